@@ -1,0 +1,44 @@
+# Helpers every module, test and benchmark uses, so flags and test properties stay in one place.
+
+# vantrel_module(<name> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
+# One static library per module; headers are included as "<Module>/<Header>.h" from src/.
+function(vantrel_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# vantrel_test(<name> LABEL unit|integration|ui|keyring SOURCES ... [LIBS ...] [TIMEOUT s])
+# A QtTest executable registered with CTest, with a time-out by label so a hang fails fast.
+function(vantrel_test name)
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_LABEL)
+    message(FATAL_ERROR "vantrel_test(${name}) needs a LABEL")
+  endif()
+  set(timeout 60)
+  if(ARG_LABEL STREQUAL "integration" OR ARG_LABEL STREQUAL "keyring")
+    set(timeout 180)
+  endif()
+  if(ARG_TIMEOUT)
+    set(timeout ${ARG_TIMEOUT})
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE TestSupport ${ARG_LIBS})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    LABELS ${ARG_LABEL}
+    TIMEOUT ${timeout}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endfunction()
+
+# vantrel_bench(<name> SOURCES ... [LIBS ...]): a Google Benchmark program; CTest runs it once at
+# small sizes (label bench) so it keeps compiling and working, figures come from a Release build.
+function(vantrel_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;SMOKE_ARGS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBS})
+  add_test(NAME ${name} COMMAND ${name} --benchmark_min_time=0.01 ${ARG_SMOKE_ARGS})
+  set_tests_properties(${name} PROPERTIES LABELS bench TIMEOUT 120
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+endfunction()

@@ -1,0 +1,30 @@
+#pragma once
+// Fatal paths (qFatal, abort) cannot run inside the test process: the test re-runs its own binary as
+// a child with VANTREL_DEATH_SCENARIO naming a scenario registered with VANTREL_DEATH_SCENARIO(name),
+// and checks how the child ended.
+#include <QString>
+#include <functional>
+
+namespace TestSupport {
+
+struct ChildResult {
+    bool crashed = false;   // ended by a signal (qFatal aborts)
+    int exitCode = 0;
+    QString standardError;
+};
+
+// Runs the scenario in a child copy of this test program and waits for it (30 s at most).
+ChildResult runDeathScenario(const QString &name);
+
+class DeathScenarioRegistrar {
+public:
+    DeathScenarioRegistrar(const char *name, std::function<void()> body);
+};
+
+} // namespace TestSupport
+
+#define VANTREL_DEATH_SCENARIO(name)                                                                   \
+    static void deathScenario_##name();                                                                \
+    static const TestSupport::DeathScenarioRegistrar deathScenarioRegistrar_##name(#name,              \
+                                                                                    deathScenario_##name); \
+    static void deathScenario_##name()

@@ -1,0 +1,30 @@
+#pragma once
+// The main function of every QtTest program: a private home and app data folder per run, and the
+// hook for fatal-path scenarios (see DeathTest.h).
+#include <QTest>
+
+namespace TestSupport {
+// Points HOME and the XDG folders at a fresh temporary folder and turns on Qt's test paths, so no
+// test reads or writes the developer's own files. Call before the application object exists.
+void prepareEnvironment();
+// Runs once the application object exists: shared set-up (logging) for every test program.
+void prepareApplication();
+// When this process was started as a fatal-path child, runs the named scenario and exits.
+void runDeathScenarioIfRequested();
+} // namespace TestSupport
+
+#define VANTREL_TEST_MAIN_IMPL(AppType, TestObject)                                                     \
+    int main(int argc, char **argv) {                                                                  \
+        TestSupport::prepareEnvironment();                                                             \
+        AppType app(argc, argv);                                                                       \
+        TestSupport::prepareApplication();                                                             \
+        TestSupport::runDeathScenarioIfRequested();                                                    \
+        TestObject tc;                                                                                 \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                     \
+        return QTest::qExec(&tc, argc, argv);                                                          \
+    }
+
+// For tests without fonts or views.
+#define VANTREL_TEST_MAIN(TestObject) VANTREL_TEST_MAIN_IMPL(QCoreApplication, TestObject)
+// For tests that touch fonts, text layout or images.
+#define VANTREL_GUI_TEST_MAIN(TestObject) VANTREL_TEST_MAIN_IMPL(QGuiApplication, TestObject)

@@ -1,0 +1,86 @@
+#include "DeathTest.h"
+#include "TestMain.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMap>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace TestSupport {
+namespace {
+
+QMap<QString, std::function<void()>> &scenarios() {
+    static QMap<QString, std::function<void()>> map;
+    return map;
+}
+
+constexpr auto scenarioVariable = "VANTREL_DEATH_SCENARIO";
+
+} // namespace
+
+void prepareEnvironment() {
+    // Lives until the process ends; removed at exit.
+    static QTemporaryDir home(QDir::tempPath() + "/vantrel-test-XXXXXX");
+    if (!home.isValid()) {
+        std::fprintf(stderr, "cannot create a temporary home folder\n");
+        std::exit(2);
+    }
+    const QByteArray path = home.path().toUtf8();
+    qputenv("HOME", path);
+    qputenv("XDG_DATA_HOME", path + "/.local/share");
+    qputenv("XDG_CONFIG_HOME", path + "/.config");
+    qputenv("XDG_CACHE_HOME", path + "/.cache");
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void prepareApplication() {
+    QCoreApplication::setOrganizationName("Tarvik");
+    QCoreApplication::setApplicationName("Vantrel");
+}
+
+void runDeathScenarioIfRequested() {
+    const QString name = qEnvironmentVariable(scenarioVariable);
+    if (name.isEmpty())
+        return;
+    const auto it = scenarios().constFind(name);
+    if (it == scenarios().constEnd()) {
+        std::fprintf(stderr, "unknown death scenario %s\n", qPrintable(name));
+        std::exit(3);
+    }
+    (*it)();
+    std::exit(0);
+}
+
+ChildResult runDeathScenario(const QString &name) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(scenarioVariable, name);
+    // The child dies on purpose: no sanitizer report of what it leaves behind.
+    env.insert("ASAN_OPTIONS", "detect_leaks=0:handle_abort=0");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    ChildResult result;
+    if (!child.waitForFinished(30000)) {
+        child.kill();
+        child.waitForFinished();
+        result.crashed = true;
+        result.exitCode = -1;
+        result.standardError = "child timed out";
+        return result;
+    }
+    result.crashed = child.exitStatus() == QProcess::CrashExit;
+    result.exitCode = child.exitCode();
+    result.standardError = QString::fromUtf8(child.readAllStandardError());
+    return result;
+}
+
+DeathScenarioRegistrar::DeathScenarioRegistrar(const char *name, std::function<void()> body) {
+    scenarios().insert(QString::fromLatin1(name), std::move(body));
+}
+
+} // namespace TestSupport
