@@ -1,0 +1,135 @@
+#pragma once
+// A stream of values with one consumer and one producer coroutine, with back-pressure: the
+// producer's send() suspends while `capacity` values are undelivered, so a slow consumer slows the
+// producer (and, for a network producer with a bounded read buffer, the TCP connection) instead of
+// growing a buffer. next() gives a value, std::nullopt at the end, or rethrows the producer's error.
+// Destroying the stream requests stop: the producer sees it on its next resume (send() returns false,
+// its own waits on the stop token end) and ends by itself; its frame is never destroyed from outside.
+// Main thread.
+#include "Platform/Async/Spawn.h"
+#include "Platform/Async/Wakeup.h"
+
+#include <deque>
+#include <optional>
+
+namespace Platform {
+
+template <typename T>
+class AsyncStream {
+    struct State {
+        std::deque<T> buffer;
+        std::size_t capacity = 16;
+        bool finished = false;
+        std::exception_ptr error;
+        std::stop_source stop;
+        std::shared_ptr<Wakeup> consumer;
+        std::shared_ptr<Wakeup> producer;
+    };
+
+public:
+    // The producer's end of the stream.
+    class Sink {
+    public:
+        // Delivers value; suspends while the buffer is full. False when the consumer is gone and the
+        // producer should stop.
+        QCoro::Task<bool> send(T value) const { return sendOn(state_, std::move(value)); }
+        std::stop_token stopToken() const { return state_->stop.get_token(); }
+
+    private:
+        friend class AsyncStream;
+        explicit Sink(std::shared_ptr<State> state) : state_(std::move(state)) {}
+        std::shared_ptr<State> state_;
+    };
+
+    AsyncStream() = default;
+    AsyncStream(AsyncStream &&) noexcept = default;
+    AsyncStream &operator=(AsyncStream &&other) noexcept {
+        if (this != &other) {
+            stopProducer();
+            state_ = std::move(other.state_);
+        }
+        return *this;
+    }
+    ~AsyncStream() { stopProducer(); }
+
+    // Starts producer(sink), a coroutine returning QCoro::Task<void>: its normal end ends the stream,
+    // an exception it throws becomes the stream's terminal error.
+    template <typename F>
+    static AsyncStream start(F producer, std::size_t capacity = 16) {
+        AsyncStream stream;
+        stream.state_ = std::make_shared<State>();
+        stream.state_->capacity = capacity;
+        spawn(run(std::move(producer), stream.state_));
+        return stream;
+    }
+
+    // The next value, std::nullopt at the end; rethrows the terminal error. A stop request on `stop`
+    // ends this wait with CancelledError and leaves the stream as it was.
+    QCoro::Task<std::optional<T>> next(std::stop_token stop = {}) { return nextOn(state_, std::move(stop)); }
+
+private:
+    void stopProducer() {
+        if (!state_)
+            return;
+        state_->stop.request_stop();
+        if (auto producer = std::exchange(state_->producer, nullptr))
+            producer->wake();
+    }
+
+    template <typename F>
+    static QCoro::Task<void> run(F producer, std::shared_ptr<State> state) {
+        try {
+            co_await producer(Sink(state));
+        } catch (...) {
+            state->error = std::current_exception();
+        }
+        state->finished = true;
+        if (auto consumer = std::exchange(state->consumer, nullptr))
+            consumer->wake();
+    }
+
+    static QCoro::Task<bool> sendOn(std::shared_ptr<State> state, T value) {
+        assertMainThread("AsyncStream::Sink::send");
+        if (state->stop.stop_requested())
+            co_return false;
+        state->buffer.push_back(std::move(value));
+        if (auto consumer = std::exchange(state->consumer, nullptr))
+            consumer->wake();
+        while (state->buffer.size() >= state->capacity && !state->stop.stop_requested()) {
+            state->producer = Wakeup::make();
+            co_await state->producer->wait();
+        }
+        co_return !state->stop.stop_requested();
+    }
+
+    static QCoro::Task<std::optional<T>> nextOn(std::shared_ptr<State> state, std::stop_token stop) {
+        assertMainThread("AsyncStream::next");
+        if (!state)
+            throw Error("AsyncStream::next on an empty stream");
+        while (state->buffer.empty() && !state->finished) {
+            state->consumer = Wakeup::make();
+            auto wakeup = state->consumer;
+            try {
+                co_await wakeup->wait(stop);
+            } catch (const CancelledError &) {
+                if (state->consumer == wakeup)
+                    state->consumer = nullptr;
+                throw;
+            }
+        }
+        if (!state->buffer.empty()) {
+            std::optional<T> value(std::move(state->buffer.front()));
+            state->buffer.pop_front();
+            if (auto producer = std::exchange(state->producer, nullptr))
+                producer->wake();
+            co_return value;
+        }
+        if (state->error)
+            std::rethrow_exception(state->error);
+        co_return std::nullopt;
+    }
+
+    std::shared_ptr<State> state_;
+};
+
+} // namespace Platform

@@ -1,0 +1,67 @@
+#pragma once
+// An observable value for main-thread code that needs its subscribers updated before set()
+// returns: subscribe() delivers the current value at once, set() delivers to every subscriber
+// (a snapshot of the list, so a subscriber may subscribe or cancel during delivery). Main thread.
+#include "Platform/Reactive/Publisher.h"
+
+#include <QDebug>
+#include <vector>
+
+namespace Platform {
+
+template <typename T>
+class SyncPublished {
+    struct Entry {
+        std::weak_ptr<void> token;
+        std::shared_ptr<const Sink<T>> sink;
+    };
+    struct State {
+        T value;
+        std::vector<Entry> entries;
+    };
+
+public:
+    explicit SyncPublished(T initial = T{}) : state_(std::make_shared<State>(State{std::move(initial), {}})) {}
+
+    const T &get() const { return state_->value; }
+
+    void set(T value) {
+        assertMainThread("SyncPublished::set");
+        state_->value = std::move(value);
+        std::erase_if(state_->entries, [](const Entry &e) { return e.token.expired(); });
+        const auto snapshot = state_->entries;
+        const T current = state_->value;
+        for (const auto &entry : snapshot)
+            deliver(entry, current);
+    }
+
+    Publisher<T> publisher() const {
+        return Publisher<T>([state = state_](Sink<T> sink) {
+            assertMainThread("SyncPublished::subscribe");
+            auto token = std::make_shared<char>();
+            state->entries.push_back({token, std::make_shared<const Sink<T>>(std::move(sink))});
+            deliver(state->entries.back(), T(state->value));
+            return Subscription(std::move(token));
+        });
+    }
+
+    template <typename Owner>
+    Subscription subscribe(Owner &&owner, std::function<void(const T &)> fn) const {
+        return publisher().subscribe(std::forward<Owner>(owner), std::move(fn));
+    }
+
+private:
+    static void deliver(Entry entry, const T &value) {
+        if (entry.token.expired())
+            return;
+        try {
+            (*entry.sink)(value);
+        } catch (const std::exception &e) {
+            qCCritical(platformLog) << "uncaught exception in a subscriber:" << e.what();
+        }
+    }
+
+    std::shared_ptr<State> state_;
+};
+
+} // namespace Platform

@@ -1,0 +1,388 @@
+#include "Platform/Async/AsyncMutex.h"
+#include "Platform/Async/AsyncStream.h"
+#include "Platform/Async/Clock.h"
+#include "Platform/Async/SharedTask.h"
+#include "Platform/Async/TaskHandle.h"
+#include "Platform/Async/Worker.h"
+#include "Support/Await.h"
+#include "Support/TestMain.h"
+
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QtConcurrent>
+#include <qcoro/qcoronetworkreply.h>
+
+using namespace Platform;
+using TestSupport::awaitTask;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Collects how a task ended, for assertions outside the coroutine.
+struct Outcome {
+    bool done = false;
+    bool cancelled = false;
+    QString error;
+};
+
+QCoro::Task<void> sleepAndRecord(Clock &clock, std::chrono::milliseconds d, std::stop_token stop,
+                                 std::shared_ptr<Outcome> out) {
+    try {
+        co_await clock.sleep(d, std::move(stop));
+        out->done = true;
+    } catch (const CancelledError &) {
+        out->cancelled = true;
+    }
+}
+
+// A main-thread object whose member coroutine guards itself against its own destruction.
+class Owner : public QObject {
+public:
+    explicit Owner(Clock &clock) : clock_(clock) {}
+    QCoro::Task<void> waitThenTouch(std::shared_ptr<Outcome> out) {
+        QPointer<Owner> self(this);
+        co_await clock_.sleep(5ms);
+        if (!self) {
+            out->cancelled = true;
+            co_return;
+        }
+        touched_ = true;
+        out->done = true;
+    }
+    bool touched_ = false;
+
+private:
+    Clock &clock_;
+};
+
+} // namespace
+
+class AsyncTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void postToMainKeepsOrderAcrossThreads() {
+        std::vector<int> seen;
+        QFuture<void> f = QtConcurrent::run([&seen] {
+            for (int i = 0; i < 1000; ++i)
+                postToMain([&seen, i] {
+                    QVERIFY(isMainThread());
+                    seen.push_back(i);
+                });
+        });
+        f.waitForFinished();
+        QTRY_COMPARE_WITH_TIMEOUT(int(seen.size()), 1000, 5000);
+        QVERIFY(std::is_sorted(seen.begin(), seen.end()));
+    }
+
+    void cancellingTaskHandleEndsSleepOnALaterTurn() {
+        SystemClock clock;
+        auto out = std::make_shared<Outcome>();
+        auto handle = TaskHandle::start(
+            [&clock, out](std::stop_token stop) { return sleepAndRecord(clock, 10s, std::move(stop), out); });
+        QVERIFY(handle.isRunning());
+        handle.cancel();
+        // The wait never ends inside cancel().
+        QVERIFY(!out->cancelled);
+        QTRY_VERIFY_WITH_TIMEOUT(out->cancelled, 2000);
+        QVERIFY(!out->done);
+        QTRY_VERIFY_WITH_TIMEOUT(!handle.isRunning(), 2000);
+    }
+
+    void destroyingTaskHandleRequestsStop() {
+        SystemClock clock;
+        auto out = std::make_shared<Outcome>();
+        {
+            auto handle = TaskHandle::start(
+                [&clock, out](std::stop_token stop) { return sleepAndRecord(clock, 10s, std::move(stop), out); });
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(out->cancelled, 2000);
+    }
+
+    void destroyingOwnerMidAwaitIsSafe() {
+        SystemClock clock;
+        auto out = std::make_shared<Outcome>();
+        auto *owner = new Owner(clock);
+        spawn(owner->waitThenTouch(out));
+        delete owner;
+        QTRY_VERIFY_WITH_TIMEOUT(out->cancelled, 2000);
+        QVERIFY(!out->done);
+    }
+
+    void manualClockResumesDueSleepersInOrder() {
+        ManualClock clock;
+        std::vector<int> order;
+        auto sleeper = [&clock, &order](std::chrono::milliseconds d, int id) -> QCoro::Task<void> {
+            co_await clock.sleep(d);
+            order.push_back(id);
+        };
+        spawn(sleeper(300ms, 3));
+        spawn(sleeper(100ms, 1));
+        spawn(sleeper(200ms, 2));
+        QCOMPARE(clock.pendingSleepers(), 3);
+        clock.advance(150ms);
+        QTRY_COMPARE_WITH_TIMEOUT(order, (std::vector<int>{1}), 1000);
+        clock.advance(1s);
+        QTRY_COMPARE_WITH_TIMEOUT(order, (std::vector<int>{1, 2, 3}), 1000);
+        QCOMPARE(clock.pendingSleepers(), 0);
+    }
+
+    void taskSlotReplacesAndCancelsThePreviousTask() {
+        ManualClock clock;
+        TaskSlot slot;
+        auto first = std::make_shared<Outcome>();
+        auto second = std::make_shared<Outcome>();
+        std::vector<TaskSlot::Generation> finishedAsCurrent;
+        auto job = [&](std::shared_ptr<Outcome> out) {
+            return [&, out](std::stop_token stop, TaskSlot::Generation generation) -> QCoro::Task<void> {
+                return [](Clock &clock, TaskSlot &slot, std::vector<TaskSlot::Generation> &log,
+                          std::shared_ptr<Outcome> out, std::stop_token stop,
+                          TaskSlot::Generation generation) -> QCoro::Task<void> {
+                    co_await sleepAndRecord(clock, 100ms, stop, out);
+                    if (slot.isCurrent(generation)) {
+                        log.push_back(generation);
+                        slot.finish(generation);
+                    }
+                }(clock, slot, finishedAsCurrent, out, std::move(stop), generation);
+            };
+        };
+        const auto g1 = slot.start(job(first));
+        const auto g2 = slot.start(job(second));
+        QVERIFY(g2 != g1);
+        QVERIFY(!slot.isCurrent(g1));
+        QVERIFY(slot.isCurrent(g2));
+        QTRY_VERIFY_WITH_TIMEOUT(first->cancelled, 1000);
+        clock.advance(100ms);
+        QTRY_VERIFY_WITH_TIMEOUT(second->done, 1000);
+        QCOMPARE(finishedAsCurrent, (std::vector<TaskSlot::Generation>{g2}));
+        QVERIFY(!slot.isActive());
+    }
+
+    void sharedTaskGivesEveryWaiterTheSameOutcome() {
+        ManualClock clock;
+        auto op = [&clock](std::stop_token stop) -> QCoro::Task<int> {
+            return [](Clock &clock, std::stop_token stop) -> QCoro::Task<int> {
+                co_await clock.sleep(10ms, stop);
+                co_return 42;
+            }(clock, std::move(stop));
+        };
+        auto shared = SharedTask<int>::start(op);
+        std::vector<int> values;
+        auto waiter = [&values](SharedTask<int> s) -> QCoro::Task<void> { values.push_back(co_await s.wait()); };
+        for (int i = 0; i < 3; ++i)
+            spawn(waiter(shared));
+        clock.advance(10ms);
+        QTRY_COMPARE_WITH_TIMEOUT(values, (std::vector<int>{42, 42, 42}), 1000);
+        // A late waiter gets the value too.
+        QCOMPARE(awaitTask(shared.wait()), 42);
+    }
+
+    void sharedTaskSharesErrorsAndCancellation() {
+        auto failing = SharedTask<int>::start([](std::stop_token) -> QCoro::Task<int> {
+            return []() -> QCoro::Task<int> {
+                throw Error("backend down");
+                co_return 0;
+            }();
+        });
+        for (int i = 0; i < 2; ++i) {
+            try {
+                awaitTask(failing.wait());
+                QFAIL("expected the operation's error");
+            } catch (const Error &e) {
+                QCOMPARE(QString(e.what()), QString("backend down"));
+            }
+        }
+
+        ManualClock clock;
+        auto pending = SharedTask<int>::start([&clock](std::stop_token stop) {
+            return [](Clock &clock, std::stop_token stop) -> QCoro::Task<int> {
+                co_await clock.sleep(1h, stop);
+                co_return 1;
+            }(clock, std::move(stop));
+        });
+        // A waiter's own stop ends only its wait.
+        std::stop_source mine;
+        auto impatient = std::make_shared<Outcome>();
+        auto patient = std::make_shared<Outcome>();
+        auto waitOn = [](SharedTask<int> s, std::stop_token st, std::shared_ptr<Outcome> out) -> QCoro::Task<void> {
+            try {
+                co_await s.wait(st);
+                out->done = true;
+            } catch (const CancelledError &) {
+                out->cancelled = true;
+            }
+        };
+        spawn(waitOn(pending, mine.get_token(), impatient));
+        spawn(waitOn(pending, {}, patient));
+        mine.request_stop();
+        QTRY_VERIFY_WITH_TIMEOUT(impatient->cancelled, 1000);
+        QVERIFY(!pending.isFinished());
+        pending.cancel();
+        QTRY_VERIFY_WITH_TIMEOUT(patient->cancelled, 1000);
+        QCOMPARE(clock.pendingSleepers(), 0);
+    }
+
+    void asyncStreamDeliversValuesThenEnd() {
+        auto stream = AsyncStream<int>::start([](AsyncStream<int>::Sink sink) -> QCoro::Task<void> {
+            return [](AsyncStream<int>::Sink sink) -> QCoro::Task<void> {
+                for (int i = 1; i <= 40; ++i)
+                    if (!co_await sink.send(i))
+                        co_return;
+            }(sink);
+        });
+        std::vector<int> got;
+        while (auto v = awaitTask(stream.next()))
+            got.push_back(*v);
+        QCOMPARE(int(got.size()), 40);
+        QCOMPARE(got.front(), 1);
+        QCOMPARE(got.back(), 40);
+        QVERIFY(!awaitTask(stream.next()));
+    }
+
+    void asyncStreamEndsWithTheProducersError() {
+        auto stream = AsyncStream<int>::start([](AsyncStream<int>::Sink sink) {
+            return [](AsyncStream<int>::Sink sink) -> QCoro::Task<void> {
+                co_await sink.send(7);
+                throw Error("connection lost");
+            }(sink);
+        });
+        QCOMPARE(awaitTask(stream.next()).value(), 7);
+        QVERIFY_THROWS_EXCEPTION(Error, awaitTask(stream.next()));
+    }
+
+    void asyncStreamAppliesBackPressureAndStopsTheProducerWhenDropped() {
+        struct Progress {
+            int sent = 0;
+            bool stoppedByConsumer = false;
+            bool ended = false;
+        };
+        auto progress = std::make_shared<Progress>();
+        auto produce = [progress](AsyncStream<int>::Sink sink) {
+            return [](AsyncStream<int>::Sink sink, std::shared_ptr<Progress> p) -> QCoro::Task<void> {
+                for (int i = 0; i < 1000; ++i) {
+                    if (!co_await sink.send(i)) {
+                        p->stoppedByConsumer = true;
+                        break;
+                    }
+                    ++p->sent;
+                }
+                p->ended = true;
+            }(sink, progress);
+        };
+        {
+            auto stream = AsyncStream<int>::start(produce);
+            QCOMPARE(awaitTask(stream.next()).value(), 0);
+            QTest::qWait(20);
+            // The producer is held at 16 undelivered values, not racing ahead.
+            QVERIFY(progress->sent <= 17);
+            QVERIFY(!progress->ended);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(progress->ended, 1000);
+        QVERIFY(progress->stoppedByConsumer);
+    }
+
+    void asyncStreamNextIsCancellable() {
+        std::stop_source producerStop;
+        auto stream = AsyncStream<int>::start([token = producerStop.get_token()](AsyncStream<int>::Sink) {
+            return [](std::stop_token token) -> QCoro::Task<void> {
+                SystemClock clock;
+                co_await clock.sleep(1h, token);
+            }(token);
+        });
+        std::stop_source reader;
+        QTimer::singleShot(10, [&reader] { reader.request_stop(); });
+        QVERIFY_THROWS_EXCEPTION(CancelledError, awaitTask(stream.next(reader.get_token())));
+        producerStop.request_stop();
+        QVERIFY_THROWS_EXCEPTION(CancelledError, awaitTask(stream.next()));
+    }
+
+    void onWorkerRunsOffMainAndRethrowsTheOriginalError() {
+        const auto result = awaitTask(onWorker([] { return !isMainThread(); }));
+        QVERIFY(result);
+        struct DiskFull : Error {
+            DiskFull() : Error("disk full") {}
+        };
+        QVERIFY_THROWS_EXCEPTION(DiskFull, awaitTask(onWorker([]() -> int { throw DiskFull(); })));
+        awaitTask(onWorker([] {}));
+    }
+
+    void serialExecutorKeepsSubmissionOrder() {
+        SerialExecutor executor;
+        auto log = std::make_shared<std::vector<int>>();
+        auto mutex = std::make_shared<std::mutex>();
+        for (int i = 0; i < 50; ++i)
+            executor.post([log, mutex, i] {
+                if (i % 7 == 0)
+                    QThread::msleep(1);
+                std::lock_guard lock(*mutex);
+                log->push_back(i);
+            });
+        QCOMPARE(awaitTask(executor.run([log, mutex] {
+                     std::lock_guard lock(*mutex);
+                     return int(log->size());
+                 })),
+                 50);
+        QVERIFY(std::is_sorted(log->begin(), log->end()));
+    }
+
+    void asyncMutexServesInOrderAndSkipsCancelledWaiters() {
+        AsyncMutex mutex;
+        ManualClock clock;
+        std::vector<int> order;
+        auto worker = [&](int id, std::stop_token stop) -> QCoro::Task<void> {
+            return [](AsyncMutex &m, Clock &c, std::vector<int> &order, int id,
+                      std::stop_token stop) -> QCoro::Task<void> {
+                try {
+                    auto guard = co_await m.lock(stop);
+                    order.push_back(id);
+                    co_await c.sleep(10ms);
+                } catch (const CancelledError &) {
+                    order.push_back(-id);
+                }
+            }(mutex, clock, order, id, std::move(stop));
+        };
+        std::stop_source cancelTwo;
+        spawn(worker(1, {}));
+        spawn(worker(2, cancelTwo.get_token()));
+        spawn(worker(3, {}));
+        cancelTwo.request_stop();
+        QTRY_COMPARE_WITH_TIMEOUT(order, (std::vector<int>{1, -2}), 1000);
+        clock.advance(10ms);
+        QTRY_COMPARE_WITH_TIMEOUT(order, (std::vector<int>{1, -2, 3}), 1000);
+        clock.advance(10ms);
+        QTRY_VERIFY_WITH_TIMEOUT(!mutex.isLocked(), 1000);
+    }
+
+    // A coroutine that owns its network reply, against a local HTTP responder.
+    void coroutineNetworkRoundTrip() {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        connect(&server, &QTcpServer::newConnection, &server, [&server] {
+            auto *socket = server.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                if (!socket->readAll().contains("\r\n\r\n"))
+                    return;
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 5\r\n"
+                              "Connection: close\r\n\r\nhello");
+                socket->disconnectFromHost();
+            });
+        });
+        QNetworkAccessManager network;
+        const QUrl url(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()));
+        auto fetch = [](QNetworkAccessManager &network, QUrl url) -> QCoro::Task<QByteArray> {
+            std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
+                network.get(QNetworkRequest(url)), [](QNetworkReply *r) { r->deleteLater(); });
+            co_await reply.get();
+            co_return reply->readAll();
+        };
+        QCOMPARE(awaitTask(fetch(network, url)), QByteArray("hello"));
+    }
+};
+
+VANTREL_TEST_MAIN(AsyncTest)
+#include "AsyncTest.moc"
