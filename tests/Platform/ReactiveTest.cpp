@@ -1,0 +1,154 @@
+#include "Platform/Reactive/EventStream.h"
+#include "Platform/Reactive/Published.h"
+#include "Platform/Reactive/SyncPublished.h"
+#include "Support/TestMain.h"
+
+#include <QThread>
+#include <QtConcurrent>
+
+using namespace Platform;
+
+class ReactiveTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void subscriberGetsCurrentValueFirstOnALaterTurnOnMain() {
+        Published<int> value(5);
+        std::vector<int> seen;
+        bool onMain = true;
+        auto sub = value.subscribe(this, [&](const int &v) {
+            onMain = onMain && isMainThread();
+            seen.push_back(v);
+        });
+        QVERIFY(seen.empty());
+        value.set(6);
+        QCOMPARE(value.get(), 6);
+        QTRY_COMPARE_WITH_TIMEOUT(seen, (std::vector<int>{5, 6}), 1000);
+        QVERIFY(onMain);
+    }
+
+    void writesFromAWorkerArriveInOrderNeverCoalesced() {
+        Published<int> value(0);
+        std::vector<int> seen;
+        auto sub = value.subscribe(this, [&](const int &v) { seen.push_back(v); });
+        QtConcurrent::run([value]() mutable {
+            for (int i = 1; i <= 1000; ++i)
+                value.set(i);
+        }).waitForFinished();
+        QTRY_COMPARE_WITH_TIMEOUT(int(seen.size()), 1001, 5000);
+        for (int i = 0; i <= 1000; ++i)
+            QCOMPARE(seen[i], i);
+    }
+
+    void droppedSubscriptionGetsNothingMoreEvenIfAlreadyPosted() {
+        Published<int> value(1);
+        std::vector<int> kept, dropped;
+        auto keep = value.subscribe(this, [&](const int &v) { kept.push_back(v); });
+        auto drop = value.subscribe(this, [&](const int &v) { dropped.push_back(v); });
+        value.set(2);
+        drop.cancel(); // the deliveries of 1 and 2 are already posted
+        value.set(3);
+        QTRY_COMPARE_WITH_TIMEOUT(kept, (std::vector<int>{1, 2, 3}), 1000);
+        QVERIFY(dropped.empty());
+    }
+
+    void deadContextOrOwnerGetsNothing() {
+        Published<int> value(1);
+        int calls = 0;
+        auto *context = new QObject;
+        auto owner = std::make_shared<int>(0);
+        auto a = value.subscribe(context, [&](const int &) { ++calls; });
+        auto b = value.subscribe(std::weak_ptr<void>(owner), [&](const int &) { ++calls; });
+        delete context;
+        owner.reset();
+        value.set(2);
+        QTest::qWait(20);
+        QCOMPARE(calls, 0);
+    }
+
+    void copiesShareOneValueAndModifyIsOneWrite() {
+        Published<QStringList> list;
+        Published<QStringList> copy = list;
+        std::vector<QStringList> seen;
+        auto sub = copy.subscribe(this, [&](const QStringList &v) { seen.push_back(v); });
+        list.modify([](QStringList &l) {
+            l << "a";
+            l << "b";
+        });
+        QCOMPARE(copy.get(), (QStringList{"a", "b"}));
+        QTRY_COMPARE_WITH_TIMEOUT(int(seen.size()), 2, 1000);
+        QCOMPARE(seen.back(), (QStringList{"a", "b"}));
+        QTest::qWait(10);
+        QCOMPARE(int(seen.size()), 2);
+    }
+
+    void operatorsTransformPerSubscription() {
+        Published<int> value(1);
+        std::vector<QString> mapped;
+        std::vector<int> evens, distinct;
+        SubscriptionBag bag;
+        bag += value.publisher().map([](int v) { return QString::number(v * 10); }).subscribe(this, [&](const QString &s) {
+            mapped.push_back(s);
+        });
+        bag += value.publisher().filter([](int v) { return v % 2 == 0; }).subscribe(this, [&](const int &v) {
+            evens.push_back(v);
+        });
+        bag += value.publisher().removeDuplicates().subscribe(this, [&](const int &v) { distinct.push_back(v); });
+        for (int v : {1, 2, 2, 3, 4, 4})
+            value.set(v);
+        QTRY_COMPARE_WITH_TIMEOUT(int(mapped.size()), 7, 1000);
+        QCOMPARE(mapped.back(), QString("40"));
+        QCOMPARE(evens, (std::vector<int>{2, 2, 4, 4}));
+        QCOMPARE(distinct, (std::vector<int>{1, 2, 3, 4}));
+        bag.clear();
+        value.set(6);
+        QTest::qWait(10);
+        QCOMPARE(evens.back(), 4);
+    }
+
+    void combineLatestWaitsForBothThenPairsTheLatest() {
+        Published<int> number(1);
+        EventStream<QString> names;
+        std::vector<std::pair<int, QString>> seen;
+        auto sub = combineLatest(number.publisher(), names.publisher())
+                       .subscribe(this, [&](const std::pair<int, QString> &p) { seen.push_back(p); });
+        number.set(2);
+        QTest::qWait(10);
+        QVERIFY(seen.empty());
+        names.send("a");
+        number.set(3);
+        QTRY_COMPARE_WITH_TIMEOUT(int(seen.size()), 2, 1000);
+        QCOMPARE(seen[0], std::make_pair(2, QString("a")));
+        QCOMPARE(seen[1], std::make_pair(3, QString("a")));
+    }
+
+    void eventStreamDoesNotReplay() {
+        EventStream<int> events;
+        events.send(1);
+        std::vector<int> seen;
+        auto sub = events.subscribe(this, [&](const int &v) { seen.push_back(v); });
+        events.send(2);
+        QTRY_COMPARE_WITH_TIMEOUT(seen, (std::vector<int>{2}), 1000);
+    }
+
+    void syncPublishedDeliversBeforeReturning() {
+        SyncPublished<int> value(1);
+        std::vector<int> seen;
+        Subscription inner;
+        auto sub = value.subscribe(this, [&](const int &v) {
+            seen.push_back(v);
+            // Subscribing during a delivery is safe: the list is a snapshot.
+            if (v == 2 && !inner.isActive())
+                inner = value.subscribe(this, [&](const int &w) { seen.push_back(100 + w); });
+        });
+        QCOMPARE(seen, (std::vector<int>{1}));
+        value.set(2);
+        QCOMPARE(seen, (std::vector<int>{1, 2, 102}));
+        sub.cancel();
+        value.set(3);
+        QCOMPARE(seen, (std::vector<int>{1, 2, 102, 103}));
+    }
+};
+
+VANTREL_TEST_MAIN(ReactiveTest)
+#include "ReactiveTest.moc"
