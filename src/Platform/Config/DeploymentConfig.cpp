@@ -1,0 +1,118 @@
+#include "Platform/Config/DeploymentConfig.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <functional>
+#include <vector>
+
+namespace Platform {
+namespace {
+
+// One overridable setting: its key in the config file and its environment variable.
+struct Setting {
+    const char *fileKey;
+    const char *variable;
+    std::function<void(DeploymentConfig &, const QString &)> apply;
+};
+
+QUrl parseUrl(const QString &name, const QString &text, bool originOnly) {
+    const QUrl url(text, QUrl::StrictMode);
+    const bool web = url.scheme() == "http" || url.scheme() == "https";
+    if (!url.isValid() || !web || url.host().isEmpty() || url.hasQuery() || url.hasFragment() ||
+        !url.userInfo().isEmpty())
+        throw ConfigError("setting " + name.toStdString() + " is not an http(s) URL");
+    if (originOnly && !(url.path().isEmpty() || url.path() == "/"))
+        throw ConfigError("setting " + name.toStdString() + " must be an origin without a path");
+    return originOnly ? url.adjusted(QUrl::RemovePath) : url;
+}
+
+template <QUrl DeploymentConfig::*Field>
+std::function<void(DeploymentConfig &, const QString &)> origin(const char *name) {
+    return [name](DeploymentConfig &c, const QString &v) { c.*Field = parseUrl(name, v, true); };
+}
+
+template <QUrl DeploymentConfig::*Field>
+std::function<void(DeploymentConfig &, const QString &)> endpoint(const char *name) {
+    // An empty value turns the endpoint off.
+    return [name](DeploymentConfig &c, const QString &v) { c.*Field = v.isEmpty() ? QUrl() : parseUrl(name, v, false); };
+}
+
+template <QString DeploymentConfig::*Field>
+std::function<void(DeploymentConfig &, const QString &)> text() {
+    return [](DeploymentConfig &c, const QString &v) { c.*Field = v; };
+}
+
+const std::vector<Setting> &settings() {
+    static const std::vector<Setting> table{
+        {"backend_origin", "VANTREL_BACKEND_ORIGIN", origin<&DeploymentConfig::backendOrigin>("backend_origin")},
+        {"identity_origin", "VANTREL_IDENTITY_ORIGIN", origin<&DeploymentConfig::identityOrigin>("identity_origin")},
+        {"client_id", "VANTREL_CLIENT_ID", text<&DeploymentConfig::clientId>()},
+        {"audience", "VANTREL_AUDIENCE", text<&DeploymentConfig::audience>()},
+        {"user_id_claim_namespace", "VANTREL_USER_ID_CLAIM_NAMESPACE",
+         text<&DeploymentConfig::userIdClaimNamespace>()},
+        {"logs_endpoint", "VANTREL_LOGS_ENDPOINT", endpoint<&DeploymentConfig::logsEndpoint>("logs_endpoint")},
+        {"rum_endpoint", "VANTREL_RUM_ENDPOINT", endpoint<&DeploymentConfig::rumEndpoint>("rum_endpoint")},
+        {"crash_endpoint", "VANTREL_CRASH_ENDPOINT", endpoint<&DeploymentConfig::crashEndpoint>("crash_endpoint")},
+        {"analytics_endpoint", "VANTREL_ANALYTICS_ENDPOINT",
+         endpoint<&DeploymentConfig::analyticsEndpoint>("analytics_endpoint")},
+        {"keychain_access_group", "VANTREL_KEYCHAIN_ACCESS_GROUP", text<&DeploymentConfig::keychainAccessGroup>()},
+        {"legacy_keychain_access_group", "VANTREL_LEGACY_KEYCHAIN_ACCESS_GROUP",
+         text<&DeploymentConfig::legacyKeychainAccessGroup>()},
+        {"staff_email_domain", "VANTREL_STAFF_EMAIL_DOMAIN", text<&DeploymentConfig::staffEmailDomain>()},
+    };
+    return table;
+}
+
+void applyFile(DeploymentConfig &config, const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ConfigError("cannot read the configuration file " + path.toStdString());
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        throw ConfigError("the configuration file " + path.toStdString() + " is not a JSON object");
+    const QJsonObject object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const auto setting = std::find_if(settings().begin(), settings().end(),
+                                          [&](const Setting &s) { return it.key() == s.fileKey; });
+        if (setting == settings().end())
+            throw ConfigError("unknown setting " + it.key().toStdString() + " in the configuration file");
+        if (!it.value().isString())
+            throw ConfigError("setting " + it.key().toStdString() + " must be a string");
+        setting->apply(config, it.value().toString());
+    }
+}
+
+} // namespace
+
+DeploymentConfig DeploymentConfig::defaults() {
+    const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(defaultEmulatorPort);
+    DeploymentConfig c;
+    c.backendOrigin = QUrl(origin);
+    c.identityOrigin = QUrl(origin);
+    c.clientId = QStringLiteral("VantrelLocalEmulatorClient000001");
+    c.audience = origin + "/v1";
+    c.userIdClaimNamespace = origin + "/auth";
+    c.logsEndpoint = QUrl(origin + "/intake/logs");
+    c.rumEndpoint = QUrl(origin + "/intake/rum");
+    c.crashEndpoint = QUrl(origin + "/intake/crash");
+    c.analyticsEndpoint = QUrl(origin + "/intake/analytics");
+    c.keychainAccessGroup = QStringLiteral("TARVIKTEAM.com.tarvik.shared");
+    c.legacyKeychainAccessGroup = QStringLiteral("TARVIKTEAM.com.tarvik.legacy");
+    c.staffEmailDomain = QStringLiteral("tarvik.com");
+    return c;
+}
+
+DeploymentConfig DeploymentConfig::load(const QProcessEnvironment &environment) {
+    DeploymentConfig config = defaults();
+    if (const QString file = environment.value("VANTREL_CONFIG"); !file.isEmpty())
+        applyFile(config, file);
+    for (const Setting &setting : settings())
+        if (environment.contains(setting.variable))
+            setting.apply(config, environment.value(setting.variable));
+    return config;
+}
+
+} // namespace Platform

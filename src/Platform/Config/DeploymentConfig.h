@@ -1,0 +1,45 @@
+#pragma once
+// Where this build talks to and who it says it is. A value held by the container, never a static.
+// Built-in defaults point at the local emulator; a JSON file named by VANTREL_CONFIG and then
+// environment variables override them (README: Configuration).
+#include "Platform/Async/Error.h"
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QUrl>
+
+namespace Platform {
+
+class ConfigError : public Error {
+public:
+    using Error::Error;
+};
+
+struct DeploymentConfig {
+    // Origins (scheme, host, port), not hosts: the emulator listens on plain http on loopback.
+    QUrl backendOrigin;
+    QUrl identityOrigin;
+    QString clientId;
+    QString audience;
+    // Name of the identity token claim that holds {"user_id": ...}.
+    QString userIdClaimNamespace;
+    // Telemetry intake; an empty URL means nothing is sent.
+    QUrl logsEndpoint;
+    QUrl rumEndpoint;
+    QUrl crashEndpoint;
+    QUrl analyticsEndpoint;
+    QString keychainAccessGroup;
+    QString legacyKeychainAccessGroup;
+    QString staffEmailDomain;
+
+    static constexpr int defaultEmulatorPort = 47110;
+
+    static DeploymentConfig defaults();
+    // Defaults, then the file named by VANTREL_CONFIG (if set), then the VANTREL_* variables.
+    // Throws ConfigError naming the setting that is malformed.
+    static DeploymentConfig load(const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
+
+    bool operator==(const DeploymentConfig &) const = default;
+};
+
+} // namespace Platform

@@ -1,0 +1,138 @@
+#include "Platform/Storage/KeyValueStore.h"
+
+#include "Platform/Storage/AppFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+
+namespace Platform {
+
+KeyValueStore::KeyValueStore(const QString &suiteName, const QString &directory)
+    : suiteName_(suiteName) {
+    const QString folder = directory.isEmpty() ? appDataDirectory() : directory;
+    ensurePrivateDirectory(folder);
+    path_ = QDir(folder).filePath(suiteName + ".json");
+    load();
+}
+
+KeyValueStore::~KeyValueStore() { writer_.waitForDone(); }
+
+void KeyValueStore::load() {
+    // A small file read once at start-up, before anything else uses the suite.
+    QFile file(path_);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(platformLog) << "cannot read the settings suite" << suiteName_ << file.errorString();
+        return;
+    }
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    file.close();
+    if (error.error == QJsonParseError::NoError && document.isObject()) {
+        values_ = document.object();
+        return;
+    }
+    const QString aside = moveAside(path_);
+    qCWarning(platformLog) << "the settings suite" << suiteName_ << "was damaged and starts empty; kept as"
+                           << (aside.isEmpty() ? QStringLiteral("(could not move it)") : aside);
+}
+
+std::optional<QJsonValue> KeyValueStore::value(const QString &key) const {
+    std::lock_guard lock(mutex_);
+    const auto it = values_.constFind(key);
+    if (it == values_.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+QStringList KeyValueStore::keys() const {
+    std::lock_guard lock(mutex_);
+    return values_.keys();
+}
+
+std::optional<bool> KeyValueStore::boolValue(const QString &key) const {
+    const auto v = value(key);
+    return v && v->isBool() ? std::optional(v->toBool()) : std::nullopt;
+}
+
+std::optional<double> KeyValueStore::doubleValue(const QString &key) const {
+    const auto v = value(key);
+    return v && v->isDouble() ? std::optional(v->toDouble()) : std::nullopt;
+}
+
+std::optional<qint64> KeyValueStore::integerValue(const QString &key) const {
+    const auto v = value(key);
+    if (!v || !v->isDouble())
+        return std::nullopt;
+    const double d = v->toDouble();
+    // Only whole numbers that a double holds exactly.
+    if (d != double(qint64(d)) || d > 9007199254740992.0 || d < -9007199254740992.0)
+        return std::nullopt;
+    return qint64(d);
+}
+
+std::optional<QString> KeyValueStore::stringValue(const QString &key) const {
+    const auto v = value(key);
+    return v && v->isString() ? std::optional(v->toString()) : std::nullopt;
+}
+
+std::optional<QStringList> KeyValueStore::stringListValue(const QString &key) const {
+    const auto v = value(key);
+    if (!v || !v->isArray())
+        return std::nullopt;
+    QStringList list;
+    for (const QJsonValue &item : v->toArray()) {
+        if (!item.isString())
+            return std::nullopt;
+        list << item.toString();
+    }
+    return list;
+}
+
+std::optional<QJsonObject> KeyValueStore::objectValue(const QString &key) const {
+    const auto v = value(key);
+    return v && v->isObject() ? std::optional(v->toObject()) : std::nullopt;
+}
+
+void KeyValueStore::setValue(const QString &key, const QJsonValue &value) {
+    std::lock_guard lock(mutex_);
+    if (value.isUndefined())
+        values_.remove(key);
+    else
+        values_.insert(key, value);
+    persistLocked();
+}
+
+void KeyValueStore::remove(const QString &key) {
+    std::lock_guard lock(mutex_);
+    if (!values_.contains(key))
+        return;
+    values_.remove(key);
+    persistLocked();
+}
+
+void KeyValueStore::removeAll() {
+    std::lock_guard lock(mutex_);
+    values_ = QJsonObject();
+    persistLocked();
+}
+
+void KeyValueStore::persistLocked() {
+    // Encoded under the lock and queued in the same order, so the file always ends with the latest.
+    writer_.post([path = path_, bytes = QJsonDocument(values_).toJson(QJsonDocument::Indented),
+                  suite = suiteName_] {
+        try {
+            writeFileAtomically(path, bytes);
+        } catch (const FileError &e) {
+            qCWarning(platformLog) << "cannot save the settings suite" << suite << e.what();
+        }
+    });
+}
+
+QCoro::Task<void> KeyValueStore::flush() {
+    return writer_.run([] {});
+}
+
+} // namespace Platform

@@ -1,0 +1,60 @@
+#pragma once
+// The platform's user defaults: one suite of typed values, kept as one JSON object in
+// "<suite>.json" in the app data folder. Reads come from memory; every change is written to disk in
+// order on a serial worker (the file is replaced atomically, 0600). A file that does not parse is
+// moved aside and logged, and the suite starts empty. Any thread.
+#include "Platform/Async/Worker.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QStringList>
+
+#include <mutex>
+#include <optional>
+
+namespace Platform {
+
+class KeyValueStore {
+public:
+    // directory defaults to the app data folder.
+    explicit KeyValueStore(const QString &suiteName, const QString &directory = {});
+    // Waits for the writes already submitted.
+    ~KeyValueStore();
+    KeyValueStore(const KeyValueStore &) = delete;
+    KeyValueStore &operator=(const KeyValueStore &) = delete;
+
+    QString suiteName() const { return suiteName_; }
+    QString filePath() const { return path_; }
+
+    std::optional<QJsonValue> value(const QString &key) const;
+    bool contains(const QString &key) const { return value(key).has_value(); }
+    QStringList keys() const;
+
+    // Typed reads: nothing when the key is absent or holds another type.
+    std::optional<bool> boolValue(const QString &key) const;
+    std::optional<double> doubleValue(const QString &key) const;
+    std::optional<qint64> integerValue(const QString &key) const;
+    std::optional<QString> stringValue(const QString &key) const;
+    std::optional<QStringList> stringListValue(const QString &key) const;
+    std::optional<QJsonObject> objectValue(const QString &key) const;
+
+    void setValue(const QString &key, const QJsonValue &value);
+    void remove(const QString &key);
+    void removeAll();
+
+    // Resumes once every change made so far is on disk.
+    QCoro::Task<void> flush();
+
+private:
+    void load();
+    void persistLocked();
+
+    QString suiteName_;
+    QString path_;
+    mutable std::mutex mutex_;
+    QJsonObject values_;
+    SerialExecutor writer_;
+};
+
+} // namespace Platform

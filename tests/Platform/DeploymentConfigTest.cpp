@@ -1,0 +1,66 @@
+#include "Platform/Config/DeploymentConfig.h"
+#include "Support/TestMain.h"
+
+#include <QTemporaryFile>
+
+using namespace Platform;
+
+class DeploymentConfigTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void defaultsPointAtTheLocalEmulator() {
+        const auto c = DeploymentConfig::load(QProcessEnvironment());
+        QCOMPARE(c, DeploymentConfig::defaults());
+        QCOMPARE(c.backendOrigin, QUrl("http://127.0.0.1:47110"));
+        QCOMPARE(c.identityOrigin, QUrl("http://127.0.0.1:47110"));
+        QCOMPARE(c.clientId.size(), 32);
+        QCOMPARE(c.logsEndpoint, QUrl("http://127.0.0.1:47110/intake/logs"));
+    }
+
+    void fileThenEnvironmentOverride() {
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        file.write("{\"backend_origin\": \"https://api.example.org\", \"client_id\": \"fromfile\","
+                   " \"analytics_endpoint\": \"\"}");
+        file.close();
+        QProcessEnvironment env;
+        env.insert("VANTREL_CONFIG", file.fileName());
+        env.insert("VANTREL_CLIENT_ID", "fromenv");
+        env.insert("VANTREL_IDENTITY_ORIGIN", "https://login.example.org:8443/");
+        const auto c = DeploymentConfig::load(env);
+        QCOMPARE(c.backendOrigin, QUrl("https://api.example.org"));
+        QCOMPARE(c.identityOrigin, QUrl("https://login.example.org:8443"));
+        QCOMPARE(c.clientId, QString("fromenv"));
+        QVERIFY(c.analyticsEndpoint.isEmpty());
+    }
+
+    void malformedSettingsAreRejectedByName_data() {
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("origin with a path") << "VANTREL_BACKEND_ORIGIN" << "https://h/backend-api" << "backend_origin";
+        QTest::newRow("not http") << "VANTREL_IDENTITY_ORIGIN" << "file:///etc" << "identity_origin";
+        QTest::newRow("no host") << "VANTREL_BACKEND_ORIGIN" << "https://" << "backend_origin";
+        QTest::newRow("credentials") << "VANTREL_BACKEND_ORIGIN" << "https://u:p@h" << "backend_origin";
+        QTest::newRow("endpoint with query") << "VANTREL_LOGS_ENDPOINT" << "https://h/x?a=1" << "logs_endpoint";
+        QTest::newRow("missing file") << "VANTREL_CONFIG" << "/nonexistent/vantrel.json" << "configuration file";
+    }
+    void malformedSettingsAreRejectedByName() {
+        QFETCH(QString, variable);
+        QFETCH(QString, value);
+        QFETCH(QString, named);
+        QProcessEnvironment env;
+        env.insert(variable, value);
+        try {
+            DeploymentConfig::load(env);
+            QFAIL("expected a ConfigError");
+        } catch (const ConfigError &e) {
+            QVERIFY2(QString(e.what()).contains(named), e.what());
+            QVERIFY(!QString(e.what()).contains("u:p"));
+        }
+    }
+};
+
+VANTREL_TEST_MAIN(DeploymentConfigTest)
+#include "DeploymentConfigTest.moc"
