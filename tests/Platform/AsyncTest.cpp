@@ -5,6 +5,7 @@
 #include "Platform/Async/TaskHandle.h"
 #include "Platform/Async/Worker.h"
 #include "Support/Await.h"
+#include "Support/DeathTest.h"
 #include "Support/TestMain.h"
 
 #include <QElapsedTimer>
@@ -15,6 +16,7 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QtConcurrent>
+#include <thread>
 #include <qcoro/qcoronetworkreply.h>
 
 using namespace Platform;
@@ -62,6 +64,10 @@ private:
 
 } // namespace
 
+VANTREL_DEATH_SCENARIO(mainThreadCheckOffMain) {
+    std::thread([] { assertMainThread("Container::resolve"); }).join();
+}
+
 class AsyncTest : public QObject {
     Q_OBJECT
 
@@ -78,6 +84,14 @@ private slots:
         f.waitForFinished();
         QTRY_COMPARE_WITH_TIMEOUT(int(seen.size()), 1000, 5000);
         QVERIFY(std::is_sorted(seen.begin(), seen.end()));
+    }
+
+    void mainThreadCheckStopsTheProcessOffMain() {
+        const auto child = TestSupport::runDeathScenario("mainThreadCheckOffMain");
+        QVERIFY(child.crashed);
+        QVERIFY2(child.standardError.contains("Container::resolve must be called on the main thread"),
+                 qPrintable(child.standardError));
+        assertMainThread("the test itself");
     }
 
     void cancellingTaskHandleEndsSleepOnALaterTurn() {
