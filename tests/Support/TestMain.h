@@ -9,6 +9,9 @@ namespace TestSupport {
 void prepareEnvironment();
 // Runs once the application object exists: shared set-up (logging) for every test program.
 void prepareApplication();
+// Lets cancelled tasks and deferred deletes finish before the process ends, so that the leak check
+// reports only frames that would never resume.
+void drainEvents();
 // When this process was started as a fatal-path child, runs the named scenario and exits.
 void runDeathScenarioIfRequested();
 } // namespace TestSupport
@@ -21,7 +24,9 @@ void runDeathScenarioIfRequested();
         TestSupport::runDeathScenarioIfRequested();                                                    \
         TestObject tc;                                                                                 \
         QTEST_SET_MAIN_SOURCE_PATH                                                                     \
-        return QTest::qExec(&tc, argc, argv);                                                          \
+        const int status = QTest::qExec(&tc, argc, argv);                                              \
+        TestSupport::drainEvents();                                                                    \
+        return status;                                                                                 \
     }
 
 // For tests without fonts or views.

@@ -43,6 +43,13 @@ void prepareApplication() {
     QCoreApplication::setApplicationName("Vantrel");
 }
 
+void drainEvents() {
+    for (int round = 0; round < 20; ++round) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 void runDeathScenarioIfRequested() {
     const QString name = qEnvironmentVariable(scenarioVariable);
     if (name.isEmpty())

@@ -57,6 +57,12 @@ const std::vector<Setting> &settings() {
         {"crash_endpoint", "VANTREL_CRASH_ENDPOINT", endpoint<&DeploymentConfig::crashEndpoint>("crash_endpoint")},
         {"analytics_endpoint", "VANTREL_ANALYTICS_ENDPOINT",
          endpoint<&DeploymentConfig::analyticsEndpoint>("analytics_endpoint")},
+        {"monitoring_client_token", "VANTREL_MONITORING_CLIENT_TOKEN",
+         text<&DeploymentConfig::monitoringClientToken>()},
+        {"rum_application_id", "VANTREL_RUM_APPLICATION_ID", text<&DeploymentConfig::rumApplicationId>()},
+        {"analytics_project_token", "VANTREL_ANALYTICS_PROJECT_TOKEN",
+         text<&DeploymentConfig::analyticsProjectToken>()},
+        {"first_party_domain", "VANTREL_FIRST_PARTY_DOMAIN", text<&DeploymentConfig::firstPartyDomain>()},
         {"keychain_access_group", "VANTREL_KEYCHAIN_ACCESS_GROUP", text<&DeploymentConfig::keychainAccessGroup>()},
         {"legacy_keychain_access_group", "VANTREL_LEGACY_KEYCHAIN_ACCESS_GROUP",
          text<&DeploymentConfig::legacyKeychainAccessGroup>()},
@@ -99,6 +105,10 @@ DeploymentConfig DeploymentConfig::defaults() {
     c.rumEndpoint = QUrl(origin + "/intake/rum");
     c.crashEndpoint = QUrl(origin + "/intake/crash");
     c.analyticsEndpoint = QUrl(origin + "/intake/analytics");
+    c.monitoringClientToken = QStringLiteral("pub0123456789abcdef0123456789abcdef");
+    c.rumApplicationId = QStringLiteral("6f1c2a4e-8d3b-4c5a-9e7f-0a1b2c3d4e5f");
+    c.analyticsProjectToken = QStringLiteral("0123456789abcdef0123456789abcdef");
+    c.firstPartyDomain = QStringLiteral("tarvik.com");
     c.keychainAccessGroup = QStringLiteral("TARVIKTEAM.com.tarvik.shared");
     c.legacyKeychainAccessGroup = QStringLiteral("TARVIKTEAM.com.tarvik.legacy");
     c.staffEmailDomain = QStringLiteral("tarvik.com");

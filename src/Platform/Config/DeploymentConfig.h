@@ -28,6 +28,12 @@ struct DeploymentConfig {
     QUrl rumEndpoint;
     QUrl crashEndpoint;
     QUrl analyticsEndpoint;
+    // Public identifiers of the telemetry services (not secrets: every installed copy carries them).
+    QString monitoringClientToken;
+    QString rumApplicationId;
+    QString analyticsProjectToken;
+    // The maker's own domain: first-party host for request tracking.
+    QString firstPartyDomain;
     QString keychainAccessGroup;
     QString legacyKeychainAccessGroup;
     QString staffEmailDomain;

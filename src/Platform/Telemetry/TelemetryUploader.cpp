@@ -1,0 +1,121 @@
+#include "Platform/Telemetry/TelemetryUploader.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <qcoro/qcoronetworkreply.h>
+
+namespace Platform {
+
+TelemetryUploader::TelemetryUploader(Options options, std::shared_ptr<Clock> clock)
+    : options_(std::move(options)), clock_(std::move(clock)), shared_(std::make_shared<Shared>()) {
+    assertMainThread("TelemetryUploader");
+    if (!isEnabled())
+        return;
+    network_ = std::shared_ptr<QNetworkAccessManager>(new QNetworkAccessManager,
+                                                      [](QNetworkAccessManager *n) { n->deleteLater(); });
+    // Telemetry carries no cookies of the signed-in session and follows no redirect.
+    network_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    loop_ = TaskHandle::start([shared = shared_, options = options_, clock = clock_,
+                               network = network_](std::stop_token stop) {
+        return sendLoop(shared, options, clock, network, std::move(stop));
+    });
+}
+
+TelemetryUploader::~TelemetryUploader() = default;
+
+void TelemetryUploader::enqueue(QJsonObject record) {
+    if (!isEnabled())
+        return;
+    std::lock_guard lock(shared_->mutex);
+    shared_->queue.push_back(std::move(record));
+    while (shared_->queue.size() > options_.maxQueued) {
+        shared_->queue.pop_front();
+        ++shared_->dropped;
+    }
+}
+
+std::size_t TelemetryUploader::queuedCount() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->queue.size();
+}
+
+std::size_t TelemetryUploader::droppedCount() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->dropped;
+}
+
+QCoro::Task<void> TelemetryUploader::flush() {
+    assertMainThread("TelemetryUploader::flush");
+    if (!isEnabled())
+        co_return;
+    // Copies only: the uploader may be destroyed while a batch is on the wire.
+    auto shared = shared_;
+    auto options = options_;
+    auto network = network_;
+    while (true) {
+        {
+            std::lock_guard lock(shared->mutex);
+            if (shared->queue.empty())
+                co_return;
+        }
+        if (!co_await sendBatch(shared, options, network))
+            co_return;
+    }
+}
+
+QCoro::Task<void> TelemetryUploader::sendLoop(std::shared_ptr<Shared> shared, Options options,
+                                              std::shared_ptr<Clock> clock,
+                                              std::shared_ptr<QNetworkAccessManager> network, std::stop_token stop) {
+    while (!stop.stop_requested()) {
+        co_await clock->sleep(options.interval, stop);
+        while (!stop.stop_requested()) {
+            {
+                std::lock_guard lock(shared->mutex);
+                if (shared->queue.empty())
+                    break;
+            }
+            if (!co_await sendBatch(shared, options, network))
+                break;
+        }
+    }
+}
+
+QCoro::Task<bool> TelemetryUploader::sendBatch(std::shared_ptr<Shared> shared, Options options,
+                                               std::shared_ptr<QNetworkAccessManager> network) {
+    std::vector<QJsonObject> batch;
+    {
+        std::lock_guard lock(shared->mutex);
+        while (!shared->queue.empty() && batch.size() < options.batchSize) {
+            batch.push_back(std::move(shared->queue.front()));
+            shared->queue.pop_front();
+        }
+    }
+    if (batch.empty())
+        co_return true;
+    QJsonArray array;
+    for (const auto &record : batch)
+        array.append(record);
+    QNetworkRequest request(options.endpoint);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setTransferTimeout(30000);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
+        network->post(request, QJsonDocument(array).toJson(QJsonDocument::Compact)),
+        [](QNetworkReply *r) { r->deleteLater(); });
+    co_await reply.get();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300)
+        co_return true;
+    // Put the batch back in front, keeping the newest records when the queue has filled meanwhile.
+    std::lock_guard lock(shared->mutex);
+    for (auto it = batch.rbegin(); it != batch.rend(); ++it)
+        shared->queue.push_front(std::move(*it));
+    while (shared->queue.size() > options.maxQueued) {
+        shared->queue.pop_front();
+        ++shared->dropped;
+    }
+    co_return false;
+}
+
+} // namespace Platform

@@ -1,0 +1,68 @@
+#pragma once
+// The transport shared by our monitoring, crash-reporting and analytics clients: records are queued
+// from any thread without blocking, and sent in batches as one JSON array per POST to the configured
+// endpoint. Nothing is sent when no endpoint is configured. The queue is bounded: when the endpoint
+// is down and the queue is full the oldest records are dropped and counted, and a failed batch goes
+// back to the front of the queue for the next attempt. Sending never reports to the caller.
+#include "Platform/Async/Clock.h"
+#include "Platform/Async/TaskHandle.h"
+
+#include <QJsonObject>
+#include <QUrl>
+
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+class QNetworkAccessManager;
+
+namespace Platform {
+
+class TelemetryUploader {
+public:
+    struct Options {
+        QUrl endpoint;
+        std::size_t maxQueued = 1000;
+        std::size_t batchSize = 100;
+        std::chrono::milliseconds interval{5000};
+    };
+
+    // Main thread. The periodic send runs on clock until the uploader is destroyed.
+    TelemetryUploader(Options options, std::shared_ptr<Clock> clock);
+    ~TelemetryUploader();
+    TelemetryUploader(const TelemetryUploader &) = delete;
+    TelemetryUploader &operator=(const TelemetryUploader &) = delete;
+
+    // Any thread; never blocks on the network.
+    void enqueue(QJsonObject record);
+
+    // Main thread: sends everything queued now, batch by batch; stops at the first failed batch.
+    QCoro::Task<void> flush();
+
+    std::size_t queuedCount() const;
+    // Records dropped because the queue was full, since creation.
+    std::size_t droppedCount() const;
+    bool isEnabled() const { return options_.endpoint.isValid() && !options_.endpoint.isEmpty(); }
+
+private:
+    struct Shared {
+        std::mutex mutex;
+        std::deque<QJsonObject> queue;
+        std::size_t dropped = 0;
+    };
+
+    static QCoro::Task<void> sendLoop(std::shared_ptr<Shared> shared, Options options,
+                                      std::shared_ptr<Clock> clock, std::shared_ptr<QNetworkAccessManager> network,
+                                      std::stop_token stop);
+    static QCoro::Task<bool> sendBatch(std::shared_ptr<Shared> shared, Options options,
+                                       std::shared_ptr<QNetworkAccessManager> network);
+
+    Options options_;
+    std::shared_ptr<Clock> clock_;
+    std::shared_ptr<Shared> shared_;
+    std::shared_ptr<QNetworkAccessManager> network_;
+    TaskHandle loop_;
+};
+
+} // namespace Platform

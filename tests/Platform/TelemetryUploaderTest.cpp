@@ -1,0 +1,112 @@
+#include "Platform/Telemetry/TelemetryUploader.h"
+#include "Support/Await.h"
+#include "Support/TestMain.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+using namespace Platform;
+using namespace std::chrono_literals;
+using TestSupport::awaitTask;
+
+namespace {
+
+// Answers every POST with `status` and keeps the bodies.
+class Intake : public QObject {
+public:
+    Intake() {
+        server_.listen(QHostAddress::LocalHost, 0);
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            auto *socket = server_.nextPendingConnection();
+            auto buffer = std::make_shared<QByteArray>();
+            connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+                buffer->append(socket->readAll());
+                const qsizetype end = buffer->indexOf("\r\n\r\n");
+                if (end < 0)
+                    return;
+                const QByteArray head = buffer->left(end).toLower();
+                const qsizetype at = head.indexOf("content-length:");
+                const int length = at < 0 ? 0 : head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toInt();
+                if (buffer->size() < end + 4 + length)
+                    return;
+                bodies.push_back(QJsonDocument::fromJson(buffer->mid(end + 4, length)).array());
+                socket->write("HTTP/1.1 " + QByteArray::number(status) +
+                              " X\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                socket->disconnectFromHost();
+            });
+        });
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/intake/logs").arg(server_.serverPort())); }
+
+    int status = 200;
+    std::vector<QJsonArray> bodies;
+
+private:
+    QTcpServer server_;
+};
+
+QJsonObject record(int n) { return QJsonObject{{"n", n}}; }
+
+} // namespace
+
+class TelemetryUploaderTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sendsQueuedRecordsInBatchesOnTheInterval() {
+        Intake intake;
+        auto clock = std::make_shared<ManualClock>();
+        TelemetryUploader uploader({intake.url(), 1000, 2, 5s}, clock);
+        for (int i = 0; i < 5; ++i)
+            uploader.enqueue(record(i));
+        clock->advance(4s);
+        QTest::qWait(20);
+        QVERIFY(intake.bodies.empty());
+        clock->advance(1s);
+        QTRY_COMPARE_WITH_TIMEOUT(int(intake.bodies.size()), 3, 5000);
+        QCOMPARE(intake.bodies[0], (QJsonArray{record(0), record(1)}));
+        QCOMPARE(intake.bodies[2], (QJsonArray{record(4)}));
+        QCOMPARE(uploader.queuedCount(), std::size_t(0));
+    }
+
+    void keepsRecordsWhileTheEndpointFailsAndDropsTheOldestWhenFull() {
+        Intake intake;
+        intake.status = 503;
+        TelemetryUploader uploader({intake.url(), 3, 10, 1h}, std::make_shared<ManualClock>());
+        for (int i = 0; i < 3; ++i)
+            uploader.enqueue(record(i));
+        awaitTask(uploader.flush());
+        QCOMPARE(int(intake.bodies.size()), 1);
+        QCOMPARE(uploader.queuedCount(), std::size_t(3));
+        uploader.enqueue(record(3));
+        QCOMPARE(uploader.droppedCount(), std::size_t(1));
+        intake.status = 200;
+        awaitTask(uploader.flush());
+        QCOMPARE(intake.bodies.back(), (QJsonArray{record(1), record(2), record(3)}));
+    }
+
+    void unreachableEndpointNeverFailsTheCaller() {
+        QUrl closed;
+        {
+            Intake gone;
+            closed = gone.url();
+        }
+        TelemetryUploader uploader({closed, 10, 10, 1h}, std::make_shared<ManualClock>());
+        uploader.enqueue(record(1));
+        awaitTask(uploader.flush());
+        QCOMPARE(uploader.queuedCount(), std::size_t(1));
+    }
+
+    void withoutEndpointNothingIsQueued() {
+        TelemetryUploader uploader({QUrl(), 10, 10, 1s}, std::make_shared<ManualClock>());
+        uploader.enqueue(record(1));
+        QVERIFY(!uploader.isEnabled());
+        QCOMPARE(uploader.queuedCount(), std::size_t(0));
+        awaitTask(uploader.flush());
+    }
+};
+
+VANTREL_TEST_MAIN(TelemetryUploaderTest)
+#include "TelemetryUploaderTest.moc"
