@@ -1,0 +1,119 @@
+#include "Emulator/Catalog.h"
+
+namespace Emulator {
+namespace {
+
+QJsonObject model(const QString &slug, const QString &title, const QString &description, int maxTokens,
+                  const QStringList &tags, const QStringList &tools, const QList<int> &ratings) {
+    QJsonObject model{
+        {QStringLiteral("slug"), slug},
+        {QStringLiteral("max_tokens"), maxTokens},
+        {QStringLiteral("title"), title},
+        {QStringLiteral("description"), description},
+        {QStringLiteral("tags"), QJsonArray::fromStringList(tags)},
+        {QStringLiteral("capabilities"), QJsonObject()},
+        {QStringLiteral("qualitative_properties"),
+         QJsonObject{{QStringLiteral("reasoning"), QJsonArray{ratings[0], 5}},
+                     {QStringLiteral("speed"), QJsonArray{ratings[1], 5}},
+                     {QStringLiteral("conciseness"), QJsonArray{ratings[2], 5}}}},
+    };
+    if (!tools.isEmpty())
+        model.insert(QStringLiteral("enabled_tools"), QJsonArray::fromStringList(tools));
+    return model;
+}
+
+QJsonObject plugin(const QString &id, const QString &ns, const QString &name, const QString &description,
+                   const QString &authType, bool withLogo) {
+    QJsonObject manifest{
+        {QStringLiteral("schema_version"), QStringLiteral("v1")},
+        {QStringLiteral("name_for_model"), ns},
+        {QStringLiteral("name_for_human"), name},
+        {QStringLiteral("description_for_human"), description},
+        {QStringLiteral("auth"), QJsonObject{{QStringLiteral("type"), authType}}},
+    };
+    if (withLogo)
+        manifest.insert(QStringLiteral("logo_url"),
+                        QStringLiteral("https://example.com/plugins/%1/logo.png").arg(ns));
+    QJsonObject plugin{
+        {QStringLiteral("id"), id},
+        {QStringLiteral("domain"), ns + QStringLiteral(".example.com")},
+        {QStringLiteral("namespace"), ns},
+        {QStringLiteral("status"), QStringLiteral("approved")},
+        {QStringLiteral("manifest"), manifest},
+    };
+    if (authType == u"oauth")
+        plugin.insert(QStringLiteral("oauth_client_id"), QStringLiteral("client-") + ns);
+    return plugin;
+}
+
+} // namespace
+
+QJsonArray Catalog::models() {
+    return {
+        model(QStringLiteral("qrm-3.5"), QStringLiteral("Default (QRM-3.5)"),
+              QStringLiteral("Our fastest model, great for most everyday tasks."), 8191, {}, {}, {3, 5, 3}),
+        model(QStringLiteral("qrm-4"), QStringLiteral("QRM-4"),
+              QStringLiteral(
+                  "Our most capable model, great for tasks that require creativity and advanced reasoning."),
+              4095, {QStringLiteral("gpt4")}, {}, {5, 2, 4}),
+        model(QStringLiteral("qrm-4-browsing"), QStringLiteral("Web Browsing"),
+              QStringLiteral("An experimental model that knows when and how to browse the internet."), 4095,
+              {QStringLiteral("gpt4"), QStringLiteral("beta")}, {QStringLiteral("tools")}, {5, 2, 4}),
+        model(QStringLiteral("qrm-4-plugins"), QStringLiteral("Plugins"),
+              QStringLiteral("An experimental model that knows when and how to use plugins."), 8195,
+              {QStringLiteral("gpt4"), QStringLiteral("beta"), QStringLiteral("plugins")},
+              {QStringLiteral("tools3")}, {5, 2, 4}),
+    };
+}
+
+QJsonArray Catalog::categories() {
+    const auto category = [](const QString &kind, const QString &name, const QString &defaultModel) {
+        return QJsonObject{{QStringLiteral("category"), kind},
+                           {QStringLiteral("human_category_name"), name},
+                           {QStringLiteral("default_model"), defaultModel},
+                           {QStringLiteral("subscription_level"), QStringLiteral("free")}};
+    };
+    return {category(QStringLiteral("qrm_3.5"), QStringLiteral("QRM-3.5"), QStringLiteral("qrm-3.5")),
+            category(QStringLiteral("qrm_4"), QStringLiteral("QRM-4"), QStringLiteral("qrm-4"))};
+}
+
+QStringList Catalog::modelSlugs() {
+    QStringList slugs;
+    for (const QJsonValue &entry : models())
+        slugs.append(entry.toObject().value(QStringLiteral("slug")).toString());
+    return slugs;
+}
+
+QString Catalog::defaultModel() {
+    return QStringLiteral("qrm-3.5");
+}
+
+QList<QJsonObject> Catalog::plugins() {
+    return {
+        plugin(QStringLiteral("plugin-0c1b8a4e-1d2f-4a5b-9c3d-7e6f5a4b3c21"), QStringLiteral("weather"),
+               QStringLiteral("Weather Now"),
+               QStringLiteral("Forecasts and current conditions for any place."), QStringLiteral("none"),
+               true),
+        plugin(QStringLiteral("plugin-1d2c9b5f-2e3a-4b6c-8d4e-8f7a6b5c4d32"), QStringLiteral("recipes"),
+               QStringLiteral("Recipe Box"), QStringLiteral("Find recipes by ingredient and save them."),
+               QStringLiteral("oauth"), true),
+        plugin(QStringLiteral("plugin-2e3dac60-3f4b-4c7d-9e5f-9a8b7c6d5e43"), QStringLiteral("transit"),
+               QStringLiteral("Transit Times"), QStringLiteral("Departures and routes for public transport."),
+               QStringLiteral("service_http"), false),
+        plugin(QStringLiteral("plugin-3f4ebd71-4a5c-4d8e-8f6a-ab9c8d7e6f54"), QStringLiteral("notes"),
+               QStringLiteral("Notebook"), QStringLiteral("Keep notes from your chats in one place."),
+               QStringLiteral("user_http"), true),
+        plugin(QStringLiteral("plugin-4a5fce82-5b6d-4e9f-9a7b-bcad9e8f7a65"), QStringLiteral("quantum"),
+               QStringLiteral("Quantum Sketch"), QStringLiteral("Draws circuit diagrams from descriptions."),
+               QStringLiteral("device_code"), true),
+    };
+}
+
+QStringList Catalog::pluginIds() {
+    QStringList ids;
+    for (const QJsonObject &entry : plugins())
+        ids.append(entry.value(QStringLiteral("id")).toString());
+    return ids;
+}
+
+} // namespace Emulator

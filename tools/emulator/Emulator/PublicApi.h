@@ -1,0 +1,25 @@
+#pragma once
+// What answers without a token: the two public status documents at the host root, and the telemetry
+// intake, which keeps every record for tests to read.
+#include "Emulator/Controls.h"
+#include "Emulator/Router.h"
+
+namespace Emulator {
+
+class PublicApi {
+public:
+    explicit PublicApi(Controls &controls);
+
+    void addRoutes(Router &router);
+
+    static QStringList telemetryKinds();
+
+private:
+    ResponsePlan statusDocument(const HttpRequest &request, QJsonObject document,
+                                const QStringList &states) const;
+    ResponsePlan intake(const HttpRequest &request, const QString &kind);
+
+    Controls &m_controls;
+};
+
+} // namespace Emulator
