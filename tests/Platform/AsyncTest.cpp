@@ -86,6 +86,20 @@ private slots:
         QVERIFY(std::is_sorted(seen.begin(), seen.end()));
     }
 
+    void spawnLaterStartsTheTaskOnALaterTurn() {
+        ManualClock clock;
+        auto out = std::make_shared<Outcome>();
+        bool started = false;
+        spawnLater([&] {
+            started = true;
+            return sleepAndRecord(clock, 1ms, {}, out);
+        });
+        QVERIFY(!started);
+        QTRY_VERIFY_WITH_TIMEOUT(started, 1000);
+        clock.advance(1ms);
+        QTRY_VERIFY_WITH_TIMEOUT(out->done, 1000);
+    }
+
     void mainThreadCheckStopsTheProcessOffMain() {
         const auto child = TestSupport::runDeathScenario("mainThreadCheckOffMain");
         QVERIFY(child.crashed);
