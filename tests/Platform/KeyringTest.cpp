@@ -18,7 +18,9 @@ class KeyringTest : public QObject {
     const QString group_ = "vantrel-test-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
     std::vector<std::pair<QString, QString>> written_; // (service, key), removed in cleanup()
 
-    KeychainSecureStore store(const QString &service = "auth") { return KeychainSecureStore(service, group_); }
+    KeychainSecureStore store(const QString &service = "auth") {
+        return KeychainSecureStore(service, group_);
+    }
 
     void write(KeychainSecureStore &store, const QString &key, const QByteArray &value) {
         written_.emplace_back(store.keychainService(), key);

@@ -19,7 +19,8 @@ struct LaterTurn {
 
 } // namespace
 
-InMemorySecureStore::InMemorySecureStore() : state_(std::make_shared<State>()) {}
+InMemorySecureStore::InMemorySecureStore()
+    : state_(std::make_shared<State>()) {}
 
 QCoro::Task<QByteArray> InMemorySecureStore::read(QString key) {
     assertMainThread("InMemorySecureStore::read");
@@ -69,8 +70,8 @@ std::optional<InMemorySecureStore::Code> InMemorySecureStore::takeFailure(Operat
     return code;
 }
 
-QCoro::Task<QByteArray> InMemorySecureStore::readItem(std::shared_ptr<State> state, std::optional<Code> failure,
-                                                      QString key) {
+QCoro::Task<QByteArray> InMemorySecureStore::readItem(std::shared_ptr<State> state,
+                                                      std::optional<Code> failure, QString key) {
     co_await LaterTurn{};
     if (failure)
         throw SecureStoreError(Operation::read, *failure, key);
