@@ -1,0 +1,37 @@
+#include "Migrationsverket/AuthMigration.h"
+
+#include "Auth/Constants.h"
+#include "Platform/Storage/KeychainSecureStore.h"
+
+namespace Migrationsverket {
+namespace {
+
+// Holds the store itself, so the removal may outlive the migration object.
+QCoro::Task<bool> removeLegacyCredentials(std::shared_ptr<Platform::SecureStore> keychain) {
+    try {
+        co_await keychain->remove(Auth::Constants::keychainStorageKeyForUserAccessToken);
+    } catch (const Platform::SecureStoreError &e) {
+        if (e.code() != Platform::SecureStoreError::Code::notFound) {
+            // LOG-FAILED
+            co_return false;
+        }
+    }
+    co_return true;
+}
+
+} // namespace
+
+std::shared_ptr<Platform::SecureStore>
+AuthMigration::makeLegacyKeychain(const Platform::DeploymentConfig &config) {
+    return std::make_shared<Platform::KeychainSecureStore>(Auth::Constants::KeychainService,
+                                                           config.legacyKeychainAccessGroup);
+}
+
+AuthMigration::AuthMigration(std::shared_ptr<Platform::SecureStore> legacyKeychain)
+    : legacyKeychain_(std::move(legacyKeychain)) {}
+
+QCoro::Task<bool> AuthMigration::executeMigration() {
+    return removeLegacyCredentials(legacyKeychain_);
+}
+
+} // namespace Migrationsverket
