@@ -135,7 +135,10 @@ ResponsePlan IdentityService::authorize(const HttpRequest &request) {
     m_codes.insert(code,
                    {redirect.toString(QUrl::FullyEncoded), params.value(QStringLiteral("code_challenge")),
                     params.value(QStringLiteral("nonce")), scope, m_controls.now() + codeLifetimeSeconds});
-    m_deactivated = false; // signing in again after deactivation makes a new account
+    if (m_deactivated) {
+        m_deactivated = false; // signing in again after deactivation makes a new account
+        m_stateChanged();
+    }
     answer = {{QStringLiteral("code"), code}};
     if (params.contains(QStringLiteral("state")))
         answer.append({QStringLiteral("state"), params.value(QStringLiteral("state"))});
@@ -257,6 +260,9 @@ Credentials IdentityService::issueTokens(const QString &scope, const QString &no
     const qint64 now = m_controls.now();
     QJsonObject access = tokenClaims(now, knobs.identity.tokenLifetime);
     QJsonObject id = access;
+    // A renewal within the same second must still give new tokens: the client tells them apart.
+    access.insert(QStringLiteral("jti"), randomToken());
+    id.insert(QStringLiteral("jti"), randomToken());
     access.insert(QStringLiteral("aud"),
                   QJsonArray{m_deployment.audience, m_deployment.issuer() + QStringLiteral("userinfo")});
     access.insert(QStringLiteral("azp"), m_deployment.clientId);

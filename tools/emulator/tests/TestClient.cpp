@@ -1,8 +1,10 @@
 #include "TestClient.h"
 
+#include <QCryptographicHash>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QTimer>
+#include <QUrlQuery>
 
 QByteArray Response::header(const QByteArray &name) const {
     const QList<QByteArray> values = headerValues(name);
@@ -23,18 +25,62 @@ QJsonObject Response::json() const {
 }
 
 TestClient::TestClient(Emulator::Server &server)
-    : m_server(server) {}
+    : m_server(&server)
+    , m_deployment(server.deployment()) {}
+
+TestClient::TestClient(Emulator::Deployment deployment)
+    : m_deployment(std::move(deployment)) {}
 
 void TestClient::signIn() {
-    accessToken = m_server.signIn().accessToken;
+    accessToken = m_server->signIn().accessToken;
+}
+
+Emulator::Credentials TestClient::login(const QString &scope) {
+    const QByteArray verifier = "verifier-0123456789-0123456789-0123456789-abcdef";
+    const auto base64url = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
+    const QString redirect = QStringLiteral("http://127.0.0.1:1/callback");
+    QUrl authorize = root(QStringLiteral("/authorize"));
+    authorize.setQuery(QUrlQuery{
+        {QStringLiteral("response_type"), QStringLiteral("code")},
+        {QStringLiteral("client_id"), m_deployment.clientId},
+        {QStringLiteral("redirect_uri"), redirect},
+        {QStringLiteral("scope"), scope},
+        {QStringLiteral("code_challenge"),
+         QString::fromLatin1(
+             QCryptographicHash::hash(verifier, QCryptographicHash::Sha256).toBase64(base64url))},
+        {QStringLiteral("code_challenge_method"), QStringLiteral("S256")},
+    });
+    QNetworkRequest request(authorize);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    const Response redirected = send(request, "GET");
+    const QString code = QUrlQuery(QUrl(QString::fromUtf8(redirected.header("Location"))))
+                             .queryItemValue(QStringLiteral("code"));
+    QNetworkRequest exchange(root(QStringLiteral("/oauth/token")));
+    exchange.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    const QJsonObject tokens =
+        send(exchange, "POST",
+             QJsonDocument(QJsonObject{{"grant_type", "authorization_code"},
+                                       {"client_id", m_deployment.clientId},
+                                       {"code", code},
+                                       {"code_verifier", QString::fromLatin1(verifier)},
+                                       {"redirect_uri", redirect}})
+                 .toJson())
+            .json();
+    Emulator::Credentials credentials;
+    credentials.accessToken = tokens.value("access_token").toString();
+    credentials.idToken = tokens.value("id_token").toString();
+    credentials.refreshToken = tokens.value("refresh_token").toString();
+    credentials.scope = tokens.value("scope").toString();
+    credentials.expiresIn = tokens.value("expires_in").toInt();
+    return credentials;
 }
 
 QUrl TestClient::api(const QString &path) const {
-    return QUrl(m_server.backendBaseUrl().toString() + path);
+    return QUrl(m_deployment.apiBase().toString() + path);
 }
 
 QUrl TestClient::root(const QString &path) const {
-    return QUrl(m_server.origin().toString() + path);
+    return QUrl(m_deployment.origin.toString() + path);
 }
 
 QNetworkRequest TestClient::request(const QUrl &url) const {
@@ -69,7 +115,8 @@ Response TestClient::collect(QNetworkReply *reply) {
     }
     Response response;
     response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    response.body = reply->readAll();
+    if (reply->isOpen())
+        response.body = reply->readAll();
     response.error = reply->isFinished() ? reply->error() : QNetworkReply::TimeoutError;
     response.headers = reply->rawHeaderPairs();
     reply->abort();

@@ -24,9 +24,13 @@ struct Response {
 class TestClient {
 public:
     explicit TestClient(Emulator::Server &server);
+    // For an emulator in another process: no test door, only HTTP.
+    explicit TestClient(Emulator::Deployment deployment);
 
     // Signs in through the server's test door and sends the access token from then on.
     void signIn();
+    // Signs in the way the app does, over HTTP: "/authorize" with PKCE, then the code exchange.
+    Emulator::Credentials login(const QString &scope = Emulator::IdentityService::defaultScope());
     QString accessToken;
 
     QUrl api(const QString &path) const;  // under the backend API base
@@ -43,7 +47,8 @@ public:
     QNetworkAccessManager manager;
 
 private:
-    Emulator::Server &m_server;
+    Emulator::Server *m_server = nullptr;
+    Emulator::Deployment m_deployment;
 };
 
 // The data lines of an event-stream body, in order, with the event name that preceded each ("" none).
