@@ -109,11 +109,4 @@ QList<QJsonObject> Catalog::plugins() {
     };
 }
 
-QStringList Catalog::pluginIds() {
-    QStringList ids;
-    for (const QJsonObject &entry : plugins())
-        ids.append(entry.value(QStringLiteral("id")).toString());
-    return ids;
-}
-
 } // namespace Emulator

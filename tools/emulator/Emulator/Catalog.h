@@ -15,7 +15,6 @@ public:
     static QString defaultModel();
     // Plug-ins as the store lists them, without the user's settings.
     static QList<QJsonObject> plugins();
-    static QStringList pluginIds();
 };
 
 } // namespace Emulator

@@ -245,8 +245,8 @@ std::optional<QString> IdentityService::refuseAuthorization(const QByteArray &he
     return std::nullopt;
 }
 
-Credentials IdentityService::issue(const QString &scope, const QString &nonce) {
-    return issueTokens(scope, nonce, randomToken(), true);
+Credentials IdentityService::issue(const QString &scope) {
+    return issueTokens(scope, {}, randomToken(), true);
 }
 
 void IdentityService::deactivate() {

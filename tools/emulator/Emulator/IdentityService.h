@@ -29,7 +29,7 @@ public:
 
     // Why the "Authorization" header is refused, or nothing when it carries a valid access token.
     std::optional<QString> refuseAuthorization(const QByteArray &header) const;
-    Credentials issue(const QString &scope, const QString &nonce = {});
+    Credentials issue(const QString &scope);
     // After account deactivation every token and renewal of the account is refused.
     void deactivate();
 

@@ -3,14 +3,17 @@
 #include <QJsonDocument>
 
 namespace Emulator {
+namespace {
 
-PublicApi::PublicApi(Controls &controls)
-    : m_controls(controls) {}
-
-QStringList PublicApi::telemetryKinds() {
+QStringList telemetryKinds() {
     return {QStringLiteral("logs"), QStringLiteral("rum"), QStringLiteral("crash"),
             QStringLiteral("analytics")};
 }
+
+} // namespace
+
+PublicApi::PublicApi(Controls &controls)
+    : m_controls(controls) {}
 
 void PublicApi::addRoutes(Router &router) {
     router.add(QStringLiteral("serverStatus"), "GET", QStringLiteral("/public-api/mobile/server_status/v1"),

@@ -12,8 +12,6 @@ public:
 
     void addRoutes(Router &router);
 
-    static QStringList telemetryKinds();
-
 private:
     ResponsePlan statusDocument(const HttpRequest &request, QJsonObject document,
                                 const QStringList &states) const;
