@@ -2,6 +2,7 @@
 // Fatal paths (qFatal, abort) cannot run inside the test process: the test re-runs its own binary as
 // a child with VANTREL_DEATH_SCENARIO naming a scenario registered with VANTREL_DEATH_SCENARIO(name),
 // and checks how the child ended.
+#include <QProcessEnvironment>
 #include <QString>
 #include <functional>
 
@@ -14,7 +15,12 @@ struct ChildResult {
 };
 
 // Runs the scenario in a child copy of this test program and waits for it (30 s at most).
-ChildResult runDeathScenario(const QString &name);
+// extraEnvironment is added to the child's environment; VANTREL_TEST_LOGGING=off there skips the
+// shared logging set-up (for "logging before set-up" scenarios).
+ChildResult runDeathScenario(const QString &name, const QProcessEnvironment &extraEnvironment = {});
+
+// The environment that makes a fatal-path child start with logging not set up.
+QProcessEnvironment withoutLoggingSetup();
 
 class DeathScenarioRegistrar {
 public:

@@ -7,7 +7,9 @@ namespace TestSupport {
 // Points HOME and the XDG folders at a fresh temporary folder and turns on Qt's test paths, so no
 // test reads or writes the developer's own files. Call before the application object exists.
 void prepareEnvironment();
-// Runs once the application object exists: shared set-up (logging) for every test program.
+// Runs once the application object exists: shared set-up for every test program, among it the
+// logging set-up (Logging::Log::setupLogging(false), no endpoints), skipped when VANTREL_TEST_LOGGING
+// is "off".
 void prepareApplication();
 // Lets cancelled tasks and deferred deletes finish before the process ends, so that the leak check
 // reports only frames that would never resume.

@@ -1,6 +1,8 @@
 #include "DeathTest.h"
 #include "TestMain.h"
 
+#include "Logging/Log.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QMap>
@@ -20,6 +22,7 @@ QMap<QString, std::function<void()>> &scenarios() {
 }
 
 constexpr auto scenarioVariable = "VANTREL_DEATH_SCENARIO";
+constexpr auto loggingVariable = "VANTREL_TEST_LOGGING";
 
 } // namespace
 
@@ -41,6 +44,10 @@ void prepareEnvironment() {
 void prepareApplication() {
     QCoreApplication::setOrganizationName("Tarvik");
     QCoreApplication::setApplicationName("Vantrel");
+    // Logging is set up once per test program, with no endpoints: tests send nothing through the
+    // Log statics. A fatal-path child that must start unconfigured runs with the variable "off".
+    if (qEnvironmentVariable(loggingVariable) != QLatin1String("off"))
+        Logging::Log::setupLogging(false);
 }
 
 void drainEvents() {
@@ -63,9 +70,10 @@ void runDeathScenarioIfRequested() {
     std::exit(0);
 }
 
-ChildResult runDeathScenario(const QString &name) {
+ChildResult runDeathScenario(const QString &name, const QProcessEnvironment &extraEnvironment) {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(extraEnvironment);
     env.insert(scenarioVariable, name);
     // The child dies on purpose: no sanitizer report of what it leaves behind.
     env.insert("ASAN_OPTIONS", "detect_leaks=0:handle_abort=0");
@@ -84,6 +92,12 @@ ChildResult runDeathScenario(const QString &name) {
     result.exitCode = child.exitCode();
     result.standardError = QString::fromUtf8(child.readAllStandardError());
     return result;
+}
+
+QProcessEnvironment withoutLoggingSetup() {
+    QProcessEnvironment env;
+    env.insert(loggingVariable, QStringLiteral("off"));
+    return env;
 }
 
 DeathScenarioRegistrar::DeathScenarioRegistrar(const char *name, std::function<void()> body) {
