@@ -1,6 +1,7 @@
 #include "Auth/SharedDeviceConfig.h"
 
 #include "Auth/Constants.h"
+#include "Logging/Log.h"
 #include "Platform/Storage/KeychainSecureStore.h"
 
 #include <QUuid>
@@ -25,6 +26,12 @@ SharedDeviceConfig::makeKeychain(const Platform::DeploymentConfig &config) {
 
 QCoro::Task<std::shared_ptr<SharedDeviceConfig>>
 SharedDeviceConfig::load(std::shared_ptr<Platform::SecureStore> keychain) {
+    static const Logging::Log log(QStringLiteral("auth"));
+    return load(std::move(keychain), log);
+}
+
+QCoro::Task<std::shared_ptr<SharedDeviceConfig>>
+SharedDeviceConfig::load(std::shared_ptr<Platform::SecureStore> keychain, Logging::Log log) {
     QString id;
     bool keychainFailed = false;
     try {
@@ -33,7 +40,8 @@ SharedDeviceConfig::load(std::shared_ptr<Platform::SecureStore> keychain) {
         if (e.code() != Platform::SecureStoreError::Code::notFound) {
             keychainFailed = true;
             id = makeDeviceId();
-            // LOG-READ
+            log.error(QStringLiteral("Failed to read device id, using a new one for this run only"), e,
+                      {{QStringLiteral("device_id"), id}});
         }
     }
     // An empty item carries no identity, so it counts as none and replacing it loses nothing.
@@ -41,11 +49,11 @@ SharedDeviceConfig::load(std::shared_ptr<Platform::SecureStore> keychain) {
         co_return std::make_shared<SharedDeviceConfig>(id);
 
     id = makeDeviceId();
-    // LOG-SAVE
+    log.info(QStringLiteral("Saving device id ") + id);
     try {
         co_await keychain->write(deviceIdKey, id.toUtf8());
     } catch (const Platform::SecureStoreError &e) {
-        // LOG-SAVE-FAILED
+        log.error(QStringLiteral("Failed to save device id"), e, {{QStringLiteral("device_id"), id}});
     }
     co_return std::make_shared<SharedDeviceConfig>(id);
 }

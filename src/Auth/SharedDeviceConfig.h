@@ -4,6 +4,7 @@
 // the same id. Reading the keychain is asynchronous, so the id is loaded once at start-up, before
 // anything that sends it (the backend client takes it as a constructor argument), and kept in
 // memory for the rest of the process.
+#include "Logging/Log.h"
 #include "Platform/Config/DeploymentConfig.h"
 #include "Platform/Storage/SecureStore.h"
 
@@ -24,9 +25,13 @@ public:
 
     // Reads the stored id; never fails. Only when the keychain holds no id is a new one made and
     // stored. Any other read failure (a locked or absent keyring) gives an id for this process only
-    // and leaves the keychain alone, so a passing fault never replaces the stable id. Main thread.
+    // and leaves the keychain alone, so a passing fault never replaces the stable id. Logs on the
+    // category "auth". Main thread.
     static QCoro::Task<std::shared_ptr<SharedDeviceConfig>>
     load(std::shared_ptr<Platform::SecureStore> keychain);
+    // The same, logging through log (tests read its records).
+    static QCoro::Task<std::shared_ptr<SharedDeviceConfig>>
+    load(std::shared_ptr<Platform::SecureStore> keychain, Logging::Log log);
 
     // The loaded instance of the process. Using it before setShared() is a start-up order bug and
     // stops the process.

@@ -1,10 +1,16 @@
 #include "Migrationsverket/AuthMigration.h"
 
 #include "Auth/Constants.h"
+#include "Logging/Log.h"
 #include "Platform/Storage/KeychainSecureStore.h"
 
 namespace Migrationsverket {
 namespace {
+
+const Logging::Log &log() {
+    static const Logging::Log instance(QStringLiteral("auth"));
+    return instance;
+}
 
 // Holds the store itself, so the removal may outlive the migration object.
 QCoro::Task<bool> removeLegacyCredentials(std::shared_ptr<Platform::SecureStore> keychain) {
@@ -12,7 +18,7 @@ QCoro::Task<bool> removeLegacyCredentials(std::shared_ptr<Platform::SecureStore>
         co_await keychain->remove(Auth::Constants::keychainStorageKeyForUserAccessToken);
     } catch (const Platform::SecureStoreError &e) {
         if (e.code() != Platform::SecureStoreError::Code::notFound) {
-            // LOG-FAILED
+            log().error(QStringLiteral("Failed to delete the legacy credentials"), e);
             co_return false;
         }
     }
