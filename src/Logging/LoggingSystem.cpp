@@ -72,6 +72,7 @@ void LoggingSystem::setupLogging(bool enableHeavyTrafficLogSampling) {
     environment.random = options_.random;
     environment.consent = TrackingConsent::granted;
     environment.networkInfo = options_.networkInfo;
+    environment.tap = options_.tap;
     auto core = std::make_shared<MonitoringCore>(std::move(configuration), std::move(environment));
     // 5. The real-user monitor, only without heavy-traffic sampling.
     std::shared_ptr<RumMonitor> rum;

@@ -35,8 +35,10 @@ public:
         std::shared_ptr<Platform::Clock> clock;           // default: SystemClock
         Platform::Monitoring::RandomSource random;        // default: system random numbers
         std::chrono::milliseconds uploadInterval{5000};
-        // Tests: how the process-wide copy reports network information (default: Qt's).
+        // How records report network information (default: Qt's reachability).
         std::function<QJsonObject()> networkInfo;
+        // Tests: sees every record handed to the queues (see Platform::Monitoring::CoreEnvironment).
+        std::function<void(Platform::Monitoring::RecordKind, const QJsonObject &)> tap;
 
         static Options fromDeployment(const Platform::DeploymentConfig &config);
     };

@@ -84,7 +84,10 @@ MonitoringCore::MonitoringCore(Configuration configuration, CoreEnvironment envi
         environment_.clock);
     if (configuration_.serverDateProvider) {
         configuration_.serverDateProvider->synchronize(
-            [this](std::chrono::milliseconds offset) { offsetMs_ = offset.count(); });
+            [weak = std::weak_ptr<std::atomic<qint64>>(offsetMs_)](std::chrono::milliseconds offset) {
+                if (auto target = weak.lock())
+                    target->store(offset.count());
+            });
     }
 }
 
@@ -119,7 +122,7 @@ QJsonObject MonitoringCore::userJson() const {
 void MonitoringCore::setTrackingConsent(TrackingConsent consent) { consent_ = consent == TrackingConsent::granted; }
 
 QDateTime MonitoringCore::serverNow() const {
-    return environment_.clock->now().toUTC().addMSecs(offsetMs_.load());
+    return environment_.clock->now().toUTC().addMSecs(offsetMs_->load());
 }
 
 bool MonitoringCore::draw(double percent) const {
@@ -133,13 +136,19 @@ bool MonitoringCore::draw(double percent) const {
 QJsonObject MonitoringCore::networkInfo() const { return environment_.networkInfo(); }
 
 void MonitoringCore::sendLog(QJsonObject record) {
-    if (consent_)
-        logs_->enqueue(std::move(record));
+    if (!consent_)
+        return;
+    if (environment_.tap)
+        environment_.tap(RecordKind::log, record);
+    logs_->enqueue(std::move(record));
 }
 
 void MonitoringCore::sendRum(QJsonObject record) {
-    if (consent_ && isRumEnabled())
-        rum_->enqueue(std::move(record));
+    if (!consent_ || !isRumEnabled())
+        return;
+    if (environment_.tap)
+        environment_.tap(RecordKind::rum, record);
+    rum_->enqueue(std::move(record));
 }
 
 QCoro::Task<void> MonitoringCore::flush() {

@@ -24,6 +24,8 @@ class TelemetryUploader;
 
 namespace Platform::Monitoring {
 
+enum class RecordKind { log, rum };
+
 // Facts about the running application attached to every record.
 struct ApplicationContext {
     QString applicationName;
@@ -44,6 +46,8 @@ struct CoreEnvironment {
     // The "network" object of log records from loggers that send network information; default:
     // the reachability Qt reports when a network-information backend is loaded, else "unknown".
     std::function<QJsonObject()> networkInfo;
+    // Tests: sees every record the core accepts for sending, endpoint or not (any thread).
+    std::function<void(RecordKind kind, const QJsonObject &record)> tap;
 };
 
 class MonitoringCore {
@@ -80,7 +84,7 @@ public:
     // How many client loggers were built on this core (tests of the first-record race).
     int builtLoggerCount() const { return builtLoggers_.load(); }
     void noteLoggerBuilt() { ++builtLoggers_; }
-    // Records refused for lack of consent, dropped by sampling, or by full queues.
+    // Log records dropped because the queue was full while the endpoint was down.
     std::size_t droppedLogCount() const;
 
 private:
@@ -91,7 +95,8 @@ private:
     mutable std::mutex mutex_;
     UserInfo user_;
     bool userSet_ = false;
-    std::atomic<qint64> offsetMs_{0};
+    // Shared with the server-date provider, which may answer late.
+    std::shared_ptr<std::atomic<qint64>> offsetMs_ = std::make_shared<std::atomic<qint64>>(0);
     std::atomic<bool> consent_{true};
     std::atomic<int> builtLoggers_{0};
 };
