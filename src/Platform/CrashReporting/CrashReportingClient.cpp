@@ -1,0 +1,310 @@
+#include "Platform/CrashReporting/CrashReportingClient.h"
+
+#include "Platform/Async/MainThread.h"
+#include "Platform/Async/Spawn.h"
+#include "Platform/Storage/AppFiles.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <qcoro/qcoronetworkreply.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace Platform::CrashReporting {
+namespace {
+
+constexpr int fatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+constexpr const char *reportSuffix = ".crash.json";
+
+const char *signalName(int signal) {
+    switch (signal) {
+    case SIGSEGV: return "SIGSEGV";
+    case SIGABRT: return "SIGABRT";
+    case SIGBUS: return "SIGBUS";
+    case SIGFPE: return "SIGFPE";
+    case SIGILL: return "SIGILL";
+    default: return "UNKNOWN";
+    }
+}
+
+// Everything the handler needs, prepared on the main thread so that the handler only copies bytes.
+struct HandlerState {
+    std::string reportPath;
+    std::string temporaryPath;
+    std::string context; // a JSON object
+    std::atomic<const std::string *> user{nullptr};
+    struct sigaction previous[std::size(fatalSignals)] = {};
+    const CrashReportingClient *owner = nullptr;
+};
+
+std::atomic<HandlerState *> installed{nullptr};
+
+// Every state ever installed, never freed: a handler on another thread may still read one that was
+// replaced. Main thread.
+std::vector<HandlerState *> &allStates() {
+    static auto *states = new std::vector<HandlerState *>;
+    return *states;
+}
+std::atomic<bool> handling{false};
+
+void writeAll(int fd, const char *data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        data += written;
+        size -= std::size_t(written);
+    }
+}
+
+void writeText(int fd, const char *text) { writeAll(fd, text, std::strlen(text)); }
+
+void writeNumber(int fd, long long value) {
+    char digits[24];
+    char *end = digits + sizeof digits;
+    char *p = end;
+    const bool negative = value < 0;
+    unsigned long long magnitude = negative ? 0ULL - (unsigned long long)value : (unsigned long long)value;
+    do {
+        *--p = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude > 0);
+    if (negative)
+        *--p = '-';
+    writeAll(fd, p, std::size_t(end - p));
+}
+
+int indexOf(int signal) {
+    for (std::size_t i = 0; i < std::size(fatalSignals); ++i)
+        if (fatalSignals[i] == signal)
+            return int(i);
+    return -1;
+}
+
+// Async-signal-safe: open, write, close, rename, clock_gettime, sigaction, raise, pause.
+void onFatalSignal(int signal, siginfo_t *, void *) {
+    HandlerState *state = installed.load();
+    if (state) {
+        if (handling.exchange(true)) {
+            // Another thread is writing the report and will end the process.
+            for (;;)
+                ::pause();
+        }
+        const int fd = ::open(state->temporaryPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            timespec now{};
+            ::clock_gettime(CLOCK_REALTIME, &now);
+            writeText(fd, "{\"type\":\"crash\",\"signal\":\"");
+            writeText(fd, signalName(signal));
+            writeText(fd, "\",\"signal_number\":");
+            writeNumber(fd, signal);
+            writeText(fd, ",\"time\":");
+            writeNumber(fd, now.tv_sec);
+            writeText(fd, ",\"context\":");
+            writeAll(fd, state->context.data(), state->context.size());
+            writeText(fd, ",\"user\":");
+            const std::string *user = state->user.load();
+            if (user)
+                writeAll(fd, user->data(), user->size());
+            else
+                writeText(fd, "null");
+            writeText(fd, "}\n");
+            ::close(fd);
+            ::rename(state->temporaryPath.c_str(), state->reportPath.c_str());
+        }
+    }
+    // Hand the signal on: the previous handler (a sanitizer's, say) or the default action.
+    const int index = indexOf(signal);
+    struct sigaction next {};
+    next.sa_handler = SIG_DFL;
+    if (state && index >= 0) {
+        const struct sigaction &previous = state->previous[index];
+        // An ignored fatal signal would return to the fault: take the default action instead.
+        if ((previous.sa_flags & SA_SIGINFO) || previous.sa_handler != SIG_IGN)
+            next = previous;
+    }
+    ::sigaction(signal, &next, nullptr);
+    ::raise(signal);
+}
+
+void install(HandlerState *state) {
+    struct sigaction action {};
+    action.sa_sigaction = onFatalSignal;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    HandlerState *current = installed.load();
+    for (std::size_t i = 0; i < std::size(fatalSignals); ++i) {
+        if (current) {
+            // Keep the handlers that were there before ours.
+            state->previous[i] = current->previous[i];
+            continue;
+        }
+        ::sigaction(fatalSignals[i], &action, &state->previous[i]);
+    }
+    installed.store(state);
+}
+
+void uninstall(const CrashReportingClient *owner) {
+    HandlerState *state = installed.load();
+    if (!state || state->owner != owner)
+        return;
+    for (std::size_t i = 0; i < std::size(fatalSignals); ++i)
+        ::sigaction(fatalSignals[i], &state->previous[i], nullptr);
+    installed.store(nullptr);
+}
+
+QByteArray serialiseUser(const User &user) {
+    QJsonObject object{{QStringLiteral("data"), user.data}};
+    if (user.id)
+        object.insert(QStringLiteral("id"), *user.id);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QString defaultReportsDirectory() { return appDataDirectory() + QStringLiteral("/CrashReports"); }
+
+QCoro::Task<int> sendReports(QUrl dsn, QString directory) {
+    if (dsn.isEmpty() || !dsn.isValid())
+        co_return 0;
+    QDir dir(directory);
+    const QStringList names = dir.entryList({QStringLiteral("*") + QLatin1String(reportSuffix)}, QDir::Files,
+                                            QDir::Name);
+    if (names.isEmpty())
+        co_return 0;
+    auto network = std::unique_ptr<QNetworkAccessManager, void (*)(QNetworkAccessManager *)>(
+        new QNetworkAccessManager, [](QNetworkAccessManager *n) { n->deleteLater(); });
+    network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    int sent = 0;
+    for (const QString &name : names) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+        file.close();
+        if (!document.isObject()) {
+            // Not a report we wrote whole: keep it aside, never send it again.
+            moveAside(path);
+            continue;
+        }
+        QJsonObject record = document.object();
+        record.insert(QStringLiteral("date"),
+                      QDateTime::fromSecsSinceEpoch(record.value(QStringLiteral("time")).toInteger(), Qt::UTC)
+                          .toString(Qt::ISODateWithMs));
+        QNetworkRequest request(dsn);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        request.setTransferTimeout(30000);
+        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
+            network->post(request, QJsonDocument(QJsonArray{record}).toJson(QJsonDocument::Compact)),
+            [](QNetworkReply *r) { r->deleteLater(); });
+        co_await reply.get();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300)
+            break; // the intake is down: the rest waits for the next start
+        QFile::remove(path);
+        ++sent;
+    }
+    co_return sent;
+}
+
+} // namespace
+
+CrashReportingClient::CrashReportingClient() = default;
+
+CrashReportingClient::~CrashReportingClient() { uninstall(this); }
+
+void CrashReportingClient::start(Options options) {
+    assertMainThread("CrashReportingClient::start");
+    if (options.reportsDirectory.isEmpty())
+        options.reportsDirectory = defaultReportsDirectory();
+    if (options.release.isEmpty())
+        options.release = QCoreApplication::applicationVersion();
+    if (options.environment.isEmpty())
+        options.environment = QStringLiteral("release");
+    options_ = std::move(options);
+    try {
+        ensurePrivateDirectory(options_.reportsDirectory);
+    } catch (const FileError &e) {
+        qCWarning(platformLog) << "crash reports cannot be written:" << e.what();
+    }
+    QDir dir(options_.reportsDirectory);
+    // Half-written reports of earlier runs (a crash while writing) are of no use.
+    for (const QString &name : dir.entryList({QStringLiteral("*.tmp")}, QDir::Files))
+        QFile::remove(dir.filePath(name));
+
+    const QDateTime started = QDateTime::currentDateTimeUtc();
+    const QString base = dir.filePath(QStringLiteral("crash-%1-%2").arg(started.toMSecsSinceEpoch()).arg(
+        QCoreApplication::applicationPid()));
+    auto *state = new HandlerState;
+    allStates().push_back(state);
+    state->reportPath = QFile::encodeName(base + QLatin1String(reportSuffix)).toStdString();
+    state->temporaryPath = QFile::encodeName(base + QStringLiteral(".tmp")).toStdString();
+    state->context = QJsonDocument(QJsonObject{{QStringLiteral("release"), options_.release},
+                                               {QStringLiteral("environment"), options_.environment},
+                                               {QStringLiteral("application"), QCoreApplication::applicationName()},
+                                               {QStringLiteral("process_id"), QCoreApplication::applicationPid()},
+                                               {QStringLiteral("started"), started.toString(Qt::ISODateWithMs)}})
+                         .toJson(QJsonDocument::Compact)
+                         .toStdString();
+    state->owner = this;
+    {
+        std::lock_guard lock(mutex_);
+        if (!serialisedUsers_.empty())
+            state->user.store(serialisedUsers_.back().get());
+    }
+    install(state);
+    started_ = true;
+    spawn(sendReports(options_.dsn, options_.reportsDirectory));
+}
+
+bool CrashReportingClient::isStarted() const { return started_; }
+
+void CrashReportingClient::setUser(User user) {
+    auto serialised = std::make_unique<std::string>(serialiseUser(user).toStdString());
+    std::lock_guard lock(mutex_);
+    user_ = std::move(user);
+    serialisedUsers_.push_back(std::move(serialised));
+    HandlerState *state = installed.load();
+    if (state && state->owner == this)
+        state->user.store(serialisedUsers_.back().get());
+}
+
+std::optional<User> CrashReportingClient::user() const {
+    std::lock_guard lock(mutex_);
+    return user_;
+}
+
+QCoro::Task<int> CrashReportingClient::sendPendingReports() {
+    assertMainThread("CrashReportingClient::sendPendingReports");
+    return sendReports(options_.dsn, options_.reportsDirectory);
+}
+
+QStringList CrashReportingClient::pendingReports() const {
+    QDir dir(options_.reportsDirectory.isEmpty() ? defaultReportsDirectory() : options_.reportsDirectory);
+    QStringList paths;
+    for (const QString &name : dir.entryList({QStringLiteral("*") + QLatin1String(reportSuffix)}, QDir::Files,
+                                             QDir::Name))
+        paths << dir.filePath(name);
+    return paths;
+}
+
+CrashReportingClient &CrashReportingClient::shared() {
+    static auto *client = new CrashReportingClient;
+    return *client;
+}
+
+} // namespace Platform::CrashReporting

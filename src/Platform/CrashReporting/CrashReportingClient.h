@@ -1,0 +1,77 @@
+#pragma once
+// Our crash-reporting client (the stand-in for the published crash-reporting kit that
+// TVKCrashReporting starts). start() installs handlers for the fatal signals SIGSEGV, SIGABRT,
+// SIGBUS, SIGFPE and SIGILL. A handler writes one small JSON report file into the reports folder
+// (signal, time, the pre-serialised context and current user) with async-signal-safe calls only
+// (open, write, rename into place), then hands the signal to the handler that was there before
+// (or the default), so the process still dies as it would have. At the next start the reports left
+// by earlier runs are POSTed to the ingest address, each as a JSON array of one record
+// (README: Telemetry records), and deleted once the intake accepts them (2xx); they stay on disk
+// while there is no address or the intake is down.
+#include <QJsonObject>
+#include <QString>
+#include <QUrl>
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace Platform::CrashReporting {
+
+struct Options {
+    // The project's ingest address (the kit's DSN): where reports are POSTed; empty sends nothing.
+    QUrl dsn;
+    // Reporting of failed HTTP requests as events: the kit's default is on. The stand-in records no
+    // such events either way.
+    bool captureFailedRequests = true;
+    // Default: "CrashReports" in the app data folder.
+    QString reportsDirectory;
+    QString release;     // default: the application version
+    QString environment; // default: "release"
+};
+
+// The client's current user: replaced entirely by each setUser.
+struct User {
+    std::optional<QString> id;
+    QJsonObject data;
+    bool operator==(const User &) const = default;
+};
+
+class CrashReportingClient {
+public:
+    CrashReportingClient();
+    // Uninstalls the handlers when this client installed them.
+    ~CrashReportingClient();
+    CrashReportingClient(const CrashReportingClient &) = delete;
+    CrashReportingClient &operator=(const CrashReportingClient &) = delete;
+
+    // Main thread. Installs the handlers (a later start replaces the options) and sends, in the
+    // background, the reports of earlier runs.
+    void start(Options options);
+    bool isStarted() const;
+    const Options &options() const { return options_; }
+
+    // Any thread. Later reports carry this user.
+    void setUser(User user);
+    std::optional<User> user() const;
+
+    // Main thread: sends the reports of earlier runs now; returns how many the intake accepted.
+    QCoro::Task<int> sendPendingReports();
+    // The report files waiting in the folder.
+    QStringList pendingReports() const;
+
+    // The process-wide client (never destroyed).
+    static CrashReportingClient &shared();
+
+private:
+    Options options_;
+    bool started_ = false;
+    mutable std::mutex mutex_;
+    std::optional<User> user_;
+    // Serialised users the handler may still read: kept until the client is destroyed.
+    std::vector<std::unique_ptr<std::string>> serialisedUsers_;
+};
+
+} // namespace Platform::CrashReporting

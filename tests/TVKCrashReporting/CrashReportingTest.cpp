@@ -1,0 +1,215 @@
+// Crash reporting: the facade's rules (Part 1.107), the report a fatal signal leaves behind (in a
+// child process that really dies) and its delivery at the next start to the emulator's crash intake.
+#include "Emulator/Server.h"
+#include "Support/Await.h"
+#include "Support/DeathTest.h"
+#include "Support/TestMain.h"
+#include "TVKCrashReporting/CrashReporting.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+
+using namespace TVKCrashReporting;
+using Platform::CrashReporting::CrashReportingClient;
+using Platform::CrashReporting::User;
+
+namespace {
+
+constexpr auto directoryVariable = "VANTREL_TEST_CRASH_DIR";
+constexpr auto signalVariable = "VANTREL_TEST_CRASH_SIGNAL";
+
+class FakeReporter final : public CrashReporter {
+public:
+    QStringList calls;
+    void start() override { calls << "start"; }
+    void setUser(const std::optional<QString> &id, const QJsonObject &extraInfo) override {
+        calls << "setUser " + id.value_or("-") + " " + QJsonDocument(extraInfo).toJson(QJsonDocument::Compact);
+    }
+};
+
+QJsonObject readJson(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
+} // namespace
+
+// The app's start-up order with the process-wide facade, then a fatal signal.
+VANTREL_DEATH_SCENARIO(crashAfterSetup) {
+    Platform::CrashReporting::Options options = RemoteCrashReporter::options(QUrl());
+    options.reportsDirectory = qEnvironmentVariable(directoryVariable);
+    CrashReportingService::configureShared(options);
+    CrashReporting::setUserInfo(QStringLiteral("ignored"), {{"device_id", "before setup"}});
+    CrashReporting::setup();
+    CrashReporting::setUserInfo(std::nullopt, {{"device_id", "D1"}});
+    CrashReporting::setUserInfo(QStringLiteral("user-1"), {{"auth0_id", "auth0|1"}, {"device_id", "D1"}});
+    CrashReporting::setUserInfo(std::nullopt, {{"device_id", "D1"}}); // signed out
+    const QString how = qEnvironmentVariable(signalVariable);
+    if (how == "abort")
+        std::abort();
+    if (how == "qFatal")
+        qFatal("Attempting to configure logging twice.");
+    if (how == "fault") {
+        // A real invalid write, not a raised signal.
+        volatile int *address = reinterpret_cast<volatile int *>(std::uintptr_t(64));
+        *address = 1;
+    }
+    const int signal = how == "SIGSEGV" ? SIGSEGV : how == "SIGBUS" ? SIGBUS : how == "SIGFPE" ? SIGFPE : SIGILL;
+    std::raise(signal);
+}
+
+class CrashReportingTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void setUserInfoBeforeSetupHasNoEffect() {
+        auto reporter = std::make_shared<FakeReporter>();
+        int made = 0;
+        CrashReportingService service([&] {
+            ++made;
+            return reporter;
+        });
+        service.setUserInfo(QStringLiteral("u"), {{"device_id", "D"}});
+        QVERIFY(!service.reporter());
+        QVERIFY(reporter->calls.isEmpty());
+        service.setup();
+        service.setUserInfo(std::nullopt, {{"device_id", "D"}});
+        QCOMPARE(made, 1);
+        QCOMPARE(reporter->calls, (QStringList{"start", "setUser - {\"device_id\":\"D\"}"}));
+        // A second set-up makes a new reporter and starts it again.
+        service.setup();
+        QCOMPARE(made, 2);
+        QCOMPARE(reporter->calls.last(), QStringLiteral("start"));
+    }
+
+    void signingOutReplacesTheUserByOneWithOnlyTheDeviceId() {
+        CrashReportingClient client;
+        RemoteCrashReporter reporter(RemoteCrashReporter::options(QUrl()), &client);
+        QVERIFY(!client.user());
+        reporter.setUser(QStringLiteral("user-1"), {{"auth0_id", "auth0|1"}, {"device_id", "D1"}});
+        QCOMPARE(*client.user(), (User{QStringLiteral("user-1"), {{"auth0_id", "auth0|1"}, {"device_id", "D1"}}}));
+        reporter.setUser(std::nullopt, {{"device_id", "D1"}});
+        QCOMPARE(*client.user(), (User{std::nullopt, {{"device_id", "D1"}}}));
+    }
+
+    void optionsComeFromTheDeployment() {
+        Platform::DeploymentConfig config = Platform::DeploymentConfig::defaults();
+        config.crashEndpoint = QUrl("https://crash.example.test/intake/crash");
+        const auto options = RemoteCrashReporter::options(config);
+        QCOMPARE(options.dsn, config.crashEndpoint);
+        QVERIFY(!options.captureFailedRequests);
+        QVERIFY(Platform::CrashReporting::Options().captureFailedRequests); // the client's default
+    }
+
+    void aFatalSignalLeavesAReportThatTheNextStartSends_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("signal");
+        QTest::newRow("SIGSEGV") << "SIGSEGV" << "SIGSEGV";
+        QTest::newRow("invalid write") << "fault" << "SIGSEGV";
+        QTest::newRow("abort") << "abort" << "SIGABRT";
+        QTest::newRow("qFatal") << "qFatal" << "SIGABRT";
+        QTest::newRow("SIGBUS") << "SIGBUS" << "SIGBUS";
+        QTest::newRow("SIGFPE") << "SIGFPE" << "SIGFPE";
+        QTest::newRow("SIGILL") << "SIGILL" << "SIGILL";
+    }
+    void aFatalSignalLeavesAReportThatTheNextStartSends() {
+        QFETCH(QString, how);
+        QFETCH(QString, signal);
+        QTemporaryDir reports;
+        QProcessEnvironment env;
+        env.insert(directoryVariable, reports.path());
+        env.insert(signalVariable, how);
+        const qint64 before = QDateTime::currentSecsSinceEpoch();
+        const auto child = TestSupport::runDeathScenario("crashAfterSetup", env);
+        // A sanitizer's own handler, to which ours hands the signal on, may end with exit code 1.
+        QVERIFY2(child.crashed || child.exitCode != 0, qPrintable(child.standardError));
+
+        const QStringList files = QDir(reports.path()).entryList(QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QVERIFY(files[0].startsWith("crash-") && files[0].endsWith(".crash.json"));
+        const QString path = QDir(reports.path()).filePath(files[0]);
+        QCOMPARE(QFile::permissions(path) & 0x0077, QFileDevice::Permissions());
+        const QJsonObject report = readJson(path);
+        QCOMPARE(report["type"].toString(), QStringLiteral("crash"));
+        QCOMPARE(report["signal"].toString(), signal);
+        QVERIFY(report["signal_number"].toInt() > 0);
+        const qint64 time = report["time"].toInteger();
+        QVERIFY(time >= before - 1 && time <= QDateTime::currentSecsSinceEpoch() + 1);
+        QCOMPARE(report["user"].toObject(), (QJsonObject{{"data", QJsonObject{{"device_id", "D1"}}}}));
+        const QJsonObject context = report["context"].toObject();
+        QCOMPARE(context["environment"].toString(), QStringLiteral("release"));
+        QCOMPARE(context["application"].toString(), QStringLiteral("Vantrel"));
+
+        // The next start sends it to the intake and removes it.
+        Emulator::Server server;
+        CrashReportingClient client;
+        Platform::CrashReporting::Options options =
+            RemoteCrashReporter::options(QUrl(server.intakeUrl().toString() + "/crash"));
+        options.reportsDirectory = reports.path();
+        client.start(options);
+        QTRY_COMPARE_WITH_TIMEOUT(server.telemetry("crash").size(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QDir(reports.path()).entryList(QDir::Files).isEmpty(), 5000);
+        QJsonObject sent = server.telemetry("crash")[0].toObject();
+        QCOMPARE(sent.take("date").toString(),
+                 QDateTime::fromSecsSinceEpoch(time, Qt::UTC).toString(Qt::ISODateWithMs));
+        QCOMPARE(sent, report);
+    }
+
+    void reportsStayWhileTheIntakeIsDownOrUnconfigured() {
+        QTemporaryDir reports;
+        const QString report = reports.filePath("crash-1-2.crash.json");
+        writeFile(report, R"({"type":"crash","signal":"SIGABRT","signal_number":6,"time":1700000000,)"
+                          R"("context":{},"user":null})");
+        writeFile(reports.filePath("crash-1-3.crash.json"), "{\"type\":\"cra"); // torn: never sent
+        writeFile(reports.filePath("crash-9-9.tmp"), "{");                     // half-written
+
+        CrashReportingClient client;
+        Platform::CrashReporting::Options options = RemoteCrashReporter::options(QUrl());
+        options.reportsDirectory = reports.path();
+        client.start(options); // no address: kept
+        QCOMPARE(TestSupport::awaitTask(client.sendPendingReports()), 0);
+        QCOMPARE(client.pendingReports().size(), 2);
+        QVERIFY(!QFile::exists(reports.filePath("crash-9-9.tmp")));
+
+        Emulator::Server server;
+        Emulator::Fault unavailable;
+        unavailable.status = 503;
+        server.setFault("intakeCrash", unavailable);
+        options.dsn = QUrl(server.intakeUrl().toString() + "/crash");
+        CrashReportingClient down;
+        down.start(options);
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests("intakeCrash").size(), 1, 10000);
+        QTest::qWait(200);
+        QCOMPARE(server.requests("intakeCrash").size(), 1); // stops at the first refusal
+        QVERIFY(QFile::exists(report));
+
+        server.clearFaults();
+        CrashReportingClient up;
+        up.start(options);
+        QTRY_COMPARE_WITH_TIMEOUT(server.telemetry("crash").size(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(report), 5000);
+        QCOMPARE(server.telemetry("crash")[0].toObject()["date"].toString(),
+                 QStringLiteral("2023-11-14T22:13:20.000Z"));
+        // The torn report was moved aside, not sent and not retried.
+        QCOMPARE(client.pendingReports().size(), 0);
+        QCOMPARE(QDir(reports.path()).entryList({"crash-1-3.crash.json.corrupt-*"}, QDir::Files).size(), 1);
+    }
+};
+
+VANTREL_TEST_MAIN(CrashReportingTest)
+#include "CrashReportingTest.moc"
