@@ -61,7 +61,8 @@ public:
     void notice(const QString &message, const LogError &error = {}, const Attributes &attributes = {}) const;
     void warn(const QString &message, const LogError &error = {}, const Attributes &attributes = {}) const;
     void error(const QString &message, const LogError &error = {}, const Attributes &attributes = {}) const;
-    void critical(const QString &message, const LogError &error = {}, const Attributes &attributes = {}) const;
+    void critical(const QString &message, const LogError &error = {},
+                  const Attributes &attributes = {}) const;
 
     // Copies share the same logger object.
     std::shared_ptr<LoggerProtocol> logger;

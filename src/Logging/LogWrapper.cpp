@@ -12,7 +12,12 @@ LogWrapper::Level bind(const Log &log, Operation operation) {
 } // namespace
 
 LogWrapper::LogWrapper(Log log)
-    : log(log), debug(bind(log, &Log::debug)), info(bind(log, &Log::info)), notice(bind(log, &Log::notice)),
-      warn(bind(log, &Log::warn)), error(bind(log, &Log::error)), critical(bind(log, &Log::critical)) {}
+    : log(log)
+    , debug(bind(log, &Log::debug))
+    , info(bind(log, &Log::info))
+    , notice(bind(log, &Log::notice))
+    , warn(bind(log, &Log::warn))
+    , error(bind(log, &Log::error))
+    , critical(bind(log, &Log::critical)) {}
 
 } // namespace Logging

@@ -8,7 +8,8 @@
 namespace Logging {
 
 struct LogWrapper {
-    using Level = std::function<void(const QString &message, const LogError &error, const Attributes &attributes)>;
+    using Level =
+        std::function<void(const QString &message, const LogError &error, const Attributes &attributes)>;
 
     explicit LogWrapper(Log log);
 

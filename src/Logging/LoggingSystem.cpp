@@ -34,9 +34,11 @@ LoggingSystem::Options LoggingSystem::Options::fromDeployment(const Platform::De
 }
 
 LoggingSystem::LoggingSystem(Options options)
-    : options_(std::move(options)), rum_(std::make_shared<NoOpRumMonitor>()) {}
+    : options_(std::move(options))
+    , rum_(std::make_shared<NoOpRumMonitor>()) {}
 
-LoggingSystem::LoggingSystem() : LoggingSystem(Options()) {}
+LoggingSystem::LoggingSystem()
+    : LoggingSystem(Options()) {}
 
 LoggingSystem::~LoggingSystem() = default;
 

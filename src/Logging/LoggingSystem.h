@@ -32,8 +32,8 @@ public:
         QString rumApplicationId;
         QString firstPartyDomain;
         std::optional<QString> buildNumber = bundleBuildNumber();
-        std::shared_ptr<Platform::Clock> clock;           // default: SystemClock
-        Platform::Monitoring::RandomSource random;        // default: system random numbers
+        std::shared_ptr<Platform::Clock> clock;    // default: SystemClock
+        Platform::Monitoring::RandomSource random; // default: system random numbers
         std::chrono::milliseconds uploadInterval{5000};
         // How records report network information (default: Qt's reachability).
         std::function<QJsonObject()> networkInfo;

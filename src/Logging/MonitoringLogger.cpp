@@ -5,9 +5,12 @@ namespace Logging {
 using Platform::Monitoring::ClientLogger;
 using Platform::Monitoring::LogLevel;
 
-MonitoringLogger::MonitoringLogger(QString category, std::shared_ptr<Platform::Monitoring::MonitoringCore> core,
+MonitoringLogger::MonitoringLogger(QString category,
+                                   std::shared_ptr<Platform::Monitoring::MonitoringCore> core,
                                    std::optional<QString> buildNumber)
-    : category_(std::move(category)), core_(std::move(core)), buildNumber_(std::move(buildNumber)) {}
+    : category_(std::move(category))
+    , core_(std::move(core))
+    , buildNumber_(std::move(buildNumber)) {}
 
 std::shared_ptr<ClientLogger> MonitoringLogger::monitoringLogger() {
     std::call_once(once_, [this] {
@@ -29,11 +32,21 @@ void MonitoringLogger::log(LogLevel level, const QString &message, const LogErro
     monitoringLogger()->log(level, message, error.info(), attributes);
 }
 
-void MonitoringLogger::debug(const QString &m, const LogError &e, const Attributes &a) { log(LogLevel::debug, m, e, a); }
-void MonitoringLogger::info(const QString &m, const LogError &e, const Attributes &a) { log(LogLevel::info, m, e, a); }
-void MonitoringLogger::notice(const QString &m, const LogError &e, const Attributes &a) { log(LogLevel::notice, m, e, a); }
-void MonitoringLogger::warn(const QString &m, const LogError &e, const Attributes &a) { log(LogLevel::warn, m, e, a); }
-void MonitoringLogger::error(const QString &m, const LogError &e, const Attributes &a) { log(LogLevel::error, m, e, a); }
+void MonitoringLogger::debug(const QString &m, const LogError &e, const Attributes &a) {
+    log(LogLevel::debug, m, e, a);
+}
+void MonitoringLogger::info(const QString &m, const LogError &e, const Attributes &a) {
+    log(LogLevel::info, m, e, a);
+}
+void MonitoringLogger::notice(const QString &m, const LogError &e, const Attributes &a) {
+    log(LogLevel::notice, m, e, a);
+}
+void MonitoringLogger::warn(const QString &m, const LogError &e, const Attributes &a) {
+    log(LogLevel::warn, m, e, a);
+}
+void MonitoringLogger::error(const QString &m, const LogError &e, const Attributes &a) {
+    log(LogLevel::error, m, e, a);
+}
 void MonitoringLogger::critical(const QString &m, const LogError &e, const Attributes &a) {
     log(LogLevel::critical, m, e, a);
 }

@@ -22,12 +22,16 @@ public:
     // The client logger, built on first call.
     std::shared_ptr<Platform::Monitoring::ClientLogger> monitoringLogger();
 
-    void debug(const QString &message, const LogError &error = {}, const Attributes &attributes = {}) override;
+    void debug(const QString &message, const LogError &error = {},
+               const Attributes &attributes = {}) override;
     void info(const QString &message, const LogError &error = {}, const Attributes &attributes = {}) override;
-    void notice(const QString &message, const LogError &error = {}, const Attributes &attributes = {}) override;
+    void notice(const QString &message, const LogError &error = {},
+                const Attributes &attributes = {}) override;
     void warn(const QString &message, const LogError &error = {}, const Attributes &attributes = {}) override;
-    void error(const QString &message, const LogError &error = {}, const Attributes &attributes = {}) override;
-    void critical(const QString &message, const LogError &error = {}, const Attributes &attributes = {}) override;
+    void error(const QString &message, const LogError &error = {},
+               const Attributes &attributes = {}) override;
+    void critical(const QString &message, const LogError &error = {},
+                  const Attributes &attributes = {}) override;
 
 private:
     void log(Platform::Monitoring::LogLevel level, const QString &message, const LogError &error,

@@ -16,12 +16,16 @@ public:
 
     const QString &category() const { return category_; }
 
-    void debug(const QString &message, const LogError &error = {}, const Attributes &attributes = {}) override;
+    void debug(const QString &message, const LogError &error = {},
+               const Attributes &attributes = {}) override;
     void info(const QString &message, const LogError &error = {}, const Attributes &attributes = {}) override;
-    void notice(const QString &message, const LogError &error = {}, const Attributes &attributes = {}) override;
+    void notice(const QString &message, const LogError &error = {},
+                const Attributes &attributes = {}) override;
     void warn(const QString &message, const LogError &error = {}, const Attributes &attributes = {}) override;
-    void error(const QString &message, const LogError &error = {}, const Attributes &attributes = {}) override;
-    void critical(const QString &message, const LogError &error = {}, const Attributes &attributes = {}) override;
+    void error(const QString &message, const LogError &error = {},
+               const Attributes &attributes = {}) override;
+    void critical(const QString &message, const LogError &error = {},
+                  const Attributes &attributes = {}) override;
 
 private:
     void print(const QString &message);

@@ -4,7 +4,8 @@
 
 namespace TVKCrashReporting {
 
-CrashReportingService::CrashReportingService(ReporterFactory makeReporter) : makeReporter_(std::move(makeReporter)) {}
+CrashReportingService::CrashReportingService(ReporterFactory makeReporter)
+    : makeReporter_(std::move(makeReporter)) {}
 
 void CrashReportingService::setup() {
     reporter_ = makeReporter_();
@@ -26,8 +27,8 @@ Platform::CrashReporting::Options &sharedOptions() {
 
 CrashReportingService &CrashReportingService::shared() {
     // Never destroyed: the handlers it installs outlive every static.
-    static auto *service = new CrashReportingService(
-        [] { return std::make_shared<RemoteCrashReporter>(sharedOptions()); });
+    static auto *service =
+        new CrashReportingService([] { return std::make_shared<RemoteCrashReporter>(sharedOptions()); });
     return *service;
 }
 
@@ -36,7 +37,9 @@ void CrashReportingService::configureShared(Platform::CrashReporting::Options op
     sharedOptions() = std::move(options);
 }
 
-void CrashReporting::setup() { CrashReportingService::shared().setup(); }
+void CrashReporting::setup() {
+    CrashReportingService::shared().setup();
+}
 
 void CrashReporting::setUserInfo(const std::optional<QString> &id, const QJsonObject &extraInfo) {
     CrashReportingService::shared().setUserInfo(id, extraInfo);

@@ -15,9 +15,12 @@ Platform::CrashReporting::Options RemoteCrashReporter::options(const Platform::D
 
 RemoteCrashReporter::RemoteCrashReporter(Platform::CrashReporting::Options options,
                                          Platform::CrashReporting::CrashReportingClient *client)
-    : options_(std::move(options)), client_(client ? client : &Platform::CrashReporting::CrashReportingClient::shared()) {}
+    : options_(std::move(options))
+    , client_(client ? client : &Platform::CrashReporting::CrashReportingClient::shared()) {}
 
-void RemoteCrashReporter::start() { client_->start(options_); }
+void RemoteCrashReporter::start() {
+    client_->start(options_);
+}
 
 void RemoteCrashReporter::setUser(const std::optional<QString> &id, const QJsonObject &extraInfo) {
     client_->setUser(Platform::CrashReporting::User{id, extraInfo});

@@ -1,5 +1,5 @@
-#include "LogRecorder.h"
 #include "Logging/LogOperators.h"
+#include "LogRecorder.h"
 #include "Logging/PrintLogger.h"
 #include "Platform/Dump/Dump.h"
 #include "Platform/Reactive/SyncPublished.h"
@@ -15,7 +15,9 @@ namespace {
 struct Blanks {
     bool operator==(const Blanks &) const = default;
 };
-QDebug operator<<(QDebug debug, const Blanks &) { return debug << "   "; }
+QDebug operator<<(QDebug debug, const Blanks &) {
+    return debug << "   ";
+}
 
 struct Draft {
     QString title;
@@ -46,8 +48,9 @@ private slots:
         logger.error("hello", failure, {{"a", 1}});
         logger.error("hello");
         logger.critical("hello", failure);
-        QCOMPARE(lines, (QStringList{"[main]: hello", "[main]: hello", "[main]: hello", "[main]: hello",
-                                     "[main]: hello APIError: status 500", "[main]: hello nil", "[main]: hello"}));
+        QCOMPARE(lines,
+                 (QStringList{"[main]: hello", "[main]: hello", "[main]: hello", "[main]: hello",
+                              "[main]: hello APIError: status 500", "[main]: hello nil", "[main]: hello"}));
     }
 
     void logWrapperSelectsTheLevelByMember_data() {
@@ -73,8 +76,9 @@ private slots:
         Fixture f;
         Platform::SyncPublished<QString> source(QStringLiteral("first"));
         QStringList seen;
-        auto subscription = Logging::log(source.publisher(), f.log, &LogWrapper::info, QStringLiteral("title:"))
-                                .subscribe(this, [&seen](const QString &value) { seen << value; });
+        auto subscription =
+            Logging::log(source.publisher(), f.log, &LogWrapper::info, QStringLiteral("title:"))
+                .subscribe(this, [&seen](const QString &value) { seen << value; });
         source.set(QStringLiteral("second"));
         QCOMPARE(seen, (QStringList{"first", "second"}));
         QCOMPARE(f.recorder->calls.size(), std::size_t(2));
@@ -122,8 +126,9 @@ private slots:
         Fixture f;
         Platform::SyncPublished<int> source(1);
         int delivered = 0;
-        auto subscription = Logging::diffLog(source.publisher(), f.log, &LogWrapper::notice, QStringLiteral("n:"))
-                                .subscribe(this, [&delivered](int) { ++delivered; });
+        auto subscription =
+            Logging::diffLog(source.publisher(), f.log, &LogWrapper::notice, QStringLiteral("n:"))
+                .subscribe(this, [&delivered](int) { ++delivered; });
         source.set(1);
         QCOMPARE(delivered, 2);
         QCOMPARE(f.recorder->calls.size(), std::size_t(2));
@@ -134,8 +139,8 @@ private slots:
     void dumpOfNestedJsonAndItsDifference() {
         const QJsonObject before{{"a", QJsonArray{1, 2}}, {"b", QJsonObject{}}, {"c", "x"}};
         const QJsonObject after{{"a", QJsonArray{1, 3}}, {"b", QJsonObject{}}, {"c", "x"}};
-        QCOMPARE(Platform::Dump::jsonLines(before),
-                 (QStringList{"{", "  \"a\": [", "    1,", "    2", "  ],", "  \"b\": {},", "  \"c\": \"x\"", "}"}));
+        QCOMPARE(Platform::Dump::jsonLines(before), (QStringList{"{", "  \"a\": [", "    1,", "    2", "  ],",
+                                                                 "  \"b\": {},", "  \"c\": \"x\"", "}"}));
         QCOMPARE(Platform::Dump::diff(std::optional<QJsonObject>(before), after).value(),
                  QStringLiteral("  {\n    \"a\": [\n      1,\n-     2\n+     3\n    ],\n    \"b\": {},\n"
                                 "    \"c\": \"x\"\n  }"));

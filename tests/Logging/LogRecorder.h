@@ -64,11 +64,21 @@ struct Call {
 class RecordingLogger final : public Logging::LoggerProtocol {
 public:
     std::vector<Call> calls;
-    void debug(const QString &m, const Logging::LogError &e, const Logging::Attributes &a) override { add("debug", m, e, a); }
-    void info(const QString &m, const Logging::LogError &e, const Logging::Attributes &a) override { add("info", m, e, a); }
-    void notice(const QString &m, const Logging::LogError &e, const Logging::Attributes &a) override { add("notice", m, e, a); }
-    void warn(const QString &m, const Logging::LogError &e, const Logging::Attributes &a) override { add("warn", m, e, a); }
-    void error(const QString &m, const Logging::LogError &e, const Logging::Attributes &a) override { add("error", m, e, a); }
+    void debug(const QString &m, const Logging::LogError &e, const Logging::Attributes &a) override {
+        add("debug", m, e, a);
+    }
+    void info(const QString &m, const Logging::LogError &e, const Logging::Attributes &a) override {
+        add("info", m, e, a);
+    }
+    void notice(const QString &m, const Logging::LogError &e, const Logging::Attributes &a) override {
+        add("notice", m, e, a);
+    }
+    void warn(const QString &m, const Logging::LogError &e, const Logging::Attributes &a) override {
+        add("warn", m, e, a);
+    }
+    void error(const QString &m, const Logging::LogError &e, const Logging::Attributes &a) override {
+        add("error", m, e, a);
+    }
     void critical(const QString &m, const Logging::LogError &e, const Logging::Attributes &a) override {
         add("critical", m, e, a);
     }

@@ -1,7 +1,7 @@
 // Records of the logging facade reach the emulator's intake routes in the documented format
 // (README: Telemetry records).
-#include "LogRecorder.h"
 #include "Emulator/Server.h"
+#include "LogRecorder.h"
 #include "Logging/LoggingSystem.h"
 #include "Support/Await.h"
 #include "Support/TestMain.h"
@@ -41,10 +41,15 @@ private slots:
         system.setUserInfo(QStringLiteral("user-7"), {{"device_id", "D7"}});
         const Log log = system.makeLog(QStringLiteral("api"));
         log.info("not sent");
-        log.warn("Failed to decode the body.", LogError("DecodingError", "key not found: id"), {{"path", "me"}});
+        log.warn("Failed to decode the body.", LogError("DecodingError", "key not found: id"),
+                 {{"path", "me"}});
         system.setFeatureFlagEvaluated(QStringLiteral("enableSuggestions"), true);
-        system.rum()->addResource({QUrl(server.backendBaseUrl().toString() + "/me?x=1"), "GET", 200,
-                                   QDateTime::currentDateTimeUtc(), 12ms, {}});
+        system.rum()->addResource({QUrl(server.backendBaseUrl().toString() + "/me?x=1"),
+                                   "GET",
+                                   200,
+                                   QDateTime::currentDateTimeUtc(),
+                                   12ms,
+                                   {}});
         // The periodic upload sends them without a flush.
         QTRY_COMPARE_WITH_TIMEOUT(server.telemetry("logs").size(), 1, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(server.telemetry("rum").size(), 3, 10000);
@@ -61,7 +66,8 @@ private slots:
         QCOMPARE(record["attributes"].toObject(), (QJsonObject{{"build", "1234"}, {"path", "me"}}));
         QCOMPARE(record["usr"].toObject(),
                  (QJsonObject{{"id", "user-7"}, {"extra_info", QJsonObject{{"device_id", "D7"}}}}));
-        QCOMPARE(record["error"].toObject(), (QJsonObject{{"kind", "DecodingError"}, {"message", "key not found: id"}}));
+        QCOMPARE(record["error"].toObject(),
+                 (QJsonObject{{"kind", "DecodingError"}, {"message", "key not found: id"}}));
         QVERIFY(QDateTime::fromString(record["date"].toString(), Qt::ISODateWithMs).isValid());
 
         const QJsonArray rum = server.telemetry("rum");

@@ -21,7 +21,8 @@ namespace {
 
 class TokenRefreshError : public Platform::Error {
 public:
-    TokenRefreshError() : Error("refresh failed with status 401") {}
+    TokenRefreshError()
+        : Error("refresh failed with status 401") {}
 };
 
 // A system of the test's own: no endpoint, records kept in memory, a fixed clock.
@@ -47,10 +48,18 @@ struct TestSystem {
 
 } // namespace
 
-VANTREL_DEATH_SCENARIO(logBeforeSetup) { (void)Log::main(); }
-VANTREL_DEATH_SCENARIO(categoryLoggerBeforeSetup) { Log log(QStringLiteral("auth")); }
-VANTREL_DEATH_SCENARIO(setupTwiceWithSampling) { Log::setupLogging(true); }
-VANTREL_DEATH_SCENARIO(setupTwiceWithoutSampling) { Log::setupLogging(false); }
+VANTREL_DEATH_SCENARIO(logBeforeSetup) {
+    (void)Log::main();
+}
+VANTREL_DEATH_SCENARIO(categoryLoggerBeforeSetup) {
+    Log log(QStringLiteral("auth"));
+}
+VANTREL_DEATH_SCENARIO(setupTwiceWithSampling) {
+    Log::setupLogging(true);
+}
+VANTREL_DEATH_SCENARIO(setupTwiceWithoutSampling) {
+    Log::setupLogging(false);
+}
 
 class LoggingTest : public QObject {
     Q_OBJECT
@@ -88,9 +97,8 @@ private slots:
         // The record's own attributes win over the logger's.
         const QJsonObject error = logs[2].toObject();
         QCOMPARE(error["attributes"].toObject(), (QJsonObject{{"attempt", 2}, {"build", "mine"}}));
-        QCOMPARE(error["error"].toObject(),
-                 (QJsonObject{{"kind", "(anonymous namespace)::TokenRefreshError"},
-                              {"message", "refresh failed with status 401"}}));
+        QCOMPARE(error["error"].toObject(), (QJsonObject{{"kind", "(anonymous namespace)::TokenRefreshError"},
+                                                         {"message", "refresh failed with status 401"}}));
         // The client token never travels in a record.
         QVERIFY(!QJsonDocument(logs).toJson().contains("pub0123456789abcdef"));
     }
@@ -187,8 +195,12 @@ private slots:
         t.system->setupLogging(false);
         auto rum = t.system->rum();
         const QDateTime start = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
-        rum->addResource({QUrl("https://user:pw@api.tarvik.com/backend-api/me?code=secret#frag"), "GET", 200, start,
-                          120ms, {}});
+        rum->addResource({QUrl("https://user:pw@api.tarvik.com/backend-api/me?code=secret#frag"),
+                          "GET",
+                          200,
+                          start,
+                          120ms,
+                          {}});
         rum->addResource({QUrl("https://cdn.example.net/a.png"), "GET", 0, start, 3ms,
                           Platform::Monitoring::ErrorInfo{"network", "timed out"}});
         const QJsonArray records = t.records.rum();
@@ -215,13 +227,15 @@ private slots:
         t.system->setUserInfo(QStringLiteral("user-1"), {{"auth0_id", "auth0|1"}, {"device_id", "D1"}});
         log.notice("two");
         const QJsonArray logs = t.records.logs();
-        QCOMPARE(logs[0].toObject()["usr"].toObject(), (QJsonObject{{"extra_info", QJsonObject{{"device_id", "D1"}}}}));
+        QCOMPARE(logs[0].toObject()["usr"].toObject(),
+                 (QJsonObject{{"extra_info", QJsonObject{{"device_id", "D1"}}}}));
         QCOMPARE(logs[1].toObject()["usr"].toObject(),
                  (QJsonObject{{"id", "user-1"},
                               {"extra_info", QJsonObject{{"auth0_id", "auth0|1"}, {"device_id", "D1"}}}}));
         // The session record came before the user was known; later RUM records carry it.
         t.system->setFeatureFlagEvaluated(QStringLiteral("x"), true);
-        QCOMPARE(t.records.rum().last().toObject()["usr"].toObject()["id"].toString(), QStringLiteral("user-1"));
+        QCOMPARE(t.records.rum().last().toObject()["usr"].toObject()["id"].toString(),
+                 QStringLiteral("user-1"));
     }
 
     void firstRecordsFromManyThreadsBuildOneClientLogger() {

@@ -1,10 +1,10 @@
 // Crash reporting: the facade's rules (Part 1.107), the report a fatal signal leaves behind (in a
 // child process that really dies) and its delivery at the next start to the emulator's crash intake.
+#include "TVKCrashReporting/CrashReporting.h"
 #include "Emulator/Server.h"
 #include "Support/Await.h"
 #include "Support/DeathTest.h"
 #include "Support/TestMain.h"
-#include "TVKCrashReporting/CrashReporting.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +30,8 @@ public:
     QStringList calls;
     void start() override { calls << "start"; }
     void setUser(const std::optional<QString> &id, const QJsonObject &extraInfo) override {
-        calls << "setUser " + id.value_or("-") + " " + QJsonDocument(extraInfo).toJson(QJsonDocument::Compact);
+        calls << "setUser " + id.value_or("-") + " " +
+                     QJsonDocument(extraInfo).toJson(QJsonDocument::Compact);
     }
 };
 
@@ -69,7 +70,10 @@ VANTREL_DEATH_SCENARIO(crashAfterSetup) {
         volatile int *address = reinterpret_cast<volatile int *>(std::uintptr_t(64));
         *address = 1;
     }
-    const int signal = how == "SIGSEGV" ? SIGSEGV : how == "SIGBUS" ? SIGBUS : how == "SIGFPE" ? SIGFPE : SIGILL;
+    const int signal = how == "SIGSEGV"  ? SIGSEGV
+                       : how == "SIGBUS" ? SIGBUS
+                       : how == "SIGFPE" ? SIGFPE
+                                         : SIGILL;
     std::raise(signal);
 }
 
@@ -102,7 +106,8 @@ private slots:
         RemoteCrashReporter reporter(RemoteCrashReporter::options(QUrl()), &client);
         QVERIFY(!client.user());
         reporter.setUser(QStringLiteral("user-1"), {{"auth0_id", "auth0|1"}, {"device_id", "D1"}});
-        QCOMPARE(*client.user(), (User{QStringLiteral("user-1"), {{"auth0_id", "auth0|1"}, {"device_id", "D1"}}}));
+        QCOMPARE(*client.user(),
+                 (User{QStringLiteral("user-1"), {{"auth0_id", "auth0|1"}, {"device_id", "D1"}}}));
         reporter.setUser(std::nullopt, {{"device_id", "D1"}});
         QCOMPARE(*client.user(), (User{std::nullopt, {{"device_id", "D1"}}}));
     }
@@ -119,13 +124,20 @@ private slots:
     void aFatalSignalLeavesAReportThatTheNextStartSends_data() {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("signal");
-        QTest::newRow("SIGSEGV") << "SIGSEGV" << "SIGSEGV";
-        QTest::newRow("invalid write") << "fault" << "SIGSEGV";
-        QTest::newRow("abort") << "abort" << "SIGABRT";
-        QTest::newRow("qFatal") << "qFatal" << "SIGABRT";
-        QTest::newRow("SIGBUS") << "SIGBUS" << "SIGBUS";
-        QTest::newRow("SIGFPE") << "SIGFPE" << "SIGFPE";
-        QTest::newRow("SIGILL") << "SIGILL" << "SIGILL";
+        QTest::newRow("SIGSEGV") << "SIGSEGV"
+                                 << "SIGSEGV";
+        QTest::newRow("invalid write") << "fault"
+                                       << "SIGSEGV";
+        QTest::newRow("abort") << "abort"
+                               << "SIGABRT";
+        QTest::newRow("qFatal") << "qFatal"
+                                << "SIGABRT";
+        QTest::newRow("SIGBUS") << "SIGBUS"
+                                << "SIGBUS";
+        QTest::newRow("SIGFPE") << "SIGFPE"
+                                << "SIGFPE";
+        QTest::newRow("SIGILL") << "SIGILL"
+                                << "SIGILL";
     }
     void aFatalSignalLeavesAReportThatTheNextStartSends() {
         QFETCH(QString, how);
@@ -176,7 +188,7 @@ private slots:
         writeFile(report, R"({"type":"crash","signal":"SIGABRT","signal_number":6,"time":1700000000,)"
                           R"("context":{},"user":null})");
         writeFile(reports.filePath("crash-1-3.crash.json"), "{\"type\":\"cra"); // torn: never sent
-        writeFile(reports.filePath("crash-9-9.tmp"), "{");                     // half-written
+        writeFile(reports.filePath("crash-9-9.tmp"), "{");                      // half-written
 
         CrashReportingClient client;
         Platform::CrashReporting::Options options = RemoteCrashReporter::options(QUrl());

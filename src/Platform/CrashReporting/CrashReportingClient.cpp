@@ -30,12 +30,18 @@ constexpr const char *reportSuffix = ".crash.json";
 
 const char *signalName(int signal) {
     switch (signal) {
-    case SIGSEGV: return "SIGSEGV";
-    case SIGABRT: return "SIGABRT";
-    case SIGBUS: return "SIGBUS";
-    case SIGFPE: return "SIGFPE";
-    case SIGILL: return "SIGILL";
-    default: return "UNKNOWN";
+    case SIGSEGV:
+        return "SIGSEGV";
+    case SIGABRT:
+        return "SIGABRT";
+    case SIGBUS:
+        return "SIGBUS";
+    case SIGFPE:
+        return "SIGFPE";
+    case SIGILL:
+        return "SIGILL";
+    default:
+        return "UNKNOWN";
     }
 }
 
@@ -72,7 +78,9 @@ void writeAll(int fd, const char *data, std::size_t size) {
     }
 }
 
-void writeText(int fd, const char *text) { writeAll(fd, text, std::strlen(text)); }
+void writeText(int fd, const char *text) {
+    writeAll(fd, text, std::strlen(text));
+}
 
 void writeNumber(int fd, long long value) {
     char digits[24];
@@ -175,14 +183,16 @@ QByteArray serialiseUser(const User &user) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-QString defaultReportsDirectory() { return appDataDirectory() + QStringLiteral("/CrashReports"); }
+QString defaultReportsDirectory() {
+    return appDataDirectory() + QStringLiteral("/CrashReports");
+}
 
 QCoro::Task<int> sendReports(QUrl dsn, QString directory) {
     if (dsn.isEmpty() || !dsn.isValid())
         co_return 0;
     QDir dir(directory);
-    const QStringList names = dir.entryList({QStringLiteral("*") + QLatin1String(reportSuffix)}, QDir::Files,
-                                            QDir::Name);
+    const QStringList names =
+        dir.entryList({QStringLiteral("*") + QLatin1String(reportSuffix)}, QDir::Files, QDir::Name);
     if (names.isEmpty())
         co_return 0;
     auto network = std::unique_ptr<QNetworkAccessManager, void (*)(QNetworkAccessManager *)>(
@@ -225,7 +235,9 @@ QCoro::Task<int> sendReports(QUrl dsn, QString directory) {
 
 CrashReportingClient::CrashReportingClient() = default;
 
-CrashReportingClient::~CrashReportingClient() { uninstall(this); }
+CrashReportingClient::~CrashReportingClient() {
+    uninstall(this);
+}
 
 void CrashReportingClient::start(Options options) {
     assertMainThread("CrashReportingClient::start");
@@ -247,19 +259,21 @@ void CrashReportingClient::start(Options options) {
         QFile::remove(dir.filePath(name));
 
     const QDateTime started = QDateTime::currentDateTimeUtc();
-    const QString base = dir.filePath(QStringLiteral("crash-%1-%2").arg(started.toMSecsSinceEpoch()).arg(
-        QCoreApplication::applicationPid()));
+    const QString base = dir.filePath(QStringLiteral("crash-%1-%2")
+                                          .arg(started.toMSecsSinceEpoch())
+                                          .arg(QCoreApplication::applicationPid()));
     auto *state = new HandlerState;
     allStates().push_back(state);
     state->reportPath = QFile::encodeName(base + QLatin1String(reportSuffix)).toStdString();
     state->temporaryPath = QFile::encodeName(base + QStringLiteral(".tmp")).toStdString();
-    state->context = QJsonDocument(QJsonObject{{QStringLiteral("release"), options_.release},
-                                               {QStringLiteral("environment"), options_.environment},
-                                               {QStringLiteral("application"), QCoreApplication::applicationName()},
-                                               {QStringLiteral("process_id"), QCoreApplication::applicationPid()},
-                                               {QStringLiteral("started"), started.toString(Qt::ISODateWithMs)}})
-                         .toJson(QJsonDocument::Compact)
-                         .toStdString();
+    state->context =
+        QJsonDocument(QJsonObject{{QStringLiteral("release"), options_.release},
+                                  {QStringLiteral("environment"), options_.environment},
+                                  {QStringLiteral("application"), QCoreApplication::applicationName()},
+                                  {QStringLiteral("process_id"), QCoreApplication::applicationPid()},
+                                  {QStringLiteral("started"), started.toString(Qt::ISODateWithMs)}})
+            .toJson(QJsonDocument::Compact)
+            .toStdString();
     state->owner = this;
     {
         std::lock_guard lock(mutex_);
@@ -271,7 +285,9 @@ void CrashReportingClient::start(Options options) {
     spawn(sendReports(options_.dsn, options_.reportsDirectory));
 }
 
-bool CrashReportingClient::isStarted() const { return started_; }
+bool CrashReportingClient::isStarted() const {
+    return started_;
+}
 
 void CrashReportingClient::setUser(User user) {
     auto serialised = std::make_unique<std::string>(serialiseUser(user).toStdString());
@@ -296,8 +312,8 @@ QCoro::Task<int> CrashReportingClient::sendPendingReports() {
 QStringList CrashReportingClient::pendingReports() const {
     QDir dir(options_.reportsDirectory.isEmpty() ? defaultReportsDirectory() : options_.reportsDirectory);
     QStringList paths;
-    for (const QString &name : dir.entryList({QStringLiteral("*") + QLatin1String(reportSuffix)}, QDir::Files,
-                                             QDir::Name))
+    for (const QString &name :
+         dir.entryList({QStringLiteral("*") + QLatin1String(reportSuffix)}, QDir::Files, QDir::Name))
         paths << dir.filePath(name);
     return paths;
 }

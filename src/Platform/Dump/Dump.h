@@ -26,7 +26,9 @@ template <typename T>
 concept JsonLike = HasToJson<T> || std::is_constructible_v<QJsonValue, const T &>;
 
 template <typename T>
-concept DebugStreamable = requires(QDebug &debug, const T &value) { debug << value; };
+concept DebugStreamable = requires(QDebug &debug, const T &value) {
+    debug << value;
+};
 
 // The JSON value as one compact line.
 QString compactJson(const QJsonValue &value);
@@ -37,8 +39,7 @@ QStringList jsonLines(const QJsonValue &value);
 std::optional<QString> diffLines(const std::optional<QStringList> &before, const QStringList &after);
 
 template <typename T>
-    requires JsonLike<T>
-QJsonValue toJsonValue(const T &value) {
+requires JsonLike<T> QJsonValue toJsonValue(const T &value) {
     if constexpr (HasToJson<T>)
         return value.toJson();
     else
@@ -47,8 +48,7 @@ QJsonValue toJsonValue(const T &value) {
 
 // The value's reflecting description: its QDebug text (strings quoted), else its compact JSON.
 template <typename T>
-    requires DebugStreamable<T> || JsonLike<T>
-QString description(const T &value) {
+requires DebugStreamable<T> || JsonLike<T> QString description(const T &value) {
     if constexpr (DebugStreamable<T>) {
         QString text;
         QDebug debug(&text);
@@ -60,8 +60,7 @@ QString description(const T &value) {
 }
 
 template <typename T>
-    requires DebugStreamable<T> || JsonLike<T>
-QStringList lines(const T &value) {
+requires DebugStreamable<T> || JsonLike<T> QStringList lines(const T &value) {
     if constexpr (JsonLike<T>)
         return jsonLines(toJsonValue(value));
     else

@@ -8,8 +8,10 @@ std::shared_ptr<ClientLogger> ClientLogger::Builder::build(std::shared_ptr<Monit
 }
 
 ClientLogger::ClientLogger(std::shared_ptr<MonitoringCore> core, const Builder &builder)
-    : core_(std::move(core)), name_(builder.name), threshold_(builder.threshold),
-      sendNetworkInfo_(builder.sendNetworkInfo) {}
+    : core_(std::move(core))
+    , name_(builder.name)
+    , threshold_(builder.threshold)
+    , sendNetworkInfo_(builder.sendNetworkInfo) {}
 
 void ClientLogger::addAttribute(const QString &key, const QJsonValue &value) {
     std::lock_guard lock(mutex_);
@@ -47,8 +49,8 @@ void ClientLogger::log(LogLevel level, const QString &message, const std::option
     if (sendNetworkInfo_)
         record.insert(QStringLiteral("network"), core_->networkInfo());
     if (error)
-        record.insert(QStringLiteral("error"),
-                      QJsonObject{{QStringLiteral("kind"), error->kind}, {QStringLiteral("message"), error->message}});
+        record.insert(QStringLiteral("error"), QJsonObject{{QStringLiteral("kind"), error->kind},
+                                                           {QStringLiteral("message"), error->message}});
     core_->sendLog(std::move(record));
 }
 

@@ -11,12 +11,18 @@ namespace Platform::Monitoring {
 
 QString levelName(LogLevel level) {
     switch (level) {
-    case LogLevel::debug: return QStringLiteral("debug");
-    case LogLevel::info: return QStringLiteral("info");
-    case LogLevel::notice: return QStringLiteral("notice");
-    case LogLevel::warn: return QStringLiteral("warn");
-    case LogLevel::error: return QStringLiteral("error");
-    case LogLevel::critical: return QStringLiteral("critical");
+    case LogLevel::debug:
+        return QStringLiteral("debug");
+    case LogLevel::info:
+        return QStringLiteral("info");
+    case LogLevel::notice:
+        return QStringLiteral("notice");
+    case LogLevel::warn:
+        return QStringLiteral("warn");
+    case LogLevel::error:
+        return QStringLiteral("error");
+    case LogLevel::critical:
+        return QStringLiteral("critical");
     }
     return QStringLiteral("unknown");
 }
@@ -51,11 +57,20 @@ QJsonObject defaultNetworkInfo() {
     QString reachability = QStringLiteral("unknown");
     if (info) {
         switch (info->reachability()) {
-        case QNetworkInformation::Reachability::Online: reachability = QStringLiteral("online"); break;
-        case QNetworkInformation::Reachability::Site: reachability = QStringLiteral("site"); break;
-        case QNetworkInformation::Reachability::Local: reachability = QStringLiteral("local"); break;
-        case QNetworkInformation::Reachability::Disconnected: reachability = QStringLiteral("offline"); break;
-        case QNetworkInformation::Reachability::Unknown: break;
+        case QNetworkInformation::Reachability::Online:
+            reachability = QStringLiteral("online");
+            break;
+        case QNetworkInformation::Reachability::Site:
+            reachability = QStringLiteral("site");
+            break;
+        case QNetworkInformation::Reachability::Local:
+            reachability = QStringLiteral("local");
+            break;
+        case QNetworkInformation::Reachability::Disconnected:
+            reachability = QStringLiteral("offline");
+            break;
+        case QNetworkInformation::Reachability::Unknown:
+            break;
         }
     }
     return {{QStringLiteral("reachability"), reachability}};
@@ -64,7 +79,8 @@ QJsonObject defaultNetworkInfo() {
 } // namespace
 
 MonitoringCore::MonitoringCore(Configuration configuration, CoreEnvironment environment)
-    : configuration_(std::move(configuration)), environment_(std::move(environment)) {
+    : configuration_(std::move(configuration))
+    , environment_(std::move(environment)) {
     if (!environment_.clock)
         environment_.clock = std::make_shared<SystemClock>();
     if (!environment_.random)
@@ -119,7 +135,9 @@ QJsonObject MonitoringCore::userJson() const {
     return usr;
 }
 
-void MonitoringCore::setTrackingConsent(TrackingConsent consent) { consent_ = consent == TrackingConsent::granted; }
+void MonitoringCore::setTrackingConsent(TrackingConsent consent) {
+    consent_ = consent == TrackingConsent::granted;
+}
 
 QDateTime MonitoringCore::serverNow() const {
     return environment_.clock->now().toUTC().addMSecs(offsetMs_->load());
@@ -133,7 +151,9 @@ bool MonitoringCore::draw(double percent) const {
     return environment_.random() * 100.0 < percent;
 }
 
-QJsonObject MonitoringCore::networkInfo() const { return environment_.networkInfo(); }
+QJsonObject MonitoringCore::networkInfo() const {
+    return environment_.networkInfo();
+}
 
 void MonitoringCore::sendLog(QJsonObject record) {
     if (!consent_)
@@ -156,6 +176,8 @@ QCoro::Task<void> MonitoringCore::flush() {
     co_await rum_->flush();
 }
 
-std::size_t MonitoringCore::droppedLogCount() const { return logs_->droppedCount(); }
+std::size_t MonitoringCore::droppedLogCount() const {
+    return logs_->droppedCount();
+}
 
 } // namespace Platform::Monitoring

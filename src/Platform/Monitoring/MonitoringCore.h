@@ -39,9 +39,9 @@ struct CoreEnvironment {
     QUrl logsEndpoint;
     QUrl rumEndpoint;
     std::chrono::milliseconds uploadInterval{5000};
-    std::shared_ptr<Clock> clock;           // default: SystemClock
-    RandomSource random;                    // default: systemRandomSource()
-    ApplicationContext application;         // default: ApplicationContext::current()
+    std::shared_ptr<Clock> clock;   // default: SystemClock
+    RandomSource random;            // default: systemRandomSource()
+    ApplicationContext application; // default: ApplicationContext::current()
     TrackingConsent consent = TrackingConsent::granted;
     // The "network" object of log records from loggers that send network information; default:
     // the reachability Qt reports when a network-information backend is loaded, else "unknown".

@@ -5,19 +5,20 @@
 namespace Platform::Monitoring {
 
 RealUserMonitor::RealUserMonitor(std::shared_ptr<MonitoringCore> core)
-    : core_(std::move(core)), sessionId_(QUuid::createUuid().toString(QUuid::WithoutBraces)),
-      sampled_(core_->isRumEnabled() && core_->draw(core_->configuration().sessionSampleRate)) {
+    : core_(std::move(core))
+    , sessionId_(QUuid::createUuid().toString(QUuid::WithoutBraces))
+    , sampled_(core_->isRumEnabled() && core_->draw(core_->configuration().sessionSampleRate)) {
     if (!sampled_)
         return;
     QJsonObject record = recordBase(QStringLiteral("session"));
     const auto &c = core_->configuration();
-    record.insert(QStringLiteral("configuration"),
-                  QJsonObject{{QStringLiteral("session_sample_rate"), c.sessionSampleRate},
-                              {QStringLiteral("track_views"), c.trackViews},
-                              {QStringLiteral("track_actions"), c.trackActions},
-                              {QStringLiteral("long_task_threshold_ms"),
-                               c.longTaskThreshold ? QJsonValue(qint64(c.longTaskThreshold->count()))
-                                                   : QJsonValue()}});
+    record.insert(
+        QStringLiteral("configuration"),
+        QJsonObject{{QStringLiteral("session_sample_rate"), c.sessionSampleRate},
+                    {QStringLiteral("track_views"), c.trackViews},
+                    {QStringLiteral("track_actions"), c.trackActions},
+                    {QStringLiteral("long_task_threshold_ms"),
+                     c.longTaskThreshold ? QJsonValue(qint64(c.longTaskThreshold->count())) : QJsonValue()}});
     core_->sendRum(std::move(record));
 }
 
@@ -26,7 +27,8 @@ QJsonObject RealUserMonitor::recordBase(const QString &type) const {
     QJsonObject record{
         {QStringLiteral("type"), type},
         {QStringLiteral("date"), core_->serverNow().toString(Qt::ISODateWithMs)},
-        {QStringLiteral("application"), QJsonObject{{QStringLiteral("id"), c.rumApplicationId.value_or(QString())}}},
+        {QStringLiteral("application"),
+         QJsonObject{{QStringLiteral("id"), c.rumApplicationId.value_or(QString())}}},
         {QStringLiteral("session"), QJsonObject{{QStringLiteral("id"), sessionId_}}},
         {QStringLiteral("service"), c.serviceName},
         {QStringLiteral("env"), c.environment},
@@ -78,8 +80,9 @@ void RealUserMonitor::addResource(const ResourceTiming &timing) {
         {QStringLiteral("first_party"), isFirstParty(timing.url)},
     };
     if (timing.error)
-        resource.insert(QStringLiteral("error"), QJsonObject{{QStringLiteral("kind"), timing.error->kind},
-                                                             {QStringLiteral("message"), timing.error->message}});
+        resource.insert(QStringLiteral("error"),
+                        QJsonObject{{QStringLiteral("kind"), timing.error->kind},
+                                    {QStringLiteral("message"), timing.error->message}});
     QJsonObject record = recordBase(QStringLiteral("resource"));
     record.insert(QStringLiteral("resource"), resource);
     core_->sendRum(std::move(record));
