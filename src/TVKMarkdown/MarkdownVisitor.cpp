@@ -1,0 +1,371 @@
+#include "TVKMarkdown/MarkdownVisitor.h"
+
+#include "TVKMarkdown/MarkdownDocument.h"
+#include "TVKMarkdown/TextDirection.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+
+#include <cmark-gfm.h>
+
+#include <cmath>
+#include <vector>
+
+namespace TVKMarkdown::detail {
+
+namespace {
+
+const QString kNewline = QStringLiteral("\n");
+const QString kParagraphBreak = QStringLiteral("\n\n");
+
+bool isBlockWithoutSeparatorBefore(cmark_node *next) {
+    const NodeKind kind = kindOf(next);
+    return kind == NodeKind::Table || kind == NodeKind::CodeBlock || kind == NodeKind::HtmlBlock
+        || kind == NodeKind::Image;
+}
+
+bool needsBlockSeparator(cmark_node *node) {
+    cmark_node *next = cmark_node_next(node);
+    return cmark_node_parent(node) && next && !isBlockWithoutSeparatorBefore(next);
+}
+
+bool isUnicodeNewline(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
+}
+
+QString trimmedNewlines(const QString &text) {
+    qsizetype start = 0, end = text.size();
+    while (start < end && isUnicodeNewline(text.at(start)))
+        ++start;
+    while (end > start && isUnicodeNewline(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start);
+}
+
+// Marker widths repeat across lists and compiles; the numbers are kept per thread, the fonts that
+// measure them are made and dropped within the call.
+qreal measuredWidth(const FontSpec &font, bool defaultFont, const QString &label) {
+    thread_local QHash<QString, qreal> cache;
+    const QString key = defaultFont ? label
+                                    : QStringLiteral("%1|%2|%3|%4").arg(font.family).arg(font.pointSize).arg(font.weight).arg(label);
+    if (auto it = cache.constFind(key); it != cache.cend())
+        return *it;
+    const QFontMetricsF metrics(defaultFont ? QFont() : font.toFont());
+    const qreal width = std::ceil(metrics.horizontalAdvance(label));
+    cache.insert(key, width);
+    return width;
+}
+
+ParagraphStyle markerParagraphStyle(const MarkdownOptions &options, bool rtl, QList<TabStop> tabStops, qreal headIndent) {
+    ParagraphStyle style;
+    style.tabStops = std::move(tabStops);
+    style.headIndent = headIndent;
+    style.lineHeightMultiple = options.lineHeightMultiple;
+    style.baseWritingDirection = rtl ? WritingDirection::RightToLeft : WritingDirection::LeftToRight;
+    style.alignment = rtl ? TextAlignment::Right : TextAlignment::Left;
+    return style;
+}
+
+} // namespace
+
+struct MarkdownVisitor::Frame {
+    cmark_node *node = nullptr;
+    NodeKind kind = NodeKind::Other;
+    MarkdownItems items;
+    QList<MarkdownItems> parts; // a list's items or a quote's children, kept apart
+    int listAncestors = 0;
+    int quoteAncestors = 0;
+    bool flattened = false; // a list or quote beyond kMaxNesting: rendered at the cap
+};
+
+MarkdownVisitor::MarkdownVisitor(const MarkdownOptions &options, const QList<CustomLinkParser> &customLinkParsers)
+    : context_(options, customLinkParsers) {}
+
+MarkdownItems MarkdownVisitor::visit(cmark_node *root, bool withOwnSeparator) {
+    std::vector<Frame> stack;
+    MarkdownItems result;
+    auto deliver = [&](MarkdownItems items) {
+        if (stack.empty())
+            result = std::move(items);
+        else
+            addChild(stack.back(), std::move(items));
+    };
+
+    cmark_iter *iter = cmark_iter_new(root);
+    cmark_event_type event;
+    while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
+        cmark_node *node = cmark_iter_get_node(iter);
+        if (event == CMARK_EVENT_EXIT) {
+            Frame frame = std::move(stack.back());
+            stack.pop_back();
+            deliver(finish(frame, withOwnSeparator || node != root));
+            continue;
+        }
+        const NodeKind kind = kindOf(node);
+        switch (kind) {
+        case NodeKind::Table:
+            deliver({MarkdownItem{tableFrom(node)}});
+            cmark_iter_reset(iter, node, CMARK_EVENT_EXIT);
+            break;
+        case NodeKind::Image: {
+            // The alternative text is not shown; the walk skips it.
+            MarkdownItems items;
+            const auto url = urlFrom(QString::fromUtf8(cmark_node_get_url(node)));
+            if (url && isAllowedImageUrl(*url)) {
+                const QString title = QString::fromUtf8(cmark_node_get_title(node));
+                items.append(MarkdownItem{MarkdownImage{*url, title.isEmpty() ? std::nullopt : std::optional(title)}});
+            }
+            deliver(std::move(items));
+            cmark_iter_reset(iter, node, CMARK_EVENT_EXIT);
+            break;
+        }
+        case NodeKind::Text:
+        case NodeKind::SoftBreak:
+        case NodeKind::LineBreak:
+        case NodeKind::Code:
+        case NodeKind::CodeBlock:
+        case NodeKind::HtmlBlock:
+        case NodeKind::ThematicBreak:
+        case NodeKind::HtmlInline:
+            deliver(leafItems(node, int(kind)));
+            break;
+        default: {
+            Frame frame;
+            frame.node = node;
+            frame.kind = kind;
+            if (!stack.empty()) {
+                const Frame &parent = stack.back();
+                frame.listAncestors = parent.listAncestors + (parent.kind == NodeKind::List ? 1 : 0);
+                frame.quoteAncestors = parent.quoteAncestors + (parent.kind == NodeKind::BlockQuote ? 1 : 0);
+            }
+            frame.flattened = (kind == NodeKind::List || kind == NodeKind::BlockQuote)
+                && frame.listAncestors + frame.quoteAncestors >= kMaxNesting;
+            stack.push_back(std::move(frame));
+            break;
+        }
+        }
+    }
+    cmark_iter_free(iter);
+    return result;
+}
+
+MarkdownItems MarkdownVisitor::leafItems(cmark_node *node, int kindValue) const {
+    switch (NodeKind(kindValue)) {
+    case NodeKind::Text:
+        return {MarkdownItem{textRun(context_, literalOf(node))}};
+    case NodeKind::SoftBreak:
+    case NodeKind::LineBreak: // a hard break is a line break too, never text run together
+        return {MarkdownItem{plainRun(context_, kNewline)}};
+    case NodeKind::Code:
+        return {MarkdownItem{inlineCode(context_, literalOf(node))}};
+    case NodeKind::CodeBlock: {
+        const QString info = QString::fromUtf8(cmark_node_get_fence_info(node));
+        return {MarkdownItem{MarkdownCode{trimmedNewlines(literalOf(node)),
+                                          info.isEmpty() ? std::nullopt : std::optional(info)}}};
+    }
+    case NodeKind::HtmlBlock:
+        return {MarkdownItem{MarkdownCode{literalOf(node), QStringLiteral("html")}}};
+    default: // thematic breaks and inline HTML show nothing
+        return {};
+    }
+}
+
+void MarkdownVisitor::addChild(Frame &parent, MarkdownItems items) const {
+    switch (parent.kind) {
+    case NodeKind::List:
+    case NodeKind::BlockQuote:
+        if (parent.flattened)
+            appendItems(parent.items, items);
+        else
+            parent.parts.append(std::move(items));
+        return;
+    case NodeKind::Heading:
+    case NodeKind::Emph:
+    case NodeKind::Strong:
+    case NodeKind::Strikethrough:
+        for (const auto &item : items) {
+            if (item.isText())
+                appendText(parent.items, *item.text());
+        }
+        return;
+    case NodeKind::Link: {
+        MarkdownLink link;
+        const QString destination = QString::fromUtf8(cmark_node_get_url(parent.node));
+        const QString title = QString::fromUtf8(cmark_node_get_title(parent.node));
+        if (!destination.isEmpty())
+            link.destination = destination;
+        if (!title.isEmpty())
+            link.title = title;
+        for (const auto &item : items) {
+            if (item.isText())
+                appendText(parent.items, linkText(context_, link, *item.text()));
+        }
+        return;
+    }
+    default:
+        appendItems(parent.items, items);
+        return;
+    }
+}
+
+void MarkdownVisitor::addSeparator(MarkdownItems &items, const Frame &frame) const {
+    if (!needsBlockSeparator(frame.node))
+        return;
+    switch (frame.kind) {
+    case NodeKind::Paragraph:
+    case NodeKind::List:
+        appendText(items, plainRun(context_, frame.listAncestors > 0 ? kNewline : kParagraphBreak));
+        return;
+    case NodeKind::Heading:
+    case NodeKind::BlockQuote:
+        appendText(items, plainRun(context_, kParagraphBreak));
+        return;
+    default:
+        return;
+    }
+}
+
+MarkdownItems MarkdownVisitor::finish(Frame &frame, bool withOwnSeparator) const {
+    MarkdownItems items;
+    switch (frame.kind) {
+    case NodeKind::Heading: {
+        const int level = cmark_node_get_heading_level(frame.node);
+        items = std::move(frame.items);
+        for (auto &item : items)
+            applyHeadingFont(std::get<StyledText>(item.value), level);
+        break;
+    }
+    case NodeKind::Emph:
+    case NodeKind::Strong:
+    case NodeKind::Strikethrough: {
+        items = std::move(frame.items);
+        for (auto &item : items) {
+            auto &text = std::get<StyledText>(item.value);
+            frame.kind == NodeKind::Emph ? applyItalic(text)
+                : frame.kind == NodeKind::Strong ? applyBold(text)
+                                                 : applyStrikethrough(text);
+        }
+        break;
+    }
+    case NodeKind::Item:
+        items = std::move(frame.items);
+        if (cmark_node_next(frame.node))
+            appendText(items, plainRun(context_, kNewline));
+        return items;
+    case NodeKind::List:
+        items = frame.flattened ? std::move(frame.items) : listItems(frame);
+        break;
+    case NodeKind::BlockQuote:
+        items = frame.flattened ? std::move(frame.items) : quoteItems(frame);
+        break;
+    default:
+        items = std::move(frame.items);
+        break;
+    }
+    if (withOwnSeparator)
+        addSeparator(items, frame);
+    return items;
+}
+
+MarkdownItems MarkdownVisitor::listItems(Frame &frame) const {
+    const MarkdownOptions &options = context_.options;
+    const int depth = frame.listAncestors;
+    const bool ordered = cmark_node_get_list_type(frame.node) == CMARK_ORDERED_LIST;
+    const int start = cmark_node_get_list_start(frame.node);
+    const FontSpec numberFont = FontSpec::monospacedDigitSystem(options.font.pointSize);
+    const qreal markerWidth = ordered
+        ? measuredWidth(numberFont, false, QString::number(start + frame.parts.size() - 1) + QLatin1Char('.'))
+        : measuredWidth({}, true, QStringLiteral("\u2022"));
+    const bool rtl = !options.disableRTLDetection && !frame.parts.isEmpty() && firstTextIsRightToLeft(frame.parts.first());
+
+    const qreal first = depth * 20 + markerWidth;
+    TextAttributes marker;
+    marker.paragraphStyle = markerParagraphStyle(
+        options, rtl,
+        {TabStop{first, rtl ? TabAlignment::Left : TabAlignment::Right},
+         TabStop{first + 8, rtl ? TabAlignment::Right : TabAlignment::Left}},
+        first + 8);
+    marker.font = ordered ? numberFont : options.font;
+    marker.foregroundColor = options.textColor;
+    marker.kern = options.kern;
+    marker.listDepth = depth;
+    const SharedAttributes markerAttributes = std::make_shared<const TextAttributes>(marker);
+
+    MarkdownItems items;
+    for (qsizetype index = 0; index < frame.parts.size(); ++index) {
+        const QString label = ordered ? QStringLiteral("\t%1.\t").arg(start + index) : QStringLiteral("\t\u2022\t");
+        for (const auto &item : frame.parts.at(index)) {
+            if (!item.isText()) {
+                appendItems(items, {item});
+                continue;
+            }
+            StyledText text = *item.text();
+            text.trimNewlines(true);
+            if (text.isEmpty()) {
+                appendItems(items, {item});
+                continue;
+            }
+            text.prepend(label, markerAttributes);
+            appendText(items, text);
+        }
+    }
+    return items;
+}
+
+MarkdownItems MarkdownVisitor::quoteItems(Frame &frame) const {
+    const MarkdownOptions &options = context_.options;
+    const int depth = frame.quoteAncestors;
+    const bool rtl = !options.disableRTLDetection && !frame.parts.isEmpty() && firstTextIsRightToLeft(frame.parts.first());
+    const qreal stop = depth * 20 + 15;
+    TextAttributes quote;
+    quote.paragraphStyle = markerParagraphStyle(options, rtl, {TabStop{stop, rtl ? TabAlignment::Right : TabAlignment::Left}}, stop);
+    quote.font = options.font;
+    quote.foregroundColor = options.textColor;
+    quote.kern = options.kern;
+    quote.listDepth = depth;
+    const SharedAttributes quoteAttributes = std::make_shared<const TextAttributes>(quote);
+
+    // Code, tables and images inside a quote stay, between the quote's texts, rather than vanish.
+    MarkdownItems items{MarkdownItem{StyledText()}};
+    for (const auto &part : frame.parts) {
+        for (const auto &item : part) {
+            if (!item.isText()) {
+                appendItems(items, {item});
+                continue;
+            }
+            StyledText text = *item.text();
+            text.prepend(QStringLiteral("\t"), quoteAttributes);
+            appendText(items, text);
+        }
+    }
+    return items;
+}
+
+std::optional<StyledText> MarkdownVisitor::topLevelSeparator(cmark_node *block, cmark_node *next) const {
+    if (!next || isBlockWithoutSeparatorBefore(next))
+        return std::nullopt;
+    switch (kindOf(block)) {
+    case NodeKind::Paragraph:
+    case NodeKind::List:
+    case NodeKind::Heading:
+    case NodeKind::BlockQuote:
+        return plainRun(context_, kParagraphBreak);
+    default:
+        return std::nullopt;
+    }
+}
+
+void trimAroundImagesAndDropEmpty(MarkdownItems &items) {
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (!items.at(i).isImage())
+            continue;
+        if (i > 0 && items.at(i - 1).isText())
+            std::get<StyledText>(items[i - 1].value).trimNewlines(false);
+        if (i + 1 < items.size() && items.at(i + 1).isText())
+            std::get<StyledText>(items[i + 1].value).trimNewlines(true);
+    }
+    items.removeIf([](const MarkdownItem &item) { return item.isText() && item.text()->isEmpty(); });
+}
+
+} // namespace TVKMarkdown::detail

@@ -1,0 +1,43 @@
+#pragma once
+// MarkdownVisitor: walks a cmark-gfm subtree into render items. The walk keeps its own stack (the
+// parser accepts nesting far deeper than a thread's stack would), and lists and quotes nested more
+// than kMaxNesting deep are rendered at that depth. Internal to the module.
+#include "TVKMarkdown/InlineStyling.h"
+
+struct cmark_node;
+
+namespace TVKMarkdown::detail {
+
+class MarkdownVisitor {
+public:
+    static constexpr int kMaxNesting = 32;
+
+    MarkdownVisitor(const MarkdownOptions &options, const QList<CustomLinkParser> &customLinkParsers);
+
+    // The items of node and its subtree. With withOwnSeparator false, the separator that node would
+    // add after itself is left out (the caller adds it once the next block is known).
+    MarkdownItems visit(cmark_node *node, bool withOwnSeparator = true);
+
+    // The separator a top-level block of this kind adds before a next block of kind next; nothing
+    // when it adds none.
+    std::optional<StyledText> topLevelSeparator(cmark_node *block, cmark_node *next) const;
+
+    const StyleContext &context() const { return context_; }
+
+private:
+    struct Frame;
+
+    MarkdownItems leafItems(cmark_node *node, int kind) const;
+    void addChild(Frame &parent, MarkdownItems items) const;
+    MarkdownItems finish(Frame &frame, bool withOwnSeparator) const;
+    MarkdownItems listItems(Frame &frame) const;
+    MarkdownItems quoteItems(Frame &frame) const;
+    void addSeparator(MarkdownItems &items, const Frame &frame) const;
+
+    StyleContext context_;
+};
+
+// Post-processing of a full item list: trims the line breaks next to images, drops empty texts.
+void trimAroundImagesAndDropEmpty(MarkdownItems &items);
+
+} // namespace TVKMarkdown::detail

@@ -1,0 +1,113 @@
+#pragma once
+// StyledText: our own value type for styled text (runs of text with their attributes). Reply text
+// never goes through Qt rich text or HTML; the views turn this value into a QTextDocument.
+//
+// Runs are kept canonical: no empty runs, and no two neighbouring runs with equal attributes (they
+// are joined on every edit), so equality is a plain comparison of the runs. Attributes are shared
+// between runs, which keeps copies cheap while a reply streams.
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace TVKMarkdown {
+
+// The platform's text styles, which give the preferred font sizes.
+enum class TextStyle { Body, Caption1, Title1, Title2, Title3, Headline, Subheadline, Footnote };
+
+// A font as a value that any thread may hold; QFont is made from it only where text is measured.
+struct FontSpec {
+    QString family; // empty: the system's default family
+    qreal pointSize = 17;
+    int weight = QFont::Normal;
+    bool italic = false;
+    bool monospaced = false;       // a fixed-pitch family
+    bool monospacedDigits = false; // digits of equal width
+
+    static FontSpec preferred(TextStyle style);
+    static FontSpec monospacedSystem(qreal pointSize);
+    static FontSpec monospacedDigitSystem(qreal pointSize);
+
+    QFont toFont() const;
+    bool operator==(const FontSpec &) const = default;
+};
+
+enum class TabAlignment { Left, Right };
+
+struct TabStop {
+    qreal location = 0;
+    TabAlignment alignment = TabAlignment::Left;
+    bool operator==(const TabStop &) const = default;
+};
+
+enum class TextAlignment { Natural, Left, Right };
+enum class WritingDirection { Natural, LeftToRight, RightToLeft };
+
+struct ParagraphStyle {
+    qreal lineHeightMultiple = 1.0;
+    TextAlignment alignment = TextAlignment::Natural;
+    WritingDirection baseWritingDirection = WritingDirection::Natural;
+    QList<TabStop> tabStops;
+    qreal headIndent = 0;
+    bool operator==(const ParagraphStyle &) const = default;
+};
+
+enum class UnderlineStyle { Single, Thick, Double };
+
+struct TextAttributes {
+    std::optional<FontSpec> font;
+    std::optional<ParagraphStyle> paragraphStyle;
+    std::optional<QColor> foregroundColor;
+    std::optional<QColor> backgroundColor;
+    std::optional<qreal> kern;
+    std::optional<UnderlineStyle> underline;
+    bool strikethrough = false;
+    std::optional<QUrl> link;
+    // Depth of the list marker or quote tab that carries it; travels with the text to its readers.
+    std::optional<int> listDepth;
+
+    bool operator==(const TextAttributes &) const = default;
+};
+
+using SharedAttributes = std::shared_ptr<const TextAttributes>;
+
+struct TextRun {
+    QString text;
+    SharedAttributes attributes;
+};
+
+class StyledText {
+public:
+    StyledText() = default;
+    StyledText(const QString &text, const TextAttributes &attributes);
+    StyledText(const QString &text, SharedAttributes attributes);
+
+    const QList<TextRun> &runs() const { return runs_; }
+    bool isEmpty() const { return runs_.isEmpty(); }
+    qsizetype length() const;
+    QString plainText() const;
+
+    void append(const StyledText &other);
+    void append(const QString &text, const SharedAttributes &attributes);
+    void prepend(const QString &text, const SharedAttributes &attributes);
+
+    // Replaces the attributes of every run by fn(old attributes).
+    void transformAttributes(const std::function<void(TextAttributes &)> &fn);
+
+    // Removes "\n" characters one at a time from the start (leading) or the end of the text.
+    void trimNewlines(bool leading);
+
+    friend bool operator==(const StyledText &a, const StyledText &b);
+
+private:
+    QList<TextRun> runs_;
+};
+
+bool operator==(const StyledText &a, const StyledText &b);
+
+} // namespace TVKMarkdown
