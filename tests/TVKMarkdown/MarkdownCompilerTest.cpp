@@ -1,19 +1,297 @@
 #include "Support/TestMain.h"
 
 #include "TVKMarkdown/MarkdownCompiler.h"
+#include "TVKMarkdown/TextDirection.h"
 
 #include <QTest>
 
 using namespace TVKMarkdown;
 
+namespace {
+
+// One line per item: the kind and its content, so a table of cases reads like the rendered reply.
+QString describe(const MarkdownItems &items) {
+    QStringList lines;
+    for (const auto &item : items) {
+        if (const auto *text = std::get_if<StyledText>(&item.value))
+            lines << QStringLiteral("text:") + text->plainText();
+        else if (const auto *table = std::get_if<MarkdownTable>(&item.value))
+            lines << QStringLiteral("table:") + commaSeparatedText(*table);
+        else if (const auto *code = std::get_if<MarkdownCode>(&item.value))
+            lines << QStringLiteral("code(%1):%2").arg(code->language.value_or(QStringLiteral("-")), code->code);
+        else if (const auto *image = std::get_if<MarkdownImage>(&item.value))
+            lines << QStringLiteral("image:%1|%2").arg(image->url.toString(), image->title.value_or(QStringLiteral("-")));
+    }
+    return lines.join(QStringLiteral(" || "));
+}
+
+MarkdownItems compile(const QString &markdown, const MarkdownOptions &options = {}, QList<CustomLinkParser> parsers = {}) {
+    return MarkdownCompiler(std::move(parsers)).result(markdown, options).items;
+}
+
+const StyledText &onlyText(const MarkdownItems &items) {
+    static const StyledText none;
+    return items.size() == 1 && items.first().isText() ? *items.first().text() : none;
+}
+
+// The attributes of the run holding the character at position in the text.
+TextAttributes attributesAt(const StyledText &text, qsizetype position) {
+    for (const auto &run : text.runs()) {
+        if (position < run.text.size())
+            return *run.attributes;
+        position -= run.text.size();
+    }
+    return {};
+}
+
+} // namespace
+
 class MarkdownCompilerTest : public QObject {
     Q_OBJECT
 private slots:
-    void smoke() {
-        MarkdownCompiler compiler({});
-        auto result = compiler.result(QStringLiteral("# Title\n\nBody\n\n- a\n- b\n"), MarkdownOptions{});
-        QCOMPARE(result.items.size(), 1);
-        QCOMPARE(result.items.first().text()->plainText(), QStringLiteral("Title\n\nBody\n\n\t\u2022\ta\n\t\u2022\tb"));
+    void itemsOfBlocks_data() {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("paragraph") << "Hello" << "text:Hello";
+        QTest::newRow("heading then body") << "# Title\n\nBody" << "text:Title\n\nBody";
+        QTest::newRow("code splits text") << "Para\n\n```java\ncode\n```\n\nAfter"
+                                          << "text:Para || code(java):code || text:After";
+        QTest::newRow("code without language") << "```\n\nx\n\n```" << "code(-):x";
+        QTest::newRow("indented code") << "    let x = 1\n" << "code(-):let x = 1";
+        QTest::newRow("open fence runs to the end") << "a\n\n```py\nx = 1\n" << "text:a || code(py):x = 1";
+        QTest::newRow("html block") << "<div>\nhi\n</div>" << "code(html):<div>\nhi\n</div>\n";
+        QTest::newRow("inline html shows nothing") << "a<b>b" << "text:ab";
+        QTest::newRow("bullets") << "- a\n- b" << "text:\t\u2022\ta\n\t\u2022\tb";
+        QTest::newRow("loose list reads as tight") << "- a\n\n- b" << "text:\t\u2022\ta\n\t\u2022\tb";
+        QTest::newRow("ordered from 3") << "3. x\n4. y" << "text:\t3.\tx\n\t4.\ty";
+        QTest::newRow("nested list") << "- a\n  - b\n- c" << "text:\t\u2022\ta\n\t\u2022\tb\n\t\u2022\tc";
+        QTest::newRow("empty first item") << "-\n- b" << "text:\n\t\u2022\tb";
+        QTest::newRow("task item") << "- [ ] task\n- [x] done" << "text:\t\u2022\ttask\n\t\u2022\tdone";
+        QTest::newRow("list item split by code")
+            << "- a\n  ```\n  c\n  ```\n  b" << "text:\t\u2022\ta || code(-):c || text:\t\u2022\tb";
+        QTest::newRow("quote") << "> q" << "text:\tq";
+        QTest::newRow("nested quote") << "> > d" << "text:\t\td";
+        QTest::newRow("quote then paragraph") << "> q\n\np" << "text:\tq\n\np";
+        // Code inside a quote is kept instead of vanishing with the quote's other non-text items.
+        QTest::newRow("code in quote kept") << "> a\n>\n> ```\n> c\n> ```\n> b"
+                                            << "text:\ta || code(-):c || text:\tb";
+        QTest::newRow("image splits paragraph") << "a\n![alt](https://x.test/i.png \"T\")\nb"
+                                                << "text:a || image:https://x.test/i.png|T || text:b";
+        QTest::newRow("image without title") << "![](http://x.test/i.png)" << "image:http://x.test/i.png|-";
+        QTest::newRow("image with empty source") << "a ![alt]() b" << "text:a  b";
+        QTest::newRow("image over another scheme") << "![x](file:///etc/passwd)" << "";
+        QTest::newRow("image with data url") << "![x](data:image/png;base64,AAAA)" << "";
+        QTest::newRow("image in heading dropped") << "# T ![i](https://x.test/i.png)" << "text:T ";
+        QTest::newRow("linked image yields nothing") << "[![i](https://x.test/i.png)](https://x.test)" << "";
+        QTest::newRow("thematic break") << "a\n\n---\n\nb" << "text:a\n\nb";
+        QTest::newRow("soft break") << "one\ntwo" << "text:one\ntwo";
+        QTest::newRow("hard break by spaces") << "line one  \nline two" << "text:line one\nline two";
+        QTest::newRow("hard break by backslash") << "line one\\\nline two" << "text:line one\nline two";
+        QTest::newRow("smart punctuation") << "\"quoted\" -- it's" << "text:\u201Cquoted\u201D \u2013 it\u2019s";
+        QTest::newRow("bare address stays plain") << "see https://x.test now" << "text:see https://x.test now";
+        QTest::newRow("table") << "| a | b |\n|:--|--:|\n| 1 | 2 |\n| 3 |" << "table:a,b\n1,2\n3,";
+        QTest::newRow("table between paragraphs") << "p\n\n| a |\n|---|\n| 1 |\n\nq" << "text:p || table:a\n1 || text:q";
+    }
+    void itemsOfBlocks() {
+        QFETCH(QString, markdown);
+        QFETCH(QString, expected);
+        QCOMPARE(describe(compile(markdown)), expected);
+    }
+
+    void tableCellsArePlainText_data() {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("inline code") << "`id`" << "`id`";
+        QTest::newRow("strikethrough") << "~old~" << "~old~";
+        QTest::newRow("emphasis loses markers") << "**b** *i*" << "b i";
+        QTest::newRow("link keeps its text") << "[text](https://x.test)" << "text";
+        QTest::newRow("inline html raw") << "a<br>b" << "a<br>b";
+    }
+    void tableCellsArePlainText() {
+        QFETCH(QString, cell);
+        QFETCH(QString, expected);
+        const auto items = compile(QStringLiteral("| %1 |\n|---|\n").arg(cell));
+        QCOMPARE(items.size(), 1);
+        const auto *table = std::get_if<MarkdownTable>(&items.first().value);
+        QVERIFY(table);
+        QCOMPARE(table->head.cells.first().text, expected);
+    }
+
+    void commaSeparatedTextQuotesWhereNeeded() {
+        MarkdownTable table;
+        table.head.cells = {{QStringLiteral("a")}, {QStringLiteral("b")}};
+        table.body.rows = {{{{QStringLiteral("x,y")}, {QStringLiteral("say \"hi\"")}}}, {{{QStringLiteral("3")}}}};
+        QCOMPARE(commaSeparatedText(table), QStringLiteral("a,b\n\"x,y\",\"say \"\"hi\"\"\"\n3"));
+        table.body.rows.clear();
+        QCOMPARE(commaSeparatedText(table), QStringLiteral("a,b\n"));
+    }
+
+    void appendMergingJoinsOnlyNeighbouringTexts() {
+        const auto attrs = std::make_shared<const TextAttributes>();
+        auto text = [&](const char *s) { return MarkdownItem{StyledText(QString::fromUtf8(s), attrs)}; };
+        const MarkdownItem code{MarkdownCode{QStringLiteral("c"), std::nullopt}};
+        QCOMPARE(describe(appendMerging(text("A"), {text("B"), code, text("D"), text("E")})),
+                 QStringLiteral("text:AB || code(-):c || text:DE"));
+        MarkdownItems list{code};
+        appendText(list, *text("x").text());
+        appendText(list, *text("y").text());
+        QCOMPARE(describe(list), QStringLiteral("code(-):c || text:xy"));
+    }
+
+    void headingAndSpanFonts() {
+        MarkdownOptions options;
+        const StyledText heading = onlyText(compile(QStringLiteral("# *T*"), options));
+        QCOMPARE(attributesAt(heading, 0).font->pointSize, 28.0);
+        QCOMPARE(attributesAt(heading, 0).font->weight, int(QFont::Bold));
+        QVERIFY(!attributesAt(heading, 0).font->italic);
+        QCOMPARE(attributesAt(onlyText(compile(QStringLiteral("###### f"))), 0).font->pointSize, 13.0);
+
+        const StyledText spans = onlyText(compile(QStringLiteral("*a* ***b*** `c` ~~d~~")));
+        QVERIFY(attributesAt(spans, 0).font->italic);
+        QCOMPARE(attributesAt(spans, 0).font->weight, int(QFont::Normal));
+        QVERIFY(attributesAt(spans, 2).font->italic);
+        QCOMPARE(attributesAt(spans, 2).font->weight, int(QFont::Bold));
+        QVERIFY(attributesAt(spans, 4).font->monospaced);
+        QCOMPARE(attributesAt(spans, 4).font->pointSize, options.font.pointSize - 1);
+        QVERIFY(attributesAt(spans, 6).strikethrough);
+        QVERIFY(!attributesAt(spans, 1).strikethrough);
+    }
+
+    void listMarkersCarryDepthAndTabStops() {
+        const StyledText text = onlyText(compile(QStringLiteral("- a\n  - b")));
+        const QString plain = text.plainText();
+        const TextAttributes outer = attributesAt(text, 0);
+        const TextAttributes inner = attributesAt(text, plain.indexOf(QStringLiteral("\t\u2022\tb")));
+        QCOMPARE(outer.listDepth, 0);
+        QCOMPARE(inner.listDepth, 1);
+        QCOMPARE(inner.paragraphStyle->tabStops.first().location - outer.paragraphStyle->tabStops.first().location, 20.0);
+        QCOMPARE(outer.paragraphStyle->tabStops.at(1).location - outer.paragraphStyle->tabStops.at(0).location, 8.0);
+        QCOMPARE(outer.paragraphStyle->tabStops.first().alignment, TabAlignment::Right);
+        QCOMPARE(outer.paragraphStyle->headIndent, outer.paragraphStyle->tabStops.at(1).location);
+
+        // The widest label of an ordered list decides its marker width.
+        const auto width = [](const QString &md) {
+            return attributesAt(onlyText(compile(md)), 0).paragraphStyle->tabStops.first().location;
+        };
+        QVERIFY(width(QStringLiteral("9. a\n10. b")) > width(QStringLiteral("1. a\n2. b")));
+    }
+
+    void rightToLeftListsAndQuotes_data() {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<bool>("disable");
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::newRow("hebrew list") << "- \u05E9\u05DC\u05D5\u05DD\n- b" << false << true;
+        QTest::newRow("hebrew list, detection off") << "- \u05E9\u05DC\u05D5\u05DD" << true << false;
+        QTest::newRow("latin list") << "- a \u05E9" << false << false;
+        QTest::newRow("arabic quote") << "> \u0645\u0631\u062D\u0628\u0627" << false << true;
+    }
+    void rightToLeftListsAndQuotes() {
+        QFETCH(QString, markdown);
+        QFETCH(bool, disable);
+        QFETCH(bool, rightToLeft);
+        MarkdownOptions options;
+        options.disableRTLDetection = disable;
+        const StyledText text = onlyText(compile(markdown, options));
+        const ParagraphStyle marker = *attributesAt(text, 0).paragraphStyle;
+        QCOMPARE(marker.baseWritingDirection, rightToLeft ? WritingDirection::RightToLeft : WritingDirection::LeftToRight);
+        QCOMPARE(marker.alignment, rightToLeft ? TextAlignment::Right : TextAlignment::Left);
+        const ParagraphStyle run = *attributesAt(text, 3).paragraphStyle;
+        QCOMPARE(run.alignment == TextAlignment::Right, rightToLeft);
+    }
+
+    void directionOfStrings_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("digits and punctuation") << "12, 3.4!" << false;
+        QTest::newRow("digits then hebrew") << "12 \u05D0" << true;
+        QTest::newRow("latin then arabic") << "a\u0645" << false;
+        QTest::newRow("astral rtl letter") << QString::fromUcs4(U"\U00010800") << true;
+    }
+    void directionOfStrings() {
+        QFETCH(QString, text);
+        QFETCH(bool, rightToLeft);
+        QCOMPARE(isRightToLeft(text), rightToLeft);
+    }
+
+    void firstTextDecidesDirection() {
+        const auto attrs = std::make_shared<const TextAttributes>();
+        const MarkdownItem image{MarkdownImage{QUrl(QStringLiteral("https://x.test")), std::nullopt}};
+        const MarkdownItem code{MarkdownCode{QStringLiteral("c"), std::nullopt}};
+        QVERIFY(firstTextIsRightToLeft({image, MarkdownItem{StyledText(QStringLiteral("\u05D0"), attrs)}}));
+        QVERIFY(!firstTextIsRightToLeft({code, MarkdownItem{MarkdownTable{}}}));
+        QVERIFY(!firstTextIsRightToLeft({MarkdownItem{StyledText()}, MarkdownItem{StyledText(QStringLiteral("\u0645"), attrs)}}));
+    }
+
+    void linksByScheme_data() {
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<bool>("styled");
+        QTest::addColumn<QString>("link");
+        QTest::newRow("https") << "https://x.test/a" << true << "https://x.test/a";
+        QTest::newRow("http") << "http://x.test" << true << "http://x.test";
+        QTest::newRow("mailto") << "mailto:a@x.test" << true << "mailto:a@x.test";
+        QTest::newRow("app deep link") << "vantrel://new-conversation" << false << "";
+        QTest::newRow("javascript") << "javascript:alert(1)" << false << "";
+        QTest::newRow("file") << "file:///etc/passwd" << false << "";
+        QTest::newRow("relative") << "/path" << false << "";
+        QTest::newRow("not a url") << "http://x y" << true << "";
+    }
+    void linksByScheme() {
+        QFETCH(QString, destination);
+        QFETCH(bool, styled);
+        QFETCH(QString, link);
+        MarkdownOptions options;
+        options.linkUnderlineStyle = UnderlineStyle::Single;
+        const TextAttributes a = attributesAt(onlyText(compile(QStringLiteral("[go](<%1>)").arg(destination), options)), 0);
+        QCOMPARE(a.foregroundColor == systemBlue(), styled);
+        QCOMPARE(a.underline.has_value(), styled);
+        QCOMPARE(a.link.value_or(QUrl()).toString(), link);
+    }
+
+    void customLinkParsers() {
+        int calls = 0;
+        const auto attrs = std::make_shared<const TextAttributes>();
+        CustomLinkParser first = [&](const MarkdownLink &link, const StyledText &text, const MarkdownOptions &) {
+            ++calls;
+            TextAttributes withLink;
+            withLink.link = QUrl(*link.destination);
+            return std::optional(StyledText(QStringLiteral("[1]"), withLink));
+        };
+        CustomLinkParser second = [&](const MarkdownLink &, const StyledText &, const MarkdownOptions &) {
+            ++calls;
+            return std::optional(StyledText(QStringLiteral("second"), attrs));
+        };
+        CustomLinkParser declines = [](const MarkdownLink &, const StyledText &, const MarkdownOptions &) {
+            return std::optional<StyledText>();
+        };
+        const StyledText replaced = onlyText(compile(QStringLiteral("[c](data:text/plain,x)"), {}, {declines, first, second}));
+        QCOMPARE(calls, 2);
+        QCOMPARE(replaced.plainText(), QStringLiteral("[1]"));
+        QCOMPARE(attributesAt(replaced, 0).link, QUrl(QStringLiteral("data:text/plain,x")));
+        QVERIFY(!attributesAt(replaced, 0).foregroundColor);
+        // A parser's link to a scheme that may not open is dropped like the compiler's own.
+        const StyledText app = onlyText(compile(QStringLiteral("[c](vantrel://new-conversation)"), {}, {first}));
+        QVERIFY(!attributesAt(app, 0).link);
+        const StyledText plain = onlyText(compile(QStringLiteral("[c](https://x.test)"), {}, {declines}));
+        QCOMPARE(attributesAt(plain, 0).foregroundColor, systemBlue());
+    }
+
+    void untrustedNestingDoesNotExhaustTheStack_data() {
+        QTest::addColumn<QString>("markdown");
+        QTest::newRow("quotes") << QString(16000, QLatin1Char('>')) + QStringLiteral(" deep");
+        QString lists;
+        for (int i = 0; i < 3000; ++i)
+            lists += QString(i * 2, QLatin1Char(' ')) + QStringLiteral("- x\n");
+        QTest::newRow("lists") << lists;
+        QTest::newRow("emphasis") << QString(6000, QLatin1Char('*')) + QStringLiteral("x") + QString(6000, QLatin1Char('*'));
+        QTest::newRow("links") << QStringLiteral("[").repeated(5000) + QStringLiteral("x") + QStringLiteral("](https://x.test)").repeated(5000);
+    }
+    void untrustedNestingDoesNotExhaustTheStack() {
+        QFETCH(QString, markdown);
+        const auto items = compile(markdown);
+        QCOMPARE(items.size(), 1);
+        QVERIFY(items.first().text()->plainText().contains(QLatin1Char('x')) || items.first().text()->plainText().contains(QStringLiteral("deep")));
     }
 };
 
