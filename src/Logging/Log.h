@@ -1,5 +1,5 @@
 #pragma once
-// Log: the one logging interface of the client (Part 1.101).
+// Log: the one logging interface of the client.
 //
 // Contract for every module:
 //   - A category logger is a Log made once for a category name and kept in a function-local

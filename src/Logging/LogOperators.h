@@ -1,5 +1,5 @@
 #pragma once
-// The two logging operators on publishers (Part 1.101). Both pass every value on unchanged.
+// The two logging operators on publishers. Both pass every value on unchanged.
 //
 //     auto logged = Logging::log(source, Log::main(), &LogWrapper::debug, QStringLiteral("state"));
 //     auto diffed = Logging::diffLog(source, Log::main(), &LogWrapper::notice);

@@ -1,5 +1,5 @@
 #pragma once
-// The category-logger interface (Part 1.101): six level operations, none returns anything or fails.
+// The category-logger interface: six level operations, none returns anything or fails.
 // Any thread.
 #include "Logging/LogError.h"
 

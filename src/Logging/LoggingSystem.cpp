@@ -11,7 +11,7 @@ using namespace Platform::Monitoring;
 
 namespace {
 
-// Takes the device clock as server time (Part 1.101: DeviceTimeServerDateProvider).
+// Takes the device clock as server time (DeviceTimeServerDateProvider).
 class DeviceTimeServerDateProvider final : public ServerDateProvider {
 public:
     void synchronize(std::function<void(std::chrono::milliseconds)> offsetKnown) override {

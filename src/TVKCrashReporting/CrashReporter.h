@@ -1,5 +1,5 @@
 #pragma once
-// The reporter behind CrashReporting (Part 1.107): start the crash-reporting client; set the user.
+// The reporter behind CrashReporting: start the crash-reporting client; set the user.
 #include <QJsonObject>
 #include <QString>
 

@@ -1,5 +1,5 @@
 #pragma once
-// Crash reporting (Part 1.107). The app shell calls CrashReporting::setup() once at start, right
+// Crash reporting. The app shell calls CrashReporting::setup() once at start, right
 // after the logging set-up, and CrashReporting::setUserInfo(id, extraInfo) at start with no id and
 // {"device_id": ...}, and again whenever the current user changes:
 //

@@ -1,6 +1,6 @@
 #pragma once
 // The one CrashReporter: our crash-reporting client (src/Platform/CrashReporting) with the options
-// of Part 1.107, the ingest address (DSN) being the deployment's crash endpoint and the capture of
+//, the ingest address (DSN) being the deployment's crash endpoint and the capture of
 // failed HTTP requests off. Unlike the Part's field-less class it holds the client and the options,
 // so that tests can give it their own.
 #include "Platform/Config/DeploymentConfig.h"

@@ -1,4 +1,4 @@
-// Crash reporting: the facade's rules (Part 1.107), the report a fatal signal leaves behind (in a
+// Crash reporting: the facade's rules, the report a fatal signal leaves behind (in a
 // child process that really dies) and its delivery at the next start to the emulator's crash intake.
 #include "TVKCrashReporting/CrashReporting.h"
 #include "Emulator/Server.h"

@@ -41,7 +41,7 @@ struct Configuration {
     // The client's default service name.
     QString serviceName = QStringLiteral("vantrel-client");
 
-    // The two ways the facade builds it (Part 1.101 step 1).
+    // The two ways the facade builds it.
     static Configuration logsOnly(QString clientToken, QString environment);
     static Configuration withRum(QString rumApplicationId, QString clientToken, QString environment);
 };
