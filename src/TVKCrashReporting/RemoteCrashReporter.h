@@ -1,8 +1,7 @@
 #pragma once
-// The one CrashReporter: our crash-reporting client (src/Platform/CrashReporting) with the options
-//, the ingest address (DSN) being the deployment's crash endpoint and the capture of
-// failed HTTP requests off. Unlike the Part's field-less class it holds the client and the options,
-// so that tests can give it their own.
+// The one CrashReporter: our crash-reporting client (src/Platform/CrashReporting) with its start
+// options, the ingest address (DSN) being the deployment's crash endpoint and the capture of
+// failed HTTP requests off. It holds the client and the options, so that tests can give it their own.
 #include "Platform/Config/DeploymentConfig.h"
 #include "Platform/CrashReporting/CrashReportingClient.h"
 #include "TVKCrashReporting/CrashReporter.h"
