@@ -1,0 +1,147 @@
+#include "Platform/Identity/AuthenticationClient.h"
+
+#include "Platform/Identity/IdentityError.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QUrlQuery>
+#include <qcoro/qcoronetworkreply.h>
+
+namespace Platform {
+namespace {
+
+constexpr int transferTimeoutMs = 30'000;
+
+using ReplyPtr = std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)>;
+
+QByteArray formBody(const QList<QPair<QString, QString>> &fields) {
+    QByteArray body;
+    for (const auto &[key, value] : fields) {
+        if (!body.isEmpty())
+            body += '&';
+        body += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
+    }
+    return body;
+}
+
+struct Answer {
+    int status = 0;
+    QJsonObject body;
+};
+
+// Posts a form and reads the JSON answer; transport failures and unreadable error answers become
+// IdentityError. The OAuth error code of an error answer is kept, its description is not: it may
+// quote what was sent.
+QCoro::Task<Answer> postForm(QNetworkAccessManager *network, QUrl url, QByteArray body) {
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArrayLiteral("application/x-www-form-urlencoded"));
+    request.setRawHeader("Accept", "application/json");
+    request.setTransferTimeout(transferTimeoutMs);
+    ReplyPtr reply(network->post(request, body), [](QNetworkReply *r) { r->deleteLater(); });
+    co_await reply.get();
+    Answer answer;
+    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (answer.status == 0)
+        throw IdentityError(IdentityError::Kind::transport);
+    answer.body = QJsonDocument::fromJson(reply->readAll()).object();
+    if (answer.status >= 200 && answer.status < 300)
+        co_return answer;
+    const QString error = answer.body.value(QStringLiteral("error")).toString();
+    if (error == u"invalid_grant")
+        throw IdentityError(IdentityError::Kind::invalidGrant, error, answer.status);
+    throw IdentityError(IdentityError::Kind::server, error, answer.status);
+}
+
+} // namespace
+
+AuthenticationClient::AuthenticationClient(QUrl origin, QString clientId, std::shared_ptr<Clock> clock)
+    : origin_(std::move(origin))
+    , clientId_(std::move(clientId))
+    , clock_(std::move(clock))
+    , network_(std::make_unique<QNetworkAccessManager>()) {}
+
+AuthenticationClient::~AuthenticationClient() = default;
+
+QString AuthenticationClient::issuer() const {
+    return origin_.toString(QUrl::RemovePath | QUrl::StripTrailingSlash) + u'/';
+}
+
+QUrl AuthenticationClient::authorizeUrl(const AuthorizeRequest &request) const {
+    QUrl url = origin_.resolved(QUrl(QStringLiteral("/authorize")));
+    QUrlQuery query;
+    const auto add = [&query](const QString &key, const QString &value) {
+        query.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(key)),
+                           QString::fromLatin1(QUrl::toPercentEncoding(value)));
+    };
+    add(QStringLiteral("response_type"), QStringLiteral("code"));
+    add(QStringLiteral("client_id"), clientId_);
+    add(QStringLiteral("redirect_uri"), request.redirectUri.toString(QUrl::FullyEncoded));
+    add(QStringLiteral("scope"), request.scope);
+    add(QStringLiteral("audience"), request.audience);
+    add(QStringLiteral("state"), request.state);
+    add(QStringLiteral("nonce"), request.nonce);
+    add(QStringLiteral("code_challenge"), request.codeChallenge);
+    add(QStringLiteral("code_challenge_method"), QStringLiteral("S256"));
+    if (!request.connection.isEmpty())
+        add(QStringLiteral("connection"), request.connection);
+    for (auto it = request.extraParameters.begin(); it != request.extraParameters.end(); ++it)
+        add(it.key(), it.value());
+    url.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    return url;
+}
+
+QUrl AuthenticationClient::logoutUrl() const {
+    QUrl url = origin_.resolved(QUrl(QStringLiteral("/v2/logout")));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("client_id"), QString::fromLatin1(QUrl::toPercentEncoding(clientId_)));
+    url.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    return url;
+}
+
+QCoro::Task<IdentityCredentials> AuthenticationClient::exchangeCode(QString code, QString verifier,
+                                                                    QUrl redirectUri) {
+    return requestTokens({{QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
+                          {QStringLiteral("client_id"), clientId_},
+                          {QStringLiteral("code"), code},
+                          {QStringLiteral("code_verifier"), verifier},
+                          {QStringLiteral("redirect_uri"), redirectUri.toString(QUrl::FullyEncoded)}});
+}
+
+QCoro::Task<IdentityCredentials> AuthenticationClient::renew(QString refreshToken) {
+    return requestTokens({{QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
+                          {QStringLiteral("client_id"), clientId_},
+                          {QStringLiteral("refresh_token"), refreshToken}});
+}
+
+QCoro::Task<void> AuthenticationClient::revoke(QString refreshToken) {
+    QList<QPair<QString, QString>> form;
+    form.append({QStringLiteral("client_id"), clientId_});
+    form.append({QStringLiteral("token"), refreshToken});
+    co_await postForm(network_.get(), origin_.resolved(QUrl(QStringLiteral("/oauth/revoke"))),
+                      formBody(form));
+}
+
+QCoro::Task<IdentityCredentials> AuthenticationClient::requestTokens(QList<QPair<QString, QString>> form) {
+    const Answer answer = co_await postForm(
+        network_.get(), origin_.resolved(QUrl(QStringLiteral("/oauth/token"))), formBody(form));
+    const QJsonObject &body = answer.body;
+    const QJsonValue access = body.value(QStringLiteral("access_token"));
+    const QJsonValue expiresIn = body.value(QStringLiteral("expires_in"));
+    if (!access.isString() || access.toString().isEmpty() || !expiresIn.isDouble())
+        throw IdentityError(IdentityError::Kind::server, {}, answer.status);
+    IdentityCredentials credentials;
+    credentials.accessToken = access.toString();
+    credentials.tokenType = body.value(QStringLiteral("token_type")).toString();
+    credentials.idToken = body.value(QStringLiteral("id_token")).toString();
+    if (const QJsonValue refresh = body.value(QStringLiteral("refresh_token")); refresh.isString())
+        credentials.refreshToken = refresh.toString();
+    if (const QJsonValue scope = body.value(QStringLiteral("scope")); scope.isString())
+        credentials.scope = scope.toString();
+    credentials.expiresAt = clock_->now().addSecs(qint64(expiresIn.toDouble()));
+    co_return credentials;
+}
+
+} // namespace Platform

@@ -1,0 +1,61 @@
+#pragma once
+// The OAuth 2.0 / OpenID Connect endpoints of the identity service for a public native client: the
+// authorization URL (PKCE S256), the code exchange, renewal with a refresh token, revocation and the
+// logout URL. It keeps no state between calls. Main thread.
+#include "Platform/Async/Clock.h"
+#include "Platform/Identity/IdentityCredentials.h"
+
+#include <QMap>
+#include <QUrl>
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace Platform {
+
+struct AuthorizeRequest {
+    QUrl redirectUri;
+    QString state;
+    QString nonce;
+    QString codeChallenge; // base64url SHA-256 of the verifier
+    // Left out of the URL when empty: the service then offers its own choice of connections.
+    QString connection;
+    QString scope;
+    QString audience;
+    // Further parameters, added after the standard ones.
+    QMap<QString, QString> extraParameters;
+};
+
+class AuthenticationClient {
+public:
+    // origin: scheme, host and port of the identity service.
+    AuthenticationClient(QUrl origin, QString clientId, std::shared_ptr<Clock> clock);
+    ~AuthenticationClient();
+
+    QString clientId() const { return clientId_; }
+    // The issuer its id tokens name: the origin followed by "/".
+    QString issuer() const;
+
+    QUrl authorizeUrl(const AuthorizeRequest &request) const;
+    // The service's logout page; federated logout (the upstream provider's session) is not asked for.
+    QUrl logoutUrl() const;
+
+    // Throws IdentityError: invalidGrant when the service refuses the grant, server for any other
+    // answer that is no success, transport when there is no answer.
+    QCoro::Task<IdentityCredentials> exchangeCode(QString code, QString verifier, QUrl redirectUri);
+    // The credentials of the renewal; the refresh token is absent when the service did not rotate it.
+    QCoro::Task<IdentityCredentials> renew(QString refreshToken);
+    QCoro::Task<void> revoke(QString refreshToken);
+
+private:
+    QCoro::Task<IdentityCredentials> requestTokens(QList<QPair<QString, QString>> form);
+
+    QUrl origin_;
+    QString clientId_;
+    std::shared_ptr<Clock> clock_;
+    std::unique_ptr<QNetworkAccessManager> network_;
+};
+
+} // namespace Platform
