@@ -1,0 +1,151 @@
+#include "API/API.h"
+
+#include "API/Constants.h"
+#include "API/UserAgentBuilder.h"
+
+#include "Settings/SettingsError.h"
+
+#include <QHostAddress>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+
+namespace API {
+
+namespace {
+Logging::Log makeLog(const std::shared_ptr<Logging::LoggerProtocol> &logger) {
+    if (logger)
+        return Logging::Log(logger);
+    static const Logging::Log category(QStringLiteral("api"));
+    return category;
+}
+
+// The override receives the bearer token, so it must not travel in clear text to another machine.
+bool isSafeOverride(const QUrl &url) {
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    if (url.scheme() == QLatin1String("https"))
+        return true;
+    if (url.scheme() != QLatin1String("http"))
+        return false;
+    const QString host = url.host();
+    return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
+}
+
+QUrl resolveBaseURL(const Settings::SettingsManager &settings, const QUrl &backendOrigin,
+                    const Logging::Log &log) {
+    std::optional<QUrl> custom;
+    try {
+        custom = settings.customBaseURL();
+    } catch (const Settings::SettingsError &error) {
+        log.error(QStringLiteral("Ignoring the custom base URL: it cannot be read."), error);
+    }
+    if (custom) {
+        if (isSafeOverride(*custom))
+            return *custom;
+        log.error(
+            QStringLiteral("Ignoring the custom base URL: only https, or http to this device, is allowed."));
+    }
+    QUrl base = backendOrigin;
+    base.setPath(QString::fromLatin1(Constants::APIBasePath));
+    return base;
+}
+
+QString encodedId(const QString &id) {
+    if (id.isEmpty() || id == QLatin1String(".") || id == QLatin1String(".."))
+        throw InvalidPathComponentError("an id must not be empty, \".\" or \"..\"");
+    // Everything but the unreserved characters, '/' '?' '#' and '%' included.
+    return QString::fromLatin1(QUrl::toPercentEncoding(id));
+}
+} // namespace
+
+API::API(std::shared_ptr<RequestMakerType> requestMaker, std::shared_ptr<TokenProvider> auth,
+         const Settings::SettingsManager &settings, const Platform::DeploymentConfig &deployment,
+         QString deviceId, ClientOptions options)
+    : log_(makeLog(options.logger))
+    , requestMaker_(std::move(requestMaker))
+    , auth_(std::move(auth))
+    , deviceId_(std::move(deviceId))
+    , options_(options)
+    , backendOrigin_(deployment.backendOrigin)
+    , baseURL_(resolveBaseURL(settings, deployment.backendOrigin, log_))
+    , lastAPIResponse_(std::nullopt) {}
+
+const QString &API::userAgent() {
+    static const QString text = UserAgentBuilder::build();
+    return text;
+}
+
+QUrl API::url(std::initializer_list<PathComponent> components, const QUrlQuery &query) const {
+    return appendingPath(baseURL_, components, query);
+}
+
+QUrl API::appendingPath(QUrl base, std::initializer_list<PathComponent> components, const QUrlQuery &query) {
+    QString path = base.path(QUrl::FullyEncoded);
+    while (path.endsWith(u'/'))
+        path.chop(1);
+    for (const PathComponent &component : components)
+        path += u'/' + (component.isId ? encodedId(component.text) : component.text);
+    base.setPath(path, QUrl::TolerantMode);
+    if (!query.isEmpty())
+        base.setQuery(query);
+    return base;
+}
+
+QCoro::Task<HeaderList> API::headers(QByteArray contentType, bool authenticated) {
+    HeaderList list{
+        {QByteArrayLiteral("Content-Type"), contentType},
+        {QByteArrayLiteral("User-Agent"), userAgent().toUtf8()},
+        {QByteArrayLiteral("TVK-Client-Type"), QByteArray(Constants::TVKClientType)},
+        {QByteArrayLiteral("TVK-Device-Id"), deviceId_.toUtf8()},
+    };
+    if (authenticated) {
+        const QString token = co_await auth_->token();
+        list.append({QByteArrayLiteral("Authorization"), "Bearer " + token.toUtf8()});
+    }
+    co_return list;
+}
+
+QCoro::Task<QByteArray> API::request(QUrl url, QByteArray method, std::optional<QByteArray> body,
+                                     bool authenticated, std::stop_token stop) {
+    Platform::assertMainThread("API::request");
+    Request request;
+    request.url = url;
+    request.method = method;
+    if (method != "GET" && body)
+        request.body = *body;
+    request.timeout = options_.requestTimeout;
+    request.maxResponseBytes = options_.maxResponseBytes;
+    request.headers = co_await headers(QByteArrayLiteral("application/json"), authenticated);
+    if (stop.stop_requested())
+        throw Platform::CancelledError();
+
+    Response response = co_await requestMaker_->makeDataRequest(std::move(request), std::move(stop));
+    if (!response.statusCode)
+        throw APIError::notHTTPResponse();
+    const int status = *response.statusCode;
+    lastAPIResponse_.set(APIResponse::record(url, status, response.body));
+    if (status >= 200 && status <= 299)
+        co_return std::move(response.body);
+    std::optional<QString> requestId;
+    if (const auto value = headerValue(response.headers, Constants::RequestIdHeaderName))
+        requestId = QString::fromUtf8(*value);
+    throw APIError::codeError(status, std::move(response.body), std::move(requestId), std::move(url));
+}
+
+void API::logDecodingFailure(const char *typeName, const DecodingError &error) const {
+    log_.error(QStringLiteral("Cannot decode object of type %1.").arg(QString::fromLatin1(typeName)), error);
+}
+
+void API::deleteUserCookies() {
+    QNetworkCookieJar *jar = requestMaker_->cookieStorage();
+    if (!jar)
+        return;
+    for (const QNetworkCookie &cookie : jar->cookiesForUrl(baseURL_)) {
+        for (const char *name : Constants::UserCookieNames) {
+            if (cookie.name() == name)
+                jar->deleteCookie(cookie);
+        }
+    }
+}
+
+} // namespace API

@@ -1,0 +1,152 @@
+#pragma once
+// API: the one HTTP client of the backend. It resolves the base URL once (the staff override when it
+// is safe to send the token there, else the deployment's backend origin + "/backend-api"), sets the
+// common headers and the bearer token, runs every request through one routine with its time-out,
+// body limit and status handling, and publishes the last response for the unsupported-country
+// observer. Endpoint operations build a URL with url() and call get, post or patch. Main thread.
+//
+//     const auto page = co_await api.get<ConversationListResponse>(api.url({"conversations"}), true);
+//     co_await api.patch<UpdateConversationResponse>(UpdateConversationTitleRequest{title},
+//                                                     api.url({"conversation", PathComponent::id(id)}),
+//                                                     true);
+#include "API/APIError.h"
+#include "API/APIResponse.h"
+#include "API/JsonCoding.h"
+#include "API/RequestMakerType.h"
+#include "API/TokenProvider.h"
+#include "API/TransportError.h"
+
+#include "Logging/Log.h"
+#include "Platform/Config/DeploymentConfig.h"
+#include "Platform/Container/Container.h"
+#include "Platform/Reactive/Published.h"
+#include "Settings/SettingsManager.h"
+
+#include <QUrlQuery>
+
+#include <initializer_list>
+#include <memory>
+
+namespace API {
+
+struct ClientOptions {
+    // Longest wait for the next progress of a request.
+    std::chrono::milliseconds requestTimeout{60'000};
+    // Bodies of the common routine beyond this fail with ResponseTooLargeError instead of filling memory.
+    qint64 maxResponseBytes = 64 * 1024 * 1024;
+    // Where the client logs; nullptr: the category "api". Tests pass a recorder.
+    std::shared_ptr<Logging::LoggerProtocol> logger;
+};
+
+// One piece of an endpoint path: fixed text as written ("conversation", "experimental/x"), or an id
+// that becomes exactly one percent-encoded segment, so "../conversations", "?" or "#" in an id can
+// never change the target.
+struct PathComponent {
+    PathComponent(const char *fixed)
+        : text(QString::fromLatin1(fixed)) {}
+    static PathComponent id(QString value) {
+        PathComponent component("");
+        component.text = std::move(value);
+        component.isId = true;
+        return component;
+    }
+    QString text;
+    bool isId = false;
+};
+
+class API {
+public:
+    API(std::shared_ptr<RequestMakerType> requestMaker, std::shared_ptr<TokenProvider> auth,
+        const Settings::SettingsManager &settings, const Platform::DeploymentConfig &deployment,
+        QString deviceId, ClientOptions options = {});
+    API(const API &) = delete;
+    API &operator=(const API &) = delete;
+
+    const QUrl &baseURL() const { return baseURL_; }
+    // The deployment's backend origin, which the override never moves (the public status documents).
+    const QUrl &backendOrigin() const { return backendOrigin_; }
+    const QString &deviceId() const { return deviceId_; }
+    const ClientOptions &options() const { return options_; }
+    const std::shared_ptr<RequestMakerType> &requestMaker() const { return requestMaker_; }
+    // Built once per process.
+    static const QString &userAgent();
+
+    // The last response of request(); absent until the first. Subscribers are served on the main thread.
+    const Platform::Published<std::optional<APIResponse>> &lastAPIResponse() const {
+        return lastAPIResponse_;
+    }
+
+    // baseURL with the components appended and the query set. Throws InvalidPathComponentError for an
+    // empty, "." or ".." id.
+    QUrl url(std::initializer_list<PathComponent> components, const QUrlQuery &query = {}) const;
+    static QUrl appendingPath(QUrl base, std::initializer_list<PathComponent> components,
+                              const QUrlQuery &query = {});
+
+    template <typename Response>
+    QCoro::Task<Response> get(QUrl url, bool authenticated, std::stop_token stop = {}) {
+        const QByteArray body =
+            co_await request(std::move(url), "GET", std::nullopt, authenticated, std::move(stop));
+        co_return decode<Response>(body);
+    }
+    // The body is encoded before anything else happens; an EncodingError sends nothing.
+    template <typename Response, typename Body>
+    QCoro::Task<Response> post(Body body, QUrl url, bool authenticated, std::stop_token stop = {}) {
+        co_return co_await send<Response>("POST", apiEncoder.encode(body), std::move(url), authenticated,
+                                          std::move(stop));
+    }
+    template <typename Response, typename Body>
+    QCoro::Task<Response> patch(Body body, QUrl url, bool authenticated, std::stop_token stop = {}) {
+        co_return co_await send<Response>("PATCH", apiEncoder.encode(body), std::move(url), authenticated,
+                                          std::move(stop));
+    }
+
+    // The core routine: sends, records the response, returns the body of a 2xx and throws APIError
+    // for any other status or a response that is not HTTP. Transport, token and size failures reach
+    // the caller unchanged and leave the record alone.
+    QCoro::Task<QByteArray> request(QUrl url, QByteArray method, std::optional<QByteArray> body,
+                                    bool authenticated, std::stop_token stop = {});
+
+    // The common headers in their order: "Content-Type", "User-Agent", "TVK-Client-Type",
+    // "TVK-Device-Id", then "Authorization" when authenticated (the token is awaited last; its
+    // failure is thrown unchanged).
+    QCoro::Task<HeaderList> headers(QByteArray contentType, bool authenticated);
+
+    // Decodes a body with apiDecoder; a failure is logged once ("Cannot decode object of type X.")
+    // and rethrown.
+    template <typename T>
+    T decode(const QByteArray &body) const {
+        try {
+            return apiDecoder.decode<T>(body);
+        } catch (const DecodingError &error) {
+            logDecodingFailure(JsonCodec<T>::typeName, error);
+            throw;
+        }
+    }
+
+    // Logging out: deletes the backend's user cookies for the base URL; others stay.
+    void deleteUserCookies();
+
+private:
+    template <typename Response>
+    QCoro::Task<Response> send(QByteArray method, QByteArray encoded, QUrl url, bool authenticated,
+                               std::stop_token stop) {
+        const QByteArray body = co_await request(std::move(url), std::move(method), std::move(encoded),
+                                                 authenticated, std::move(stop));
+        co_return decode<Response>(body);
+    }
+    void logDecodingFailure(const char *typeName, const DecodingError &error) const;
+
+    Logging::Log log_;
+    std::shared_ptr<RequestMakerType> requestMaker_;
+    std::shared_ptr<TokenProvider> auth_;
+    QString deviceId_;
+    ClientOptions options_;
+    QUrl backendOrigin_;
+    QUrl baseURL_;
+    Platform::Published<std::optional<APIResponse>> lastAPIResponse_;
+};
+
+// The container's registration of the one client of the process (a singleton).
+inline constexpr Platform::Key<API> apiKey{"api"};
+
+} // namespace API

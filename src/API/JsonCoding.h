@@ -1,0 +1,33 @@
+#pragma once
+// The shared coders of every backend body: apiDecoder reads a body into a value of a type that has
+// a JsonCodec, apiEncoder writes one as pretty-printed snake_case JSON. Both keep no state, so
+// concurrent requests and streams use them freely.
+//
+//     const auto page = apiDecoder.decode<ConversationListResponse>(body);
+//     const QByteArray body = apiEncoder.encode(GenerateTitleRequest{messageId});
+#include "API/JsonDecoder.h"
+#include "API/JsonDocument.h"
+#include "API/JsonEncoder.h"
+
+namespace API {
+
+struct APIDecoder {
+    // Throws DecodingError: not JSON, or not a value of T.
+    template <typename T>
+    T decode(const QByteArray &body) const {
+        return JsonCodec<T>::decode(JsonDecoder(JsonDocument::parse(body)));
+    }
+};
+
+struct APIEncoder {
+    // Throws EncodingError for a value JSON cannot hold.
+    template <typename T>
+    QByteArray encode(const T &value) const {
+        return JsonDocument::serialize(JsonCodec<T>::encode(value), true);
+    }
+};
+
+inline constexpr APIDecoder apiDecoder;
+inline constexpr APIEncoder apiEncoder;
+
+} // namespace API

@@ -1,0 +1,219 @@
+#pragma once
+// Reading wire and file JSON into our value types. Each type has a JsonCodec<T> specialisation with
+//     static T decode(const JsonDecoder &decoder);
+//     static QJsonValue encode(const T &value);
+// and a `typeName` for log lines. A decoder stands on one JSON value and knows its coding path: the
+// chain of decoders above it on the stack, so the path costs nothing until an error names it.
+//
+// Objects are read through object(): every JSON key is first converted from snake_case
+// (KeyCase::fromSnakeCase) and then compared with the camel-case field name, so "create_time" and
+// "createTime" both fill `createTime`. Keys nobody asks for are ignored. An optional field is absent
+// when its key is missing or null; a required one fails with keyNotFound or valueNotFound.
+#include "API/DecodingError.h"
+#include "API/KeyCase.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace API {
+
+template <typename T>
+struct JsonCodec;
+
+class JsonKeyedDecoder;
+
+class JsonDecoder {
+public:
+    explicit JsonDecoder(QJsonValue value)
+        : value_(std::move(value)) {}
+
+    const QJsonValue &value() const { return value_; }
+    QString codingPath() const;
+
+    [[noreturn]] void fail(DecodingError::Kind kind, const QString &description) const;
+    // "Expected to decode <expected> but found <what the value is> instead."
+    [[noreturn]] void typeMismatch(const char *expected) const;
+
+    QString string() const;
+    bool boolean() const;
+    double number() const;
+    // A JSON number with an integral value in the range of a signed 64-bit integer.
+    qint64 integer() const;
+
+    template <typename T>
+    T decode() const {
+        return JsonCodec<T>::decode(*this);
+    }
+    template <typename T>
+    QList<T> array() const;
+    // An object whose keys are data (node ids): taken exactly as they stand, never converted.
+    template <typename T>
+    QHash<QString, T> dictionary() const;
+    JsonKeyedDecoder object() const;
+
+private:
+    friend class JsonKeyedDecoder;
+    JsonDecoder(QJsonValue value, const JsonDecoder *parent, QStringView key, qsizetype index)
+        : value_(std::move(value))
+        , parent_(parent)
+        , key_(key)
+        , index_(index) {}
+    JsonDecoder child(QJsonValue value, QStringView key) const { return {std::move(value), this, key, -1}; }
+    JsonDecoder child(QJsonValue value, qsizetype index) const { return {std::move(value), this, {}, index}; }
+    void appendPath(QString &out) const;
+
+    QJsonValue value_;
+    // The decoders above this one live on the stack of the decode in progress.
+    const JsonDecoder *parent_ = nullptr;
+    QStringView key_;
+    qsizetype index_ = -1;
+};
+
+class JsonKeyedDecoder {
+public:
+    bool contains(QStringView field) const { return find(field) != nullptr; }
+
+    template <typename T>
+    T required(QStringView field) const {
+        const QJsonValue *value = find(field);
+        if (!value)
+            owner_.fail(DecodingError::Kind::keyNotFound,
+                        QStringLiteral("No value associated with key \"%1\".").arg(field));
+        const JsonDecoder decoder = owner_.child(*value, field);
+        if (value->isNull())
+            decoder.fail(DecodingError::Kind::valueNotFound,
+                         QStringLiteral("Expected %1 value but found null instead.")
+                             .arg(QString::fromLatin1(JsonCodec<T>::typeName)));
+        return JsonCodec<T>::decode(decoder);
+    }
+
+    template <typename T>
+    std::optional<T> optional(QStringView field) const {
+        const QJsonValue *value = find(field);
+        if (!value || value->isNull())
+            return std::nullopt;
+        return JsonCodec<T>::decode(owner_.child(*value, field));
+    }
+
+private:
+    friend class JsonDecoder;
+    JsonKeyedDecoder(const JsonDecoder &owner, const QJsonObject &object);
+    const QJsonValue *find(QStringView field) const;
+
+    const JsonDecoder &owner_;
+    // Converted key, value; objects are small, so a linear search beats hashing.
+    std::vector<std::pair<QString, QJsonValue>> entries_;
+};
+
+template <typename T>
+QList<T> JsonDecoder::array() const {
+    if (!value_.isArray())
+        typeMismatch("Array");
+    const QJsonArray array = value_.toArray();
+    QList<T> result;
+    result.reserve(array.size());
+    for (qsizetype i = 0; i < array.size(); ++i)
+        result.append(JsonCodec<T>::decode(child(array.at(i), i)));
+    return result;
+}
+
+template <typename T>
+QHash<QString, T> JsonDecoder::dictionary() const {
+    if (!value_.isObject())
+        typeMismatch("Dictionary");
+    const QJsonObject object = value_.toObject();
+    QHash<QString, T> result;
+    result.reserve(object.size());
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const QString key = it.key();
+        result.insert(key, JsonCodec<T>::decode(child(it.value(), key)));
+    }
+    return result;
+}
+
+// Declares the codec of a wire type whose decode and encode live in its .cpp file.
+#define API_DECLARE_JSON_CODEC(Type)                                                                         \
+    template <>                                                                                              \
+    struct JsonCodec<Type> {                                                                                 \
+        static constexpr const char *typeName = #Type;                                                       \
+        static Type decode(const JsonDecoder &d);                                                            \
+        static QJsonValue encode(const Type &value);                                                         \
+    };
+
+// The same for a type that is only read (responses) or only written (requests).
+#define API_DECLARE_JSON_DECODER(Type)                                                                       \
+    template <>                                                                                              \
+    struct JsonCodec<Type> {                                                                                 \
+        static constexpr const char *typeName = #Type;                                                       \
+        static Type decode(const JsonDecoder &d);                                                            \
+    };
+#define API_DECLARE_JSON_ENCODER(Type)                                                                       \
+    template <>                                                                                              \
+    struct JsonCodec<Type> {                                                                                 \
+        static constexpr const char *typeName = #Type;                                                       \
+        static QJsonValue encode(const Type &value);                                                         \
+    };
+
+// Codecs of the JSON primitives and containers.
+
+template <>
+struct JsonCodec<QString> {
+    static constexpr const char *typeName = "String";
+    static QString decode(const JsonDecoder &d) { return d.string(); }
+    static QJsonValue encode(const QString &value) { return value; }
+};
+
+template <>
+struct JsonCodec<bool> {
+    static constexpr const char *typeName = "Bool";
+    static bool decode(const JsonDecoder &d) { return d.boolean(); }
+    static QJsonValue encode(bool value) { return value; }
+};
+
+template <>
+struct JsonCodec<double> {
+    static constexpr const char *typeName = "Double";
+    static double decode(const JsonDecoder &d) { return d.number(); }
+    // Throws EncodingError for a value that is not finite: JSON has no text for it.
+    static QJsonValue encode(double value);
+};
+
+template <>
+struct JsonCodec<qint64> {
+    static constexpr const char *typeName = "Int";
+    static qint64 decode(const JsonDecoder &d) { return d.integer(); }
+    static QJsonValue encode(qint64 value) { return value; }
+};
+
+template <typename T>
+struct JsonCodec<QList<T>> {
+    static constexpr const char *typeName = "Array";
+    static QList<T> decode(const JsonDecoder &d) { return d.array<T>(); }
+    static QJsonValue encode(const QList<T> &values) {
+        QJsonArray array;
+        for (const T &value : values)
+            array.append(JsonCodec<T>::encode(value));
+        return array;
+    }
+};
+
+template <typename T>
+struct JsonCodec<QHash<QString, T>> {
+    static constexpr const char *typeName = "Dictionary";
+    static QHash<QString, T> decode(const JsonDecoder &d) { return d.dictionary<T>(); }
+    static QJsonValue encode(const QHash<QString, T> &values) {
+        QJsonObject object;
+        for (auto it = values.begin(); it != values.end(); ++it)
+            object.insert(it.key(), JsonCodec<T>::encode(it.value()));
+        return object;
+    }
+};
+
+} // namespace API

@@ -1,0 +1,52 @@
+#pragma once
+// The transport under the backend client, as interfaces, so unit tests fake the network and not the
+// client. RequestMakerType performs one request and hands back the whole response; the streamed
+// replies use StreamOpenerType (StreamOpenerType.h). Main thread.
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QUrl>
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <optional>
+#include <stop_token>
+
+class QNetworkCookieJar;
+
+namespace API {
+
+// Headers in the order they are set; names as written.
+using HeaderList = QList<QPair<QByteArray, QByteArray>>;
+
+// The value of the first header called name, matched without regard to letter case.
+std::optional<QByteArray> headerValue(const HeaderList &headers, QByteArrayView name);
+
+struct Request {
+    QUrl url;
+    QByteArray method = QByteArrayLiteral("GET");
+    HeaderList headers;
+    QByteArray body;
+    // Longest wait for the next progress of the transfer (not the length of the whole transfer).
+    std::chrono::milliseconds timeout{60'000};
+    // A longer body stops the transfer with ResponseTooLargeError.
+    qint64 maxResponseBytes = 64 * 1024 * 1024;
+};
+
+struct Response {
+    // Absent when the response is not an HTTP response.
+    std::optional<int> statusCode;
+    HeaderList headers;
+    QByteArray body;
+};
+
+class RequestMakerType {
+public:
+    virtual ~RequestMakerType() = default;
+    // Throws TransportError, ResponseTooLargeError, or CancelledError once stop is requested.
+    virtual QCoro::Task<Response> makeDataRequest(Request request, std::stop_token stop = {}) = 0;
+    // The cookies of the backend's responses; nullptr when the transport keeps none.
+    virtual QNetworkCookieJar *cookieStorage() const = 0;
+};
+
+} // namespace API

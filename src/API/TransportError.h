@@ -1,0 +1,36 @@
+#pragma once
+// A transfer that failed before a whole response arrived. A cancel through the caller's stop token is
+// not a failure and comes as Platform::CancelledError instead; `cancelled` here means the network
+// stack gave up the transfer on its own (Qt reports some of its internal aborts that way). what()
+// names the kind and Qt's error code, never the URL or a header.
+#include "Platform/Async/Error.h"
+
+namespace API {
+
+class TransportError : public Platform::Error {
+public:
+    enum class Kind { cancelled, timedOut, connectionLost, other };
+
+    TransportError(Kind kind, int networkError = 0);
+    Kind kind() const { return kind_; }
+    // QNetworkReply::NetworkError, 0 when the failure is ours (a time-out).
+    int networkError() const { return networkError_; }
+
+private:
+    Kind kind_;
+    int networkError_;
+};
+
+// A response body beyond the client's limit; the transfer was stopped.
+class ResponseTooLargeError : public Platform::Error {
+public:
+    explicit ResponseTooLargeError(qint64 limit);
+};
+
+// An id that cannot be one path segment (empty, "." or ".."); nothing was sent.
+class InvalidPathComponentError : public Platform::Error {
+public:
+    using Error::Error;
+};
+
+} // namespace API
