@@ -1,0 +1,127 @@
+#include "TVKMarkdown/CodeHighlighter.h"
+
+#include "Logging/Log.h"
+#include "Platform/Async/MainThread.h"
+#include "Platform/Highlighter/HighlightJsEngine.h"
+
+#include <QCryptographicHash>
+
+namespace TVKMarkdown {
+
+namespace {
+
+const Logging::Log &log() {
+    static const Logging::Log instance(QStringLiteral("markdown"));
+    return instance;
+}
+
+const QString kDefaultLanguage = QStringLiteral("java");
+
+QString cacheKey(const QString &code, const QString &language, CodeHighlighterTheme theme) {
+    const QByteArray digest = QCryptographicHash::hash(code.toUtf8(), QCryptographicHash::Sha256);
+    return themeName(theme) + QLatin1Char('\n') + language + QLatin1Char('\n') + QString::fromLatin1(digest.toHex());
+}
+
+} // namespace
+
+QString themeName(CodeHighlighterTheme theme) {
+    return theme == CodeHighlighterTheme::Dark ? QStringLiteral("atom-one-dark") : QStringLiteral("xcode");
+}
+
+DefaultCodeHighlighter::EngineFactory DefaultCodeHighlighter::defaultEngineFactory() {
+    return [] { return std::unique_ptr<Platform::SyntaxHighlighter>(Platform::HighlightJsEngine::make()); };
+}
+
+DefaultCodeHighlighter::DefaultCodeHighlighter(EngineFactory makeEngine) : makeEngine_(std::move(makeEngine)) {}
+
+Platform::SyntaxHighlighter *DefaultCodeHighlighter::engine() {
+    if (engineState_ == EngineState::NotMade) {
+        engine_ = makeEngine_();
+        engineState_ = engine_ ? EngineState::Made : EngineState::Failed;
+        if (engine_) {
+            engine_->setTheme(themeName(theme_));
+            engine_->setIgnoreIllegals(true);
+        } else {
+            log().error(QStringLiteral("Failed to make the syntax highlighter."));
+        }
+    }
+    return engine_.get();
+}
+
+void DefaultCodeHighlighter::setTheme(CodeHighlighterTheme theme) {
+    Platform::assertMainThread();
+    const CodeHighlighterTheme previous = theme_;
+    theme_ = theme;
+    if (theme == previous)
+        return;
+    // An engine made now starts with the new theme already.
+    if (engineState_ == EngineState::NotMade) {
+        engine();
+        return;
+    }
+    if (engine_)
+        engine_->setTheme(themeName(theme));
+}
+
+StyledText DefaultCodeHighlighter::styled(const Platform::HighlightOutcome &outcome) const {
+    StyledText text;
+    SharedAttributes last;
+    const Platform::HighlightStyle *lastStyle = nullptr;
+    for (const auto &token : outcome.tokens) {
+        if (!lastStyle || token.style != *lastStyle) {
+            TextAttributes attributes;
+            FontSpec font = FontSpec::monospacedSystem(14);
+            font.weight = token.style.bold ? QFont::Bold : QFont::Normal;
+            font.italic = token.style.italic;
+            attributes.font = font;
+            attributes.foregroundColor = token.style.color.value_or(outcome.foreground);
+            attributes.backgroundColor = token.style.background;
+            if (token.style.underline)
+                attributes.underline = UnderlineStyle::Single;
+            last = std::make_shared<const TextAttributes>(std::move(attributes));
+            lastStyle = &token.style;
+        }
+        text.append(token.text, last);
+    }
+    return text;
+}
+
+QCoro::Task<std::optional<StyledText>> DefaultCodeHighlighter::highlight(QString code, std::optional<QString> language) {
+    Platform::assertMainThread();
+    if (code.size() > kMaxCodeLength)
+        co_return std::nullopt;
+    const CodeHighlighterTheme theme = theme_;
+    const QString requested = language.value_or(kDefaultLanguage);
+    const QString key = cacheKey(code, requested, theme);
+    if (const StyledText *cached = cache_.object(key))
+        co_return *cached;
+    Platform::SyntaxHighlighter *made = engine();
+    if (!made)
+        co_return std::nullopt;
+
+    const std::weak_ptr<int> alive = lifetime_;
+    Platform::HighlightOutcome outcome = co_await made->highlight(code, requested);
+    if (alive.expired())
+        co_return std::nullopt;
+    if (outcome.status == Platform::HighlightOutcome::Status::UnknownLanguage) {
+        outcome = co_await made->highlight(code, kDefaultLanguage);
+        if (alive.expired())
+            co_return std::nullopt;
+    }
+    if (outcome.status != Platform::HighlightOutcome::Status::Highlighted) {
+        log().warn(QStringLiteral("Failed to highlight code."), {}, {{QStringLiteral("language"), requested}});
+        co_return std::nullopt;
+    }
+    StyledText text = styled(outcome);
+    cache_.insert(key, new StyledText(text), qMax<qsizetype>(1, code.size()));
+    co_return text;
+}
+
+DefaultCodeHighlighter &sharedCodeHighlighter() {
+    Platform::assertMainThread();
+    // Never destroyed: its engine thread may still be busy when static destructors run.
+    static auto *instance = new DefaultCodeHighlighter;
+    return *instance;
+}
+
+} // namespace TVKMarkdown
