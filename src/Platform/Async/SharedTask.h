@@ -79,7 +79,10 @@ private:
         co_await wakeup->wait(std::move(stop));
         if (state->error)
             std::rethrow_exception(state->error);
-        co_return *state->value;
+        // QCoro moves from an lvalue handed to co_return: return a copy, so the shared value stays
+        // whole for the other waiters.
+        T value = *state->value;
+        co_return value;
     }
 
     std::shared_ptr<State> state_;

@@ -37,8 +37,9 @@ private:
     QString callbackPath_;
     QString expectedState_;
     Handler onCallback_;
-    std::unique_ptr<QTcpServer> server_;
     QHash<QTcpSocket *, QByteArray> pending_;
+    // Declared last so it goes first: its sockets report their end while pending_ still exists.
+    std::unique_ptr<QTcpServer> server_;
 };
 
 } // namespace Platform
