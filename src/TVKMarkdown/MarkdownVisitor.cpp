@@ -18,15 +18,14 @@ namespace {
 const QString kNewline = QStringLiteral("\n");
 const QString kParagraphBreak = QStringLiteral("\n\n");
 
-bool isBlockWithoutSeparatorBefore(cmark_node *next) {
-    const NodeKind kind = kindOf(next);
+bool isBlockWithoutSeparatorBefore(NodeKind kind) {
     return kind == NodeKind::Table || kind == NodeKind::CodeBlock || kind == NodeKind::HtmlBlock
         || kind == NodeKind::Image;
 }
 
 bool needsBlockSeparator(cmark_node *node) {
     cmark_node *next = cmark_node_next(node);
-    return cmark_node_parent(node) && next && !isBlockWithoutSeparatorBefore(next);
+    return cmark_node_parent(node) && next && !isBlockWithoutSeparatorBefore(kindOf(next));
 }
 
 bool isUnicodeNewline(QChar c) {
@@ -342,10 +341,10 @@ MarkdownItems MarkdownVisitor::quoteItems(Frame &frame) const {
     return items;
 }
 
-std::optional<StyledText> MarkdownVisitor::topLevelSeparator(cmark_node *block, cmark_node *next) const {
-    if (!next || isBlockWithoutSeparatorBefore(next))
+std::optional<StyledText> MarkdownVisitor::topLevelSeparator(NodeKind block, NodeKind next) const {
+    if (isBlockWithoutSeparatorBefore(next))
         return std::nullopt;
-    switch (kindOf(block)) {
+    switch (block) {
     case NodeKind::Paragraph:
     case NodeKind::List:
     case NodeKind::Heading:
@@ -356,16 +355,35 @@ std::optional<StyledText> MarkdownVisitor::topLevelSeparator(cmark_node *block, 
     }
 }
 
-void trimAroundImagesAndDropEmpty(MarkdownItems &items) {
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (!items.at(i).isImage())
+void trimAroundImagesAndDropEmpty(const MarkdownItems &items, qsizetype from, qsizetype to, MarkdownItems &out) {
+    for (qsizetype i = from; i < to; ++i) {
+        const MarkdownItem &item = items.at(i);
+        if (!item.isText()) {
+            out.append(item);
             continue;
-        if (i > 0 && items.at(i - 1).isText())
-            std::get<StyledText>(items[i - 1].value).trimNewlines(false);
-        if (i + 1 < items.size() && items.at(i + 1).isText())
-            std::get<StyledText>(items[i + 1].value).trimNewlines(true);
+        }
+        const bool imageBefore = i > 0 && items.at(i - 1).isImage();
+        const bool imageAfter = i + 1 < items.size() && items.at(i + 1).isImage();
+        if (!imageBefore && !imageAfter) {
+            if (!item.text()->isEmpty())
+                out.append(item);
+            continue;
+        }
+        StyledText text = *item.text();
+        if (imageAfter)
+            text.trimNewlines(false);
+        if (imageBefore)
+            text.trimNewlines(true);
+        if (!text.isEmpty())
+            out.append(MarkdownItem{std::move(text)});
     }
-    items.removeIf([](const MarkdownItem &item) { return item.isText() && item.text()->isEmpty(); });
+}
+
+void trimAroundImagesAndDropEmpty(MarkdownItems &items) {
+    MarkdownItems out;
+    out.reserve(items.size());
+    trimAroundImagesAndDropEmpty(items, 0, items.size(), out);
+    items = std::move(out);
 }
 
 } // namespace TVKMarkdown::detail

@@ -3,6 +3,7 @@
 // parser accepts nesting far deeper than a thread's stack would), and lists and quotes nested more
 // than kMaxNesting deep are rendered at that depth. Internal to the module.
 #include "TVKMarkdown/InlineStyling.h"
+#include "TVKMarkdown/MarkdownDocument.h"
 
 struct cmark_node;
 
@@ -18,9 +19,9 @@ public:
     // add after itself is left out (the caller adds it once the next block is known).
     MarkdownItems visit(cmark_node *node, bool withOwnSeparator = true);
 
-    // The separator a top-level block of this kind adds before a next block of kind next; nothing
+    // The separator a top-level block of kind block adds before a next block of kind next; nothing
     // when it adds none.
-    std::optional<StyledText> topLevelSeparator(cmark_node *block, cmark_node *next) const;
+    std::optional<StyledText> topLevelSeparator(NodeKind block, NodeKind next) const;
 
     const StyleContext &context() const { return context_; }
 
@@ -39,5 +40,8 @@ private:
 
 // Post-processing of a full item list: trims the line breaks next to images, drops empty texts.
 void trimAroundImagesAndDropEmpty(MarkdownItems &items);
+// The same for the items from..to-1 of a list whose neighbours outside that range are items too;
+// the results are appended to out. Each item's outcome depends only on its neighbours' kinds.
+void trimAroundImagesAndDropEmpty(const MarkdownItems &items, qsizetype from, qsizetype to, MarkdownItems &out);
 
 } // namespace TVKMarkdown::detail

@@ -1,0 +1,114 @@
+#include "Support/TestMain.h"
+
+#include "TVKMarkdown/StreamingMarkdownCompiler.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace TVKMarkdown;
+
+namespace {
+
+// Replies as they stream, and constructs whose meaning changes as more text arrives.
+const char *const kCorpus[] = {
+    // A realistic reply: headings, paragraphs, lists, code, a table, a quote, an image, links.
+    "## Setting up\n\nFirst, install the *package*:\n\n```bash\npip install requests\n```\n\nThen:\n\n"
+    "1. Open the **file**.\n2. Add the `import` line.\n   - nested note\n   - another one\n3. Run it.\n\n"
+    "| Option | Meaning |\n|:--|--:|\n| `-v` | verbose |\n| `-q` | quiet, silent |\n\n"
+    "> Note: see [the docs](https://docs.example.test/a) for more.\n\n"
+    "![diagram](https://img.example.test/d.png \"Flow\")\nAfter the image.\n\n---\n\nDone \"quoted\" -- ok.\n",
+    // Reference definitions reach back to earlier paragraphs.
+    "See [the guide][g] and [x].\n\nMore text.\n\n[g]: https://g.example.test\n[x]: https://x.example.test \"X\"\n\nEnd [g].\n",
+    // Lazy continuation and quotes.
+    "> quoted line\nlazy continuation\n\n> second quote\n\nplain\n> not lazy\n",
+    // Nested lists, loose lists, lists continued after blank lines, list kinds switching.
+    "- a\n\n- b\n  - c\n\n    indented para\n\n- d\n\n* other list\n\n10. ten\n11. eleven\n\n1) paren\n\ntext\n",
+    // Open fences, fences that stop being fences, code with reference-like lines.
+    "para\n```\ncode\n\n\n```\n\n```py\nx = a[1:]:\n\n~~~\nstill code\n",
+    "intro\n\n```x`\nnot a fence\n\n````\nlong fence\n```\n````\nafter\n",
+    // Tables growing row by row, a table after text, setext headings, hard breaks, HTML blocks.
+    "text\n| a | b |\n|---|---|\n| 1 | 2 |\n| 3 | 4 |\n\nHeading\n===\n\nsub\n---\n\nline  \nbreak\\\nend\n\n<div>\nhtml\n\n</div>\n\n<!-- c -->\n",
+    // Images next to breaks, right-to-left text, emphasis across lines.
+    "a\n![i](https://x.test/i.png)\n\n![j](https://x.test/j.png)\nb\n\n\u05E9\u05DC\u05D5\u05DD *\u05E2\u05D5\u05DC\u05DD\nnext* line\n\n- \u0645\u0631\u062D\u0628\u0627\n",
+    // Blocks that start with characters that could start a list item after a list.
+    "- x\n\n-\n\n- y\n\n2\n\n+ z\n\n* * *\n\n#not heading\n\n# heading\n\n1. a\n\n2. b\n\n3. c\n",
+};
+
+QString describeDifference(const MarkdownItems &a, const MarkdownItems &b) {
+    auto text = [](const MarkdownItems &items) {
+        QStringList parts;
+        for (const auto &item : items)
+            parts << (item.text() ? item.text()->plainText() : QStringLiteral("<%1>").arg(item.value.index()));
+        return parts.join(QStringLiteral(" | "));
+    };
+    return QStringLiteral("streamed: %1\nfull:     %2").arg(text(a), text(b));
+}
+
+// Feeds every prefix of text in steps and compares each update with a full compile.
+bool streamsLikeFullCompile(const QString &text, qsizetype step, QString *failure) {
+    const MarkdownCompiler compiler({});
+    const MarkdownOptions options;
+    StreamingMarkdownCompiler streaming(compiler, options);
+    for (qsizetype length = 0;; length = qMin(length + step, text.size())) {
+        const QString prefix = text.left(length);
+        const MarkdownItems streamed = streaming.update(prefix).items;
+        const MarkdownItems full = compiler.result(prefix, options).items;
+        if (!(streamed == full)) {
+            *failure = QStringLiteral("prefix of %1 characters:\n%2\n%3")
+                           .arg(length)
+                           .arg(prefix, describeDifference(streamed, full));
+            return false;
+        }
+        if (length == text.size())
+            return true;
+    }
+}
+
+} // namespace
+
+class StreamingMarkdownCompilerTest : public QObject {
+    Q_OBJECT
+private slots:
+    void everyPrefixCompilesLikeTheWholeText_data() {
+        QTest::addColumn<QString>("text");
+        int index = 0;
+        for (const char *text : kCorpus)
+            QTest::addRow("corpus %d", index++) << QString::fromUtf8(text);
+    }
+    void everyPrefixCompilesLikeTheWholeText() {
+        QFETCH(QString, text);
+        QString failure;
+        QVERIFY2(streamsLikeFullCompile(text, 1, &failure), qPrintable(failure));
+    }
+
+    // Truncated and spliced pieces of the corpus, streamed in uneven steps: a fixed seed, so a
+    // failure repeats.
+    void splicedTextsStreamLikeFullCompiles() {
+        QRandomGenerator random(20261213);
+        const int pieces = int(std::size(kCorpus));
+        for (int round = 0; round < 40; ++round) {
+            QString text;
+            for (int part = 0; part < 4; ++part) {
+                const QString source = QString::fromUtf8(kCorpus[random.bounded(pieces)]);
+                const qsizetype from = random.bounded(int(source.size()));
+                text += source.mid(from, random.bounded(1, 120));
+            }
+            QString failure;
+            QVERIFY2(streamsLikeFullCompile(text, random.bounded(1, 5), &failure), qPrintable(failure));
+        }
+    }
+
+    void keepsTheBlocksBeforeASafeCut() {
+        StreamingMarkdownCompiler streaming(MarkdownCompiler({}), MarkdownOptions{});
+        streaming.update(QStringLiteral("one\n\ntwo\n\nthr"));
+        QCOMPARE(streaming.committedLength(), QStringLiteral("one\n\ntwo\n\n").size());
+        // A text that does not extend the last one starts afresh.
+        const auto items = streaming.update(QStringLiteral("other")).items;
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.first().text()->plainText(), QStringLiteral("other"));
+        QCOMPARE(streaming.committedLength(), 0);
+    }
+};
+
+VANTREL_GUI_TEST_MAIN(StreamingMarkdownCompilerTest)
+#include "StreamingMarkdownCompilerTest.moc"
