@@ -1,0 +1,60 @@
+#pragma once
+// The server-controlled switches, filled from the account status check and cached on the device.
+// Values stay stable within one launch: loadFlags() answers from what the previous launch cached and
+// refreshes the cache in the background for the next one; only a force reload (after every login)
+// fetches and applies new values at once.
+//
+// reset() at logout starts a new generation: a check that was already on its way when the user
+// signed out belongs to the previous account, so its answer is dropped rather than cached for the
+// next user. The values in memory are swapped under a lock, so boolFor() may be called from any
+// thread; everything else runs on the main thread.
+#include "Flagpole/AccountStatusFetcher.h"
+#include "Flagpole/FeatureFlagHooks.h"
+#include "Flagpole/FeatureFlagService.h"
+#include "Flagpole/RemoteFeatureFlagCache.h"
+#include "Flagpole/RemoteFeatureFlagKey.h"
+
+#include <QHash>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+namespace Flagpole {
+
+class RemoteFeatureFlagService final : public FeatureFlagService<RemoteFeatureFlagKey>,
+                                       public std::enable_shared_from_this<RemoteFeatureFlagService> {
+public:
+    // Made only through std::make_shared: its reloads keep it alive while they run. Of hooks it uses
+    // the log and the suite opener.
+    explicit RemoteFeatureFlagService(std::shared_ptr<AccountStatusFetcher> api, FeatureFlagHooks hooks = {});
+
+    QString id() const override { return QStringLiteral("RemoteFeatureFlags"); }
+    // Reads the cache into memory and starts the background refresh of the cache. Never throws.
+    void loadFlags() override;
+    QCoro::Task<void> forceReloadAllFlags() override;
+    QCoro::Task<void> forceReload(RemoteFeatureFlagKey key) override;
+    // False for a key that has no value in memory.
+    bool boolFor(RemoteFeatureFlagKey key) const override;
+    // Clears the cache; the values in memory stay until the next load.
+    void reset() override;
+
+    // The switch values of an account status answer, by raw value: the entry under "default", else
+    // the first entry; empty when there is none or it has no feature list, otherwise every key, true
+    // exactly when one of its feature values names it.
+    static QHash<QString, bool> flags(const AccountStatusFeatures &status);
+
+private:
+    QCoro::Task<void> refreshCachedFlags();
+    void storeInCache(const QHash<QString, bool> &flags);
+    void replaceLoadedFlags(QHash<QString, bool> flags);
+
+    std::shared_ptr<AccountStatusFetcher> api_;
+    FeatureFlagHooks hooks_;
+    RemoteFeatureFlagCache cache_;
+    std::uint64_t generation_ = 0;
+    mutable std::mutex mutex_;
+    QHash<QString, bool> loadedFlags_;
+};
+
+} // namespace Flagpole
