@@ -108,7 +108,8 @@ QByteArray NetworkTransfer::takeAvailable() {
             throw ResponseTooLargeError(maxBytes_);
         }
     }
-    QByteArray bytes = reply_->readAll();
+    // An aborted reply is closed and has nothing more to give.
+    QByteArray bytes = reply_->isOpen() ? reply_->readAll() : QByteArray();
     received_ += bytes.size();
     if (maxBytes_ > 0 && received_ > maxBytes_) {
         abort();

@@ -21,7 +21,8 @@ public:
         ++calls;
         if (failure)
             std::rethrow_exception(failure);
-        co_return value;
+        // A copy: QCoro moves from whatever co_return names, members included.
+        co_return QString(value);
     }
 };
 
