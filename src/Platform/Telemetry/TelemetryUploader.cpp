@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <qcoro/qcoronetworkreply.h>
 
 namespace Platform {
@@ -23,7 +24,7 @@ TelemetryUploader::TelemetryUploader(Options options, std::shared_ptr<Clock> clo
     });
 }
 
-TelemetryUploader::~TelemetryUploader() = default;
+TelemetryUploader::~TelemetryUploader() { shared_->stop.request_stop(); }
 
 void TelemetryUploader::enqueue(QJsonObject record) {
     if (!isEnabled())
@@ -60,7 +61,7 @@ QCoro::Task<void> TelemetryUploader::flush() {
             if (shared->queue.empty())
                 co_return;
         }
-        if (!co_await sendBatch(shared, options, network))
+        if (!co_await sendBatch(shared, options, network, shared->stop.get_token()))
             co_return;
     }
 }
@@ -76,14 +77,17 @@ QCoro::Task<void> TelemetryUploader::sendLoop(std::shared_ptr<Shared> shared, Op
                 if (shared->queue.empty())
                     break;
             }
-            if (!co_await sendBatch(shared, options, network))
+            if (!co_await sendBatch(shared, options, network, stop))
                 break;
         }
     }
 }
 
 QCoro::Task<bool> TelemetryUploader::sendBatch(std::shared_ptr<Shared> shared, Options options,
-                                               std::shared_ptr<QNetworkAccessManager> network) {
+                                               std::shared_ptr<QNetworkAccessManager> network,
+                                               std::stop_token stop) {
+    if (stop.stop_requested())
+        co_return false;
     std::vector<QJsonObject> batch;
     {
         std::lock_guard lock(shared->mutex);
@@ -103,6 +107,14 @@ QCoro::Task<bool> TelemetryUploader::sendBatch(std::shared_ptr<Shared> shared, O
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
         network->post(request, QJsonDocument(array).toJson(QJsonDocument::Compact)),
         [](QNetworkReply *r) { r->deleteLater(); });
+    // A batch still on the wire when the uploader goes is aborted (on a later turn: abort() finishes
+    // the reply at once), so the network manager and its thread do not outlive the uploader.
+    const std::stop_callback abortOnStop(stop, [guard = QPointer<QNetworkReply>(reply.get())] {
+        postToMain([guard] {
+            if (guard)
+                guard->abort();
+        });
+    });
     co_await reply.get();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300)

@@ -50,13 +50,15 @@ private:
         std::mutex mutex;
         std::deque<QJsonObject> queue;
         std::size_t dropped = 0;
+        // Requested when the uploader goes: ends a batch on the wire instead of waiting for it.
+        std::stop_source stop;
     };
 
     static QCoro::Task<void> sendLoop(std::shared_ptr<Shared> shared, Options options,
                                       std::shared_ptr<Clock> clock, std::shared_ptr<QNetworkAccessManager> network,
                                       std::stop_token stop);
     static QCoro::Task<bool> sendBatch(std::shared_ptr<Shared> shared, Options options,
-                                       std::shared_ptr<QNetworkAccessManager> network);
+                                       std::shared_ptr<QNetworkAccessManager> network, std::stop_token stop);
 
     Options options_;
     std::shared_ptr<Clock> clock_;
