@@ -1,0 +1,100 @@
+// Cost of decoding a whole conversation body (the tree of every message) with the shared decoder:
+// JSON parsing plus our path-recording, key-converting decode, at 100, 1,000 and 5,000 nodes.
+#include "API/ConversationBodies.h"
+#include "API/JsonCoding.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// A conversation shaped like real ones: alternating user and assistant turns of a few hundred
+// characters, every fourth assistant turn regenerated (a second branch), assistant metadata with
+// model, finish details and now and then citations.
+QByteArray conversationBody(int nodes) {
+    const QString paragraph = QStringLiteral(
+        "Lighthouses guide ships along dangerous coasts; the tallest stands over a hundred metres high, "
+        "and its light can be seen from more than thirty kilometres away on a clear night. ");
+    QJsonObject mapping;
+    QString parent = QStringLiteral("root");
+    mapping.insert(parent, QJsonObject{{"id", parent}, {"children", QJsonArray()}});
+    for (int i = 1; i < nodes; ++i) {
+        const QString id = QStringLiteral("node-%1-7f3c9a2e-4b1d").arg(i);
+        const bool assistant = i % 2 == 0;
+        QJsonObject message{
+            {"id", QStringLiteral("msg-%1").arg(i)},
+            {"author", QJsonObject{{"role", assistant ? "assistant" : "user"}}},
+            {"content", QJsonObject{{"content_type", "text"},
+                                    {"parts", QJsonArray{paragraph.repeated(assistant ? 3 : 1)}}}},
+            {"create_time", 1682586902.125 + i},
+            {"end_turn", assistant},
+            {"weight", 1.0},
+            {"recipient", "all"},
+        };
+        if (assistant) {
+            QJsonObject metadata{{"model_slug", "qrm-3.5"},
+                                 {"finish_details", QJsonObject{{"type", "stop"}, {"stop", "<|im_end|>"}}},
+                                 {"timestamp_", "absolute"}};
+            if (i % 10 == 0)
+                metadata.insert("citations", QJsonArray{QJsonObject{
+                                                 {"start_ix", 10},
+                                                 {"end_ix", 42},
+                                                 {"metadata", QJsonObject{{"title", "Lighthouses"},
+                                                                          {"url", "https://example.com/l"},
+                                                                          {"text", paragraph}}}}});
+            message.insert("metadata", metadata);
+        }
+        mapping.insert(
+            id,
+            QJsonObject{{"id", id}, {"parent", parent}, {"children", QJsonArray()}, {"message", message}});
+        QJsonObject parentNode = mapping.value(parent).toObject();
+        QJsonArray children = parentNode.value("children").toArray();
+        children.append(id);
+        parentNode.insert("children", children);
+        mapping.insert(parent, parentNode);
+        // Every fourth assistant turn is a regenerated sibling: the chain goes on from the previous node.
+        if (!(assistant && i % 8 == 0))
+            parent = id;
+    }
+    const QJsonObject body{
+        {"title", "Lighthouses"},        {"current_node", parent}, {"create_time", 1682586902.125},
+        {"update_time", 1682590000.5},   {"mapping", mapping},     {"moderation_results", QJsonArray()},
+        {"plugin_ids", QJsonValue::Null}};
+    return QJsonDocument(body).toJson(QJsonDocument::Compact);
+}
+
+void decodeConversation(benchmark::State &state) {
+    const QByteArray body = conversationBody(int(state.range(0)));
+    for (auto _ : state) {
+        auto conversation = API::apiDecoder.decode<API::ConversationResponse>(body);
+        benchmark::DoNotOptimize(conversation);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetBytesProcessed(state.iterations() * body.size());
+    state.counters["body_bytes"] = double(body.size());
+}
+BENCHMARK(decodeConversation)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The share of the above that is Qt's own JSON parsing.
+void parseOnly(benchmark::State &state) {
+    const QByteArray body = conversationBody(int(state.range(0)));
+    for (auto _ : state) {
+        auto value = API::JsonDocument::parse(body);
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetBytesProcessed(state.iterations() * body.size());
+}
+BENCHMARK(parseOnly)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
