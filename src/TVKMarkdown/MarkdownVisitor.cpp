@@ -81,7 +81,7 @@ struct MarkdownVisitor::Frame {
 MarkdownVisitor::MarkdownVisitor(const MarkdownOptions &options, const QList<CustomLinkParser> &customLinkParsers)
     : context_(options, customLinkParsers) {}
 
-MarkdownItems MarkdownVisitor::visit(cmark_node *root, bool withOwnSeparator) {
+MarkdownItems MarkdownVisitor::visit(cmark_node *root, bool withOwnSeparator, int listAncestors) {
     std::vector<Frame> stack;
     MarkdownItems result;
     auto deliver = [&](MarkdownItems items) {
@@ -133,7 +133,9 @@ MarkdownItems MarkdownVisitor::visit(cmark_node *root, bool withOwnSeparator) {
             Frame frame;
             frame.node = node;
             frame.kind = kind;
-            if (!stack.empty()) {
+            if (stack.empty()) {
+                frame.listAncestors = listAncestors;
+            } else {
                 const Frame &parent = stack.back();
                 frame.listAncestors = parent.listAncestors + (parent.kind == NodeKind::List ? 1 : 0);
                 frame.quoteAncestors = parent.quoteAncestors + (parent.kind == NodeKind::BlockQuote ? 1 : 0);
@@ -268,15 +270,23 @@ MarkdownItems MarkdownVisitor::finish(Frame &frame, bool withOwnSeparator) const
 }
 
 MarkdownItems MarkdownVisitor::listItems(Frame &frame) const {
+    const ListLayout layout = listLayout(cmark_node_get_list_type(frame.node) == CMARK_ORDERED_LIST,
+                                         cmark_node_get_list_start(frame.node), frame.listAncestors, frame.parts.size(),
+                                         frame.parts.isEmpty() ? nullptr : &frame.parts.first());
+    MarkdownItems items;
+    for (qsizetype index = 0; index < frame.parts.size(); ++index)
+        appendListItem(items, layout, index, frame.parts.at(index));
+    return items;
+}
+
+MarkdownVisitor::ListLayout MarkdownVisitor::listLayout(bool ordered, int start, int depth, qsizetype itemCount,
+                                                        const MarkdownItems *firstItem) const {
     const MarkdownOptions &options = context_.options;
-    const int depth = frame.listAncestors;
-    const bool ordered = cmark_node_get_list_type(frame.node) == CMARK_ORDERED_LIST;
-    const int start = cmark_node_get_list_start(frame.node);
     const FontSpec numberFont = FontSpec::monospacedDigitSystem(options.font.pointSize);
     const qreal markerWidth = ordered
-        ? measuredWidth(numberFont, false, QString::number(start + frame.parts.size() - 1) + QLatin1Char('.'))
+        ? measuredWidth(numberFont, false, QString::number(start + itemCount - 1) + QLatin1Char('.'))
         : measuredWidth({}, true, QStringLiteral("\u2022"));
-    const bool rtl = !options.disableRTLDetection && !frame.parts.isEmpty() && firstTextIsRightToLeft(frame.parts.first());
+    const bool rtl = !options.disableRTLDetection && firstItem && firstTextIsRightToLeft(*firstItem);
 
     const qreal first = depth * 20 + markerWidth;
     TextAttributes marker;
@@ -289,27 +299,26 @@ MarkdownItems MarkdownVisitor::listItems(Frame &frame) const {
     marker.foregroundColor = options.textColor;
     marker.kern = options.kern;
     marker.listDepth = depth;
-    const SharedAttributes markerAttributes = std::make_shared<const TextAttributes>(marker);
+    return ListLayout{ordered, start, std::make_shared<const TextAttributes>(std::move(marker))};
+}
 
-    MarkdownItems items;
-    for (qsizetype index = 0; index < frame.parts.size(); ++index) {
-        const QString label = ordered ? QStringLiteral("\t%1.\t").arg(start + index) : QStringLiteral("\t\u2022\t");
-        for (const auto &item : frame.parts.at(index)) {
-            if (!item.isText()) {
-                appendItems(items, {item});
-                continue;
-            }
-            StyledText text = *item.text();
-            text.trimNewlines(true);
-            if (text.isEmpty()) {
-                appendItems(items, {item});
-                continue;
-            }
-            text.prepend(label, markerAttributes);
-            appendText(items, text);
+void MarkdownVisitor::appendListItem(MarkdownItems &items, const ListLayout &layout, qsizetype index,
+                                     const MarkdownItems &item) const {
+    const QString label = layout.ordered ? QStringLiteral("\t%1.\t").arg(layout.start + index) : QStringLiteral("\t\u2022\t");
+    for (const auto &part : item) {
+        if (!part.isText()) {
+            appendItems(items, {part});
+            continue;
         }
+        StyledText text = *part.text();
+        text.trimNewlines(true);
+        if (text.isEmpty()) {
+            appendItems(items, {part});
+            continue;
+        }
+        text.prepend(label, layout.marker);
+        appendText(items, text);
     }
-    return items;
 }
 
 MarkdownItems MarkdownVisitor::quoteItems(Frame &frame) const {

@@ -16,8 +16,23 @@ public:
     MarkdownVisitor(const MarkdownOptions &options, const QList<CustomLinkParser> &customLinkParsers);
 
     // The items of node and its subtree. With withOwnSeparator false, the separator that node would
-    // add after itself is left out (the caller adds it once the next block is known).
-    MarkdownItems visit(cmark_node *node, bool withOwnSeparator = true);
+    // add after itself is left out (the caller adds it once the next block is known). A node visited
+    // on its own inside lists (an item of a top-level list) says how many lists enclose it.
+    MarkdownItems visit(cmark_node *node, bool withOwnSeparator = true, int listAncestors = 0);
+
+    // How a list marks its items: numbers from start (or bullets), the tab stops of its depth and
+    // widest label, the direction of its first item.
+    struct ListLayout {
+        bool ordered = false;
+        int start = 1;
+        SharedAttributes marker;
+        bool operator==(const ListLayout &other) const {
+            return ordered == other.ordered && start == other.start && *marker == *other.marker;
+        }
+    };
+    ListLayout listLayout(bool ordered, int start, int depth, qsizetype itemCount, const MarkdownItems *firstItem) const;
+    // Appends the items of the list item at index, its texts marked.
+    void appendListItem(MarkdownItems &items, const ListLayout &layout, qsizetype index, const MarkdownItems &item) const;
 
     // The separator a top-level block of kind block adds before a next block of kind next; nothing
     // when it adds none.

@@ -45,53 +45,103 @@ bool isCodeKind(NodeKind kind) {
 
 } // namespace
 
+// The top-level list the text ends in, while it grows: its finished items are compiled once.
+struct OpenList {
+    bool ordered = false;
+    int start = 1;
+    cmark_delim_type delimiter = CMARK_NO_DELIM;
+    QList<MarkdownItems> finishedItems;
+    // The marked text of the finished items and the layout it was marked with (an ordered list's
+    // marker width grows with its last number).
+    std::optional<detail::MarkdownVisitor::ListLayout> layout;
+    MarkdownItems marked;
+
+    bool continuedBy(cmark_node *list) const {
+        return detail::kindOf(list) == NodeKind::List && (cmark_node_get_list_type(list) == CMARK_ORDERED_LIST) == ordered
+            && cmark_node_get_list_delim(list) == delimiter;
+    }
+
+    // The list's items as the document walk makes them, its own separator left out; the items of
+    // continuation from index first on are the ones still open.
+    MarkdownItems items(const detail::MarkdownVisitor &visitor, const QList<MarkdownItems> &open) {
+        const qsizetype count = finishedItems.size() + open.size();
+        const MarkdownItems *firstItem = !finishedItems.isEmpty() ? &finishedItems.first() : open.isEmpty() ? nullptr : &open.first();
+        const auto current = visitor.listLayout(ordered, start, 0, count, firstItem);
+        if (!layout || !(*layout == current)) {
+            layout = current;
+            marked.clear();
+            for (qsizetype index = 0; index < finishedItems.size(); ++index)
+                visitor.appendListItem(marked, current, index, finishedItems.at(index));
+        }
+        MarkdownItems result = marked;
+        for (qsizetype index = 0; index < open.size(); ++index)
+            visitor.appendListItem(result, current, finishedItems.size() + index, open.at(index));
+        return result;
+    }
+
+    void finish(const detail::MarkdownVisitor &visitor, MarkdownItems item) {
+        finishedItems.append(std::move(item));
+        if (layout) // still the layout of the whole list unless the next update says otherwise
+            visitor.appendListItem(marked, *layout, finishedItems.size() - 1, finishedItems.last());
+    }
+};
+
 struct StreamingMarkdownCompiler::State {
     MarkdownCompiler compiler;
     MarkdownOptions options;
 
-    QString committedText;       // the text of the kept blocks, up to the cut
-    MarkdownItems committed;     // their items, as the document walk appends them, before clean-up
+    QString committedText;       // the text of the kept blocks (and finished list items), up to the cut
+    MarkdownItems committed;     // the kept blocks' items, as the document walk appends them, before clean-up
     std::optional<NodeKind> lastCommittedKind; // decides the separator before the next block
     MarkdownItems settled;       // clean-up of committed[0 .. size-2]: those neighbours are final
+    std::optional<OpenList> openList;
 
     void reset() {
         committedText.clear();
         committed.clear();
         lastCommittedKind.reset();
         settled.clear();
+        openList.reset();
     }
 
     // Whether the tail, outside its top-level code and HTML blocks, holds "]:", which every link
     // reference definition does.
     static bool mayHoldDefinitions(QStringView tail, const std::vector<qsizetype> &starts, cmark_node *document) {
         qsizetype from = 0;
-        auto scan = [&](qsizetype to) {
-            return QStringView(tail).mid(from, to - from).contains(u"]:");
-        };
+        auto scan = [&](qsizetype to) { return tail.mid(from, to - from).contains(u"]:"); };
         for (cmark_node *block = cmark_node_first_child(document); block; block = cmark_node_next(block)) {
             if (!isCodeKind(detail::kindOf(block)))
                 continue;
             const qsizetype begin = starts.at(size_t(cmark_node_get_start_line(block) - 1));
             const size_t endLine = size_t(cmark_node_get_end_line(block));
-            const qsizetype end = endLine < starts.size() ? starts.at(endLine) : tail.size();
             if (scan(begin))
                 return true;
-            from = end;
+            from = endLine < starts.size() ? starts.at(endLine) : tail.size();
         }
         return scan(tail.size());
     }
 
-    void commit(detail::MarkdownVisitor &visitor, cmark_node *block) {
-        const NodeKind kind = detail::kindOf(block);
+    void commit(const detail::MarkdownVisitor &visitor, NodeKind kind, const MarkdownItems &items) {
         const qsizetype settledBefore = qMax<qsizetype>(0, committed.size() - 1);
         if (lastCommittedKind) {
             if (auto separator = visitor.topLevelSeparator(*lastCommittedKind, kind))
                 appendText(committed, *separator);
         }
-        appendItems(committed, visitor.visit(block, false));
+        appendItems(committed, items);
         lastCommittedKind = kind;
         // Items before the last have both neighbours for good now; their clean-up is final.
         detail::trimAroundImagesAndDropEmpty(committed, settledBefore, committed.size() - 1, settled);
+    }
+
+    // The items of the list items of list from index from on, each visited inside its list.
+    static QList<MarkdownItems> visitItems(detail::MarkdownVisitor &visitor, cmark_node *list, int from) {
+        QList<MarkdownItems> items;
+        int index = 0;
+        for (cmark_node *item = cmark_node_first_child(list); item; item = cmark_node_next(item), ++index) {
+            if (index >= from)
+                items.append(visitor.visit(item, true, 1));
+        }
+        return items;
     }
 
     MarkdownResult update(const QString &markdown) {
@@ -104,8 +154,17 @@ struct StreamingMarkdownCompiler::State {
             return compiler.result(markdown, options);
 
         detail::MarkdownVisitor visitor(options, compiler.customLinkParsers());
-        // Keep every leading block that a safe cut separates from the rest.
         cmark_node *first = cmark_node_first_child(document.get());
+        if (openList && !(first && openList->continuedBy(first))) {
+            // Only a changed text gets here: start afresh.
+            reset();
+            return update(markdown);
+        }
+        auto listBlock = [&](cmark_node *list, int openFrom) {
+            return openList->items(visitor, visitItems(visitor, list, openFrom));
+        };
+
+        // Keep every leading block that a safe cut separates from the rest.
         qsizetype cut = 0;
         while (first && cmark_node_next(first)) {
             cmark_node *next = cmark_node_next(first);
@@ -116,9 +175,33 @@ struct StreamingMarkdownCompiler::State {
                 && !(detail::kindOf(first) == NodeKind::List && couldStartListItem(tail[start]));
             if (!safe)
                 break;
-            commit(visitor, first);
+            if (openList) {
+                commit(visitor, NodeKind::List, listBlock(first, 0));
+                openList.reset();
+            } else {
+                commit(visitor, detail::kindOf(first), visitor.visit(first, false));
+            }
             cut = start;
             first = next;
+        }
+
+        // In a list still growing, the items that a complete next item line follows are finished.
+        int openFrom = 0;
+        if (first && detail::kindOf(first) == NodeKind::List) {
+            if (!openList) {
+                openList.emplace();
+                openList->ordered = cmark_node_get_list_type(first) == CMARK_ORDERED_LIST;
+                openList->start = cmark_node_get_list_start(first);
+                openList->delimiter = cmark_node_get_list_delim(first);
+            }
+            for (cmark_node *item = cmark_node_first_child(first); item && cmark_node_next(item); item = cmark_node_next(item)) {
+                const size_t line = size_t(cmark_node_get_start_line(cmark_node_next(item)));
+                if (line >= starts.size()) // the next item's first line is not complete yet
+                    break;
+                openList->finish(visitor, visitor.visit(item, true, 1));
+                cut = starts.at(line - 1);
+                ++openFrom;
+            }
         }
         if (cut > 0)
             committedText += tail.left(cut);
@@ -131,8 +214,17 @@ struct StreamingMarkdownCompiler::State {
             if (auto separator = visitor.topLevelSeparator(*lastCommittedKind, detail::kindOf(first)))
                 appendText(window, *separator);
         }
-        for (cmark_node *block = first; block; block = cmark_node_next(block))
-            appendItems(window, visitor.visit(block, true));
+        for (cmark_node *block = first; block; block = cmark_node_next(block)) {
+            if (block == first && openList) {
+                appendItems(window, listBlock(block, openFrom));
+                if (cmark_node *next = cmark_node_next(block)) {
+                    if (auto separator = visitor.topLevelSeparator(NodeKind::List, detail::kindOf(next)))
+                        appendText(window, *separator);
+                }
+            } else {
+                appendItems(window, visitor.visit(block, true));
+            }
+        }
 
         MarkdownResult result;
         result.items = settled;
@@ -148,7 +240,7 @@ struct StreamingMarkdownCompiler::State {
 };
 
 StreamingMarkdownCompiler::StreamingMarkdownCompiler(MarkdownCompiler compiler, MarkdownOptions options)
-    : state_(std::make_unique<State>(State{std::move(compiler), std::move(options), {}, {}, {}, {}})) {}
+    : state_(std::make_unique<State>(State{std::move(compiler), std::move(options), {}, {}, {}, {}, {}})) {}
 
 StreamingMarkdownCompiler::~StreamingMarkdownCompiler() = default;
 StreamingMarkdownCompiler::StreamingMarkdownCompiler(StreamingMarkdownCompiler &&) noexcept = default;

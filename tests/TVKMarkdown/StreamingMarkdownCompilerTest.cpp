@@ -30,6 +30,9 @@ const char *const kCorpus[] = {
     "text\n| a | b |\n|---|---|\n| 1 | 2 |\n| 3 | 4 |\n\nHeading\n===\n\nsub\n---\n\nline  \nbreak\\\nend\n\n<div>\nhtml\n\n</div>\n\n<!-- c -->\n",
     // Images next to breaks, right-to-left text, emphasis across lines.
     "a\n![i](https://x.test/i.png)\n\n![j](https://x.test/j.png)\nb\n\n\u05E9\u05DC\u05D5\u05DD *\u05E2\u05D5\u05DC\u05DD\nnext* line\n\n- \u0645\u0631\u062D\u0628\u0627\n",
+    // Items of a growing list: a marker line that turns into a lazy continuation, nested items,
+    // code inside items, numbers that widen the markers, a list kind change ending the list.
+    "- one\n- two\n--\n- three\n  - deep\n  ```\n  code\n  ```\n- - -\n\n8. x\n9. y\n10. z\n11) other\n",
     // Blocks that start with characters that could start a list item after a list.
     "- x\n\n-\n\n- y\n\n2\n\n+ z\n\n* * *\n\n#not heading\n\n# heading\n\n1. a\n\n2. b\n\n3. c\n",
 };

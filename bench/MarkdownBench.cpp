@@ -1,0 +1,183 @@
+// Figures of the Markdown compiler on growing replies: the raw parse (the floor), a full compile per
+// size, streaming replays with their per-update percentiles, and the code highlighter.
+#include "MarkdownCorpus.h"
+
+#include "Logging/Log.h"
+#include "TVKMarkdown/CodeHighlighter.h"
+#include "TVKMarkdown/MarkdownDocument.h"
+#include "TVKMarkdown/StreamingMarkdownCompiler.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+using namespace TVKMarkdown;
+
+namespace {
+
+QString replyOf(int kind, qsizetype bytes) {
+    switch (kind) {
+    case 1:
+        return MarkdownCorpus::longList(300);
+    case 2:
+        return MarkdownCorpus::longTable(200);
+    default:
+        return MarkdownCorpus::mixed(bytes);
+    }
+}
+
+const char *kindName(int kind) {
+    return kind == 1 ? "list300" : kind == 2 ? "table200" : "mixed";
+}
+
+void rawParse(benchmark::State &state) {
+    const QByteArray utf8 = MarkdownCorpus::mixed(state.range(0) * 1024).toUtf8();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(detail::parseMarkdown(utf8));
+    state.SetBytesProcessed(state.iterations() * utf8.size());
+}
+BENCHMARK(rawParse)->Arg(1)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
+
+void fullCompile(benchmark::State &state) {
+    const QString text = MarkdownCorpus::mixed(state.range(0) * 1024);
+    const MarkdownCompiler compiler({});
+    const MarkdownOptions options;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(compiler.result(text, options));
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+BENCHMARK(fullCompile)->Arg(1)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
+
+struct Replay {
+    double totalSeconds = 0;
+    double p50 = 0;
+    double p99 = 0;
+    qsizetype updates = 0;
+};
+
+// Feeds the text step characters at a time, as the streamed events carry it, timing each update.
+Replay replay(const QString &text, qsizetype step) {
+    StreamingMarkdownCompiler streaming(MarkdownCompiler({}), MarkdownOptions{});
+    std::vector<double> times;
+    times.reserve(size_t(text.size() / step + 1));
+    for (qsizetype length = step;; length = qMin(length + step, text.size())) {
+        const QString prefix = text.left(length);
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(streaming.update(prefix));
+        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (length == text.size())
+            break;
+    }
+    Replay r;
+    r.updates = qsizetype(times.size());
+    for (double t : times)
+        r.totalSeconds += t;
+    std::sort(times.begin(), times.end());
+    r.p50 = times[times.size() / 2];
+    r.p99 = times[std::min(times.size() - 1, times.size() * 99 / 100)];
+    return r;
+}
+
+// Args: kilobytes (mixed replies), characters per event, kind (0 mixed, 1 long list, 2 long table).
+void streamingReplay(benchmark::State &state) {
+    const QString text = replyOf(int(state.range(2)), state.range(0) * 1024);
+    Replay last;
+    for (auto _ : state)
+        last = replay(text, state.range(1));
+    state.SetLabel(QStringLiteral("%1 %2 KB").arg(QLatin1String(kindName(int(state.range(2))))).arg(text.size() / 1024).toStdString());
+    state.counters["updates"] = double(last.updates);
+    state.counters["p50_us"] = last.p50 * 1e6;
+    state.counters["p99_us"] = last.p99 * 1e6;
+}
+BENCHMARK(streamingReplay)
+    ->ArgsProduct({{32, 128}, {4, 16, 64}, {0}})
+    ->Args({0, 4, 1})
+    ->Args({0, 4, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// The goals as ratios measured in one run: a replay against full compiles of its final text, and
+// the growth from a 32 KB to a 128 KB replay.
+void goalRatios(benchmark::State &state) {
+    const qsizetype step = state.range(0);
+    const MarkdownCompiler compiler({});
+    const MarkdownOptions options;
+    auto fullCompileSeconds = [&](const QString &text) {
+        const int runs = 20;
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < runs; ++i)
+            benchmark::DoNotOptimize(compiler.result(text, options));
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
+    };
+    for (auto _ : state) {
+        for (int kind : {0, 1, 2}) {
+            const QString text = replyOf(kind, 50 * 1024);
+            const double replaySeconds = replay(text, step).totalSeconds;
+            state.counters[std::string(kindName(kind)) + "_replay_in_full_compiles"] = replaySeconds / fullCompileSeconds(text);
+        }
+        const double small = replay(MarkdownCorpus::mixed(32 * 1024), step).totalSeconds;
+        const double large = replay(MarkdownCorpus::mixed(128 * 1024), step).totalSeconds;
+        state.counters["replay_128_over_32"] = large / small;
+        const double smallList = replay(MarkdownCorpus::longList(300), step).totalSeconds;
+        const double largeList = replay(MarkdownCorpus::longList(1200), step).totalSeconds;
+        state.counters["list_1200_over_300"] = largeList / smallList;
+    }
+}
+BENCHMARK(goalRatios)->Arg(4)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Drives one highlighting to its end on this thread's event loop.
+std::optional<StyledText> highlightNow(CodeHighlighter &highlighter, const QString &code) {
+    std::optional<StyledText> result;
+    bool done = false;
+    auto run = [&]() -> QCoro::Task<void> {
+        result = co_await highlighter.highlight(code, QStringLiteral("python"));
+        done = true;
+    };
+    auto task = run();
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return result;
+}
+
+const QString kCode = MarkdownCorpus::section(1).section(QStringLiteral("```"), 1, 1);
+
+void highlightPerCall(benchmark::State &state) {
+    DefaultCodeHighlighter highlighter;
+    highlightNow(highlighter, kCode); // loads the engine
+    int n = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(highlightNow(highlighter, kCode + QStringLiteral("# %1\n").arg(++n)));
+}
+BENCHMARK(highlightPerCall)->Unit(benchmark::kMicrosecond);
+
+void highlightCached(benchmark::State &state) {
+    DefaultCodeHighlighter highlighter;
+    highlightNow(highlighter, kCode);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(highlightNow(highlighter, kCode));
+}
+BENCHMARK(highlightCached)->Unit(benchmark::kMicrosecond);
+
+void highlighterFirstUse(benchmark::State &state) {
+    for (auto _ : state) {
+        DefaultCodeHighlighter highlighter;
+        benchmark::DoNotOptimize(highlightNow(highlighter, kCode));
+    }
+}
+BENCHMARK(highlighterFirstUse)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QGuiApplication app(argc, argv);
+    Logging::Log::setupLogging(false);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
