@@ -78,8 +78,6 @@ private:
 
 class JsonKeyedDecoder {
 public:
-    bool contains(QStringView field) const { return find(field) != nullptr; }
-
     template <typename T>
     T required(QStringView field) const {
         const QJsonValue *value = find(field);

@@ -343,6 +343,31 @@ private slots:
         QVERIFY(as<Platform::CancelledError>(
             failureOf([&] { awaitTask(readAll(*response.body, stop.get_token())); })));
     }
+
+    void aStreamCutShortFailsTheReadAfterTheBytesSoFar() {
+        auto api = makeClient();
+        server_->setFault(QStringLiteral("stream"),
+                          fault([&](Emulator::Fault &f) { f.dropAfterEvents = 1; }));
+        StreamOpener opener(manager_);
+        Request request;
+        request.url = api->url({"conversation"});
+        request.method = "POST";
+        request.body = R"({"action": "next", "parent_message_id": "root-1", "model": "qrm-3.5",
+                          "history_and_training_disabled": false, "messages": [{"id": "u", "author": {"role": "user"},
+                          "content": {"content_type": "text", "parts": ["Tell me a long story"]}}]})";
+        request.headers = awaitTask(api->headers("application/json", true));
+        auto response = awaitTask(opener.open(request));
+        QByteArray received;
+        const auto failure = failureOf([&] {
+            while (auto chunk = awaitTask(response.body->read()))
+                received += *chunk;
+        });
+        const auto *error = as<TransportError>(failure);
+        QVERIFY(error);
+        QCOMPARE(error->kind(), TransportError::Kind::connectionLost);
+        QVERIFY(received.contains("data: {"));
+        QVERIFY(!received.contains("[DONE]"));
+    }
 };
 
 VANTREL_TEST_MAIN(APIEmulatorTest)
