@@ -3,8 +3,10 @@
 #include "TVKMarkdown/MarkdownDocument.h"
 #include "TVKMarkdown/MarkdownVisitor.h"
 
+#include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
 
+#include <cstring>
 #include <vector>
 
 namespace TVKMarkdown {
@@ -86,15 +88,37 @@ struct OpenList {
     }
 };
 
+// The top-level table the text ends in, while it grows row by row: its finished rows are kept, and
+// only its header and delimiter lines (the preamble) are parsed again with the rows still open.
+struct OpenTable {
+    QString preamble;
+    QList<MarkdownTable::Row> finishedRows;
+
+    // The rows of continuation from index openFrom on are the ones still open.
+    MarkdownItems items(cmark_node *continuation, int openFrom) const {
+        MarkdownTable table = detail::tableFrom(continuation);
+        table.body.rows = finishedRows + table.body.rows.mid(openFrom);
+        return {MarkdownItem{std::move(table)}};
+    }
+};
+
 struct StreamingMarkdownCompiler::State {
     MarkdownCompiler compiler;
     MarkdownOptions options;
 
-    QString committedText;       // the text of the kept blocks (and finished list items), up to the cut
+    QString committedText;       // the text of the kept blocks (and finished items or rows), up to the cut
     MarkdownItems committed;     // the kept blocks' items, as the document walk appends them, before clean-up
     std::optional<NodeKind> lastCommittedKind; // decides the separator before the next block
     MarkdownItems settled;       // clean-up of committed[0 .. size-2]: those neighbours are final
     std::optional<OpenList> openList;
+    std::optional<OpenTable> openTable;
+
+    // An exact check, as a plain memory compare: the one cost of an update that grows with the
+    // text before the cut.
+    bool extendsCommittedText(const QString &markdown) const {
+        return markdown.size() >= committedText.size()
+            && std::memcmp(markdown.constData(), committedText.constData(), size_t(committedText.size()) * sizeof(QChar)) == 0;
+    }
 
     void reset() {
         committedText.clear();
@@ -102,6 +126,7 @@ struct StreamingMarkdownCompiler::State {
         lastCommittedKind.reset();
         settled.clear();
         openList.reset();
+        openTable.reset();
     }
 
     // Whether the tail, outside its top-level code and HTML blocks, holds "]:", which every link
@@ -144,40 +169,51 @@ struct StreamingMarkdownCompiler::State {
         return items;
     }
 
+    // The items of the block a growing list or table continues, its own separator left out.
+    MarkdownItems openBlockItems(detail::MarkdownVisitor &visitor, cmark_node *block, int openFrom) {
+        if (openTable)
+            return openTable->items(block, openFrom);
+        return openList->items(visitor, visitItems(visitor, block, openFrom));
+    }
+
     MarkdownResult update(const QString &markdown) {
-        if (!QStringView(markdown).startsWith(committedText))
+        if (!extendsCommittedText(markdown))
             reset();
-        const QStringView tail = QStringView(markdown).mid(committedText.size());
-        const detail::DocumentPtr document = detail::parseMarkdown(tail.toUtf8());
-        const std::vector<qsizetype> starts = lineStarts(tail);
-        if (mayHoldDefinitions(tail, starts, document.get()))
+        // What is parsed: the text after the cut, after the preamble of a growing table.
+        const QString preamble = openTable ? openTable->preamble : QString();
+        const QString input = preamble + markdown.mid(committedText.size());
+        const detail::DocumentPtr document = detail::parseMarkdown(input.toUtf8());
+        const std::vector<qsizetype> starts = lineStarts(input);
+        if (mayHoldDefinitions(input, starts, document.get()))
             return compiler.result(markdown, options);
 
         detail::MarkdownVisitor visitor(options, compiler.customLinkParsers());
         cmark_node *first = cmark_node_first_child(document.get());
-        if (openList && !(first && openList->continuedBy(first))) {
+        const bool continues = openList ? first && openList->continuedBy(first)
+                             : openTable ? first && detail::kindOf(first) == NodeKind::Table
+                                 && cmark_node_get_start_line(first) == 1
+                                         : true;
+        if (!continues) {
             // Only a changed text gets here: start afresh.
             reset();
             return update(markdown);
         }
-        auto listBlock = [&](cmark_node *list, int openFrom) {
-            return openList->items(visitor, visitItems(visitor, list, openFrom));
-        };
 
         // Keep every leading block that a safe cut separates from the rest.
-        qsizetype cut = 0;
+        qsizetype cut = preamble.size();
         while (first && cmark_node_next(first)) {
             cmark_node *next = cmark_node_next(first);
             const int line = cmark_node_get_start_line(next);
             const qsizetype start = starts.at(size_t(line - 1));
-            const bool safe = line >= 2 && start < tail.size() && !tail[start].isSpace()
-                && isBlankLine(tail, starts.at(size_t(line - 2)), start)
-                && !(detail::kindOf(first) == NodeKind::List && couldStartListItem(tail[start]));
+            const bool safe = line >= 2 && start < input.size() && !input[start].isSpace()
+                && isBlankLine(input, starts.at(size_t(line - 2)), start)
+                && !(detail::kindOf(first) == NodeKind::List && couldStartListItem(input[start]));
             if (!safe)
                 break;
-            if (openList) {
-                commit(visitor, NodeKind::List, listBlock(first, 0));
+            if (openList || openTable) {
+                commit(visitor, detail::kindOf(first), openBlockItems(visitor, first, 0));
                 openList.reset();
+                openTable.reset();
             } else {
                 commit(visitor, detail::kindOf(first), visitor.visit(first, false));
             }
@@ -185,9 +221,11 @@ struct StreamingMarkdownCompiler::State {
             first = next;
         }
 
-        // In a list still growing, the items that a complete next item line follows are finished.
+        // In a list or table still growing, the items or rows that a complete line of the next one
+        // follows are finished.
+        const NodeKind firstKind = first ? detail::kindOf(first) : NodeKind::Other;
         int openFrom = 0;
-        if (first && detail::kindOf(first) == NodeKind::List) {
+        if (firstKind == NodeKind::List) {
             if (!openList) {
                 openList.emplace();
                 openList->ordered = cmark_node_get_list_type(first) == CMARK_ORDERED_LIST;
@@ -202,23 +240,43 @@ struct StreamingMarkdownCompiler::State {
                 cut = starts.at(line - 1);
                 ++openFrom;
             }
+        } else if (firstKind == NodeKind::Table) {
+            const size_t headerLine = size_t(cmark_node_get_start_line(first));
+            const QList<MarkdownTable::Row> rows = detail::tableFrom(first).body.rows;
+            qsizetype rowIndex = 0;
+            cmark_node *row = cmark_node_first_child(first);
+            while (row && cmark_gfm_extensions_get_table_row_is_header(row))
+                row = cmark_node_next(row);
+            for (; row && cmark_node_next(row); row = cmark_node_next(row), ++rowIndex) {
+                const size_t line = size_t(cmark_node_get_start_line(cmark_node_next(row)));
+                if (line >= starts.size())
+                    break;
+                if (!openTable) {
+                    // From now on the header and delimiter lines lie before the cut.
+                    openTable.emplace();
+                    openTable->preamble = input.mid(starts.at(headerLine - 1), starts.at(headerLine + 1) - starts.at(headerLine - 1));
+                }
+                openTable->finishedRows.append(rows.at(rowIndex));
+                cut = starts.at(line - 1);
+            }
+            openFrom = int(rowIndex);
         }
-        if (cut > 0)
-            committedText += tail.left(cut);
+        if (cut > preamble.size())
+            committedText += QStringView(input).mid(preamble.size(), cut - preamble.size());
 
         // The rest: what the document walk would append after the kept blocks.
         MarkdownItems window;
         if (!committed.isEmpty())
             window.append(committed.last());
         if (first && lastCommittedKind) {
-            if (auto separator = visitor.topLevelSeparator(*lastCommittedKind, detail::kindOf(first)))
+            if (auto separator = visitor.topLevelSeparator(*lastCommittedKind, firstKind))
                 appendText(window, *separator);
         }
         for (cmark_node *block = first; block; block = cmark_node_next(block)) {
-            if (block == first && openList) {
-                appendItems(window, listBlock(block, openFrom));
+            if (block == first && (openList || openTable)) {
+                appendItems(window, openBlockItems(visitor, block, openFrom));
                 if (cmark_node *next = cmark_node_next(block)) {
-                    if (auto separator = visitor.topLevelSeparator(NodeKind::List, detail::kindOf(next)))
+                    if (auto separator = visitor.topLevelSeparator(firstKind, detail::kindOf(next)))
                         appendText(window, *separator);
                 }
             } else {
@@ -240,7 +298,7 @@ struct StreamingMarkdownCompiler::State {
 };
 
 StreamingMarkdownCompiler::StreamingMarkdownCompiler(MarkdownCompiler compiler, MarkdownOptions options)
-    : state_(std::make_unique<State>(State{std::move(compiler), std::move(options), {}, {}, {}, {}, {}})) {}
+    : state_(std::make_unique<State>(State{std::move(compiler), std::move(options), {}, {}, {}, {}, {}, {}})) {}
 
 StreamingMarkdownCompiler::~StreamingMarkdownCompiler() = default;
 StreamingMarkdownCompiler::StreamingMarkdownCompiler(StreamingMarkdownCompiler &&) noexcept = default;

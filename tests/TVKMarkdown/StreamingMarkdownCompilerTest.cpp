@@ -33,6 +33,8 @@ const char *const kCorpus[] = {
     // Items of a growing list: a marker line that turns into a lazy continuation, nested items,
     // code inside items, numbers that widen the markers, a list kind change ending the list.
     "- one\n- two\n--\n- three\n  - deep\n  ```\n  code\n  ```\n- - -\n\n8. x\n9. y\n10. z\n11) other\n",
+    // A table growing row by row, rows of other widths, a table ended by a quote, one after text.
+    "intro\n\n| a | b |\n|:-|-:|\n| 1 | 2 |\n| 3 |\n| 4 | 5 | 6 |\nno pipes\n> quote\n\n| x |\n|---|\n| y |\n\n| z |\n",
     // Blocks that start with characters that could start a list item after a list.
     "- x\n\n-\n\n- y\n\n2\n\n+ z\n\n* * *\n\n#not heading\n\n# heading\n\n1. a\n\n2. b\n\n3. c\n",
 };
