@@ -34,8 +34,6 @@ public:
     virtual QCoro::Task<void> logout();
     virtual QCoro::Task<std::optional<QString>> refreshToken();
 
-    const std::shared_ptr<AuthType> &authType() const { return authType_; }
-
 private:
     static QCoro::Task<QString> setAndRefresh(std::shared_ptr<AuthType> authType, QString refreshToken);
 

@@ -30,14 +30,6 @@ QString rawValue(LoginConnection connection) {
     return QString::fromLatin1(entry(connection).raw);
 }
 
-std::optional<LoginConnection> loginConnectionFromRawValue(const QString &raw) {
-    for (const Entry &e : entries) {
-        if (raw == QLatin1String(e.raw))
-            return e.connection;
-    }
-    return std::nullopt;
-}
-
 std::optional<QString> identityConnection(LoginConnection connection) {
     const char *name = entry(connection).identityConnection;
     return name ? std::optional(QString::fromLatin1(name)) : std::nullopt;

@@ -10,7 +10,6 @@ enum class LoginConnection { apple, google, microsoft, auth0, accountCreation, a
 
 // "apple", "google", "microsoft", "auth0", "accountCreation", "all".
 QString rawValue(LoginConnection connection);
-std::optional<LoginConnection> loginConnectionFromRawValue(const QString &raw);
 // The identity service's connection name; nothing for `all` (the service's own choice page).
 std::optional<QString> identityConnection(LoginConnection connection);
 

@@ -84,6 +84,18 @@ private slots:
                                                   AuthState::noToken(), AuthState::noToken()}));
     }
 
+    void theContainerMakesOneSession() {
+        Platform::Container container;
+        Auth::Auth0Auth::Dependencies dependencies;
+        dependencies.config = unreachableService();
+        dependencies.keychain = std::make_shared<Platform::InMemorySecureStore>();
+        dependencies.presenter = std::make_shared<ScriptedPresenter>();
+        Auth::registerAuth(container, dependencies);
+        const auto auth = container.resolve(Auth::authKey);
+        QCOMPARE(container.resolve(Auth::authKey), auth);
+        QCOMPARE(auth->authState(), std::nullopt);
+    }
+
     void everyLoginAsksForItsConnection_data() {
         QTest::addColumn<LoginConnection>("connection");
         QTest::addColumn<QString>("raw");

@@ -49,15 +49,4 @@ std::optional<IdentityCredentials> IdentityCredentials::fromRecord(const QByteAr
     return credentials;
 }
 
-QString IdentityCredentials::description() const {
-    const auto secret = [](bool present) {
-        return present ? QStringLiteral("<redacted>") : QStringLiteral("nil");
-    };
-    return QStringLiteral(
-               "IdentityCredentials(accessToken: %1, idToken: %2, refreshToken: %3, expiresAt: %4, "
-               "scope: %5)")
-        .arg(secret(!accessToken.isEmpty()), secret(!idToken.isEmpty()), secret(refreshToken.has_value()),
-             expiresAt.toUTC().toString(Qt::ISODate), scope.value_or(QStringLiteral("nil")));
-}
-
 } // namespace Platform

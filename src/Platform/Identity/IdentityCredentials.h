@@ -1,6 +1,6 @@
 #pragma once
 // The credentials the identity service hands out for one sign-in, kept as one record in the secure
-// store. Nothing here is ever logged: the description names which parts are present, never a value.
+// store. Nothing here is ever logged.
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -21,11 +21,6 @@ struct IdentityCredentials {
     // The stored form (a JSON object); fromRecord gives nothing for a record it cannot read.
     QByteArray toRecord() const;
     static std::optional<IdentityCredentials> fromRecord(const QByteArray &record);
-
-    // For debug output: "IdentityCredentials(accessToken: <redacted>, refreshToken: <redacted>, ...)".
-    QString description() const;
-
-    bool operator==(const IdentityCredentials &) const = default;
 };
 
 } // namespace Platform

@@ -24,7 +24,6 @@ public:
     // Throws JwtError for a token that does not decode.
     static JwtClaims decode(const QString &token);
 
-    const QJsonObject &claims() const { return claims_; }
     QJsonValue claim(const QString &name) const { return claims_.value(name); }
     // The claim when it is a string; nothing when absent or of another type.
     std::optional<QString> string(const QString &name) const;
