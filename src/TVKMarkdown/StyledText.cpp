@@ -77,98 +77,133 @@ StyledText::StyledText(const QString &text, SharedAttributes attributes) {
     append(text, attributes);
 }
 
+QList<TextRun> StyledText::runs() const {
+    QList<TextRun> runs;
+    forEachRun([&runs](const TextRun &run) {
+        if (!runs.isEmpty() && sameAttributes(runs.last().attributes, run.attributes))
+            runs.last().text += run.text;
+        else
+            runs.append(run);
+    });
+    return runs;
+}
+
 qsizetype StyledText::length() const {
     qsizetype total = 0;
-    for (const auto &run : runs_)
-        total += run.text.size();
+    forEachRun([&total](const TextRun &run) { total += run.text.size(); });
     return total;
 }
 
 QString StyledText::plainText() const {
     QString text;
     text.reserve(length());
-    for (const auto &run : runs_)
-        text += run.text;
+    forEachRun([&text](const TextRun &run) { text += run.text; });
     return text;
 }
 
-void StyledText::append(const QString &text, const SharedAttributes &attributes) {
-    if (text.isEmpty())
+void StyledText::sealOpenChunk() {
+    if (open_.isEmpty())
         return;
-    if (!runs_.isEmpty() && sameAttributes(runs_.last().attributes, attributes))
-        runs_.last().text += text;
-    else
-        runs_.append(TextRun{text, attributes});
+    chunks_.append(std::make_shared<const QList<TextRun>>(std::move(open_)));
+    open_ = {};
+}
+
+void StyledText::appendRun(const TextRun &run) {
+    if (run.text.isEmpty())
+        return;
+    if (!open_.isEmpty() && sameAttributes(open_.last().attributes, run.attributes)) {
+        open_.last().text += run.text;
+        return;
+    }
+    if (open_.size() >= kChunkRuns)
+        sealOpenChunk();
+    open_.append(run);
+}
+
+void StyledText::append(const QString &text, const SharedAttributes &attributes) {
+    appendRun(TextRun{text, attributes});
 }
 
 void StyledText::append(const StyledText &other) {
-    if (other.runs_.isEmpty())
-        return;
-    if (runs_.isEmpty()) {
-        runs_ = other.runs_;
+    if (other.chunks_.isEmpty()) {
+        for (const auto &run : other.open_)
+            appendRun(run);
         return;
     }
-    runs_.reserve(runs_.size() + other.runs_.size());
-    auto it = other.runs_.cbegin();
-    append(it->text, it->attributes);
-    runs_.append(QList<TextRun>(++it, other.runs_.cend()));
+    // The other's full chunks are shared, not copied.
+    sealOpenChunk();
+    chunks_.append(other.chunks_);
+    open_ = other.open_;
 }
 
 void StyledText::prepend(const QString &text, const SharedAttributes &attributes) {
     if (text.isEmpty())
         return;
-    if (!runs_.isEmpty() && sameAttributes(runs_.first().attributes, attributes))
-        runs_.first().text.prepend(text);
+    if (!chunks_.isEmpty()) {
+        chunks_.prepend(std::make_shared<const QList<TextRun>>(QList<TextRun>{TextRun{text, attributes}}));
+        return;
+    }
+    if (!open_.isEmpty() && sameAttributes(open_.first().attributes, attributes))
+        open_.first().text.prepend(text);
     else
-        runs_.prepend(TextRun{text, attributes});
+        open_.prepend(TextRun{text, attributes});
 }
 
 void StyledText::transformAttributes(const std::function<void(TextAttributes &)> &fn) {
-    QList<TextRun> old;
-    old.swap(runs_);
+    const QList<TextRun> old = runs();
+    chunks_.clear();
+    open_.clear();
     // Runs that shared their attributes before share the transformed ones too.
     SharedAttributes lastIn, lastOut;
-    for (auto &run : old) {
-        if (run.attributes != lastIn || !lastIn) {
+    for (const auto &run : old) {
+        if (!lastOut || run.attributes != lastIn) {
             TextAttributes changed = run.attributes ? *run.attributes : TextAttributes{};
             fn(changed);
             lastIn = run.attributes;
             lastOut = std::make_shared<const TextAttributes>(std::move(changed));
         }
-        append(run.text, lastOut);
+        appendRun(TextRun{run.text, lastOut});
     }
 }
 
 void StyledText::trimNewlines(bool leading) {
-    while (!runs_.isEmpty()) {
-        TextRun &run = leading ? runs_.first() : runs_.last();
-        qsizetype keep = run.text.size();
-        qsizetype start = 0;
+    while (!isEmpty()) {
+        // The edge run lives in the open chunk, or in a shared chunk that is copied to change it.
+        const bool inOpen = leading ? chunks_.isEmpty() : !open_.isEmpty();
+        QList<TextRun> runs = inOpen ? open_ : *(leading ? chunks_.first() : chunks_.last());
+        TextRun &run = leading ? runs.first() : runs.last();
+        qsizetype start = 0, keep = run.text.size();
         if (leading) {
-            while (start < run.text.size() && run.text.at(start) == QLatin1Char('\n'))
+            while (start < keep && run.text.at(start) == QLatin1Char('\n'))
                 ++start;
-            keep -= start;
         } else {
             while (keep > 0 && run.text.at(keep - 1) == QLatin1Char('\n'))
                 --keep;
         }
-        if (keep == 0) {
-            leading ? runs_.removeFirst() : runs_.removeLast();
-            continue;
-        }
-        if (keep != run.text.size())
-            run.text = run.text.mid(start, keep);
-        return;
+        const bool emptied = start == keep;
+        if (start == 0 && keep == run.text.size())
+            return;
+        if (emptied)
+            leading ? runs.removeFirst() : runs.removeLast();
+        else
+            run.text = run.text.mid(start, keep - start);
+        if (inOpen)
+            open_ = std::move(runs);
+        else if (runs.isEmpty())
+            leading ? chunks_.removeFirst() : chunks_.removeLast();
+        else
+            (leading ? chunks_.first() : chunks_.last()) = std::make_shared<const QList<TextRun>>(std::move(runs));
+        if (!emptied)
+            return;
     }
 }
 
 bool operator==(const StyledText &a, const StyledText &b) {
-    if (a.runs_.size() != b.runs_.size())
+    const QList<TextRun> x = a.runs(), y = b.runs();
+    if (x.size() != y.size())
         return false;
-    for (qsizetype i = 0; i < a.runs_.size(); ++i) {
-        const auto &x = a.runs_.at(i);
-        const auto &y = b.runs_.at(i);
-        if (x.text != y.text || !sameAttributes(x.attributes, y.attributes))
+    for (qsizetype i = 0; i < x.size(); ++i) {
+        if (x.at(i).text != y.at(i).text || !sameAttributes(x.at(i).attributes, y.at(i).attributes))
             return false;
     }
     return true;

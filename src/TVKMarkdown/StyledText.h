@@ -2,9 +2,11 @@
 // StyledText: our own value type for styled text (runs of text with their attributes). Reply text
 // never goes through Qt rich text or HTML; the views turn this value into a QTextDocument.
 //
-// Runs are kept canonical: no empty runs, and no two neighbouring runs with equal attributes (they
-// are joined on every edit), so equality is a plain comparison of the runs. Attributes are shared
-// between runs, which keeps copies cheap while a reply streams.
+// A streamed reply keeps appending to one long text, so runs are stored in shared chunks that are
+// never changed once full, plus one open chunk at the end: appending copies the list of chunks and
+// the open chunk, never the runs before. runs() gives the canonical form (no empty runs, no two
+// neighbours with equal attributes), on which equality is defined. Attributes are shared between
+// runs, which keeps copies cheap.
 #include <QColor>
 #include <QFont>
 #include <QList>
@@ -87,8 +89,9 @@ public:
     StyledText(const QString &text, const TextAttributes &attributes);
     StyledText(const QString &text, SharedAttributes attributes);
 
-    const QList<TextRun> &runs() const { return runs_; }
-    bool isEmpty() const { return runs_.isEmpty(); }
+    // The canonical runs: neighbours with equal attributes joined.
+    QList<TextRun> runs() const;
+    bool isEmpty() const { return chunks_.isEmpty() && open_.isEmpty(); }
     qsizetype length() const;
     QString plainText() const;
 
@@ -102,10 +105,27 @@ public:
     // Removes "\n" characters one at a time from the start (leading) or the end of the text.
     void trimNewlines(bool leading);
 
+    // Visits the stored runs in order (neighbours may share attributes across chunks).
+    template <typename F>
+    void forEachRun(F &&fn) const {
+        for (const auto &chunk : chunks_)
+            for (const auto &run : *chunk)
+                fn(run);
+        for (const auto &run : open_)
+            fn(run);
+    }
+
     friend bool operator==(const StyledText &a, const StyledText &b);
 
 private:
-    QList<TextRun> runs_;
+    using Chunk = std::shared_ptr<const QList<TextRun>>;
+    static constexpr qsizetype kChunkRuns = 32;
+
+    void sealOpenChunk();
+    void appendRun(const TextRun &run);
+
+    QList<Chunk> chunks_; // full, shared, never changed; none empty
+    QList<TextRun> open_; // the end of the text, still growing
 };
 
 bool operator==(const StyledText &a, const StyledText &b);

@@ -46,11 +46,12 @@ bool firstTextIsRightToLeft(const MarkdownItems &items) {
         if (const StyledText *text = item.text()) {
             // Only the first text item decides; reading it run by run stops at the first strong
             // character without building its whole plain text.
-            for (const auto &run : text->runs()) {
-                if (auto direction = strongDirection(run.text))
-                    return *direction;
-            }
-            return false;
+            std::optional<bool> direction;
+            text->forEachRun([&direction](const TextRun &run) {
+                if (!direction)
+                    direction = strongDirection(run.text);
+            });
+            return direction.value_or(false);
         }
     }
     return false;

@@ -1,0 +1,88 @@
+#include "Support/TestMain.h"
+
+#include "TVKMarkdown/StyledText.h"
+
+#include <QTest>
+
+using namespace TVKMarkdown;
+
+namespace {
+
+SharedAttributes attributes(int n) {
+    TextAttributes a;
+    a.listDepth = n;
+    return std::make_shared<const TextAttributes>(a);
+}
+
+// A text of runs "0", "1", ... with alternating attributes, grown by appends of texts of
+// `piece` runs each, so that it spans several shared chunks.
+StyledText grown(int runs, int piece) {
+    StyledText text;
+    for (int start = 0; start < runs; start += piece) {
+        StyledText part;
+        for (int n = start; n < qMin(runs, start + piece); ++n)
+            part.append(QString::number(n % 10), attributes(n % 2));
+        text.append(part);
+    }
+    return text;
+}
+
+} // namespace
+
+class StyledTextTest : public QObject {
+    Q_OBJECT
+private slots:
+    // However a long text is put together, it reads and compares the same.
+    void chunkedTextsReadLikeOneList_data() {
+        QTest::addColumn<int>("piece");
+        QTest::newRow("run by run") << 1;
+        QTest::newRow("in small texts") << 7;
+        QTest::newRow("in texts longer than a chunk") << 45;
+    }
+    void chunkedTextsReadLikeOneList() {
+        QFETCH(int, piece);
+        const StyledText text = grown(200, piece);
+        QCOMPARE(text.runs().size(), 200);
+        QCOMPARE(text.length(), 200);
+        QVERIFY(text == grown(200, 1));
+        QVERIFY(!(text == grown(199, 1)));
+        QCOMPARE(text.plainText().left(12), QStringLiteral("012345678901"));
+    }
+
+    void neighboursWithEqualAttributesJoinAcrossChunks() {
+        StyledText a;
+        for (int n = 0; n < 100; ++n)
+            a.append(QStringLiteral("x"), attributes(n % 2));
+        StyledText b = a;
+        b.append(QStringLiteral("y"), attributes(1)); // joins the last run, which has attributes 1
+        StyledText c;
+        c.append(a);
+        StyledText d;
+        d.append(QStringLiteral("y"), attributes(1));
+        c.append(d);
+        QVERIFY(b == c);
+        QCOMPARE(c.runs().size(), 100);
+        QCOMPARE(c.runs().last().text, QStringLiteral("xy"));
+    }
+
+    void trimmingAndPrependingAtChunkEdges() {
+        StyledText text;
+        text.append(QStringLiteral("\n\n"), attributes(0));
+        text.append(grown(80, 40));
+        text.append(QStringLiteral("\n"), attributes(5));
+        text.append(QStringLiteral("\n"), attributes(6));
+        text.trimNewlines(false);
+        text.trimNewlines(true);
+        QCOMPARE(text.length(), 80);
+        text.prepend(QStringLiteral("\t"), attributes(9));
+        QCOMPARE(text.plainText().left(3), QStringLiteral("\t01"));
+        QCOMPARE(text.runs().first().attributes->listDepth, 9);
+
+        StyledText onlyBreaks(QStringLiteral("\n\n"), attributes(0));
+        onlyBreaks.trimNewlines(true);
+        QVERIFY(onlyBreaks.isEmpty());
+    }
+};
+
+VANTREL_TEST_MAIN(StyledTextTest)
+#include "StyledTextTest.moc"
