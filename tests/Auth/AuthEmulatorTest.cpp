@@ -196,6 +196,27 @@ private slots:
         QCOMPARE(QSet<QString>(refreshTokens.begin(), refreshTokens.end()).size(), 4);
     }
 
+    void aForcedRenewalReplacesValidCredentials() {
+        EmulatorSession e;
+        const QString first = awaitTask(e.session().login(LoginConnection::auth0));
+        const QString firstRefresh = *e.stored().refreshToken;
+        StateRecorder recorder(e.session().authStatePublisher());
+
+        awaitTask(e.session().forceRenewCredentials());
+
+        const auto renewed = e.stored();
+        QVERIFY(renewed.accessToken != first);
+        QVERIFY(*renewed.refreshToken != firstRefresh);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.states.last(),
+                                  std::optional(AuthState::token(renewed.accessToken)), 2000);
+        QCOMPARE(awaitTask(e.session().token()), renewed.accessToken);
+
+        e.fixture->keychain->failNext(Platform::InMemorySecureStore::Operation::write,
+                                      Platform::InMemorySecureStore::Code::accessDenied);
+        QCOMPARE(errorOf<AuthError>(e.session().forceRenewCredentials()).kind(),
+                 AuthError::Kind::couldNotSaveCredentials);
+    }
+
     void aRefusedRefreshTokenSignsOut() {
         EmulatorSession e;
         awaitTask(e.session().login(LoginConnection::microsoft));
