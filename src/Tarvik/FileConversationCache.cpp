@@ -1,0 +1,156 @@
+#include "Tarvik/FileConversationCache.h"
+
+#include "API/JsonCoding.h"
+#include "Tarvik/Loggers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+namespace Tarvik {
+
+namespace {
+
+const QString fileExtension = QStringLiteral(".json");
+
+// Finds or creates the folder (owner-only); refuses anything else standing at its path.
+void provisionDirectory(const QString &directory) {
+    const QFileInfo info(directory);
+    if (info.exists() && !info.isDir())
+        throw NotAFolderError(directory);
+    Platform::ensurePrivateDirectory(directory);
+}
+
+QString filePath(const QString &directory, const QString &id) {
+    return directory + u'/' + id + fileExtension;
+}
+
+// QSaveFile writes next to the target under "<name>.json.XXXXXX" and renames; a crash leaves that.
+bool isLeftoverTemporaryFile(const QString &name) {
+    static const QRegularExpression pattern(QStringLiteral(R"(\.json\.[A-Za-z0-9]{6}$)"));
+    return pattern.match(name).hasMatch();
+}
+
+std::optional<Conversation> readConversation(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Loggers::conversation().warn(QStringLiteral("Skipped an unreadable conversation file."), {},
+                                     {{QStringLiteral("file"), QFileInfo(path).fileName()}});
+        return std::nullopt;
+    }
+    try {
+        Conversation conversation = API::apiDecoder.decode<Conversation>(file.readAll());
+        if (!conversation.tree()->rootNode()) {
+            Loggers::conversation().warn(QStringLiteral("Skipped a conversation file whose tree has no root."), {},
+                                         {{QStringLiteral("file"), QFileInfo(path).fileName()}});
+            return std::nullopt;
+        }
+        conversation.tree()->adoptAllNodes();
+        return conversation;
+    } catch (const API::DecodingError &error) {
+        Loggers::conversation().warn(QStringLiteral("Skipped a conversation file that does not decode."), error,
+                                     {{QStringLiteral("file"), QFileInfo(path).fileName()}});
+        return std::nullopt;
+    }
+}
+
+void removeFile(const QString &path) {
+    QFile file(path);
+    if (!file.exists())
+        return;
+    if (!file.remove())
+        throw Platform::FileError("cannot remove " + path.toStdString() + ": " + file.errorString().toStdString());
+}
+
+void logSkippedName(const char *operation) {
+    Loggers::conversation().warn(QStringLiteral("Conversation id cannot name a file; %1 skipped.")
+                                     .arg(QString::fromLatin1(operation)));
+}
+
+} // namespace
+
+NotAFolderError::NotAFolderError(const QString &path)
+    : FileError("the conversation cache path is not a folder: " + path.toStdString()) {}
+
+FileConversationCache::FileConversationCache(QString directory)
+    : directory_(std::move(directory)) {}
+
+QString FileConversationCache::defaultDirectory() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/conversations");
+}
+
+bool FileConversationCache::isSafeFileName(const QString &id) {
+    static const QRegularExpression pattern(QStringLiteral(R"(\A[A-Za-z0-9_-]{1,128}\z)"));
+    return pattern.match(id).hasMatch();
+}
+
+QCoro::Task<QList<Conversation>> FileConversationCache::loadConversations() {
+    const auto files = files_;
+    co_return co_await files->run([directory = directory_] {
+        provisionDirectory(directory);
+        QList<Conversation> conversations;
+        const QStringList names =
+            QDir(directory).entryList({QStringLiteral("*") + fileExtension}, QDir::Files, QDir::Name);
+        for (const QString &name : names) {
+            // The name filter ignores case; only lower-case ".json" files are ours.
+            if (!name.endsWith(fileExtension, Qt::CaseSensitive))
+                continue;
+            if (auto conversation = readConversation(directory + u'/' + name))
+                conversations.append(std::move(*conversation));
+        }
+        return sorted(std::move(conversations));
+    });
+}
+
+QCoro::Task<void> FileConversationCache::persist(Conversation conversation) {
+    if (!isSafeFileName(conversation.id)) {
+        logSkippedName("write");
+        co_return;
+    }
+    const QByteArray bytes = API::apiEncoder.encode(conversation);
+    const auto files = files_;
+    co_await files->run([path = filePath(directory_, conversation.id), directory = directory_, bytes] {
+        provisionDirectory(directory);
+        Platform::writeFileAtomically(path, bytes);
+        return 0;
+    });
+}
+
+QCoro::Task<void> FileConversationCache::deleteConversation(Conversation conversation) {
+    if (!isSafeFileName(conversation.id)) {
+        logSkippedName("delete");
+        co_return;
+    }
+    const auto files = files_;
+    co_await files->run([path = filePath(directory_, conversation.id), directory = directory_] {
+        provisionDirectory(directory);
+        removeFile(path);
+        return 0;
+    });
+}
+
+QCoro::Task<void> FileConversationCache::deleteAll() {
+    const auto files = files_;
+    co_await files->run([directory = directory_] {
+        provisionDirectory(directory);
+        std::exception_ptr firstError;
+        const QStringList names = QDir(directory).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString &name : names) {
+            if (!name.endsWith(fileExtension, Qt::CaseSensitive) && !isLeftoverTemporaryFile(name))
+                continue;
+            try {
+                removeFile(directory + u'/' + name);
+            } catch (...) {
+                if (!firstError)
+                    firstError = std::current_exception();
+            }
+        }
+        if (firstError)
+            std::rethrow_exception(firstError);
+        return 0;
+    });
+}
+
+} // namespace Tarvik

@@ -1,0 +1,53 @@
+#pragma once
+// The conversations kept on the device: one pretty-printed JSON file per conversation, named by its
+// id and ".json", in the folder "conversations" of the app data folder (0700, files 0600, written
+// atomically). Loading reads every file back; a file that cannot be read or decoded, or whose tree
+// lost its root, is skipped and logged, never fatal to the others.
+//
+// Main thread. Conversations are encoded here, on the main thread, and only bytes go to the one
+// serial file thread, which runs every read, write and removal in call order: a write never lands
+// after a later write or delete of the same conversation, and a load sees every earlier write.
+#include "Platform/Async/Worker.h"
+#include "Platform/Storage/AppFiles.h"
+#include "Tarvik/Conversation.h"
+
+#include <qcoro/qcorotask.h>
+
+namespace Tarvik {
+
+// Something that is not a folder sits where the cache folder belongs.
+class NotAFolderError : public Platform::FileError {
+public:
+    explicit NotAFolderError(const QString &path);
+};
+
+class FileConversationCache {
+public:
+    // directory: where the files live; by default "conversations" in the app data folder. It is
+    // created on the first operation.
+    explicit FileConversationCache(QString directory = defaultDirectory());
+
+    static QString defaultDirectory();
+    // Whether an id may name a file: [A-Za-z0-9_-]{1,128}, which device UUIDs and backend ids are.
+    static bool isSafeFileName(const QString &id);
+
+    // Every stored conversation, latest modification first, each tree's nodes adopted.
+    QCoro::Task<QList<Conversation>> loadConversations();
+    // Writes the conversation's file, replacing an earlier one. An id that cannot be a file name is
+    // logged and not written.
+    QCoro::Task<void> persist(Conversation conversation);
+    // Removes the conversation's file; a file that is not there counts as removed.
+    QCoro::Task<void> deleteConversation(Conversation conversation);
+    // Removes every ".json" file of the folder, whether it decodes or not, and temporary files an
+    // interrupted write left behind; goes on past a failure and throws the first one at the end.
+    QCoro::Task<void> deleteAll();
+
+    const QString &directory() const { return directory_; }
+
+private:
+    QString directory_;
+    // Shared with the operations in flight, so a cache dropped meanwhile does not wait for them.
+    std::shared_ptr<Platform::SerialExecutor> files_ = std::make_shared<Platform::SerialExecutor>();
+};
+
+} // namespace Tarvik

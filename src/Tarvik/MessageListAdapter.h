@@ -1,0 +1,38 @@
+#pragma once
+// Turns the shown branch of a conversation into the messages the interface lists, and lays the
+// streaming state of a reply over that list. Computes only: no state, no I/O, no failure. The
+// coordinator calls pathMessages, messages and applyStreamingState, in that order, on every rebuild.
+#include "Tarvik/Conversation.h"
+#include "Tarvik/Message.h"
+
+namespace Tarvik {
+
+class MessageListAdapter {
+public:
+    struct PathElement {
+        QString groupId;
+        API::ConversationMessage message;
+    };
+
+    // Where a reply stands, as far as the list shows it.
+    enum class StreamingState { ready, awaitingResponse, receivingResponse, erroredOut };
+
+    static QHash<QString, QList<API::ModerationResult>>
+    moderationResultsByMessageId(const QList<API::ModerationResult> &results);
+
+    // Root to node, with group ids: a run of assistant and tool messages shares the id of its first
+    // message until one of them ends the turn.
+    QList<PathElement> pathMessages(const TreeNodePtr &node) const;
+
+    // One display message per path element (neighbours taken before filtering), keeping only the
+    // roles the list shows.
+    QList<Message> messages(const QList<PathElement> &path, const Conversation &conversation,
+                            const PluginTable &plugins) const;
+
+    // receivingResponse: the last message marked incomplete and not continuable. awaitingResponse:
+    // a typing-indicator reply appended, its model family from modelSlug.
+    QList<Message> applyStreamingState(QList<Message> messages, const Conversation &conversation,
+                                       StreamingState state, const QString &modelSlug) const;
+};
+
+} // namespace Tarvik
