@@ -13,7 +13,7 @@ MarkdownResult MarkdownCompiler::result(const QString &markdown, const MarkdownO
     detail::MarkdownVisitor visitor(options, customLinkParsers_);
     MarkdownItems items = visitor.visit(document.get());
     detail::trimAroundImagesAndDropEmpty(items);
-    return MarkdownResult{std::move(items)};
+    return MarkdownResult(std::move(items));
 }
 
 } // namespace TVKMarkdown

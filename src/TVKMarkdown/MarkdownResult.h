@@ -65,8 +65,29 @@ struct MarkdownItem {
 
 using MarkdownItems = QList<MarkdownItem>;
 
-struct MarkdownResult {
-    MarkdownItems items;
+// The compiled items. A streamed reply's result is made of the items kept from earlier updates,
+// shared and not copied, and the items of the part compiled again; items() joins them.
+class MarkdownResult {
+public:
+    MarkdownResult() = default;
+    explicit MarkdownResult(MarkdownItems items) : kept_(std::move(items)) {}
+    MarkdownResult(MarkdownItems kept, MarkdownItems rest) : kept_(std::move(kept)), rest_(std::move(rest)) {}
+
+    MarkdownItems items() const { return rest_.isEmpty() ? kept_ : kept_ + rest_; }
+    void setItems(MarkdownItems items) {
+        kept_ = std::move(items);
+        rest_.clear();
+    }
+    qsizetype size() const { return kept_.size() + rest_.size(); }
+    const MarkdownItem &at(qsizetype index) const {
+        return index < kept_.size() ? kept_.at(index) : rest_.at(index - kept_.size());
+    }
+    // How many leading items are shared with the result of the previous update.
+    qsizetype keptCount() const { return kept_.size(); }
+
+private:
+    MarkdownItems kept_;
+    MarkdownItems rest_;
 };
 
 // Adds text at the end, concatenated onto a trailing text item.

@@ -284,16 +284,15 @@ struct StreamingMarkdownCompiler::State {
             }
         }
 
-        MarkdownResult result;
-        result.items = settled;
         // The window's first item has the last settled item as its left neighbour.
         MarkdownItems context;
         const bool hasLeft = committed.size() >= 2;
         if (hasLeft)
             context.append(committed.at(committed.size() - 2));
         context.append(window);
-        detail::trimAroundImagesAndDropEmpty(context, hasLeft ? 1 : 0, context.size(), result.items);
-        return result;
+        MarkdownItems rest;
+        detail::trimAroundImagesAndDropEmpty(context, hasLeft ? 1 : 0, context.size(), rest);
+        return MarkdownResult(settled, std::move(rest));
     }
 };
 

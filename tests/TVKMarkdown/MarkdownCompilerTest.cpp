@@ -26,7 +26,7 @@ QString describe(const MarkdownItems &items) {
 }
 
 MarkdownItems compile(const QString &markdown, const MarkdownOptions &options = {}, QList<CustomLinkParser> parsers = {}) {
-    return MarkdownCompiler(std::move(parsers)).result(markdown, options).items;
+    return MarkdownCompiler(std::move(parsers)).result(markdown, options).items();
 }
 
 const StyledText &onlyText(const MarkdownItems &items) {

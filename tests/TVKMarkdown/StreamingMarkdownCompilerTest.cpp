@@ -56,8 +56,8 @@ bool streamsLikeFullCompile(const QString &text, qsizetype step, QString *failur
     StreamingMarkdownCompiler streaming(compiler, options);
     for (qsizetype length = 0;; length = qMin(length + step, text.size())) {
         const QString prefix = text.left(length);
-        const MarkdownItems streamed = streaming.update(prefix).items;
-        const MarkdownItems full = compiler.result(prefix, options).items;
+        const MarkdownItems streamed = streaming.update(prefix).items();
+        const MarkdownItems full = compiler.result(prefix, options).items();
         if (!(streamed == full)) {
             *failure = QStringLiteral("prefix of %1 characters:\n%2\n%3")
                            .arg(length)
@@ -108,7 +108,7 @@ private slots:
         streaming.update(QStringLiteral("one\n\ntwo\n\nthr"));
         QCOMPARE(streaming.committedLength(), QStringLiteral("one\n\ntwo\n\n").size());
         // A text that does not extend the last one starts afresh.
-        const auto items = streaming.update(QStringLiteral("other")).items;
+        const auto items = streaming.update(QStringLiteral("other")).items();
         QCOMPARE(items.size(), 1);
         QCOMPARE(items.first().text()->plainText(), QStringLiteral("other"));
         QCOMPARE(streaming.committedLength(), 0);
