@@ -1,0 +1,181 @@
+#pragma once
+// The event-stream reader: turns the response of one streamed request into a stream of decoded
+// values, one per data line, each handed on as soon as its line has arrived.
+//
+//     // the transport has sent the request and the response head has arrived
+//     StreamedResponse response = co_await opener.open(request, stop);
+//     AsyncStream<Reply> replies = co_await EventSource().objects(
+//         response.statusCode, std::move(response.body), replyDecoder, stop);
+//     while (std::optional<Reply> reply = co_await replies.next())
+//         ...
+//
+// Opening checks the status before any body byte is read: a status outside 200 to 299 (or a response
+// that is not HTTP) throws EventSourceError with the beginning of the body, a failure while reading
+// that body or a cancel throws that instead; no stream exists then. Afterwards the stream yields
+// values in the order of the data lines and ends:
+//   - normally at the end of the body ("[DONE]" does not end it);
+//   - normally, after the values already delivered, once `stop` is requested (the caller's cancel);
+//   - with the transport's error when the transfer fails on its own, or with LineTooLongError.
+// A data line that does not decode is skipped with an info line naming the type. Dropping the stream
+// (or the consumer stopping) stops the transfer: the body is destroyed on the producer's next resume.
+// The producer reads the body only while fewer than 16 values wait for the consumer, so a slow
+// consumer stalls the transfer (the transport bounds its own read buffer) instead of growing one.
+//
+// The reader keeps no state between calls and may be dropped once a call has returned. Main thread.
+#include "EventSource/EventParser.h"
+#include "EventSource/EventSourceError.h"
+
+#include "Platform/Async/AsyncStream.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <concepts>
+#include <functional>
+#include <memory>
+
+namespace EventSource {
+
+// The body of a response whose head has arrived: read() gives the next bytes (never empty), nothing
+// at the end, throws the transport's error when the transfer fails, or CancelledError once stop is
+// requested. Destroying it stops the transfer. The backend client's response body stream is one.
+template <typename Body>
+concept ResponseBody = requires(Body &body, std::stop_token stop) {
+    { body.read(stop) } -> std::same_as<QCoro::Task<std::optional<QByteArray>>>;
+};
+
+// How the values of one type are read from data lines.
+template <typename T>
+struct ValueDecoder {
+    // Named in the log line of a data line that does not decode.
+    QString typeName;
+    // One value from the bytes of a data line, which are valid during the call only. Throws anything
+    // when they are not a value of the type.
+    std::function<T(QByteArrayView data)> decode;
+};
+
+// A decoded value with the name of the "event" line before it, if any.
+template <typename T>
+struct Message {
+    std::optional<QString> event;
+    T data;
+};
+
+// Bounds on what one response may make the reader hold.
+struct Limits {
+    qsizetype maxLineBytes = LineSplitter::defaultMaxLineBytes;
+    qsizetype maxErrorBodyBytes = 1024 * 1024; // the rest of a refused response's body is not read
+};
+
+class EventSource {
+public:
+    // Logs to the category "eventsource".
+    explicit EventSource(Limits limits = {});
+    EventSource(Limits limits, Logging::Log log);
+
+    // statusCode: absent when the response is not an HTTP response.
+    template <typename T, ResponseBody Body>
+    QCoro::Task<Platform::AsyncStream<T>> objects(std::optional<int> statusCode, std::unique_ptr<Body> body,
+                                                  ValueDecoder<T> decoder, std::stop_token stop = {}) const {
+        return open<T>(limits_, log_, statusCode, std::move(body), std::move(decoder), std::move(stop));
+    }
+
+    // The same with the event name of each value.
+    template <typename T, ResponseBody Body>
+    QCoro::Task<Platform::AsyncStream<Message<T>>> messages(std::optional<int> statusCode,
+                                                            std::unique_ptr<Body> body, ValueDecoder<T> decoder,
+                                                            std::stop_token stop = {}) const {
+        return open<Message<T>>(limits_, log_, statusCode, std::move(body), std::move(decoder), std::move(stop));
+    }
+
+private:
+    struct ErrorBody {
+        QByteArray bytes;
+        bool truncated = false;
+    };
+
+    static void logUndecodable(const Logging::Log &log, const QString &typeName);
+
+    template <typename Out, typename T, typename Body>
+    static QCoro::Task<Platform::AsyncStream<Out>> open(Limits limits, Logging::Log log,
+                                                        std::optional<int> statusCode, std::unique_ptr<Body> body,
+                                                        ValueDecoder<T> decoder, std::stop_token stop) {
+        Platform::assertMainThread("EventSource::open");
+        if (stop.stop_requested())
+            throw Platform::CancelledError();
+        if (!statusCode || *statusCode < 200 || *statusCode > 299) {
+            const ErrorBody error = co_await readErrorBody(*body, limits.maxErrorBodyBytes, stop);
+            if (!statusCode)
+                throw EventSourceError::notHTTPResponse(error.bytes, error.truncated);
+            throw EventSourceError::httpError(*statusCode, error.bytes, error.truncated);
+        }
+        co_return Platform::AsyncStream<Out>::start(
+            [body = std::move(body), parser = EventParser(log, limits.maxLineBytes), decoder = std::move(decoder),
+             stop = std::move(stop)](typename Platform::AsyncStream<Out>::Sink sink) mutable {
+                return pump<Out>(std::move(sink), std::move(body), std::move(parser), std::move(decoder),
+                                 std::move(stop));
+            });
+    }
+
+    // The body of a refused response, up to limit bytes; the rest is never read.
+    template <typename Body>
+    static QCoro::Task<ErrorBody> readErrorBody(Body &body, qsizetype limit, std::stop_token stop) {
+        ErrorBody error;
+        while (std::optional<QByteArray> chunk = co_await body.read(stop)) {
+            if (error.bytes.size() + chunk->size() > limit) {
+                error.bytes += QByteArrayView(*chunk).first(limit - error.bytes.size());
+                error.truncated = true;
+                break;
+            }
+            error.bytes += *chunk;
+        }
+        co_return error;
+    }
+
+    template <typename Out, typename T, typename Body>
+    static QCoro::Task<void> pump(typename Platform::AsyncStream<Out>::Sink sink, std::unique_ptr<Body> body,
+                                  EventParser parser, ValueDecoder<T> decoder, std::stop_token stop) {
+        // A read ends early when the caller cancels or the consumer is gone; both stop the transfer.
+        std::stop_source readStop;
+        const auto stopRead = [&readStop] { readStop.request_stop(); };
+        const std::stop_callback onCancel(stop, stopRead);
+        const std::stop_callback onConsumerGone(sink.stopToken(), stopRead);
+        while (true) {
+            std::optional<QByteArray> chunk;
+            try {
+                chunk = co_await body->read(readStop.get_token());
+            } catch (const Platform::CancelledError &) {
+                co_return; // a cancel is no failure: the stream ends after what it has delivered
+            }
+            if (chunk)
+                parser.append(*chunk);
+            else
+                parser.finish();
+            while (std::optional<DataLine> line = parser.nextData()) {
+                std::optional<T> value;
+                try {
+                    value.emplace(decoder.decode(line->data));
+                } catch (...) {
+                    logUndecodable(parser.log(), decoder.typeName);
+                    continue;
+                }
+                // Built before the co_await: g++ 12 destroys a braced temporary inside one twice.
+                Out out = [&] {
+                    if constexpr (std::is_same_v<Out, Message<T>>)
+                        return Out{std::move(line->event), std::move(*value)};
+                    else
+                        return std::move(*value);
+                }();
+                if (!co_await sink.send(std::move(out)))
+                    co_return;
+            }
+            if (!chunk)
+                co_return;
+        }
+    }
+
+    Limits limits_;
+    Logging::Log log_;
+};
+
+} // namespace EventSource

@@ -1,0 +1,50 @@
+#pragma once
+// Cuts the bytes of an event-stream body into lines as they arrive. Lines end at CR, LF or CR LF and
+// are cut on bytes, before any UTF-8 decoding: U+2028, U+2029 and U+0085 are ordinary characters of
+// a JSON string here, so a reply that contains them keeps its events. A CR at the end of one chunk and
+// an LF at the start of the next are one terminator. The scan offset is kept between chunks, so a long
+// line arriving in many small pieces is scanned once, and an unfinished line longer than the limit is
+// an error instead of a buffer that grows without bound.
+#include "Platform/Async/Error.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <optional>
+
+namespace EventSource {
+
+// A line of the body grew past the reader's limit before its terminator came.
+class LineTooLongError : public Platform::Error {
+public:
+    explicit LineTooLongError(qsizetype limit);
+    qsizetype limit() const { return limit_; }
+
+private:
+    qsizetype limit_;
+};
+
+class LineSplitter {
+public:
+    static constexpr qsizetype defaultMaxLineBytes = 32 * 1024 * 1024;
+
+    explicit LineSplitter(qsizetype maxLineBytes = defaultMaxLineBytes);
+
+    // The next bytes of the body. Views handed out by nextLine() before this call become invalid.
+    void append(QByteArrayView bytes);
+    // The body has ended: an unterminated last line becomes a line of its own.
+    void finish();
+    // The next complete line, without its terminator; nothing until more bytes arrive. Throws
+    // LineTooLongError for a line longer than the limit, as soon as that many bytes of it are here.
+    std::optional<QByteArrayView> nextLine();
+
+private:
+    qsizetype maxLineBytes_;
+    QByteArray buffer_;
+    qsizetype lineStart_ = 0; // where the unfinished line begins in buffer_
+    qsizetype scanned_ = 0;   // bytes of buffer_ already searched for a terminator
+    bool skipLineFeed_ = false; // the last line ended with a CR at the end of the bytes so far
+    bool finished_ = false;
+};
+
+} // namespace EventSource

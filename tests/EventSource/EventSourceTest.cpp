@@ -1,0 +1,362 @@
+// The reader without a network: the line rules, line ends across chunk boundaries, the limits, the
+// status check, and how the stream ends (body end, transfer failure, cancel, consumer gone).
+#include "EventSourceTestSupport.h"
+
+#include "EventSource/Line.h"
+
+#include "Support/Await.h"
+#include "Support/TestMain.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace EventSource;
+using namespace EventSourceTestSupport;
+using TestSupport::awaitTask;
+
+Q_DECLARE_METATYPE(EventSource::Line::Kind)
+
+namespace {
+
+struct Fixture {
+    std::shared_ptr<CapturingLogger> logger = std::make_shared<CapturingLogger>();
+    std::shared_ptr<Transfer> transfer = std::make_shared<Transfer>();
+    Limits limits;
+
+    EventSource::EventSource reader() const { return EventSource::EventSource(limits, Logging::Log(logger)); }
+    std::unique_ptr<FakeBody> body() const { return std::make_unique<FakeBody>(transfer); }
+
+    Platform::AsyncStream<QString> open(std::optional<int> status = 200, std::stop_token stop = {}) {
+        return awaitTask(reader().objects(status, body(), objectDecoder(), stop));
+    }
+    std::exception_ptr refusal(std::optional<int> status, std::stop_token stop = {}) {
+        try {
+            open(status, stop);
+        } catch (...) {
+            return std::current_exception();
+        }
+        return nullptr;
+    }
+};
+
+// "event|value" for each message, "-" for no event name.
+QStringList messagesOf(const QList<QByteArray> &chunks, QStringList *logs = nullptr) {
+    Fixture f;
+    f.transfer->chunks.assign(chunks.begin(), chunks.end());
+    auto stream = awaitTask(f.reader().messages(200, f.body(), objectDecoder()));
+    const auto drained = awaitTask(drain(std::move(stream)));
+    if (drained.error)
+        std::rethrow_exception(drained.error);
+    QStringList texts;
+    for (const auto &message : drained.values)
+        texts << message.event.value_or(QStringLiteral("-")) + u'|' + message.data;
+    if (logs)
+        *logs = f.logger->lines;
+    return texts;
+}
+
+QList<QByteArray> linesOf(const QList<QByteArray> &chunks) {
+    LineSplitter splitter;
+    QList<QByteArray> lines;
+    for (const QByteArray &chunk : chunks) {
+        splitter.append(chunk);
+        while (auto line = splitter.nextLine())
+            lines << line->toByteArray();
+    }
+    splitter.finish();
+    while (auto line = splitter.nextLine())
+        lines << line->toByteArray();
+    return lines;
+}
+
+QList<QByteArray> randomSplit(const QByteArray &body, QRandomGenerator &random) {
+    QList<QByteArray> chunks;
+    for (qsizetype at = 0; at < body.size();) {
+        const qsizetype size = 1 + random.bounded(qsizetype(12));
+        chunks << body.mid(at, size);
+        at += size;
+    }
+    return chunks;
+}
+
+const QString undecodable = QStringLiteral("info: Could not decode the expected object TestValue. Continuing.");
+const QString ping = QStringLiteral("debug: Received a ping!");
+
+} // namespace
+
+class EventSourceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void parsesLines_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<Line::Kind>("kind");
+        QTest::addColumn<QByteArray>("field");
+        QTest::addColumn<QByteArray>("value");
+        using K = Line::Kind;
+        const auto row = [](const char *line, K kind, QByteArray field, QByteArray value) {
+            QTest::newRow(line) << QByteArray(line) << kind << field << value;
+        };
+        row("data: x", K::data, {}, "x");
+        row("data:x", K::data, {}, "x");
+        row("data:  x", K::data, {}, " x");
+        row("data: x ", K::data, {}, "x ");
+        row("data:\tx", K::data, {}, "\tx");
+        row("data: a: b", K::data, {}, "a: b");
+        row("data", K::data, {}, "");
+        row("data: [DONE]", K::done, {}, "");
+        row("data:[DONE]", K::done, {}, "");
+        row("data:  [DONE]", K::data, {}, " [DONE]");
+        row("data: [DONE] ", K::data, {}, "[DONE] ");
+        row(":", K::comment, {}, "");
+        row(": keep-alive", K::comment, {}, " keep-alive");
+        row("id: 7", K::id, {}, "7");
+        row("event: ping", K::event, {}, "ping");
+        row("retry: soon", K::retry, {}, "soon");
+        row("Data: x", K::unknown, "Data", "x");
+        row("foo", K::unknown, "foo", "");
+        row("", K::emptyLine, {}, "");
+    }
+    void parsesLines() {
+        QFETCH(QByteArray, line);
+        QFETCH(Line::Kind, kind);
+        QFETCH(QByteArray, field);
+        QFETCH(QByteArray, value);
+        QCOMPARE(Line::parse(line), (Line{kind, field, value}));
+    }
+
+    // The reader's line rules, each body fed whole.
+    void readsEvents_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QStringList>("logs");
+        const QString a = QStringLiteral("-|{\"a\":1}");
+        const QString b = QStringLiteral("-|{\"a\":2}");
+        QTest::newRow("one space or none") << QByteArray("data: {\"a\":1}\ndata:{\"a\":1}\n")
+                                           << QStringList{a, a} << QStringList{};
+        QTest::newRow("one value per line, no empty lines")
+            << QByteArray("data: {\"a\":1}\ndata: {\"a\":2}\ndata: {\"a\":1}\n") << QStringList{a, b, a}
+            << QStringList{};
+        QTest::newRow("halves are never joined")
+            << QByteArray("data: {\"a\":\ndata: 1}\n") << QStringList{} << QStringList{undecodable, undecodable};
+        QTest::newRow("[DONE] does not end the stream")
+            << QByteArray("data: {\"a\":1}\ndata: [DONE]\ndata: {\"a\":2}\n") << QStringList{a, b}
+            << QStringList{};
+        QTest::newRow("[DONE] after two spaces is data")
+            << QByteArray("data:  [DONE]\n") << QStringList{} << QStringList{undecodable};
+        QTest::newRow("ping is dropped")
+            << QByteArray("event: ping\ndata: {\"a\":1}\ndata: {\"a\":2}\n") << QStringList{b}
+            << QStringList{ping};
+        QTest::newRow("ping across an empty line and a comment")
+            << QByteArray("event: ping\n\n: hi\ndata: {\"a\":1}\ndata: {\"a\":2}\n") << QStringList{b}
+            << QStringList{ping};
+        QTest::newRow("ping as data is data")
+            << QByteArray("data: ping\n") << QStringList{} << QStringList{undecodable};
+        QTest::newRow("the latest event name, for one message")
+            << QByteArray("event: first\nevent: second\ndata: {\"a\":1}\ndata: {\"a\":2}\n")
+            << QStringList{QStringLiteral("second|{\"a\":1}"), b} << QStringList{};
+        QTest::newRow("an undecodable line takes the event name")
+            << QByteArray("event: x\ndata: nope\ndata: {\"a\":1}\n") << QStringList{a}
+            << QStringList{undecodable};
+        QTest::newRow("data without colon is empty data") << QByteArray("data\n") << QStringList{}
+                                                           << QStringList{undecodable};
+        QTest::newRow("lines that change nothing")
+            << QByteArray(":\n: comment\nid: 7\nretry: 1000\nfoo: bar\nDATA: {\"a\":1}\n\n\ndata: {\"a\":1}\n")
+            << QStringList{a} << QStringList{};
+        QTest::newRow("invalid JSON between valid values")
+            << QByteArray("data: {\"a\":1}\ndata: {\"a\":}\ndata: {\"a\":2}\n") << QStringList{a, b}
+            << QStringList{undecodable};
+        QTest::newRow("CR LF, CR and LF")
+            << QByteArray("data: {\"a\":1}\r\ndata: {\"a\":2}\rdata: {\"a\":1}\n\r\n") << QStringList{a, b, a}
+            << QStringList{};
+        QTest::newRow("line separators inside a string")
+            << QByteArray("data: {\"a\":\"x\xe2\x80\xa8y\xe2\x80\xa9z\xc2\x85\"}\n")
+            << QStringList{QStringLiteral("-|{\"a\":\"x\u2028y\u2029z\u0085\"}")} << QStringList{};
+        QTest::newRow("last line without a terminator") << QByteArray("data: {\"a\":1}") << QStringList{a}
+                                                        << QStringList{};
+        QTest::newRow("empty body") << QByteArray() << QStringList{} << QStringList{};
+    }
+    void readsEvents() {
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, messages);
+        QFETCH(QStringList, logs);
+        QStringList logged;
+        QCOMPARE(messagesOf({body}, &logged), messages);
+        QCOMPARE(logged, logs);
+    }
+
+    // Wherever the transfer cuts the body, the lines and the values are the same.
+    void chunkBoundariesChangeNothing() {
+        const QByteArray body = "event: ping\r\ndata: {\"a\":0}\r\n: c\r\rdata: {\"t\":\"\xe2\x80\xa8\xf0\x9f\x92\xa1\"}\r"
+                                "\ndata: {\"a\":1}\n\nid: 3\r\nevent: e\rdata: [DONE]\r\ndata: {\"a\":2}\r";
+        const auto lines = linesOf({body});
+        QCOMPARE(lines.size(), 11);
+        const QStringList messages = messagesOf({body});
+        QCOMPARE(messages.size(), 3);
+        for (qsizetype cut = 0; cut <= body.size(); ++cut)
+            QCOMPARE(linesOf({body.left(cut), body.mid(cut)}), lines);
+        QRandomGenerator random(20261213);
+        for (int round = 0; round < 200; ++round) {
+            const auto chunks = randomSplit(body, random);
+            QCOMPARE(linesOf(chunks), lines);
+            QCOMPARE(messagesOf(chunks), messages);
+        }
+    }
+
+    void aLineLongerThanTheLimitFails() {
+        LineSplitter splitter(8);
+        splitter.append("12345678\n123456");
+        QCOMPARE(splitter.nextLine(), std::optional<QByteArrayView>("12345678"));
+        QCOMPARE(splitter.nextLine(), std::nullopt);
+        // Many short lines in one chunk are no long line.
+        splitter.append("78\na\nb\nc\nd\ne\nf\n");
+        QCOMPARE(splitter.nextLine(), std::optional<QByteArrayView>("12345678"));
+        for (int i = 0; i < 6; ++i)
+            QVERIFY(splitter.nextLine());
+        // The limit holds before any terminator comes, however the bytes arrive.
+        for (char c : QByteArray("123456789")) {
+            splitter.append(QByteArrayView(&c, 1));
+            if (c != '9')
+                QCOMPARE(splitter.nextLine(), std::nullopt);
+        }
+        QVERIFY_THROWS_EXCEPTION(LineTooLongError, splitter.nextLine());
+
+        // In the reader: the values before it are delivered, then the stream ends with the error and
+        // the transfer stops.
+        Fixture f;
+        f.limits.maxLineBytes = 16;
+        f.transfer->chunks = {"data: {\"a\":1}\n", "data: {\"a\":", "\"0123456789\"}\n", "data: {\"a\":2}\n"};
+        const auto drained = awaitTask(drain(f.open()));
+        QCOMPARE(drained.values, QStringList{"{\"a\":1}"});
+        QVERIFY(as<LineTooLongError>(drained.error));
+        QVERIFY(f.transfer->stopped);
+    }
+
+    // A refused response never becomes a stream; its body is read up to the limit and no further.
+    void theStatusIsCheckedBeforeTheBody_data() {
+        QTest::addColumn<std::optional<int>>("status");
+        QTest::addColumn<QList<QByteArray>>("chunks");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("truncated");
+        const auto http = int(EventSourceError::Kind::httpError);
+        QTest::newRow("401 with a JSON body")
+            << std::optional<int>(401) << QList<QByteArray>{"{\"detail\":", "\"no\"}"} << http
+            << QByteArray("{\"detail\":\"no\"}") << false;
+        QTest::newRow("199") << std::optional<int>(199) << QList<QByteArray>{} << http << QByteArray() << false;
+        QTest::newRow("300") << std::optional<int>(300) << QList<QByteArray>{"x"} << http << QByteArray("x") << false;
+        QTest::newRow("not HTTP") << std::optional<int>() << QList<QByteArray>{"raw"}
+                                  << int(EventSourceError::Kind::notHTTPResponse) << QByteArray("raw") << false;
+        QTest::newRow("exactly the limit") << std::optional<int>(500) << QList<QByteArray>{"0123456789", "abcdef"}
+                                           << http << QByteArray("0123456789abcdef") << false;
+        QTest::newRow("over the limit") << std::optional<int>(500)
+                                        << QList<QByteArray>{"0123456789", "abcdefgh", "never read"} << http
+                                        << QByteArray("0123456789abcdef") << true;
+    }
+    void theStatusIsCheckedBeforeTheBody() {
+        QFETCH(std::optional<int>, status);
+        QFETCH(QList<QByteArray>, chunks);
+        QFETCH(int, kind);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, truncated);
+        Fixture f;
+        f.limits.maxErrorBodyBytes = 16;
+        f.transfer->chunks.assign(chunks.begin(), chunks.end());
+        const std::exception_ptr refusal = f.refusal(status);
+        const auto error = as<EventSourceError>(refusal);
+        QVERIFY(error);
+        QCOMPARE(int(error->kind()), kind);
+        QCOMPARE(error->statusCode(), status.value_or(0));
+        QCOMPARE(error->body(), body);
+        QCOMPARE(error->isBodyTruncated(), truncated);
+        QCOMPARE(f.transfer->chunks.size(), truncated ? 1u : 0u);
+        QVERIFY(f.transfer->stopped);
+        QVERIFY(f.logger->lines.isEmpty());
+    }
+
+    void failuresBeforeTheStreamAreThrown() {
+        // Reading the refused body fails: that failure is thrown instead.
+        Fixture lost;
+        lost.transfer->chunks = {"{\"detail\":"};
+        lost.transfer->failure = std::make_exception_ptr(LostConnection());
+        QVERIFY(as<LostConnection>(lost.refusal(502)));
+        // A cancel before the stream exists is thrown, and no body byte is read.
+        Fixture cancelled;
+        std::stop_source stop;
+        stop.request_stop();
+        QVERIFY(as<Platform::CancelledError>(cancelled.refusal(200, stop.get_token())));
+        QCOMPARE(cancelled.transfer->reads, 0);
+        // ... also while the refused body is being read.
+        Fixture reading;
+        reading.transfer->ended = false;
+        std::stop_source later;
+        QTimer::singleShot(10, [&later] { later.request_stop(); });
+        QVERIFY(as<Platform::CancelledError>(reading.refusal(500, later.get_token())));
+        // 204 with an empty body is a stream that ends at once.
+        Fixture empty;
+        const auto drained = awaitTask(drain(empty.open(204)));
+        QVERIFY(drained.values.isEmpty());
+        QVERIFY(!drained.error);
+    }
+
+    // Each value is handed on when its line arrives, not when the body ends; a failure of the
+    // transfer ends the stream with that error after the values delivered.
+    void valuesArriveWithTheirLines() {
+        Fixture f;
+        f.transfer->ended = false;
+        auto stream = f.open();
+        for (int i = 1; i <= 3; ++i) {
+            f.transfer->push(QStringLiteral("data: {\"a\":%1").arg(i).toUtf8());
+            f.transfer->push("}\n");
+            QCOMPARE(awaitTask(stream.next()), std::optional<QString>(QStringLiteral("{\"a\":%1}").arg(i)));
+        }
+        f.transfer->failure = std::make_exception_ptr(LostConnection());
+        f.transfer->push("data: {\"a\":4}\ndata: {\"a\":");
+        const auto drained = awaitTask(drain(std::move(stream)));
+        QCOMPARE(drained.values, QStringList{"{\"a\":4}"});
+        QVERIFY(as<LostConnection>(drained.error));
+    }
+
+    // The caller's cancel while the body streams: the values delivered, then the end without an error;
+    // the transfer stops.
+    void aCancelEndsTheStreamQuietly() {
+        Fixture f;
+        f.transfer->ended = false;
+        f.transfer->chunks = {"data: {\"a\":1}\n"};
+        std::stop_source stop;
+        auto stream = f.open(200, stop.get_token());
+        QCOMPARE(awaitTask(stream.next()), std::optional<QString>("{\"a\":1}"));
+        QTimer::singleShot(10, [&stop] { stop.request_stop(); });
+        QCOMPARE(awaitTask(stream.next()), std::nullopt);
+        QVERIFY(f.transfer->stopped);
+    }
+
+    // A consumer that stops stops the transfer; one that is slow stops the reading: at most 16
+    // values wait for it.
+    void theConsumerControlsTheTransfer() {
+        Fixture f;
+        f.transfer->ended = false;
+        for (int i = 0; i < 100; ++i)
+            f.transfer->chunks.push_back("data: {\"a\":1}\n");
+        auto stream = f.open();
+        QTest::qWait(50);
+        QCOMPARE(f.transfer->reads, 16);
+        QCOMPARE(awaitTask(stream.next()), std::optional<QString>("{\"a\":1}"));
+        QTRY_COMPARE(f.transfer->reads, 17);
+
+        Fixture waiting;
+        waiting.transfer->ended = false;
+        {
+            auto dropped = waiting.open();
+            QTest::qWait(10);
+            QVERIFY(!waiting.transfer->stopped);
+        }
+        QTRY_VERIFY(waiting.transfer->stopped);
+        QTRY_VERIFY(f.transfer->chunks.size() == 83u);
+        stream = {};
+        QTRY_VERIFY(f.transfer->stopped);
+    }
+};
+
+VANTREL_TEST_MAIN(EventSourceTest)
+#include "EventSourceTest.moc"
