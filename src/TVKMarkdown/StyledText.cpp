@@ -106,6 +106,15 @@ void StyledText::sealOpenChunk() {
         return;
     chunks_.append(std::make_shared<const QList<TextRun>>(std::move(open_)));
     open_ = {};
+    // Chunks shrink towards the end: a chunk as large as the one before joins it. A long text so
+    // holds a number of chunks that grows with the logarithm of its runs, and each run is copied
+    // that many times at most.
+    while (chunks_.size() >= 2 && chunks_.last()->size() >= chunks_.at(chunks_.size() - 2)->size()) {
+        QList<TextRun> joined = *chunks_.at(chunks_.size() - 2);
+        joined.append(*chunks_.last());
+        chunks_.removeLast();
+        chunks_.last() = std::make_shared<const QList<TextRun>>(std::move(joined));
+    }
 }
 
 void StyledText::appendRun(const TextRun &run) {

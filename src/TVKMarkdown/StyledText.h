@@ -3,8 +3,8 @@
 // never goes through Qt rich text or HTML; the views turn this value into a QTextDocument.
 //
 // A streamed reply keeps appending to one long text, so runs are stored in shared chunks that are
-// never changed once full, plus one open chunk at the end: appending copies the list of chunks and
-// the open chunk, never the runs before. runs() gives the canonical form (no empty runs, no two
+// never changed once sealed, plus one open chunk at the end: appending copies the short list of
+// chunks and the open chunk, never the runs before. runs() gives the canonical form (no empty runs, no two
 // neighbours with equal attributes), on which equality is defined. Attributes are shared between
 // runs, which keeps copies cheap.
 #include <QColor>
@@ -124,7 +124,7 @@ private:
     void sealOpenChunk();
     void appendRun(const TextRun &run);
 
-    QList<Chunk> chunks_; // full, shared, never changed; none empty
+    QList<Chunk> chunks_; // shared, never changed; none empty
     QList<TextRun> open_; // the end of the text, still growing
 };
 
