@@ -88,7 +88,8 @@ bool FileConversationCache::isSafeFileName(const QString &id) {
 
 QCoro::Task<QList<Conversation>> FileConversationCache::loadConversations() {
     const auto files = files_;
-    co_return co_await files->run([directory = directory_] {
+    // Named, not a temporary of the co_await expression: g++ 12 destroys such a temporary twice.
+    auto work = [directory = directory_] {
         provisionDirectory(directory);
         QList<Conversation> conversations;
         const QStringList names =
@@ -101,7 +102,8 @@ QCoro::Task<QList<Conversation>> FileConversationCache::loadConversations() {
                 conversations.append(std::move(*conversation));
         }
         return sorted(std::move(conversations));
-    });
+    };
+    co_return co_await files->run(std::move(work));
 }
 
 QCoro::Task<void> FileConversationCache::persist(Conversation conversation) {
@@ -111,11 +113,11 @@ QCoro::Task<void> FileConversationCache::persist(Conversation conversation) {
     }
     const QByteArray bytes = API::apiEncoder.encode(conversation);
     const auto files = files_;
-    co_await files->run([path = filePath(directory_, conversation.id), directory = directory_, bytes] {
+    auto work = [path = filePath(directory_, conversation.id), directory = directory_, bytes] {
         provisionDirectory(directory);
         Platform::writeFileAtomically(path, bytes);
-        return 0;
-    });
+    };
+    co_await files->run(std::move(work));
 }
 
 QCoro::Task<void> FileConversationCache::deleteConversation(Conversation conversation) {
@@ -124,16 +126,16 @@ QCoro::Task<void> FileConversationCache::deleteConversation(Conversation convers
         co_return;
     }
     const auto files = files_;
-    co_await files->run([path = filePath(directory_, conversation.id), directory = directory_] {
+    auto work = [path = filePath(directory_, conversation.id), directory = directory_] {
         provisionDirectory(directory);
         removeFile(path);
-        return 0;
-    });
+    };
+    co_await files->run(std::move(work));
 }
 
 QCoro::Task<void> FileConversationCache::deleteAll() {
     const auto files = files_;
-    co_await files->run([directory = directory_] {
+    auto work = [directory = directory_] {
         provisionDirectory(directory);
         std::exception_ptr firstError;
         const QStringList names = QDir(directory).entryList(QDir::Files | QDir::Hidden | QDir::System);
@@ -149,8 +151,8 @@ QCoro::Task<void> FileConversationCache::deleteAll() {
         }
         if (firstError)
             std::rethrow_exception(firstError);
-        return 0;
-    });
+    };
+    co_await files->run(std::move(work));
 }
 
 } // namespace Tarvik

@@ -1,0 +1,226 @@
+// The conversation files: format against the golden files, what loads and what is skipped, hostile
+// ids, removal, ordering of writes and deletes, and a non-folder at the cache path.
+#include "API/JsonCoding.h"
+#include "Support/Await.h"
+#include "Support/TestMain.h"
+#include "Tarvik/FileConversationCache.h"
+#include "TreeFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Tarvik;
+using namespace TarvikTest;
+using TestSupport::awaitTask;
+
+namespace {
+
+QByteArray readAll(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void write(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+unsigned mode(const QString &path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? unsigned(info.st_mode & 0777) : 0u;
+}
+
+QJsonObject parsed(const QByteArray &bytes) {
+    return QJsonDocument::fromJson(bytes).object();
+}
+
+QByteArray golden(const char *name) {
+    return readAll(QStringLiteral(TARVIK_GOLDEN_DIR "/") + QString::fromLatin1(name));
+}
+
+Conversation conversation(const QString &id, double modified) {
+    Conversation c(id, ConversationConfig::defaultConfig());
+    c.modificationDate = Instant{modified};
+    const auto reply = node(QStringLiteral("reply-node"), assistant(QStringLiteral("m"), QStringLiteral("hi")));
+    c.tree()->rootNode()->add(reply);
+    return c;
+}
+
+QStringList ids(const QList<Conversation> &conversations) {
+    QStringList out;
+    for (const auto &c : conversations)
+        out.append(c.id);
+    return out;
+}
+
+} // namespace
+
+class FileConversationCacheTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> temp;
+    QString folder;
+
+private slots:
+    void init() {
+        temp = std::make_unique<QTemporaryDir>();
+        folder = temp->filePath(QStringLiteral("conversations"));
+    }
+
+    void firstOperationCreatesPrivateFolder() {
+        FileConversationCache cache(folder);
+        QVERIFY(awaitTask(cache.loadConversations()).isEmpty());
+        QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(mode(folder), 0700u);
+        QVERIFY(FileConversationCache::defaultDirectory().endsWith(QStringLiteral("/conversations")));
+    }
+
+    // A stored file is exactly the golden form, and a golden file read and stored again is unchanged.
+    void fileFormatMatchesGolden() {
+        QDir().mkpath(folder);
+        const QByteArray bytes = golden("conversation.json");
+        const QString id = parsed(bytes).value(QStringLiteral("id")).toString();
+        write(folder + u'/' + id + QStringLiteral(".json"), bytes);
+
+        FileConversationCache cache(folder);
+        const QList<Conversation> loaded = awaitTask(cache.loadConversations());
+        QCOMPARE(loaded.size(), 1);
+        QFile::remove(folder + u'/' + id + QStringLiteral(".json"));
+        awaitTask(cache.persist(loaded.first()));
+        const QString path = folder + u'/' + id + QStringLiteral(".json");
+        const QByteArray stored = readAll(path);
+        QCOMPARE(parsed(stored), parsed(bytes));
+        QVERIFY(stored.contains("\n    \"configuration\": {\n")); // pretty-printed
+        QCOMPARE(mode(path), 0600u);
+    }
+
+    void loadSkipsWhatIsNotAConversation() {
+        QDir().mkpath(folder);
+        FileConversationCache cache(folder);
+        awaitTask(cache.persist(conversation(QStringLiteral("older"), 10)));
+        awaitTask(cache.persist(conversation(QStringLiteral("newer"), 20)));
+        write(folder + QStringLiteral("/upper.JSON"), readAll(folder + QStringLiteral("/newer.json")));
+        write(folder + QStringLiteral("/notes.txt"), "hello");
+        write(folder + QStringLiteral("/broken.json"), "{ not json");
+        write(folder + QStringLiteral("/empty.json"), "");
+        QJsonObject rootless = parsed(golden("conversation-minimal.json"));
+        QJsonObject tree = rootless.value(QStringLiteral("tree")).toObject();
+        tree.insert(QStringLiteral("root_node_id"), QStringLiteral("gone"));
+        rootless.insert(QStringLiteral("tree"), tree);
+        write(folder + QStringLiteral("/rootless.json"), QJsonDocument(rootless).toJson());
+
+        const QList<Conversation> loaded = awaitTask(cache.loadConversations());
+        QCOMPARE(ids(loaded), (QStringList{"newer", "older"}));
+        for (const Conversation &c : loaded) {
+            for (const auto &n : c.tree()->storage())
+                QCOMPARE(n->tree(), c.tree());
+            QCOMPARE(c.currentLeafNode()->id(), QStringLiteral("reply-node"));
+        }
+    }
+
+    void unreadableFileIsSkippedAndStillDeleted() {
+        if (geteuid() == 0)
+            QSKIP("file permissions do not stop root");
+        QDir().mkpath(folder);
+        FileConversationCache cache(folder);
+        awaitTask(cache.persist(conversation(QStringLiteral("good"), 1)));
+        write(folder + QStringLiteral("/locked.json"), "{}");
+        QFile::setPermissions(folder + QStringLiteral("/locked.json"), QFile::Permissions{});
+        QCOMPARE(ids(awaitTask(cache.loadConversations())), (QStringList{"good"}));
+        awaitTask(cache.deleteAll());
+        QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
+    }
+
+    // Ids that cannot be file names are never used as paths: nothing is written or removed outside.
+    void hostileIdsTouchNothing_data() {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("parent") << "../outside";
+        QTest::newRow("slash") << "a/b";
+        QTest::newRow("empty") << "";
+        QTest::newRow("dot") << "a.b";
+        QTest::newRow("too long") << QString(129, u'a');
+        QTest::newRow("newline") << "a\n";
+    }
+    void hostileIdsTouchNothing() {
+        QFETCH(QString, id);
+        QVERIFY(!FileConversationCache::isSafeFileName(id));
+        QDir().mkpath(folder);
+        const QString outside = temp->filePath(QStringLiteral("outside.json"));
+        write(outside, "keep");
+        FileConversationCache cache(folder);
+        awaitTask(cache.persist(conversation(id, 1)));
+        awaitTask(cache.deleteConversation(conversation(id, 1)));
+        QCOMPARE(readAll(outside), QByteArray("keep"));
+        QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
+        QVERIFY(FileConversationCache::isSafeFileName(QString(128, u'a')));
+        QVERIFY(FileConversationCache::isSafeFileName(QStringLiteral("0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9")));
+        QVERIFY(FileConversationCache::isSafeFileName(QStringLiteral("conv_id-1")));
+    }
+
+    void persistReplacesAndDeleteOfMissingFileSucceeds() {
+        FileConversationCache cache(folder);
+        Conversation c = conversation(QStringLiteral("c1"), 1);
+        awaitTask(cache.persist(c));
+        c.title = QStringLiteral("later");
+        awaitTask(cache.persist(c));
+        QCOMPARE(QDir(folder).entryList(QDir::Files), (QStringList{"c1.json"}));
+        QCOMPARE(awaitTask(cache.loadConversations()).first().title, std::optional<QString>("later"));
+
+        awaitTask(cache.deleteConversation(c));
+        QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
+        awaitTask(cache.deleteConversation(c)); // no file: nothing to do, no error
+    }
+
+    // Writes and deletes land in call order even when nobody waits in between.
+    void operationsKeepCallOrder() {
+        FileConversationCache cache(folder);
+        Conversation c = conversation(QStringLiteral("c1"), 1);
+        auto first = cache.persist(c);
+        c.title = QStringLiteral("second");
+        auto second = cache.persist(c);
+        auto removed = cache.deleteConversation(c);
+        c.title = QStringLiteral("third");
+        auto third = cache.persist(c);
+        auto loaded = cache.loadConversations();
+        awaitTask(std::move(first));
+        awaitTask(std::move(second));
+        awaitTask(std::move(removed));
+        awaitTask(std::move(third));
+        const QList<Conversation> result = awaitTask(std::move(loaded));
+        QCOMPARE(result.size(), 1);
+        QCOMPARE(result.first().title, std::optional<QString>("third"));
+    }
+
+    void deleteAllRemovesEveryJsonFile() {
+        QDir().mkpath(folder);
+        FileConversationCache cache(folder);
+        awaitTask(cache.persist(conversation(QStringLiteral("good"), 1)));
+        write(folder + QStringLiteral("/broken.json"), "{");
+        write(folder + QStringLiteral("/good.json.Ab12Cd"), "half a write");
+        write(folder + QStringLiteral("/notes.txt"), "mine");
+        awaitTask(cache.deleteAll());
+        QCOMPARE(QDir(folder).entryList(QDir::Files), (QStringList{"notes.txt"}));
+    }
+
+    void nonFolderAtCachePathFailsClearly() {
+        write(folder, "a file where the folder belongs");
+        FileConversationCache cache(folder);
+        QVERIFY_THROWS_EXCEPTION(NotAFolderError, awaitTask(cache.loadConversations()));
+        QVERIFY_THROWS_EXCEPTION(NotAFolderError, awaitTask(cache.persist(conversation(QStringLiteral("c"), 1))));
+        QVERIFY_THROWS_EXCEPTION(NotAFolderError,
+                                 awaitTask(cache.deleteConversation(conversation(QStringLiteral("c"), 1))));
+        QVERIFY_THROWS_EXCEPTION(NotAFolderError, awaitTask(cache.deleteAll()));
+        QCOMPARE(readAll(folder), QByteArray("a file where the folder belongs"));
+    }
+};
+
+VANTREL_TEST_MAIN(FileConversationCacheTest)
+#include "FileConversationCacheTest.moc"
