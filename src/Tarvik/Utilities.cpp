@@ -1,0 +1,40 @@
+#include "Tarvik/Utilities.h"
+
+#include "API/TransportError.h"
+
+#include <QJsonObject>
+
+#include <cmath>
+
+namespace Tarvik {
+
+bool isURLCancellation(const std::exception_ptr &error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const Platform::CancelledError &) {
+        return true;
+    } catch (const API::TransportError &e) {
+        return e.kind() == API::TransportError::Kind::cancelled;
+    } catch (...) {
+        return false;
+    }
+}
+
+std::optional<QString> userId(const Platform::JwtClaims &claims, const QString &authNamespace) {
+    const QJsonValue claim = claims.claim(authNamespace);
+    if (!claim.isObject())
+        return std::nullopt;
+    const QJsonValue id = claim.toObject().value(QStringLiteral("user_id"));
+    if (!id.isString())
+        return std::nullopt;
+    return id.toString();
+}
+
+QString asTimestamp(double seconds) {
+    const qint64 whole = std::isfinite(seconds) && seconds > 0 ? qint64(std::floor(seconds)) : 0;
+    const auto field = [](qint64 value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); };
+    const QString minutesAndSeconds = field(whole / 60 % 60) + u':' + field(whole % 60);
+    return whole < 3600 ? minutesAndSeconds : field(whole / 3600) + u':' + minutesAndSeconds;
+}
+
+} // namespace Tarvik

@@ -1,0 +1,24 @@
+#pragma once
+// Small helpers of the conversation domain that other modules use as well.
+#include "Platform/Jwt/JwtClaims.h"
+
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+namespace Tarvik {
+
+// Whether a failure is a cancelled request rather than a fault: the caller's own cancel or the
+// network stack giving up the transfer. Such failures are passed over without an error log.
+bool isURLCancellation(const std::exception_ptr &error);
+
+// The account's user id from the identity token: the member "user_id" of the claim named
+// authNamespace, when that claim is an object and the member a string; nothing otherwise.
+std::optional<QString> userId(const Platform::JwtClaims &claims, const QString &authNamespace);
+
+// A duration as the recording time shows it: "mm:ss" below an hour, "hh:mm:ss" from an hour on,
+// every field zero-filled. Fractions of a second are dropped; negative or non-finite values show 0.
+QString asTimestamp(double seconds);
+
+} // namespace Tarvik

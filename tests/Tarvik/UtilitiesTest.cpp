@@ -1,0 +1,75 @@
+// The domain's small helpers: cancellation test, user id claim and duration text.
+#include "API/DecodingError.h"
+#include "API/TransportError.h"
+#include "Support/TestMain.h"
+#include "Tarvik/Utilities.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+using namespace Tarvik;
+
+namespace {
+
+const QString authNamespace = QStringLiteral("https://vantrel.example/auth");
+
+Platform::JwtClaims claimsWith(const QJsonObject &payload) {
+    const auto part = [](const QByteArray &json) {
+        return json.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    };
+    const QByteArray token = part(R"({"alg":"none"})") + '.' +
+                             part(QJsonDocument(payload).toJson(QJsonDocument::Compact)) + ".sig";
+    return Platform::JwtClaims::decode(QString::fromLatin1(token));
+}
+
+} // namespace
+
+class UtilitiesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cancellation() {
+        QVERIFY(isURLCancellation(std::make_exception_ptr(Platform::CancelledError())));
+        QVERIFY(isURLCancellation(std::make_exception_ptr(API::TransportError(API::TransportError::Kind::cancelled, 5))));
+        QVERIFY(!isURLCancellation(std::make_exception_ptr(API::TransportError(API::TransportError::Kind::timedOut))));
+        QVERIFY(!isURLCancellation(std::make_exception_ptr(std::runtime_error("other"))));
+    }
+
+    void userIdClaim_data() {
+        QTest::addColumn<QJsonObject>("payload");
+        QTest::addColumn<std::optional<QString>>("expected");
+        QTest::newRow("string") << QJsonObject{{authNamespace, QJsonObject{{"user_id", "user-1"}}}}
+                                << std::optional<QString>("user-1");
+        QTest::newRow("number") << QJsonObject{{authNamespace, QJsonObject{{"user_id", 7}}}}
+                                << std::optional<QString>();
+        QTest::newRow("claim not an object") << QJsonObject{{authNamespace, "user-1"}} << std::optional<QString>();
+        QTest::newRow("no member") << QJsonObject{{authNamespace, QJsonObject{}}} << std::optional<QString>();
+        QTest::newRow("no claim") << QJsonObject{{"sub", "x"}} << std::optional<QString>();
+    }
+    void userIdClaim() {
+        QFETCH(QJsonObject, payload);
+        QFETCH(std::optional<QString>, expected);
+        QCOMPARE(userId(claimsWith(payload), authNamespace), expected);
+    }
+
+    void timestamps_data() {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << 0.0 << "00:00";
+        QTest::newRow("fraction dropped") << 65.9 << "01:05";
+        QTest::newRow("last minute of the hour") << 3599.0 << "59:59";
+        QTest::newRow("an hour") << 3600.0 << "01:00:00";
+        QTest::newRow("long") << 36061.0 << "10:01:01";
+        QTest::newRow("negative") << -3.0 << "00:00";
+        QTest::newRow("not finite") << std::numeric_limits<double>::infinity() << "00:00";
+    }
+    void timestamps() {
+        QFETCH(double, seconds);
+        QFETCH(QString, text);
+        QCOMPARE(asTimestamp(seconds), text);
+    }
+};
+
+VANTREL_TEST_MAIN(UtilitiesTest)
+#include "UtilitiesTest.moc"
