@@ -127,7 +127,7 @@ MarkdownItems MarkdownVisitor::visit(cmark_node *root, bool withOwnSeparator, in
         case NodeKind::HtmlBlock:
         case NodeKind::ThematicBreak:
         case NodeKind::HtmlInline:
-            deliver(leafItems(node, int(kind)));
+            deliver(leafItems(node, kind));
             break;
         default: {
             Frame frame;
@@ -151,8 +151,8 @@ MarkdownItems MarkdownVisitor::visit(cmark_node *root, bool withOwnSeparator, in
     return result;
 }
 
-MarkdownItems MarkdownVisitor::leafItems(cmark_node *node, int kindValue) const {
-    switch (NodeKind(kindValue)) {
+MarkdownItems MarkdownVisitor::leafItems(cmark_node *node, NodeKind kind) const {
+    switch (kind) {
     case NodeKind::Text:
         return {MarkdownItem{textRun(context_, literalOf(node))}};
     case NodeKind::SoftBreak:

@@ -43,7 +43,7 @@ public:
 private:
     struct Frame;
 
-    MarkdownItems leafItems(cmark_node *node, int kind) const;
+    MarkdownItems leafItems(cmark_node *node, NodeKind kind) const;
     void addChild(Frame &parent, MarkdownItems items) const;
     MarkdownItems finish(Frame &frame, bool withOwnSeparator) const;
     MarkdownItems listItems(Frame &frame) const;

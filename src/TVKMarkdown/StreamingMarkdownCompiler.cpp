@@ -45,8 +45,6 @@ bool isCodeKind(NodeKind kind) {
     return kind == NodeKind::CodeBlock || kind == NodeKind::HtmlBlock;
 }
 
-} // namespace
-
 // The top-level list the text ends in, while it grows: its finished items are compiled once.
 struct OpenList {
     bool ordered = false;
@@ -101,6 +99,8 @@ struct OpenTable {
         return {MarkdownItem{std::move(table)}};
     }
 };
+
+} // namespace
 
 struct StreamingMarkdownCompiler::State {
     MarkdownCompiler compiler;

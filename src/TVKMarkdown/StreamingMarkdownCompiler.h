@@ -9,7 +9,12 @@
 //     start a list item;
 //   - link reference definitions, which act on the whole document: while the part still parsed
 //     holds "]:" outside code, the whole text is compiled (results stay exact, only slower).
-// Text that does not extend the previous one starts afresh.
+// A reply that is one long list or table would still be parsed whole on every update: in a list
+// or table that the text ends in, the items or rows followed by a complete line of the next one are
+// finished and kept as well. The last line is never before a cut, so a typing mark that moves with
+// the end of the text costs nothing more.
+// Text that does not extend the kept part starts afresh; that check is an exact compare of the kept
+// text, the one part of an update whose cost grows with the reply.
 #include "TVKMarkdown/MarkdownCompiler.h"
 
 #include <memory>
