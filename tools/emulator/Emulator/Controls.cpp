@@ -31,6 +31,21 @@ std::optional<Fault> Controls::takeFault(const QString &route) {
     return std::nullopt;
 }
 
+void Controls::connectionOpened() {
+    QMutexLocker lock(&m_mutex);
+    ++m_openConnections;
+}
+
+void Controls::connectionClosed() {
+    QMutexLocker lock(&m_mutex);
+    --m_openConnections;
+}
+
+int Controls::openConnections() const {
+    QMutexLocker lock(&m_mutex);
+    return m_openConnections;
+}
+
 std::optional<QString> Controls::takeScriptedReply() {
     QMutexLocker lock(&m_mutex);
     if (m_knobs.replies.isEmpty())

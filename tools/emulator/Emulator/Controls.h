@@ -21,6 +21,11 @@ public:
     std::optional<Fault> takeFault(const QString &route);
     std::optional<QString> takeScriptedReply();
 
+    // Client connections open now: a client that stops a transfer closes its connection.
+    void connectionOpened();
+    void connectionClosed();
+    int openConnections() const;
+
     void record(const HttpRequest &request);
     QList<HttpRequest> requests() const;
     void clearRequests();
@@ -38,6 +43,7 @@ private:
     mutable QMutex m_mutex;
     Knobs m_knobs;
     QList<HttpRequest> m_requests;
+    int m_openConnections = 0;
     QHash<QString, QJsonArray> m_telemetry;
     qint64 m_clockOffsetMs = 0;
 };

@@ -132,6 +132,10 @@ QList<HttpRequest> Server::requests(const QString &route) const {
     return matching;
 }
 
+int Server::openConnections() const {
+    return m_thread->controls.openConnections();
+}
+
 void Server::clearRequests() {
     m_thread->controls.clearRequests();
 }

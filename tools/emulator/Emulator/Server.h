@@ -54,6 +54,8 @@ public:
     QList<HttpRequest> requests() const;
     QList<HttpRequest> requests(const QString &route) const;
     void clearRequests();
+    // Client connections open now; a held or paced stream that the client stops closes its own.
+    int openConnections() const;
     // Records posted to "/intake/<kind>" (logs, rum, crash, analytics).
     QJsonArray telemetry(const QString &kind) const;
 

@@ -36,9 +36,12 @@ ServerCore::ServerCore(const Options &options, Controls &controls)
     m_saveTimer.setInterval(200);
     connect(&m_saveTimer, &QTimer::timeout, this, &ServerCore::saveState);
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket *socket = m_server.nextPendingConnection())
-            new HttpConnection(
+        while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+            auto *connection = new HttpConnection(
                 socket, [this](HttpRequest &request) { return handle(request); }, this);
+            m_controls.connectionOpened();
+            connect(connection, &QObject::destroyed, this, [this] { m_controls.connectionClosed(); });
+        }
     });
 }
 
