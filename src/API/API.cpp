@@ -132,8 +132,8 @@ QCoro::Task<QByteArray> API::request(QUrl url, QByteArray method, std::optional<
     throw APIError::codeError(status, std::move(response.body), std::move(requestId), std::move(url));
 }
 
-void API::logDecodingFailure(const char *typeName, const DecodingError &error) const {
-    log_.error(QStringLiteral("Cannot decode object of type %1.").arg(QString::fromLatin1(typeName)), error);
+void API::logDecodingFailure(const Logging::Log &log, const char *typeName, const DecodingError &error) {
+    log.error(QStringLiteral("Cannot decode object of type %1.").arg(QString::fromLatin1(typeName)), error);
 }
 
 void API::deleteUserCookies() {

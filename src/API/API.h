@@ -3,7 +3,8 @@
 // is safe to send the token there, else the deployment's backend origin + "/backend-api"), sets the
 // common headers and the bearer token, runs every request through one routine with its time-out,
 // body limit and status handling, and publishes the last response for the unsupported-country
-// observer. Endpoint operations build a URL with url() and call get, post or patch. Main thread.
+// observer. Endpoint operations build a URL with url() and call get, post or patch. Main thread; the
+// client is a process-wide singleton that outlives every request it runs.
 //
 //     const auto page = co_await api.get<ConversationListResponse>(api.url({"conversations"}), true);
 //     co_await api.patch<UpdateConversationResponse>(UpdateConversationTitleRequest{title},
@@ -17,6 +18,7 @@
 #include "API/TransportError.h"
 
 #include "Logging/Log.h"
+#include "Platform/Async/Worker.h"
 #include "Platform/Config/DeploymentConfig.h"
 #include "Platform/Container/Container.h"
 #include "Platform/Reactive/Published.h"
@@ -84,9 +86,9 @@ public:
 
     template <typename Response>
     QCoro::Task<Response> get(QUrl url, bool authenticated, std::stop_token stop = {}) {
-        const QByteArray body =
+        QByteArray body =
             co_await request(std::move(url), "GET", std::nullopt, authenticated, std::move(stop));
-        co_return decode<Response>(body);
+        co_return co_await decode<Response>(std::move(body));
     }
     // The body is encoded before anything else happens; an EncodingError sends nothing.
     template <typename Response, typename Body>
@@ -111,16 +113,18 @@ public:
     // failure is thrown unchanged).
     QCoro::Task<HeaderList> headers(QByteArray contentType, bool authenticated);
 
-    // Decodes a body with apiDecoder; a failure is logged once ("Cannot decode object of type X.")
-    // and rethrown.
+    // Decodes a body with apiDecoder on a worker (a whole conversation is tens of milliseconds of
+    // work); a failure is logged once ("Cannot decode object of type X.") and rethrown.
     template <typename T>
-    T decode(const QByteArray &body) const {
-        try {
-            return apiDecoder.decode<T>(body);
-        } catch (const DecodingError &error) {
-            logDecodingFailure(JsonCodec<T>::typeName, error);
-            throw;
-        }
+    QCoro::Task<T> decode(QByteArray body) const {
+        return Platform::onWorker([body = std::move(body), log = log_] {
+            try {
+                return apiDecoder.decode<T>(body);
+            } catch (const DecodingError &error) {
+                logDecodingFailure(log, JsonCodec<T>::typeName, error);
+                throw;
+            }
+        });
     }
 
     // Logging out: deletes the backend's user cookies for the base URL; others stay.
@@ -130,11 +134,11 @@ private:
     template <typename Response>
     QCoro::Task<Response> send(QByteArray method, QByteArray encoded, QUrl url, bool authenticated,
                                std::stop_token stop) {
-        const QByteArray body = co_await request(std::move(url), std::move(method), std::move(encoded),
-                                                 authenticated, std::move(stop));
-        co_return decode<Response>(body);
+        QByteArray body = co_await request(std::move(url), std::move(method), std::move(encoded),
+                                           authenticated, std::move(stop));
+        co_return co_await decode<Response>(std::move(body));
     }
-    void logDecodingFailure(const char *typeName, const DecodingError &error) const;
+    static void logDecodingFailure(const Logging::Log &log, const char *typeName, const DecodingError &error);
 
     Logging::Log log_;
     std::shared_ptr<RequestMakerType> requestMaker_;
