@@ -14,7 +14,8 @@
 // that body or a cancel throws that instead; no stream exists then. Afterwards the stream yields
 // values in the order of the data lines and ends:
 //   - normally at the end of the body ("[DONE]" does not end it);
-//   - normally, after the values already delivered, once `stop` is requested (the caller's cancel);
+//   - normally, after the values already delivered, once `stop` is requested (the caller's cancel;
+//     so the consumer calls next() without that token, or a cancel would surface as CancelledError);
 //   - with the transport's error when the transfer fails on its own, or with LineTooLongError.
 // A data line that does not decode is skipped with an info line naming the type. Dropping the stream
 // (or the consumer stopping) stops the transfer: the body is destroyed on the producer's next resume.

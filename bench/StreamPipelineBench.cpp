@@ -1,0 +1,152 @@
+// Cost of a streamed reply through the event-stream reader's pure path: line splitting, line parsing
+// and decoding each data line into a stream response with the shared decoder. Every event carries
+// the whole message so far, as the backend writes them, so the event bytes grow with the square of
+// the reply; what the figures must show is that the reader adds nothing worse than that: MB/s of
+// event bytes stays flat as the reply grows, and 1-byte chunks (a long line arriving in many pieces,
+// never rescanned) stay linear too.
+//
+// streamPipeline/<final text characters>/<new characters per event>/<chunk bytes>; longLineByteByByte:
+// one 4 MB data line fed one byte at a time. Only the pipeline is timed, not building the events.
+#include "API/ConversationStreamBodies.h"
+#include "API/JsonCoding.h"
+#include "EventSource/EventParser.h"
+#include "Logging/Log.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Reply text: words, spaces and now and then a character outside ASCII, like real replies.
+QString replyText(qsizetype bytes) {
+    static const QStringList words{QStringLiteral("lighthouse"), QStringLiteral("keeper"), QStringLiteral("the"),
+                                   QStringLiteral("beacon"), QStringLiteral("café"), QStringLiteral("reef"),
+                                   QStringLiteral("naïve"), QStringLiteral("tide"), QStringLiteral("of")};
+    QString text;
+    for (int i = 0; text.size() < bytes; ++i)
+        text += words[(i * 7) % words.size()] + (i % 13 == 12 ? QStringLiteral(". ") : QStringLiteral(" "));
+    text.truncate(bytes);
+    return text;
+}
+
+// One event line as the backend writes it: the message so far with its fixed fields around the text.
+QByteArray eventLine(const QString &text) {
+    static const QByteArray head =
+        R"(data: {"message": {"id": "a3f1c9e0-5b7d-4c2a-9e8f-1d2c3b4a5f60", "author": {"role": "assistant", )"
+        R"("name": null, "metadata": {}}, "create_time": 1702486800.123456, "update_time": null, )"
+        R"("content": {"content_type": "text", "parts": [")";
+    static const QByteArray tail =
+        R"("]}, "status": "in_progress", "end_turn": null, "weight": 1.0, "metadata": {"message_type": "next", )"
+        R"("model_slug": "qrm-3.5", "timestamp_": "absolute"}, "recipient": "all"}, )"
+        R"("conversation_id": "c0ffee00-1234-4abc-8def-00000000beef", "error": null})"
+        "\n\n";
+    return head + text.toUtf8() + tail;
+}
+
+API::ConversationStreamResponse decode(QByteArrayView data) {
+    // The shared decoder copies what it keeps, so the line's bytes need no copy of their own.
+    return API::apiDecoder.decode<API::ConversationStreamResponse>(
+        QByteArray::fromRawData(data.data(), data.size()));
+}
+
+const Logging::Log &benchLog() {
+    static const Logging::Log log(QStringLiteral("eventsource"));
+    return log;
+}
+
+// Feeds `bytes` in chunks of `chunk` bytes and decodes every data line; the time spent is added.
+struct Pipeline {
+    EventSource::EventParser parser{benchLog()};
+    Clock::duration spent{};
+    qint64 events = 0;
+
+    void feed(QByteArrayView bytes, qsizetype chunk, bool end) {
+        const auto start = Clock::now();
+        for (qsizetype at = 0; at < bytes.size(); at += chunk) {
+            parser.append(bytes.sliced(at, std::min(chunk, bytes.size() - at)));
+            drain();
+        }
+        if (end) {
+            parser.finish();
+            drain();
+        }
+        spent += Clock::now() - start;
+    }
+
+    void drain() {
+        while (const auto line = parser.nextData()) {
+            benchmark::DoNotOptimize(decode(line->data));
+            ++events;
+        }
+    }
+};
+
+void report(benchmark::State &state, Clock::duration spent, qint64 events, qint64 bytes) {
+    const double seconds = std::chrono::duration<double>(spent).count();
+    state.counters["events"] = double(events) / double(state.iterations());
+    state.counters["ns/event"] = seconds * 1e9 / double(events);
+    state.counters["MB/s"] = double(bytes) / seconds / 1e6;
+}
+
+void streamPipeline(benchmark::State &state) {
+    const QString text = replyText(state.range(0));
+    const qsizetype step = state.range(1);
+    const qsizetype chunk = state.range(2);
+    Clock::duration spent{};
+    qint64 events = 0;
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        Pipeline pipeline;
+        // The transfer's chunks run across event boundaries: what is left of one event waits for the next.
+        QByteArray pending;
+        for (qsizetype length = step;; length += step) {
+            pending += eventLine(text.left(std::min(length, text.size())));
+            const qsizetype whole = pending.size() - pending.size() % chunk;
+            bytes += whole;
+            pipeline.feed(QByteArrayView(pending).first(whole), chunk, false);
+            pending.remove(0, whole);
+            if (length >= text.size())
+                break;
+        }
+        bytes += pending.size();
+        pipeline.feed(pending, chunk, true);
+        state.SetIterationTime(std::chrono::duration<double>(pipeline.spent).count());
+        spent += pipeline.spent;
+        events += pipeline.events;
+    }
+    report(state, spent, events, bytes);
+}
+BENCHMARK(streamPipeline)
+    ->ArgsProduct({{4 * 1024, 32 * 1024, 128 * 1024}, {4, 16}, {1400, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void longLineByteByByte(benchmark::State &state) {
+    const QByteArray line = eventLine(replyText(4 * 1024 * 1024));
+    Clock::duration spent{};
+    qint64 events = 0;
+    for (auto _ : state) {
+        Pipeline pipeline;
+        pipeline.feed(line, 1, true);
+        state.SetIterationTime(std::chrono::duration<double>(pipeline.spent).count());
+        spent += pipeline.spent;
+        events += pipeline.events;
+    }
+    report(state, spent, events, line.size() * state.iterations());
+}
+BENCHMARK(longLineByteByByte)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    Logging::Log::setupLogging(false);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
