@@ -41,6 +41,31 @@ bool couldStartListItem(QChar c) {
     return c == QLatin1Char('-') || c == QLatin1Char('+') || c == QLatin1Char('*') || c.isDigit();
 }
 
+// The line a top-level block starts on. A table made from the end of a paragraph carries the
+// paragraph's start line; its header row has the true one.
+int startLine(cmark_node *block) {
+    if (detail::kindOf(block) == NodeKind::Table) {
+        if (cmark_node *header = cmark_node_first_child(block))
+            return cmark_node_get_start_line(header);
+    }
+    return cmark_node_get_start_line(block);
+}
+
+// Whether the top-level blocks' lines are in order within the text. The parser's positions go
+// wrong in some cases (a table carved from a multi-line paragraph leaves the paragraph at line 0);
+// a parse that shows it is not cut at all.
+bool positionsAreSane(cmark_node *document, size_t lineCount) {
+    int previousEnd = 0;
+    for (cmark_node *block = cmark_node_first_child(document); block; block = cmark_node_next(block)) {
+        const int start = startLine(block);
+        const int end = cmark_node_get_end_line(block);
+        if (start <= previousEnd || end < start || size_t(end) > lineCount)
+            return false;
+        previousEnd = end;
+    }
+    return true;
+}
+
 bool isCodeKind(NodeKind kind) {
     return kind == NodeKind::CodeBlock || kind == NodeKind::HtmlBlock;
 }
@@ -90,7 +115,14 @@ struct OpenList {
 // only its header and delimiter lines (the preamble) are parsed again with the rows still open.
 struct OpenTable {
     QString preamble;
+    MarkdownTable::Head head;
     QList<MarkdownTable::Row> finishedRows;
+
+    // The parse of the preamble and the open rows is this table's when it starts on the first
+    // line with the same head.
+    bool continuedBy(cmark_node *table) const {
+        return detail::kindOf(table) == NodeKind::Table && startLine(table) == 1 && detail::tableFrom(table).head == head;
+    }
 
     // The rows of continuation from index openFrom on are the ones still open.
     MarkdownItems items(cmark_node *continuation, int openFrom) const {
@@ -137,7 +169,7 @@ struct StreamingMarkdownCompiler::State {
         for (cmark_node *block = cmark_node_first_child(document); block; block = cmark_node_next(block)) {
             if (!isCodeKind(detail::kindOf(block)))
                 continue;
-            const qsizetype begin = starts.at(size_t(cmark_node_get_start_line(block) - 1));
+            const qsizetype begin = starts.at(size_t(startLine(block) - 1));
             const size_t endLine = size_t(cmark_node_get_end_line(block));
             if (scan(begin))
                 return true;
@@ -184,14 +216,13 @@ struct StreamingMarkdownCompiler::State {
         const QString input = preamble + markdown.mid(committedText.size());
         const detail::DocumentPtr document = detail::parseMarkdown(input.toUtf8());
         const std::vector<qsizetype> starts = lineStarts(input);
-        if (mayHoldDefinitions(input, starts, document.get()))
+        if (!positionsAreSane(document.get(), starts.size()) || mayHoldDefinitions(input, starts, document.get()))
             return compiler.result(markdown, options);
 
         detail::MarkdownVisitor visitor(options, compiler.customLinkParsers());
         cmark_node *first = cmark_node_first_child(document.get());
         const bool continues = openList ? first && openList->continuedBy(first)
-                             : openTable ? first && detail::kindOf(first) == NodeKind::Table
-                                 && cmark_node_get_start_line(first) == 1
+                             : openTable ? first && openTable->continuedBy(first)
                                          : true;
         if (!continues) {
             // Only a changed text gets here: start afresh.
@@ -203,9 +234,9 @@ struct StreamingMarkdownCompiler::State {
         qsizetype cut = preamble.size();
         while (first && cmark_node_next(first)) {
             cmark_node *next = cmark_node_next(first);
-            const int line = cmark_node_get_start_line(next);
+            const int line = startLine(next);
             const qsizetype start = starts.at(size_t(line - 1));
-            const bool safe = line >= 2 && start < input.size() && !input[start].isSpace()
+            const bool safe = line >= 2 && cmark_node_get_end_line(first) < line && start < input.size() && !input[start].isSpace()
                 && isBlankLine(input, starts.at(size_t(line - 2)), start)
                 && !(detail::kindOf(first) == NodeKind::List && couldStartListItem(input[start]));
             if (!safe)
@@ -241,8 +272,9 @@ struct StreamingMarkdownCompiler::State {
                 ++openFrom;
             }
         } else if (firstKind == NodeKind::Table) {
-            const size_t headerLine = size_t(cmark_node_get_start_line(first));
-            const QList<MarkdownTable::Row> rows = detail::tableFrom(first).body.rows;
+            const size_t headerLine = size_t(startLine(first));
+            const MarkdownTable table = detail::tableFrom(first);
+            const QList<MarkdownTable::Row> &rows = table.body.rows;
             qsizetype rowIndex = 0;
             cmark_node *row = cmark_node_first_child(first);
             while (row && cmark_gfm_extensions_get_table_row_is_header(row))
@@ -255,6 +287,7 @@ struct StreamingMarkdownCompiler::State {
                     // From now on the header and delimiter lines lie before the cut.
                     openTable.emplace();
                     openTable->preamble = input.mid(starts.at(headerLine - 1), starts.at(headerLine + 1) - starts.at(headerLine - 1));
+                    openTable->head = table.head;
                 }
                 openTable->finishedRows.append(rows.at(rowIndex));
                 cut = starts.at(line - 1);

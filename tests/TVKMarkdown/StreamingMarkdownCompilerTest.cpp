@@ -103,6 +103,19 @@ private slots:
         }
     }
 
+    // Random text over the characters Markdown gives meaning to.
+    void randomMarkupStreamsLikeFullCompiles() {
+        const QString alphabet = QStringLiteral("-*_`~>#|[]()!:=+.1 \t\n\n\n\nab\u05D0");
+        QRandomGenerator random(7);
+        for (int round = 0; round < 60; ++round) {
+            QString text;
+            for (int i = 0; i < 160; ++i)
+                text += alphabet.at(random.bounded(int(alphabet.size())));
+            QString failure;
+            QVERIFY2(streamsLikeFullCompile(text, random.bounded(1, 4), &failure), qPrintable(failure));
+        }
+    }
+
     void keepsTheBlocksBeforeASafeCut() {
         StreamingMarkdownCompiler streaming(MarkdownCompiler({}), MarkdownOptions{});
         streaming.update(QStringLiteral("one\n\ntwo\n\nthr"));
