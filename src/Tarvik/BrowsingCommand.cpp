@@ -13,7 +13,7 @@ QRegularExpression pattern(const char *text) {
     return QRegularExpression(QString::fromLatin1(text), QRegularExpression::DotMatchesEverythingOption);
 }
 
-BrowsingCommand::Click clickFrom(const std::optional<API::ConversationMessage> &next) {
+BrowsingCommand::Click clickFrom(const API::ConversationMessage *next) {
     BrowsingCommand::Click click;
     if (!next)
         return click;
@@ -40,7 +40,7 @@ std::optional<QUrl> parseURL(const QString &text) {
     return url;
 }
 
-BrowsingCommand BrowsingCommand::parse(const QString &text, const std::optional<API::ConversationMessage> &next) {
+BrowsingCommand BrowsingCommand::parse(const QString &text, const API::ConversationMessage *next) {
     static const QRegularExpression searchWithRecency = pattern(R"(search\((.+), *recency_days=(.+)\))");
     static const QRegularExpression search = pattern(R"(search\((.+)\))");
     static const QRegularExpression quote = pattern(R"(quote\((.+)\))");

@@ -45,7 +45,7 @@ public:
     BrowsingCommand(Value value)
         : value_(std::move(value)) {}
     // Never fails: a text that matches no command is Unknown.
-    static BrowsingCommand parse(const QString &text, const std::optional<API::ConversationMessage> &next);
+    static BrowsingCommand parse(const QString &text, const API::ConversationMessage *next);
 
     const Value &value() const { return value_; }
     // The status line, Markdown.

@@ -4,6 +4,8 @@
 
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 namespace Tarvik {
 
 namespace {
@@ -61,14 +63,17 @@ QString fenced(const QString &language, const QString &text) {
 }
 
 std::optional<QString> joinedText(const API::ConversationMessage &message) {
-    if (const auto *text = message.content.text())
-        return text->parts().join(QString());
-    return std::nullopt;
+    const auto *text = message.content.text();
+    if (!text)
+        return std::nullopt;
+    // One part (the usual case) is shared, not copied: the list is rebuilt for every streamed event.
+    if (text->parts().size() == 1)
+        return text->parts().first();
+    return text->parts().join(QString());
 }
 
-Message::Content contentOf(const API::ConversationMessage &message,
-                           const std::optional<API::ConversationMessage> &previous,
-                           const std::optional<API::ConversationMessage> &next, const PluginTable &plugins) {
+Message::Content contentOf(const API::ConversationMessage &message, const API::ConversationMessage *previous,
+                           const API::ConversationMessage *next, const PluginTable &plugins) {
     const bool fromAssistant = message.author.role == ConversationMessageAuthorRole::assistant;
     const std::optional<QString> joined = joinedText(message);
     const auto *code = message.content.code();
@@ -110,13 +115,30 @@ Message::Content contentOf(const API::ConversationMessage &message,
     return Message::PlainText{message.text()};
 }
 
-// Code-unit offsets of every grapheme boundary, the start and the end included.
-QList<qsizetype> graphemeBoundaries(const QString &text) {
-    QList<qsizetype> boundaries{0};
+// The code-unit range of the characters (grapheme clusters) [start, end) of text, both clamped to
+// [0, n] for n characters; empty when the clamped start is not before the clamped end. Below U+0300
+// every character is a cluster of its own except CR LF, so such text (most replies) skips the
+// analysis.
+std::pair<qsizetype, qsizetype> characterRange(const QString &text, qint64 start, qint64 end) {
+    const bool simple =
+        std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x300 && c != u'\r'; });
+    if (simple) {
+        const qint64 n = text.size();
+        return {std::clamp<qint64>(start, 0, n), std::clamp<qint64>(end, 0, n)};
+    }
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    while (finder.toNextBoundary() != -1)
-        boundaries.append(finder.position());
-    return boundaries;
+    const auto offsetOf = [&finder](qint64 index) {
+        qsizetype position = 0;
+        finder.toStart();
+        for (qint64 i = 0; i < index; ++i) {
+            const qsizetype next = finder.toNextBoundary();
+            if (next == -1)
+                break; // past the last character: the end
+            position = next;
+        }
+        return position;
+    };
+    return {offsetOf(start), offsetOf(end)};
 }
 
 // Letters, marks and digits of any script stay; every other character becomes %XX per UTF-8 byte.
@@ -152,14 +174,10 @@ QString applyCitations(const QList<API::ConversationMessageMetadataCitation> &ci
         } else {
             continue;
         }
-        const QList<qsizetype> boundaries = graphemeBoundaries(text);
-        const qint64 n = boundaries.size() - 1;
-        const qint64 start = std::clamp<qint64>(citation.startIx, 0, n);
-        const qint64 end = std::clamp<qint64>(citation.endIx, 0, n);
-        if (start >= end)
+        const auto [from, to] = characterRange(text, citation.startIx, citation.endIx);
+        if (from >= to)
             continue;
-        const qsizetype from = boundaries.at(start);
-        text.replace(from, boundaries.at(end) - from, link);
+        text.replace(from, to - from, link);
     }
     return text;
 }
@@ -188,10 +206,8 @@ Message::Message(QString id, QString conversationId, Role role, Content content,
               false, model) {}
 
 Message Message::fromWire(const QString &conversationId, const QString &groupId,
-                          const API::ConversationMessage &message,
-                          const std::optional<API::ConversationMessage> &previous,
-                          const std::optional<API::ConversationMessage> &next,
-                          const std::optional<API::ModerationResult> &moderationResult,
+                          const API::ConversationMessage &message, const API::ConversationMessage *previous,
+                          const API::ConversationMessage *next, const API::ModerationResult *moderationResult,
                           const PluginTable &plugins) {
     using FinishType = API::ConversationMessageMetadataFinishDetailsType;
     FinishType finish = FinishType::unknown;

@@ -34,12 +34,10 @@ public:
     // A message from no wire message: its own group, now, complete, no marks.
     Message(QString id, QString conversationId, Role role, Content content, ModelType model);
     // From a wire message with its neighbours on the branch, its first moderation result and the
-    // conversation's plug-ins.
+    // conversation's plug-ins; null for an absent neighbour or result.
     static Message fromWire(const QString &conversationId, const QString &groupId,
-                            const API::ConversationMessage &message,
-                            const std::optional<API::ConversationMessage> &previous,
-                            const std::optional<API::ConversationMessage> &next,
-                            const std::optional<API::ModerationResult> &moderationResult,
+                            const API::ConversationMessage &message, const API::ConversationMessage *previous,
+                            const API::ConversationMessage *next, const API::ModerationResult *moderationResult,
                             const PluginTable &plugins);
 
     QString id;

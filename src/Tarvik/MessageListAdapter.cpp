@@ -39,11 +39,11 @@ QList<MessageListAdapter::PathElement> MessageListAdapter::pathMessages(const Tr
         QString groupId = message.id;
         if (!path.isEmpty()) {
             const PathElement &previous = path.constLast();
-            if (continuesGroup(message.author.role) && continuesGroup(previous.message.author.role) &&
-                previous.message.endTurn != true)
+            if (continuesGroup(message.author.role) && continuesGroup(previous.message().author.role) &&
+                previous.message().endTurn != true)
                 groupId = previous.groupId;
         }
-        path.append({std::move(groupId), message});
+        path.append({std::move(groupId), current});
     }
     return path;
 }
@@ -52,17 +52,14 @@ QList<Message> MessageListAdapter::messages(const QList<PathElement> &path, cons
                                             const PluginTable &plugins) const {
     const auto moderation = moderationResultsByMessageId(conversation.moderationResults.value_or(QList<API::ModerationResult>{}));
     QList<Message> out;
+    out.reserve(path.size());
     for (qsizetype i = 0; i < path.size(); ++i) {
-        const API::ConversationMessage &message = path.at(i).message;
-        std::optional<API::ConversationMessage> previous;
-        std::optional<API::ConversationMessage> next;
-        if (i > 0)
-            previous = path.at(i - 1).message;
-        if (i + 1 < path.size())
-            next = path.at(i + 1).message;
-        std::optional<API::ModerationResult> result;
+        const API::ConversationMessage &message = path.at(i).message();
+        const API::ConversationMessage *previous = i > 0 ? &path.at(i - 1).message() : nullptr;
+        const API::ConversationMessage *next = i + 1 < path.size() ? &path.at(i + 1).message() : nullptr;
+        const API::ModerationResult *result = nullptr;
         if (const auto it = moderation.constFind(message.id); it != moderation.cend())
-            result = it->first();
+            result = &it->first();
         Message built =
             Message::fromWire(conversation.id, path.at(i).groupId, message, previous, next, result, plugins);
         if (isListed(built.role))

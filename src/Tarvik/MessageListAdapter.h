@@ -9,9 +9,12 @@ namespace Tarvik {
 
 class MessageListAdapter {
 public:
+    // A node of the branch with its group id. It holds the node, not a copy of the message: the
+    // list is rebuilt for every streamed event, and long branches would copy every message each time.
     struct PathElement {
         QString groupId;
-        API::ConversationMessage message;
+        TreeNodePtr node;
+        const API::ConversationMessage &message() const { return node->content(); }
     };
 
     // Where a reply stands, as far as the list shows it.

@@ -50,7 +50,8 @@ Plugin plugin(const QString &ns, const QString &name, std::optional<QUrl> logo =
 
 Message build(const ConversationMessage &m, const std::optional<ConversationMessage> &previous = {},
               const std::optional<ConversationMessage> &next = {}, const PluginTable &plugins = {}) {
-    return Message::fromWire(QStringLiteral("conv"), m.id, m, previous, next, std::nullopt, plugins);
+    return Message::fromWire(QStringLiteral("conv"), m.id, m, previous ? &*previous : nullptr,
+                             next ? &*next : nullptr, nullptr, plugins);
 }
 
 ConversationMessage citeAnswer(std::optional<QString> title, QString url, bool systemError = false) {
@@ -129,7 +130,8 @@ private slots:
         m.metadata->finishDetails = API::ConversationMessageMetadataFinishDetails{
             API::ConversationMessageMetadataFinishDetailsType::stop};
         m.metadata->modelSlug = QStringLiteral("x-qrm-4-y");
-        const Message built = Message::fromWire("conv", "g", m, {}, {}, API::ModerationResult{"a", true, false}, {});
+        const API::ModerationResult flagged{"a", true, false};
+        const Message built = Message::fromWire("conv", "g", m, nullptr, nullptr, &flagged, {});
         QCOMPARE(built.date.unixSeconds(), 1687219200.25);
         QVERIFY(!built.canBeContinued);
         QCOMPARE(built.model, Message::ModelType::qrm4);
@@ -164,6 +166,7 @@ private slots:
         QTest::newRow("empty after clamping") << QList{citation(9, 12, "u")} << "abcd" << "abcd";
         QTest::newRow("graphemes") << QList{citation(1, 2, "u")} << QStringLiteral("e\u0301x\U0001F600")
                                    << QStringLiteral("e\u0301[tvk_citation:1](u)\U0001F600");
+        QTest::newRow("CR LF is one character") << QList{citation(2, 3, "u")} << "a\r\nbc" << "a\r\n[tvk_citation:1](u)c";
         QTest::newRow("metadata wins") << QList{citation(0, 1, "u", QStringLiteral("bad"))} << "ab"
                                        << "[tvk_citation:1](u)b";
         QTest::newRow("invalid reason") << QList{citation(0, 1, {}, QStringLiteral("bad source"))} << "ab"
@@ -220,11 +223,11 @@ private slots:
         QFETCH(QString, command);
         QFETCH(std::optional<ConversationMessage>, next);
         QFETCH(QString, line);
-        QCOMPARE(BrowsingCommand::parse(command, next).text(), line);
+        QCOMPARE(BrowsingCommand::parse(command, next ? &*next : nullptr).text(), line);
     }
 
     void searchPayload() {
-        const auto parsed = BrowsingCommand::parse(QStringLiteral(R"(search("x", recency_days=2))"), {});
+        const auto parsed = BrowsingCommand::parse(QStringLiteral(R"(search("x", recency_days=2))"), nullptr);
         QVERIFY(parsed == BrowsingCommand(BrowsingCommand::Search{QStringLiteral("\"x\""), QStringLiteral("2")}));
     }
 
