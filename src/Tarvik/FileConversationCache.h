@@ -9,9 +9,7 @@
 // after a later write or delete of the same conversation, and a load sees every earlier write.
 #include "Platform/Async/Worker.h"
 #include "Platform/Storage/AppFiles.h"
-#include "Tarvik/Conversation.h"
-
-#include <qcoro/qcorotask.h>
+#include "Tarvik/ConversationCache.h"
 
 namespace Tarvik {
 
@@ -21,7 +19,7 @@ public:
     explicit NotAFolderError(const QString &path);
 };
 
-class FileConversationCache {
+class FileConversationCache : public ConversationCache {
 public:
     // directory: where the files live; by default "conversations" in the app data folder. It is
     // created on the first operation.
@@ -32,15 +30,15 @@ public:
     static bool isSafeFileName(const QString &id);
 
     // Every stored conversation, latest modification first, each tree's nodes adopted.
-    QCoro::Task<QList<Conversation>> loadConversations();
+    QCoro::Task<QList<Conversation>> loadConversations() override;
     // Writes the conversation's file, replacing an earlier one. An id that cannot be a file name is
     // logged and not written.
-    QCoro::Task<void> persist(Conversation conversation);
+    QCoro::Task<void> persist(Conversation conversation) override;
     // Removes the conversation's file; a file that is not there counts as removed.
-    QCoro::Task<void> deleteConversation(Conversation conversation);
+    QCoro::Task<void> deleteConversation(Conversation conversation) override;
     // Removes every ".json" file of the folder, whether it decodes or not, and temporary files an
     // interrupted write left behind; goes on past a failure and throws the first one at the end.
-    QCoro::Task<void> deleteAll();
+    QCoro::Task<void> deleteAll() override;
 
     const QString &directory() const { return directory_; }
 

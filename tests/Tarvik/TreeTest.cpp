@@ -77,6 +77,16 @@ private slots:
         QVERIFY(!child->tree());
     }
 
+    void firstAndDescription() {
+        BranchedTree t;
+        QCOMPARE(t.tree->first([](const TreeNode &n) { return n.id() == u"c"; }), t.c);
+        QVERIFY(!t.tree->first([](const TreeNode &) { return false; }));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 t.tree->first([](const TreeNode &) -> bool { throw std::runtime_error("x"); }));
+        t.a->setContent(user(QStringLiteral("u"), QStringLiteral("hi")));
+        QCOMPARE(t.a->debugDescription(), QStringLiteral("[treeNode: ") + t.a->content().debugDescription() + u']');
+    }
+
     void sameIdFiledLastWins() {
         BranchedTree t;
         const auto twin = node(QStringLiteral("b"));

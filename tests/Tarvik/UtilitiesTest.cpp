@@ -2,7 +2,9 @@
 #include "API/DecodingError.h"
 #include "API/TransportError.h"
 #include "Support/TestMain.h"
+#include "Platform/Reactive/Published.h"
 #include "Tarvik/Utilities.h"
+#include "Tarvik/WeakAssign.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,6 +13,10 @@
 using namespace Tarvik;
 
 namespace {
+
+struct Root {
+    int value = 0;
+};
 
 const QString authNamespace = QStringLiteral("https://vantrel.example/auth");
 
@@ -29,6 +35,20 @@ class UtilitiesTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void weakAssignDropsValuesAfterItsObject() {
+        Platform::Published<int> source(1);
+        auto root = std::make_shared<Root>();
+        const auto subscription = weakAssign(source.publisher(), &Root::value, root);
+        QTRY_COMPARE_WITH_TIMEOUT(root->value, 1, 2000);
+        source.set(2);
+        QTRY_COMPARE_WITH_TIMEOUT(root->value, 2, 2000);
+        std::weak_ptr<Root> gone = root;
+        root.reset();
+        source.set(3); // delivered to nobody
+        QCoreApplication::processEvents();
+        QVERIFY(gone.expired());
+    }
+
     void cancellation() {
         QVERIFY(isURLCancellation(std::make_exception_ptr(Platform::CancelledError())));
         QVERIFY(isURLCancellation(std::make_exception_ptr(API::TransportError(API::TransportError::Kind::cancelled, 5))));
