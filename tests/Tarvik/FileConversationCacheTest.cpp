@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -116,14 +117,34 @@ private slots:
         tree.insert(QStringLiteral("root_node_id"), QStringLiteral("gone"));
         rootless.insert(QStringLiteral("tree"), tree);
         write(folder + QStringLiteral("/rootless.json"), QJsonDocument(rootless).toJson());
+        // A loop through the root: it loads, and its walks end.
+        QJsonObject cyclic = parsed(golden("conversation.json"));
+        cyclic.insert(QStringLiteral("id"), QStringLiteral("cyclic"));
+        cyclic.insert(QStringLiteral("modification_date"), 5);
+        cyclic.remove(QStringLiteral("current_leaf_node_id"));
+        QJsonObject cyclicTree = cyclic.value(QStringLiteral("tree")).toObject();
+        QJsonObject storage = cyclicTree.value(QStringLiteral("storage")).toObject();
+        const QString rootId = cyclicTree.value(QStringLiteral("root_node_id")).toString();
+        QJsonObject root = storage.value(rootId).toObject();
+        root.insert(QStringLiteral("parent"), QStringLiteral("b7c1e2d0-reply"));
+        storage.insert(rootId, root);
+        QJsonObject reply = storage.value(QStringLiteral("b7c1e2d0-reply")).toObject();
+        reply.insert(QStringLiteral("children"), QJsonArray{rootId});
+        storage.insert(QStringLiteral("b7c1e2d0-reply"), reply);
+        cyclicTree.insert(QStringLiteral("storage"), storage);
+        cyclic.insert(QStringLiteral("tree"), cyclicTree);
+        write(folder + QStringLiteral("/cyclic.json"), QJsonDocument(cyclic).toJson());
 
         const QList<Conversation> loaded = awaitTask(cache.loadConversations());
-        QCOMPARE(ids(loaded), (QStringList{"newer", "older"}));
+        QCOMPARE(ids(loaded), (QStringList{"newer", "older", "cyclic"}));
         for (const Conversation &c : loaded) {
             for (const auto &n : c.tree()->storage())
                 QCOMPARE(n->tree(), c.tree());
-            QCOMPARE(c.currentLeafNode()->id(), QStringLiteral("reply-node"));
         }
+        QCOMPARE(loaded.at(0).currentLeafNode()->id(), QStringLiteral("reply-node"));
+        // Walked from the root, the loop ends where it meets a node already seen.
+        QCOMPARE(ids(loaded.at(2).currentLeafNode()->collapseIntoList()),
+                 (QStringList{"a1d0c6e2-user", "b7c1e2d0-reply", "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9"}));
     }
 
     void unreadableFileIsSkippedAndStillDeleted() {

@@ -178,6 +178,14 @@ private slots:
         QCOMPARE(parsed(API::apiEncoder.encode(c)), parsed(bytes));
     }
 
+    void decodedTreeWalksOnlyAfterAdoption() {
+        const Conversation c = API::apiDecoder.decode<Conversation>(golden("conversation.json"));
+        const auto leaf = c.tree()->node(QStringLiteral("b7c1e2d0-reply"));
+        QVERIFY(leaf->collapseParentsIntoList().isEmpty());
+        c.tree()->adoptAllNodes();
+        QCOMPARE(leaf->collapseParentsIntoList().size(), 2);
+    }
+
     void goldenValues() {
         const Conversation c = decode(golden("conversation.json"));
         QCOMPARE(c.configuration.pluginIDs, std::optional<QList<QString>>(QList<QString>{"plugin-1"}));
