@@ -17,11 +17,27 @@ QByteArray conversationBody(int nodes) {
     const QString paragraph = QStringLiteral(
         "Lighthouses guide ships along dangerous coasts; the tallest stands over a hundred metres high, "
         "and its light can be seen from more than thirty kilometres away on a clear night. ");
-    QJsonObject mapping;
-    QString parent = QStringLiteral("root");
-    mapping.insert(parent, QJsonObject{{"id", parent}, {"children", QJsonArray()}});
+    // The tree first (ids, parents, children), then one JSON object per node.
+    QStringList ids{QStringLiteral("root")};
+    QList<int> parents{-1};
+    QList<QJsonArray> children(nodes);
+    int parent = 0;
     for (int i = 1; i < nodes; ++i) {
-        const QString id = QStringLiteral("node-%1-7f3c9a2e-4b1d").arg(i);
+        ids.append(QStringLiteral("node-%1-7f3c9a2e-4b1d").arg(i));
+        parents.append(parent);
+        children[parent].append(ids.last());
+        // Every fourth assistant turn is a regenerated sibling: the chain goes on from the previous node.
+        const bool assistant = i % 2 == 0;
+        if (!(assistant && i % 8 == 0))
+            parent = i;
+    }
+    QJsonObject mapping;
+    for (int i = 0; i < nodes; ++i) {
+        QJsonObject node{{"id", ids[i]}, {"children", children[i]}};
+        if (i == 0) {
+            mapping.insert(ids[i], node);
+            continue;
+        }
         const bool assistant = i % 2 == 0;
         QJsonObject message{
             {"id", QStringLiteral("msg-%1").arg(i)},
@@ -46,21 +62,13 @@ QByteArray conversationBody(int nodes) {
                                                                           {"text", paragraph}}}}});
             message.insert("metadata", metadata);
         }
-        mapping.insert(
-            id,
-            QJsonObject{{"id", id}, {"parent", parent}, {"children", QJsonArray()}, {"message", message}});
-        QJsonObject parentNode = mapping.value(parent).toObject();
-        QJsonArray children = parentNode.value("children").toArray();
-        children.append(id);
-        parentNode.insert("children", children);
-        mapping.insert(parent, parentNode);
-        // Every fourth assistant turn is a regenerated sibling: the chain goes on from the previous node.
-        if (!(assistant && i % 8 == 0))
-            parent = id;
+        node.insert("parent", ids[parents[i]]);
+        node.insert("message", message);
+        mapping.insert(ids[i], node);
     }
     const QJsonObject body{
-        {"title", "Lighthouses"},        {"current_node", parent}, {"create_time", 1682586902.125},
-        {"update_time", 1682590000.5},   {"mapping", mapping},     {"moderation_results", QJsonArray()},
+        {"title", "Lighthouses"},        {"current_node", ids[parent]}, {"create_time", 1682586902.125},
+        {"update_time", 1682590000.5},   {"mapping", mapping},          {"moderation_results", QJsonArray()},
         {"plugin_ids", QJsonValue::Null}};
     return QJsonDocument(body).toJson(QJsonDocument::Compact);
 }
