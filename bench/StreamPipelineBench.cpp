@@ -17,15 +17,18 @@
 
 #include <chrono>
 
+#include <malloc.h>
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 // Reply text: words, spaces and now and then a character outside ASCII, like real replies.
 QString replyText(qsizetype bytes) {
-    static const QStringList words{QStringLiteral("lighthouse"), QStringLiteral("keeper"), QStringLiteral("the"),
-                                   QStringLiteral("beacon"), QStringLiteral("café"), QStringLiteral("reef"),
-                                   QStringLiteral("naïve"), QStringLiteral("tide"), QStringLiteral("of")};
+    static const QStringList words{
+        QStringLiteral("lighthouse"), QStringLiteral("keeper"), QStringLiteral("the"),
+        QStringLiteral("beacon"),     QStringLiteral("café"),   QStringLiteral("reef"),
+        QStringLiteral("naïve"),      QStringLiteral("tide"),   QStringLiteral("of")};
     QString text;
     for (int i = 0; text.size() < bytes; ++i)
         text += words[(i * 7) % words.size()] + (i % 13 == 12 ? QStringLiteral(". ") : QStringLiteral(" "));
@@ -143,6 +146,12 @@ BENCHMARK(longLineByteByByte)->UseManualTime()->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv) {
+    // Events of 100 KB and more are built and freed at the top of the heap one after another; glibc
+    // would hand those pages back and fault them in again for every event, which measures the
+    // allocator's trimming instead of the pipeline (at 128 KB, 4 characters per event: 260 MB/s
+    // instead of 590). Keeping the freed top of the heap makes the figures repeatable.
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_TOP_PAD, 64 * 1024 * 1024);
     QCoreApplication app(argc, argv);
     Logging::Log::setupLogging(false);
     benchmark::Initialize(&argc, argv);

@@ -83,10 +83,11 @@ public:
 
     // The same with the event name of each value.
     template <typename T, ResponseBody Body>
-    QCoro::Task<Platform::AsyncStream<Message<T>>> messages(std::optional<int> statusCode,
-                                                            std::unique_ptr<Body> body, ValueDecoder<T> decoder,
-                                                            std::stop_token stop = {}) const {
-        return open<Message<T>>(limits_, log_, statusCode, std::move(body), std::move(decoder), std::move(stop));
+    QCoro::Task<Platform::AsyncStream<Message<T>>>
+    messages(std::optional<int> statusCode, std::unique_ptr<Body> body, ValueDecoder<T> decoder,
+             std::stop_token stop = {}) const {
+        return open<Message<T>>(limits_, log_, statusCode, std::move(body), std::move(decoder),
+                                std::move(stop));
     }
 
 private:
@@ -98,9 +99,9 @@ private:
     static void logUndecodable(const Logging::Log &log, const QString &typeName);
 
     template <typename Out, typename T, typename Body>
-    static QCoro::Task<Platform::AsyncStream<Out>> open(Limits limits, Logging::Log log,
-                                                        std::optional<int> statusCode, std::unique_ptr<Body> body,
-                                                        ValueDecoder<T> decoder, std::stop_token stop) {
+    static QCoro::Task<Platform::AsyncStream<Out>>
+    open(Limits limits, Logging::Log log, std::optional<int> statusCode, std::unique_ptr<Body> body,
+         ValueDecoder<T> decoder, std::stop_token stop) {
         Platform::assertMainThread("EventSource::open");
         if (stop.stop_requested())
             throw Platform::CancelledError();
@@ -111,7 +112,8 @@ private:
             throw EventSourceError::httpError(*statusCode, error.bytes, error.truncated);
         }
         co_return Platform::AsyncStream<Out>::start(
-            [body = std::move(body), parser = EventParser(log, limits.maxLineBytes), decoder = std::move(decoder),
+            [body = std::move(body), parser = EventParser(log, limits.maxLineBytes),
+             decoder = std::move(decoder),
              stop = std::move(stop)](typename Platform::AsyncStream<Out>::Sink sink) mutable {
                 return pump<Out>(std::move(sink), std::move(body), std::move(parser), std::move(decoder),
                                  std::move(stop));

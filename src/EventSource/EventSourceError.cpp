@@ -11,8 +11,8 @@ EventSourceError::EventSourceError(Kind kind, std::string what, int statusCode, 
     , bodyTruncated_(bodyTruncated) {}
 
 EventSourceError EventSourceError::notHTTPResponse(QByteArray body, bool bodyTruncated) {
-    return {Kind::notHTTPResponse, "the event stream's response is not an HTTP response", 0,
-            std::move(body), bodyTruncated};
+    return {Kind::notHTTPResponse, "the event stream's response is not an HTTP response", 0, std::move(body),
+            bodyTruncated};
 }
 
 EventSourceError EventSourceError::httpError(int statusCode, QByteArray body, bool bodyTruncated) {

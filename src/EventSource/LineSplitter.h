@@ -41,8 +41,8 @@ public:
 private:
     qsizetype maxLineBytes_;
     QByteArray buffer_;
-    qsizetype lineStart_ = 0; // where the unfinished line begins in buffer_
-    qsizetype scanned_ = 0;   // bytes of buffer_ already searched for a terminator
+    qsizetype lineStart_ = 0;   // where the unfinished line begins in buffer_
+    qsizetype scanned_ = 0;     // bytes of buffer_ already searched for a terminator
     bool skipLineFeed_ = false; // the last line ended with a CR at the end of the bytes so far
     bool finished_ = false;
 };

@@ -148,7 +148,8 @@ private slots:
         QVERIFY(!drained.error);
         const QStringList texts = textsOf(drained.values);
         QCOMPARE(texts, Emulator::EventStreamBuilder::prefixes(reply, 0, server_->knobs().stream.chunkChars));
-        const QString line = QStringLiteral("info: Could not decode the expected object ConversationStreamResponse. Continuing.");
+        const QString line = QStringLiteral(
+            "info: Could not decode the expected object ConversationStreamResponse. Continuing.");
         QCOMPARE(logger_->lines.count(line), undecodable);
     }
 

@@ -79,7 +79,8 @@ QList<QByteArray> randomSplit(const QByteArray &body, QRandomGenerator &random) 
     return chunks;
 }
 
-const QString undecodable = QStringLiteral("info: Could not decode the expected object TestValue. Continuing.");
+const QString undecodable =
+    QStringLiteral("info: Could not decode the expected object TestValue. Continuing.");
 const QString ping = QStringLiteral("debug: Received a ping!");
 
 } // namespace
@@ -132,21 +133,20 @@ private slots:
         QTest::addColumn<QStringList>("logs");
         const QString a = QStringLiteral("-|{\"a\":1}");
         const QString b = QStringLiteral("-|{\"a\":2}");
-        QTest::newRow("one space or none") << QByteArray("data: {\"a\":1}\ndata:{\"a\":1}\n")
-                                           << QStringList{a, a} << QStringList{};
+        QTest::newRow("one space or none")
+            << QByteArray("data: {\"a\":1}\ndata:{\"a\":1}\n") << QStringList{a, a} << QStringList{};
         QTest::newRow("one value per line, no empty lines")
             << QByteArray("data: {\"a\":1}\ndata: {\"a\":2}\ndata: {\"a\":1}\n") << QStringList{a, b, a}
             << QStringList{};
-        QTest::newRow("halves are never joined")
-            << QByteArray("data: {\"a\":\ndata: 1}\n") << QStringList{} << QStringList{undecodable, undecodable};
+        QTest::newRow("halves are never joined") << QByteArray("data: {\"a\":\ndata: 1}\n") << QStringList{}
+                                                 << QStringList{undecodable, undecodable};
         QTest::newRow("[DONE] does not end the stream")
             << QByteArray("data: {\"a\":1}\ndata: [DONE]\ndata: {\"a\":2}\n") << QStringList{a, b}
             << QStringList{};
         QTest::newRow("[DONE] after two spaces is data")
             << QByteArray("data:  [DONE]\n") << QStringList{} << QStringList{undecodable};
-        QTest::newRow("ping is dropped")
-            << QByteArray("event: ping\ndata: {\"a\":1}\ndata: {\"a\":2}\n") << QStringList{b}
-            << QStringList{ping};
+        QTest::newRow("ping is dropped") << QByteArray("event: ping\ndata: {\"a\":1}\ndata: {\"a\":2}\n")
+                                         << QStringList{b} << QStringList{ping};
         QTest::newRow("ping across an empty line and a comment")
             << QByteArray("event: ping\n\n: hi\ndata: {\"a\":1}\ndata: {\"a\":2}\n") << QStringList{b}
             << QStringList{ping};
@@ -158,10 +158,11 @@ private slots:
         QTest::newRow("an undecodable line takes the event name")
             << QByteArray("event: x\ndata: nope\ndata: {\"a\":1}\n") << QStringList{a}
             << QStringList{undecodable};
-        QTest::newRow("data without colon is empty data") << QByteArray("data\n") << QStringList{}
-                                                           << QStringList{undecodable};
+        QTest::newRow("data without colon is empty data")
+            << QByteArray("data\n") << QStringList{} << QStringList{undecodable};
         QTest::newRow("lines that change nothing")
-            << QByteArray(":\n: comment\nid: 7\nretry: 1000\nfoo: bar\nDATA: {\"a\":1}\n\n\ndata: {\"a\":1}\n")
+            << QByteArray(
+                   ":\n: comment\nid: 7\nretry: 1000\nfoo: bar\nDATA: {\"a\":1}\n\n\ndata: {\"a\":1}\n")
             << QStringList{a} << QStringList{};
         QTest::newRow("invalid JSON between valid values")
             << QByteArray("data: {\"a\":1}\ndata: {\"a\":}\ndata: {\"a\":2}\n") << QStringList{a, b}
@@ -172,8 +173,8 @@ private slots:
         QTest::newRow("line separators inside a string")
             << QByteArray("data: {\"a\":\"x\xe2\x80\xa8y\xe2\x80\xa9z\xc2\x85\"}\n")
             << QStringList{QStringLiteral("-|{\"a\":\"x\u2028y\u2029z\u0085\"}")} << QStringList{};
-        QTest::newRow("last line without a terminator") << QByteArray("data: {\"a\":1}") << QStringList{a}
-                                                        << QStringList{};
+        QTest::newRow("last line without a terminator")
+            << QByteArray("data: {\"a\":1}") << QStringList{a} << QStringList{};
         QTest::newRow("empty body") << QByteArray() << QStringList{} << QStringList{};
     }
     void readsEvents() {
@@ -187,8 +188,9 @@ private slots:
 
     // Wherever the transfer cuts the body, the lines and the values are the same.
     void chunkBoundariesChangeNothing() {
-        const QByteArray body = "event: ping\r\ndata: {\"a\":0}\r\n: c\r\rdata: {\"t\":\"\xe2\x80\xa8\xf0\x9f\x92\xa1\"}\r"
-                                "\ndata: {\"a\":1}\n\nid: 3\r\nevent: e\rdata: [DONE]\r\ndata: {\"a\":2}\r";
+        const QByteArray body =
+            "event: ping\r\ndata: {\"a\":0}\r\n: c\r\rdata: {\"t\":\"\xe2\x80\xa8\xf0\x9f\x92\xa1\"}\r"
+            "\ndata: {\"a\":1}\n\nid: 3\r\nevent: e\rdata: [DONE]\r\ndata: {\"a\":2}\r";
         const auto lines = linesOf({body});
         QCOMPARE(lines.size(), 11);
         const QStringList messages = messagesOf({body});
@@ -243,15 +245,19 @@ private slots:
         QTest::newRow("401 with a JSON body")
             << std::optional<int>(401) << QList<QByteArray>{"{\"detail\":", "\"no\"}"} << http
             << QByteArray("{\"detail\":\"no\"}") << false;
-        QTest::newRow("199") << std::optional<int>(199) << QList<QByteArray>{} << http << QByteArray() << false;
-        QTest::newRow("300") << std::optional<int>(300) << QList<QByteArray>{"x"} << http << QByteArray("x") << false;
+        QTest::newRow("199") << std::optional<int>(199) << QList<QByteArray>{} << http << QByteArray()
+                             << false;
+        QTest::newRow("300") << std::optional<int>(300) << QList<QByteArray>{"x"} << http << QByteArray("x")
+                             << false;
         QTest::newRow("not HTTP") << std::optional<int>() << QList<QByteArray>{"raw"}
-                                  << int(EventSourceError::Kind::notHTTPResponse) << QByteArray("raw") << false;
-        QTest::newRow("exactly the limit") << std::optional<int>(500) << QList<QByteArray>{"0123456789", "abcdef"}
-                                           << http << QByteArray("0123456789abcdef") << false;
-        QTest::newRow("over the limit") << std::optional<int>(500)
-                                        << QList<QByteArray>{"0123456789", "abcdefgh", "never read"} << http
-                                        << QByteArray("0123456789abcdef") << true;
+                                  << int(EventSourceError::Kind::notHTTPResponse) << QByteArray("raw")
+                                  << false;
+        QTest::newRow("exactly the limit")
+            << std::optional<int>(500) << QList<QByteArray>{"0123456789", "abcdef"} << http
+            << QByteArray("0123456789abcdef") << false;
+        QTest::newRow("over the limit")
+            << std::optional<int>(500) << QList<QByteArray>{"0123456789", "abcdefgh", "never read"} << http
+            << QByteArray("0123456789abcdef") << true;
     }
     void theStatusIsCheckedBeforeTheBody() {
         QFETCH(std::optional<int>, status);

@@ -31,7 +31,8 @@ struct Transfer {
 
 class FakeBody {
 public:
-    explicit FakeBody(std::shared_ptr<Transfer> transfer) : transfer_(std::move(transfer)) {}
+    explicit FakeBody(std::shared_ptr<Transfer> transfer)
+        : transfer_(std::move(transfer)) {}
     ~FakeBody() { transfer_->stopped = true; }
 
     QCoro::Task<std::optional<QByteArray>> read(std::stop_token stop) {
@@ -59,7 +60,8 @@ private:
 
 class LostConnection : public Platform::Error {
 public:
-    LostConnection() : Error("the connection was lost") {}
+    LostConnection()
+        : Error("the connection was lost") {}
 };
 
 // JSON objects, as compact text.
