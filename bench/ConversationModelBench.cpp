@@ -17,16 +17,21 @@ API::ConversationMessage wireMessage(int index) {
     m.id = QStringLiteral("message-%1").arg(index);
     m.createTime = 1687219200.0 + index;
     const bool fromUser = index % 2 == 1;
-    m.author.role = fromUser ? API::ConversationMessageAuthorRole::user : API::ConversationMessageAuthorRole::assistant;
+    m.author.role =
+        fromUser ? API::ConversationMessageAuthorRole::user : API::ConversationMessageAuthorRole::assistant;
     m.content = API::TextContent::fromText(
-        QStringLiteral("A reply of ordinary length with some **Markdown**, a list and a sentence or two more. ")
+        QStringLiteral(
+            "A reply of ordinary length with some **Markdown**, a list and a sentence or two more. ")
             .repeated(fromUser ? 1 : 4));
     if (!fromUser) {
         m.endTurn = true;
         m.metadata = API::ConversationMessageMetadata{};
         m.metadata->modelSlug = QStringLiteral("qrm-4");
         m.metadata->citations = QList<API::ConversationMessageMetadataCitation>{
-            {10, 20, API::ConversationMessageMetadataCitationMetadata{"Source", "https://example.com/a", {}, {}}, {}}};
+            {10,
+             20,
+             API::ConversationMessageMetadataCitationMetadata{"Source", "https://example.com/a", {}, {}},
+             {}}};
     }
     return m;
 }
@@ -39,7 +44,8 @@ Conversation chainConversation(int nodes) {
         auto child = TreeNode::make(QStringLiteral("node-%1").arg(i), Instant{double(i)}, wireMessage(i));
         parent->add(child);
         if (i % 10 == 0)
-            parent->add(TreeNode::make(QStringLiteral("branch-%1").arg(i), Instant{double(i)}, wireMessage(i)));
+            parent->add(
+                TreeNode::make(QStringLiteral("branch-%1").arg(i), Instant{double(i)}, wireMessage(i)));
         parent = child;
     }
     conversation.currentLeafNodeId = parent->id();

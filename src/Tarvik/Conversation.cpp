@@ -80,10 +80,9 @@ std::optional<API::ConversationMessage> Conversation::latestMessage(const QStrin
 }
 
 QList<Conversation> sorted(QList<Conversation> conversations) {
-    std::stable_sort(conversations.begin(), conversations.end(),
-                     [](const Conversation &a, const Conversation &b) {
-                         return a.modificationDate > b.modificationDate;
-                     });
+    std::stable_sort(
+        conversations.begin(), conversations.end(),
+        [](const Conversation &a, const Conversation &b) { return a.modificationDate > b.modificationDate; });
     return conversations;
 }
 

@@ -12,7 +12,8 @@ namespace {
 
 TreeNodePtr nodeFrom(const API::ConversationResponseNode &wire) {
     const API::ConversationMessage &content = wire.message ? *wire.message : emptySystemMessage();
-    const Instant createdAt = content.createTime ? Instant::fromUnixSeconds(*content.createTime) : Instant::now();
+    const Instant createdAt =
+        content.createTime ? Instant::fromUnixSeconds(*content.createTime) : Instant::now();
     TreeNodePtr node = TreeNode::make(wire.id, createdAt, content);
     node->setParent(wire.parent);
     for (const QString &child : wire.children)
@@ -73,8 +74,10 @@ Conversation toConversation(const API::ConversationListResponseItem &item) {
     return conversation;
 }
 
-Conversation toConversation(const API::ConversationResponse &body, const QString &id, const QString &remoteId) {
-    Conversation conversation(id, ConversationConfig::defaultConfig(), treeFromMapping(body.mapping, body.currentNode));
+Conversation toConversation(const API::ConversationResponse &body, const QString &id,
+                            const QString &remoteId) {
+    Conversation conversation(id, ConversationConfig::defaultConfig(),
+                              treeFromMapping(body.mapping, body.currentNode));
     conversation.remoteId = remoteId;
     conversation.title = trimmed(body.title);
     conversation.currentLeafNodeId = body.currentNode;

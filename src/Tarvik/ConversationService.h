@@ -28,6 +28,7 @@ std::shared_ptr<Tree> treeFromMapping(const QHash<QString, API::ConversationResp
 // A listed conversation: local and remote id are the backend's.
 Conversation toConversation(const API::ConversationListResponseItem &item);
 // A whole conversation body, under the local id the caller already holds.
-Conversation toConversation(const API::ConversationResponse &body, const QString &id, const QString &remoteId);
+Conversation toConversation(const API::ConversationResponse &body, const QString &id,
+                            const QString &remoteId);
 
 } // namespace Tarvik

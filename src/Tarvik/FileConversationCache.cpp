@@ -43,15 +43,16 @@ std::optional<Conversation> readConversation(const QString &path) {
     try {
         Conversation conversation = API::apiDecoder.decode<Conversation>(file.readAll());
         if (!conversation.tree()->rootNode()) {
-            Loggers::conversation().warn(QStringLiteral("Skipped a conversation file whose tree has no root."), {},
-                                         {{QStringLiteral("file"), QFileInfo(path).fileName()}});
+            Loggers::conversation().warn(
+                QStringLiteral("Skipped a conversation file whose tree has no root."), {},
+                {{QStringLiteral("file"), QFileInfo(path).fileName()}});
             return std::nullopt;
         }
         conversation.tree()->adoptAllNodes();
         return conversation;
     } catch (const API::DecodingError &error) {
-        Loggers::conversation().warn(QStringLiteral("Skipped a conversation file that does not decode."), error,
-                                     {{QStringLiteral("file"), QFileInfo(path).fileName()}});
+        Loggers::conversation().warn(QStringLiteral("Skipped a conversation file that does not decode."),
+                                     error, {{QStringLiteral("file"), QFileInfo(path).fileName()}});
         return std::nullopt;
     }
 }
@@ -61,7 +62,8 @@ void removeFile(const QString &path) {
     if (!file.exists())
         return;
     if (!file.remove())
-        throw Platform::FileError("cannot remove " + path.toStdString() + ": " + file.errorString().toStdString());
+        throw Platform::FileError("cannot remove " + path.toStdString() + ": " +
+                                  file.errorString().toStdString());
 }
 
 void logSkippedName(const char *operation) {
@@ -78,7 +80,8 @@ FileConversationCache::FileConversationCache(QString directory)
     : directory_(std::move(directory)) {}
 
 QString FileConversationCache::defaultDirectory() {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/conversations");
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+           QStringLiteral("/conversations");
 }
 
 bool FileConversationCache::isSafeFileName(const QString &id) {

@@ -16,9 +16,7 @@ struct Instant {
 
     double secondsSinceReferenceDate = 0;
 
-    static Instant now() {
-        return fromUnixSeconds(double(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
-    }
+    static Instant now() { return fromUnixSeconds(double(QDateTime::currentMSecsSinceEpoch()) / 1000.0); }
     static Instant fromUnixSeconds(double seconds) { return {seconds - referenceDateOffset}; }
     static Instant fromDateTime(const QDateTime &dateTime) {
         return fromUnixSeconds(double(dateTime.toMSecsSinceEpoch()) / 1000.0);

@@ -49,11 +49,16 @@ Message::Role roleOf(const API::ConversationMessage &message) {
             return Message::Role::browseResult;
     }
     switch (role) {
-    case ConversationMessageAuthorRole::user: return Message::Role::user;
-    case ConversationMessageAuthorRole::assistant: return Message::Role::assistant;
-    case ConversationMessageAuthorRole::system: return Message::Role::system;
-    case ConversationMessageAuthorRole::critic: return Message::Role::critic;
-    case ConversationMessageAuthorRole::tool: return Message::Role::unknownTool;
+    case ConversationMessageAuthorRole::user:
+        return Message::Role::user;
+    case ConversationMessageAuthorRole::assistant:
+        return Message::Role::assistant;
+    case ConversationMessageAuthorRole::system:
+        return Message::Role::system;
+    case ConversationMessageAuthorRole::critic:
+        return Message::Role::critic;
+    case ConversationMessageAuthorRole::tool:
+        return Message::Role::unknownTool;
     }
     return Message::Role::unknownTool;
 }
@@ -187,8 +192,9 @@ const QString &Message::typingIndicator() {
     return instance;
 }
 
-Message::Message(QString id, QString conversationId, QString groupId, Role role, Content content, Instant date,
-                 bool isComplete, bool isBlocked, bool isFlagged, bool canBeContinued, ModelType model)
+Message::Message(QString id, QString conversationId, QString groupId, Role role, Content content,
+                 Instant date, bool isComplete, bool isBlocked, bool isFlagged, bool canBeContinued,
+                 ModelType model)
     : id(std::move(id))
     , conversationId(std::move(conversationId))
     , groupId(std::move(groupId))
@@ -213,11 +219,12 @@ Message Message::fromWire(const QString &conversationId, const QString &groupId,
     FinishType finish = FinishType::unknown;
     if (message.metadata && message.metadata->finishDetails && message.metadata->finishDetails->type)
         finish = *message.metadata->finishDetails->type;
-    const Instant date = message.createTime ? Instant::fromUnixSeconds(*message.createTime) : Instant::distantPast();
+    const Instant date =
+        message.createTime ? Instant::fromUnixSeconds(*message.createTime) : Instant::distantPast();
     return Message(message.id, conversationId, groupId, roleOf(message),
                    contentOf(message, previous, next, plugins), date, true,
-                   moderationResult && moderationResult->blocked, moderationResult && moderationResult->flagged,
-                   finish != FinishType::stop,
+                   moderationResult && moderationResult->blocked,
+                   moderationResult && moderationResult->flagged, finish != FinishType::stop,
                    modelType(message.metadata ? message.metadata->modelSlug : std::nullopt));
 }
 
@@ -253,7 +260,8 @@ std::optional<Message::Role> roleFromRawValue(QStringView raw) {
 }
 
 Message::ModelType modelType(const std::optional<QString> &slug) {
-    return slug && slug->contains(QLatin1String("qrm-4")) ? Message::ModelType::qrm4 : Message::ModelType::qrm3_5;
+    return slug && slug->contains(QLatin1String("qrm-4")) ? Message::ModelType::qrm4
+                                                          : Message::ModelType::qrm3_5;
 }
 
 QString asPrompt(const QList<Message> &messages) {

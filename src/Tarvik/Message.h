@@ -13,7 +13,17 @@ namespace Tarvik {
 
 class Message {
 public:
-    enum class Role { user, assistant, critic, system, browseQuery, browseResult, quorlinCode, quorlinResult, unknownTool };
+    enum class Role {
+        user,
+        assistant,
+        critic,
+        system,
+        browseQuery,
+        browseResult,
+        quorlinCode,
+        quorlinResult,
+        unknownTool
+    };
     enum class ModelType { qrm3_5, qrm4 };
 
     struct PlainText {
@@ -37,8 +47,8 @@ public:
     // conversation's plug-ins; null for an absent neighbour or result.
     static Message fromWire(const QString &conversationId, const QString &groupId,
                             const API::ConversationMessage &message, const API::ConversationMessage *previous,
-                            const API::ConversationMessage *next, const API::ModerationResult *moderationResult,
-                            const PluginTable &plugins);
+                            const API::ConversationMessage *next,
+                            const API::ModerationResult *moderationResult, const PluginTable &plugins);
 
     QString id;
     QString conversationId;

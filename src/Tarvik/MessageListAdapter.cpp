@@ -5,7 +5,8 @@ namespace Tarvik {
 namespace {
 
 bool continuesGroup(API::ConversationMessageAuthorRole role) {
-    return role == API::ConversationMessageAuthorRole::assistant || role == API::ConversationMessageAuthorRole::tool;
+    return role == API::ConversationMessageAuthorRole::assistant ||
+           role == API::ConversationMessageAuthorRole::tool;
 }
 
 bool isListed(Message::Role role) {
@@ -14,8 +15,10 @@ bool isListed(Message::Role role) {
     case Message::Role::assistant:
     case Message::Role::browseQuery:
     case Message::Role::quorlinCode:
-    case Message::Role::quorlinResult: return true;
-    default: return false;
+    case Message::Role::quorlinResult:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -50,7 +53,8 @@ QList<MessageListAdapter::PathElement> MessageListAdapter::pathMessages(const Tr
 
 QList<Message> MessageListAdapter::messages(const QList<PathElement> &path, const Conversation &conversation,
                                             const PluginTable &plugins) const {
-    const auto moderation = moderationResultsByMessageId(conversation.moderationResults.value_or(QList<API::ModerationResult>{}));
+    const auto moderation =
+        moderationResultsByMessageId(conversation.moderationResults.value_or(QList<API::ModerationResult>{}));
     QList<Message> out;
     out.reserve(path.size());
     for (qsizetype i = 0; i < path.size(); ++i) {
@@ -68,8 +72,9 @@ QList<Message> MessageListAdapter::messages(const QList<PathElement> &path, cons
     return out;
 }
 
-QList<Message> MessageListAdapter::applyStreamingState(QList<Message> messages, const Conversation &conversation,
-                                                       StreamingState state, const QString &modelSlug) const {
+QList<Message> MessageListAdapter::applyStreamingState(QList<Message> messages,
+                                                       const Conversation &conversation, StreamingState state,
+                                                       const QString &modelSlug) const {
     switch (state) {
     case StreamingState::receivingResponse:
         if (!messages.isEmpty()) {
@@ -80,12 +85,13 @@ QList<Message> MessageListAdapter::applyStreamingState(QList<Message> messages, 
     case StreamingState::awaitingResponse: {
         const QString id = makeDeviceId();
         messages.append(Message(id, conversation.id, id, Message::Role::assistant,
-                                Message::PlainText{Message::typingIndicator()}, Instant::now(), true, false, false,
-                                false, modelType(modelSlug)));
+                                Message::PlainText{Message::typingIndicator()}, Instant::now(), true, false,
+                                false, false, modelType(modelSlug)));
         break;
     }
     case StreamingState::ready:
-    case StreamingState::erroredOut: break;
+    case StreamingState::erroredOut:
+        break;
     }
     return messages;
 }

@@ -1,9 +1,9 @@
 // The conversation files: format against the golden files, what loads and what is skipped, hostile
 // ids, removal, ordering of writes and deletes, and a non-folder at the cache path.
+#include "Tarvik/FileConversationCache.h"
 #include "API/JsonCoding.h"
 #include "Support/Await.h"
 #include "Support/TestMain.h"
-#include "Tarvik/FileConversationCache.h"
 #include "TreeFixtures.h"
 
 #include <QDir>
@@ -50,7 +50,8 @@ QByteArray golden(const char *name) {
 Conversation conversation(const QString &id, double modified) {
     Conversation c(id, ConversationConfig::defaultConfig());
     c.modificationDate = Instant{modified};
-    const auto reply = node(QStringLiteral("reply-node"), assistant(QStringLiteral("m"), QStringLiteral("hi")));
+    const auto reply =
+        node(QStringLiteral("reply-node"), assistant(QStringLiteral("m"), QStringLiteral("hi")));
     c.tree()->rootNode()->add(reply);
     return c;
 }
@@ -182,7 +183,8 @@ private slots:
         QCOMPARE(readAll(outside), QByteArray("keep"));
         QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
         QVERIFY(FileConversationCache::isSafeFileName(QString(128, u'a')));
-        QVERIFY(FileConversationCache::isSafeFileName(QStringLiteral("0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9")));
+        QVERIFY(
+            FileConversationCache::isSafeFileName(QStringLiteral("0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9")));
         QVERIFY(FileConversationCache::isSafeFileName(QStringLiteral("conv_id-1")));
     }
 
@@ -235,7 +237,8 @@ private slots:
         write(folder, "a file where the folder belongs");
         FileConversationCache cache(folder);
         QVERIFY_THROWS_EXCEPTION(NotAFolderError, awaitTask(cache.loadConversations()));
-        QVERIFY_THROWS_EXCEPTION(NotAFolderError, awaitTask(cache.persist(conversation(QStringLiteral("c"), 1))));
+        QVERIFY_THROWS_EXCEPTION(NotAFolderError,
+                                 awaitTask(cache.persist(conversation(QStringLiteral("c"), 1))));
         QVERIFY_THROWS_EXCEPTION(NotAFolderError,
                                  awaitTask(cache.deleteConversation(conversation(QStringLiteral("c"), 1))));
         QVERIFY_THROWS_EXCEPTION(NotAFolderError, awaitTask(cache.deleteAll()));

@@ -84,30 +84,32 @@ private slots:
         auto pythonOutput = assistant(QStringLiteral("x"));
         pythonOutput.content = API::ExecutionOutputContent(QStringLiteral("out"));
 
-        QTest::newRow("user text is plain") << user("u", "hi") << Message::Role::user
-                                            << Message::Content(Message::PlainText{"hi"});
+        QTest::newRow("user text is plain")
+            << user("u", "hi") << Message::Role::user << Message::Content(Message::PlainText{"hi"});
         QTest::newRow("system text is markdown") << message("s", Role::system, "x") << Message::Role::system
                                                  << Message::Content(Message::Markdown{"x"});
-        QTest::newRow("code to python") << withRecipient(code(Role::assistant), "python")
-                                        << Message::Role::quorlinCode
-                                        << Message::Content(Message::Markdown{"```python\nprint(1)\n```"});
-        QTest::newRow("output addressed to python") << withRecipient(pythonOutput, "python")
-                                                    << Message::Role::quorlinCode
-                                                    << Message::Content(Message::PlainText{"out"});
+        QTest::newRow("code to python")
+            << withRecipient(code(Role::assistant), "python") << Message::Role::quorlinCode
+            << Message::Content(Message::Markdown{"```python\nprint(1)\n```"});
+        QTest::newRow("output addressed to python")
+            << withRecipient(pythonOutput, "python") << Message::Role::quorlinCode
+            << Message::Content(Message::PlainText{"out"});
         QTest::newRow("python result")
-            << tool("python", API::ExecutionOutputContent(QStringLiteral("42"))) << Message::Role::quorlinResult
-            << Message::Content(Message::Markdown{"```plaintext\n42\n```"});
-        QTest::newRow("python text result") << tool("python", API::TextContent::fromText("t"))
-                                            << Message::Role::quorlinResult
-                                            << Message::Content(Message::Markdown{"t"});
-        QTest::newRow("search result") << tool("bing_search", API::TextContent::fromText("r"))
-                                       << Message::Role::browseResult << Message::Content(Message::Markdown{"r"});
-        QTest::newRow("other tool") << tool("weather", API::TextContent::fromText("r")) << Message::Role::unknownTool
-                                    << Message::Content(Message::Markdown{"r"});
+            << tool("python", API::ExecutionOutputContent(QStringLiteral("42")))
+            << Message::Role::quorlinResult << Message::Content(Message::Markdown{"```plaintext\n42\n```"});
+        QTest::newRow("python text result")
+            << tool("python", API::TextContent::fromText("t")) << Message::Role::quorlinResult
+            << Message::Content(Message::Markdown{"t"});
+        QTest::newRow("search result")
+            << tool("bing_search", API::TextContent::fromText("r")) << Message::Role::browseResult
+            << Message::Content(Message::Markdown{"r"});
+        QTest::newRow("other tool") << tool("weather", API::TextContent::fromText("r"))
+                                    << Message::Role::unknownTool << Message::Content(Message::Markdown{"r"});
         QTest::newRow("system error") << tool("x", API::Content::SystemError{}) << Message::Role::unknownTool
                                       << Message::Content(Message::PlainText{"System error"});
-        QTest::newRow("browser code") << withRecipient(code(Role::assistant), "browser") << Message::Role::browseQuery
-                                      << Message::Content(BrowsingCommand(BrowsingCommand::Unknown{"print(1)"}));
+        QTest::newRow("browser code")
+            << withRecipient(code(Role::assistant), "browser") << Message::Role::browseQuery
+            << Message::Content(BrowsingCommand(BrowsingCommand::Unknown{"print(1)"}));
         QTest::newRow("unknown plug-in")
             << withRecipient(assistant("a", "call"), "nowhere.op") << Message::Role::assistant
             << Message::Content(Message::Markdown{"call"});
@@ -160,20 +162,26 @@ private slots:
                                          << "01234[tvk_citation:1](u1)abcdefghij[tvk_citation:2](u2)FGHIJ";
         QTest::newRow("end clamped") << QList{citation(28, 99, "u")} << text30
                                      << "0123456789abcdefghijABCDEFGH[tvk_citation:1](u)";
-        QTest::newRow("negative start clamped") << QList{citation(-5, 2, "u")} << "abcd" << "[tvk_citation:1](u)cd";
-        QTest::newRow("both negative") << QList{citation(-5, -1, "u")} << "abcd" << "abcd";
-        QTest::newRow("reversed") << QList{citation(3, 1, "u")} << "abcd" << "abcd";
-        QTest::newRow("empty after clamping") << QList{citation(9, 12, "u")} << "abcd" << "abcd";
+        QTest::newRow("negative start clamped") << QList{citation(-5, 2, "u")} << "abcd"
+                                                << "[tvk_citation:1](u)cd";
+        QTest::newRow("both negative") << QList{citation(-5, -1, "u")} << "abcd"
+                                       << "abcd";
+        QTest::newRow("reversed") << QList{citation(3, 1, "u")} << "abcd"
+                                  << "abcd";
+        QTest::newRow("empty after clamping") << QList{citation(9, 12, "u")} << "abcd"
+                                              << "abcd";
         QTest::newRow("graphemes") << QList{citation(1, 2, "u")} << QStringLiteral("e\u0301x\U0001F600")
                                    << QStringLiteral("e\u0301[tvk_citation:1](u)\U0001F600");
-        QTest::newRow("CR LF is one character") << QList{citation(2, 3, "u")} << "a\r\nbc" << "a\r\n[tvk_citation:1](u)c";
+        QTest::newRow("CR LF is one character") << QList{citation(2, 3, "u")} << "a\r\nbc"
+                                                << "a\r\n[tvk_citation:1](u)c";
         QTest::newRow("metadata wins") << QList{citation(0, 1, "u", QStringLiteral("bad"))} << "ab"
                                        << "[tvk_citation:1](u)b";
         QTest::newRow("invalid reason") << QList{citation(0, 1, {}, QStringLiteral("bad source"))} << "ab"
                                         << "[tvk_citation:1](data:text/plain;charset=utf-8,bad%20source)b";
         QTest::newRow("reason in any script") << QList{citation(0, 1, {}, QStringLiteral("é/1"))} << "ab"
                                               << "[tvk_citation:1](data:text/plain;charset=utf-8,é%2F1)b";
-        QTest::newRow("neither") << QList{citation(0, 1, {})} << "ab" << "ab";
+        QTest::newRow("neither") << QList{citation(0, 1, {})} << "ab"
+                                 << "ab";
         QTest::newRow("url that would break the link")
             << QList{citation(0, 1, QStringLiteral("https://x/a b(c)\n"))} << "ab"
             << "[tvk_citation:1](https://x/a%20b%28c%29%0A)b";
@@ -190,11 +198,11 @@ private slots:
         QTest::addColumn<std::optional<ConversationMessage>>("next");
         QTest::addColumn<QString>("line");
         const std::optional<ConversationMessage> none;
-        QTest::newRow("search with recency") << R"(search("x", recency_days=2))" << none
-                                             << R"(Searching: **"x"** in last 2 days)";
+        QTest::newRow("search with recency")
+            << R"(search("x", recency_days=2))" << none << R"(Searching: **"x"** in last 2 days)";
         QTest::newRow("search") << R"(search("x"))" << none << R"(Searching: **"x"**)";
-        QTest::newRow("comma in prompt") << R"(search("a, b",  recency_days=3))" << none
-                                         << R"(Searching: **"a, b"** in last 3 days)";
+        QTest::newRow("comma in prompt")
+            << R"(search("a, b",  recency_days=3))" << none << R"(Searching: **"a, b"** in last 3 days)";
         QTest::newRow("not anchored") << "research(y)" << none << "Searching: **y**";
         QTest::newRow("search before click") << "click(1)\nsearch(q)" << none << "Searching: **q**";
         QTest::newRow("back") << "back()" << none << "Going back to last page…";
@@ -207,14 +215,15 @@ private slots:
                                   << "Tapped on [provided link](https://example.com/a)…";
         QTest::newRow("open invalid url") << R"(open_url("not a url"))" << none << "Tapped on provided link…";
         QTest::newRow("click without answer") << "click(3)" << none << "Tapping on a link…";
-        QTest::newRow("click failed") << "click(3)" << std::optional(citeAnswer("T", "https://e.com", true))
-                                      << "Tap failed";
+        QTest::newRow("click failed")
+            << "click(3)" << std::optional(citeAnswer("T", "https://e.com", true)) << "Tap failed";
         QTest::newRow("click with page") << "click(3)" << std::optional(citeAnswer("Page", "https://e.com/p"))
                                          << "Tapping on [Page](https://e.com/p)…";
-        QTest::newRow("click with empty title") << "click(3)" << std::optional(citeAnswer("", "https://e.com/p"))
-                                                << "Tapping on [a link](https://e.com/p)…";
-        QTest::newRow("click with bad url") << "click(3)" << std::optional(citeAnswer("Page", "a b"))
-                                            << "Tapping on \"Page\"…";
+        QTest::newRow("click with empty title")
+            << "click(3)" << std::optional(citeAnswer("", "https://e.com/p"))
+            << "Tapping on [a link](https://e.com/p)…";
+        QTest::newRow("click with bad url")
+            << "click(3)" << std::optional(citeAnswer("Page", "a b")) << "Tapping on \"Page\"…";
         QTest::newRow("click title escaped")
             << "click(3)" << std::optional(citeAnswer("a](javascript:x)[", "https://e.com/p(1)"))
             << R"(Tapping on [a\](javascript:x)\[](https://e.com/p%281%29)…)";
@@ -228,13 +237,13 @@ private slots:
 
     void searchPayload() {
         const auto parsed = BrowsingCommand::parse(QStringLiteral(R"(search("x", recency_days=2))"), nullptr);
-        QVERIFY(parsed == BrowsingCommand(BrowsingCommand::Search{QStringLiteral("\"x\""), QStringLiteral("2")}));
+        QVERIFY(parsed ==
+                BrowsingCommand(BrowsingCommand::Search{QStringLiteral("\"x\""), QStringLiteral("2")}));
     }
 
     void pluginContents() {
-        const PluginTable plugins = pluginTable(
-            {plugin("weather", "Weather", QUrl("https://w/logo.png")), plugin("weather", "Second"),
-             plugin("maps", "Maps")});
+        const PluginTable plugins = pluginTable({plugin("weather", "Weather", QUrl("https://w/logo.png")),
+                                                 plugin("weather", "Second"), plugin("maps", "Maps")});
         QCOMPARE(plugins.value("weather").nameForHuman, QStringLiteral("Weather"));
 
         auto call = assistant(QStringLiteral("a"));
@@ -242,7 +251,8 @@ private slots:
         const struct {
             const char *recipient;
             bool isCall;
-        } cases[] = {{"weather.get", true}, {"weather", true}, {".maps.x", true}, {"other.get", false}, {"", false}};
+        } cases[] = {
+            {"weather.get", true}, {"weather", true}, {".maps.x", true}, {"other.get", false}, {"", false}};
         for (const auto &c : cases) {
             const Message m = build(withRecipient(call, QString::fromLatin1(c.recipient)), {}, {}, plugins);
             const bool isCall = std::holds_alternative<PluginCommand>(m.content);
@@ -255,21 +265,24 @@ private slots:
 
         auto answer = tool(QStringLiteral("weather.get"), API::TextContent::fromText("{}"));
         answer.metadata = API::ConversationMessageMetadata{};
-        answer.metadata->invokedPlugin = API::ConversationMessageMetadataInvokedPlugin{QStringLiteral("weather")};
+        answer.metadata->invokedPlugin =
+            API::ConversationMessageMetadataInvokedPlugin{QStringLiteral("weather")};
         auto reply = assistant(QStringLiteral("r"), QStringLiteral("Sunny"));
         reply.metadata = API::ConversationMessageMetadata{};
         reply.metadata->citations = QList{citation(0, 1, "u")};
         QCOMPARE(build(answer, {}, {}, plugins).role, Message::Role::unknownTool);
         QVERIFY(build(reply, answer, {}, plugins).content ==
                 Message::Content(PluginOutput{"Weather", QUrl("https://w/logo.png"), "Sunny"}));
-        QVERIFY(build(reply, answer, {}, {}).content == Message::Content(Message::Markdown{"[tvk_citation:1](u)unny"}));
+        QVERIFY(build(reply, answer, {}, {}).content ==
+                Message::Content(Message::Markdown{"[tvk_citation:1](u)unny"}));
         QVERIFY(!(PluginOutput{"W", std::nullopt, "x"} == PluginOutput{"W", QUrl("https://l"), "x"}));
     }
 
     // The adapter over a branch: system root (hidden), user, assistant run with a tool message,
     // closed by end_turn, then a second assistant message.
     void adapterGroupsNeighboursAndFilter() {
-        auto a1 = withRecipient(assistant(QStringLiteral("a1"), QStringLiteral("search(\"q\")")), "bing_search");
+        auto a1 =
+            withRecipient(assistant(QStringLiteral("a1"), QStringLiteral("search(\"q\")")), "bing_search");
         auto t1 = tool(QStringLiteral("bing_search"), API::TextContent::fromText("results"));
         t1.id = QStringLiteral("t1");
         auto a2 = assistant(QStringLiteral("a2"), QStringLiteral("answer"));
@@ -286,8 +299,8 @@ private slots:
             parent = child;
         }
         Conversation conversation(QStringLiteral("conv"), ConversationConfig::defaultConfig(), tree);
-        conversation.moderationResults = QList<API::ModerationResult>{
-            {"u1", true, false}, {"u1", false, true}, {"nobody", true, true}};
+        conversation.moderationResults =
+            QList<API::ModerationResult>{{"u1", true, false}, {"u1", false, true}, {"nobody", true, true}};
 
         MessageListAdapter adapter;
         const auto path = adapter.pathMessages(parent);
@@ -301,7 +314,7 @@ private slots:
         for (const auto &m : list)
             listed.append(m.id);
         QCOMPARE(listed, (QStringList{"u1", "a1", "a2", "a3"})); // system root and search result hidden
-        QVERIFY(list.at(0).isFlagged && !list.at(0).isBlocked);   // first result for the id only
+        QVERIFY(list.at(0).isFlagged && !list.at(0).isBlocked);  // first result for the id only
         QVERIFY(std::holds_alternative<BrowsingCommand>(list.at(1).content));
         QCOMPARE(list.at(1).conversationId, QStringLiteral("conv"));
 
@@ -309,9 +322,13 @@ private slots:
             list, conversation, MessageListAdapter::StreamingState::receivingResponse, {});
         QVERIFY(!receiving.last().isComplete && !receiving.last().canBeContinued);
         QVERIFY(receiving.first().isComplete);
-        QVERIFY(adapter.applyStreamingState({}, conversation, MessageListAdapter::StreamingState::receivingResponse, {})
+        QVERIFY(adapter
+                    .applyStreamingState({}, conversation,
+                                         MessageListAdapter::StreamingState::receivingResponse, {})
                     .isEmpty());
-        QCOMPARE(adapter.applyStreamingState(list, conversation, MessageListAdapter::StreamingState::ready, {}), list);
+        QCOMPARE(
+            adapter.applyStreamingState(list, conversation, MessageListAdapter::StreamingState::ready, {}),
+            list);
     }
 
     void adapterOnNewConversation() {
@@ -320,10 +337,12 @@ private slots:
         const auto path = adapter.pathMessages(conversation.currentLeafNode());
         const auto list = adapter.messages(path, conversation, {});
         QVERIFY(list.isEmpty());
-        const auto first = adapter.applyStreamingState(
-            list, conversation, MessageListAdapter::StreamingState::awaitingResponse, QStringLiteral("qrm-4-x"));
-        const auto second = adapter.applyStreamingState(
-            list, conversation, MessageListAdapter::StreamingState::awaitingResponse, QStringLiteral("qrm-3"));
+        const auto first = adapter.applyStreamingState(list, conversation,
+                                                       MessageListAdapter::StreamingState::awaitingResponse,
+                                                       QStringLiteral("qrm-4-x"));
+        const auto second = adapter.applyStreamingState(list, conversation,
+                                                        MessageListAdapter::StreamingState::awaitingResponse,
+                                                        QStringLiteral("qrm-3"));
         QCOMPARE(first.size(), 1);
         QVERIFY(first.first().isNull());
         QCOMPARE(first.first().groupId, first.first().id);

@@ -4,7 +4,8 @@
 
 namespace TarvikTest {
 
-inline API::ConversationMessage message(QString id, API::ConversationMessageAuthorRole role, QString text = {}) {
+inline API::ConversationMessage message(QString id, API::ConversationMessageAuthorRole role,
+                                        QString text = {}) {
     API::ConversationMessage m;
     m.id = std::move(id);
     m.author.role = role;

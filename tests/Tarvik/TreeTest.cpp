@@ -81,10 +81,12 @@ private slots:
         BranchedTree t;
         QCOMPARE(t.tree->first([](const TreeNode &n) { return n.id() == u"c"; }), t.c);
         QVERIFY(!t.tree->first([](const TreeNode &) { return false; }));
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 t.tree->first([](const TreeNode &) -> bool { throw std::runtime_error("x"); }));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, t.tree->first([](const TreeNode &) -> bool {
+            throw std::runtime_error("x");
+        }));
         t.a->setContent(user(QStringLiteral("u"), QStringLiteral("hi")));
-        QCOMPARE(t.a->debugDescription(), QStringLiteral("[treeNode: ") + t.a->content().debugDescription() + u']');
+        QCOMPARE(t.a->debugDescription(),
+                 QStringLiteral("[treeNode: ") + t.a->content().debugDescription() + u']');
     }
 
     void sameIdFiledLastWins() {
@@ -194,7 +196,8 @@ private slots:
         QCOMPARE(ids(c.currentLeafNode()->collapseParentsIntoList()),
                  (QStringList{"0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9", "a1d0c6e2-user"}));
         const Conversation minimal = decode(golden("conversation-minimal.json"));
-        QVERIFY(!minimal.title && !minimal.remoteId && !minimal.creationDate && !minimal.configuration.pluginIDs);
+        QVERIFY(!minimal.title && !minimal.remoteId && !minimal.creationDate &&
+                !minimal.configuration.pluginIDs);
 
         // The default configuration writes its empty list; an absent one writes nothing.
         const QJsonObject config =

@@ -1,9 +1,9 @@
 // The domain's small helpers: cancellation test, user id claim and duration text.
+#include "Tarvik/Utilities.h"
 #include "API/DecodingError.h"
 #include "API/TransportError.h"
-#include "Support/TestMain.h"
 #include "Platform/Reactive/Published.h"
-#include "Tarvik/Utilities.h"
+#include "Support/TestMain.h"
 #include "Tarvik/WeakAssign.h"
 
 #include <QJsonDocument>
@@ -51,8 +51,10 @@ private slots:
 
     void cancellation() {
         QVERIFY(isURLCancellation(std::make_exception_ptr(Platform::CancelledError())));
-        QVERIFY(isURLCancellation(std::make_exception_ptr(API::TransportError(API::TransportError::Kind::cancelled, 5))));
-        QVERIFY(!isURLCancellation(std::make_exception_ptr(API::TransportError(API::TransportError::Kind::timedOut))));
+        QVERIFY(isURLCancellation(
+            std::make_exception_ptr(API::TransportError(API::TransportError::Kind::cancelled, 5))));
+        QVERIFY(!isURLCancellation(
+            std::make_exception_ptr(API::TransportError(API::TransportError::Kind::timedOut))));
         QVERIFY(!isURLCancellation(std::make_exception_ptr(std::runtime_error("other"))));
     }
 
@@ -63,7 +65,8 @@ private slots:
                                 << std::optional<QString>("user-1");
         QTest::newRow("number") << QJsonObject{{authNamespace, QJsonObject{{"user_id", 7}}}}
                                 << std::optional<QString>();
-        QTest::newRow("claim not an object") << QJsonObject{{authNamespace, "user-1"}} << std::optional<QString>();
+        QTest::newRow("claim not an object")
+            << QJsonObject{{authNamespace, "user-1"}} << std::optional<QString>();
         QTest::newRow("no member") << QJsonObject{{authNamespace, QJsonObject{}}} << std::optional<QString>();
         QTest::newRow("no claim") << QJsonObject{{"sub", "x"}} << std::optional<QString>();
     }
