@@ -15,7 +15,6 @@
 #include <QTest>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 using namespace Tarvik;
 using namespace TarvikTest;
@@ -148,17 +147,18 @@ private slots:
                  (QStringList{"a1d0c6e2-user", "b7c1e2d0-reply", "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9"}));
     }
 
-    void unreadableFileIsSkippedAndStillDeleted() {
-        if (geteuid() == 0)
-            QSKIP("file permissions do not stop root");
+    // A file without read permission (which stops every user but root) and one whose read fails
+    // (memory that is not mapped at offset 0, for every user) are skipped, and still removed.
+    void unreadableFilesAreSkippedAndStillDeleted() {
         QDir().mkpath(folder);
         FileConversationCache cache(folder);
         awaitTask(cache.persist(conversation(QStringLiteral("good"), 1)));
         write(folder + QStringLiteral("/locked.json"), "{}");
         QFile::setPermissions(folder + QStringLiteral("/locked.json"), QFile::Permissions{});
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), folder + QStringLiteral("/failing.json")));
         QCOMPARE(ids(awaitTask(cache.loadConversations())), (QStringList{"good"}));
         awaitTask(cache.deleteAll());
-        QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
+        QVERIFY(QDir(folder).entryList(QDir::Files | QDir::System).isEmpty());
     }
 
     // Ids that cannot be file names are never used as paths: nothing is written or removed outside.
