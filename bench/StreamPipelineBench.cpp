@@ -18,10 +18,20 @@
 #include <chrono>
 
 #include <malloc.h>
+#include <time.h>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// CPU time of this thread, not wall time: the machine is shared (CI, parallel builds), and time spent
+// descheduled is no cost of the pipeline.
+struct ThreadClock {
+    using duration = std::chrono::nanoseconds;
+    static duration now() {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+    }
+};
 
 // Reply text: words, spaces and now and then a character outside ASCII, like real replies.
 QString replyText(qsizetype bytes) {
@@ -64,11 +74,11 @@ const Logging::Log &benchLog() {
 // Feeds `bytes` in chunks of `chunk` bytes and decodes every data line; the time spent is added.
 struct Pipeline {
     EventSource::EventParser parser{benchLog()};
-    Clock::duration spent{};
+    ThreadClock::duration spent{};
     qint64 events = 0;
 
     void feed(QByteArrayView bytes, qsizetype chunk, bool end) {
-        const auto start = Clock::now();
+        const auto start = ThreadClock::now();
         for (qsizetype at = 0; at < bytes.size(); at += chunk) {
             parser.append(bytes.sliced(at, std::min(chunk, bytes.size() - at)));
             drain();
@@ -77,7 +87,7 @@ struct Pipeline {
             parser.finish();
             drain();
         }
-        spent += Clock::now() - start;
+        spent += ThreadClock::now() - start;
     }
 
     void drain() {
@@ -88,7 +98,7 @@ struct Pipeline {
     }
 };
 
-void report(benchmark::State &state, Clock::duration spent, qint64 events, qint64 bytes) {
+void report(benchmark::State &state, ThreadClock::duration spent, qint64 events, qint64 bytes) {
     const double seconds = std::chrono::duration<double>(spent).count();
     state.counters["events"] = double(events) / double(state.iterations());
     state.counters["ns/event"] = seconds * 1e9 / double(events);
@@ -99,7 +109,7 @@ void streamPipeline(benchmark::State &state) {
     const QString text = replyText(state.range(0));
     const qsizetype step = state.range(1);
     const qsizetype chunk = state.range(2);
-    Clock::duration spent{};
+    ThreadClock::duration spent{};
     qint64 events = 0;
     qint64 bytes = 0;
     for (auto _ : state) {
@@ -130,7 +140,7 @@ BENCHMARK(streamPipeline)
 
 void longLineByteByByte(benchmark::State &state) {
     const QByteArray line = eventLine(replyText(4 * 1024 * 1024));
-    Clock::duration spent{};
+    ThreadClock::duration spent{};
     qint64 events = 0;
     for (auto _ : state) {
         Pipeline pipeline;
