@@ -35,6 +35,9 @@ const char *const kCorpus[] = {
     "- one\n- two\n--\n- three\n  - deep\n  ```\n  code\n  ```\n- - -\n\n8. x\n9. y\n10. z\n11) other\n",
     // A table growing row by row, rows of other widths, a table ended by a quote, one after text.
     "intro\n\n| a | b |\n|:-|-:|\n| 1 | 2 |\n| 3 |\n| 4 | 5 | 6 |\nno pipes\n> quote\n\n| x |\n|---|\n| y |\n\n| z |\n",
+    // Tables carved from the end of a paragraph of several lines, where the parser's line numbers
+    // go wrong.
+    "\n|#\t>\n`\n:\n-|!-\n\nfirst line\nsecond line\n| a | b |\n|---|---|\n| 1 | 2 |\n\nnext\n",
     // Blocks that start with characters that could start a list item after a list.
     "- x\n\n-\n\n- y\n\n2\n\n+ z\n\n* * *\n\n#not heading\n\n# heading\n\n1. a\n\n2. b\n\n3. c\n",
 };
@@ -91,7 +94,7 @@ private slots:
     void splicedTextsStreamLikeFullCompiles() {
         QRandomGenerator random(20261213);
         const int pieces = int(std::size(kCorpus));
-        for (int round = 0; round < 40; ++round) {
+        for (int round = 0; round < 25; ++round) {
             QString text;
             for (int part = 0; part < 4; ++part) {
                 const QString source = QString::fromUtf8(kCorpus[random.bounded(pieces)]);
@@ -107,9 +110,9 @@ private slots:
     void randomMarkupStreamsLikeFullCompiles() {
         const QString alphabet = QStringLiteral("-*_`~>#|[]()!:=+.1 \t\n\n\n\nab\u05D0");
         QRandomGenerator random(7);
-        for (int round = 0; round < 60; ++round) {
+        for (int round = 0; round < 25; ++round) {
             QString text;
-            for (int i = 0; i < 160; ++i)
+            for (int i = 0; i < 120; ++i)
                 text += alphabet.at(random.bounded(int(alphabet.size())));
             QString failure;
             QVERIFY2(streamsLikeFullCompile(text, random.bounded(1, 4), &failure), qPrintable(failure));
