@@ -278,12 +278,13 @@ private slots:
         QVERIFY(!(PluginOutput{"W", std::nullopt, "x"} == PluginOutput{"W", QUrl("https://l"), "x"}));
     }
 
-    // The adapter over a branch: system root (hidden), user, assistant run with a tool message,
+    // The adapter over a branch: system root (hidden), user, assistant run with a search result,
     // closed by end_turn, then a second assistant message.
     void adapterGroupsNeighboursAndFilter() {
-        auto a1 =
-            withRecipient(assistant(QStringLiteral("a1"), QStringLiteral("search(\"q\")")), "bing_search");
-        auto t1 = tool(QStringLiteral("bing_search"), API::TextContent::fromText("results"));
+        auto a1 = withRecipient(assistant(QStringLiteral("a1")), "browser");
+        a1.content = API::CodeContent(QStringLiteral("click(2)"));
+        auto t1 = citeAnswer(QStringLiteral("Page"), QStringLiteral("https://e.com/p"));
+        t1.user = API::ConversationMessageUser{QStringLiteral("bing_search")};
         t1.id = QStringLiteral("t1");
         auto a2 = assistant(QStringLiteral("a2"), QStringLiteral("answer"));
         a2.endTurn = true;
@@ -315,7 +316,8 @@ private slots:
             listed.append(m.id);
         QCOMPARE(listed, (QStringList{"u1", "a1", "a2", "a3"})); // system root and search result hidden
         QVERIFY(list.at(0).isFlagged && !list.at(0).isBlocked);  // first result for the id only
-        QVERIFY(std::holds_alternative<BrowsingCommand>(list.at(1).content));
+        // The hidden tool answer still names the clicked page.
+        QCOMPARE(list.at(1).text(), QStringLiteral("Tapping on [Page](https://e.com/p)…"));
         QCOMPARE(list.at(1).conversationId, QStringLiteral("conv"));
 
         const auto receiving = adapter.applyStreamingState(

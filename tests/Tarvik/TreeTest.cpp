@@ -128,7 +128,9 @@ private slots:
         copy.title = QStringLiteral("other");
         QVERIFY(copy == first);
         QCOMPARE(copy.tree(), first.tree()); // copies share the tree
-        QVERIFY(!(Conversation(QStringLiteral("1"), ConversationConfig::defaultConfig()) == first));
+        const Conversation sameIdOtherTree(QStringLiteral("1"), ConversationConfig::defaultConfig());
+        QVERIFY(!(sameIdOtherTree == first));
+        QCOMPARE(qHash(sameIdOtherTree), qHash(first));
     }
 
     void leafSlugAndSearch() {
