@@ -91,7 +91,9 @@ bool FileConversationCache::isSafeFileName(const QString &id) {
 
 QCoro::Task<QList<Conversation>> FileConversationCache::loadConversations() {
     const auto files = files_;
-    // Named, not a temporary of the co_await expression: g++ 12 destroys such a temporary twice.
+    // Named, never written inside the co_await expression: built with g++ 12, that form released
+    // the captured folder path once too often (a use after free under AddressSanitizer). The other
+    // operations follow the same form.
     auto work = [directory = directory_] {
         provisionDirectory(directory);
         QList<Conversation> conversations;
