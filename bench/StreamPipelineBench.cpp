@@ -105,6 +105,8 @@ void report(benchmark::State &state, ThreadClock::duration spent, qint64 events,
     state.counters["MB/s"] = double(bytes) / seconds / 1e6;
 }
 
+constexpr qsizetype batchBytes = 8 * 1024 * 1024;
+
 void streamPipeline(benchmark::State &state) {
     const QString text = replyText(state.range(0));
     const qsizetype step = state.range(1);
@@ -114,16 +116,20 @@ void streamPipeline(benchmark::State &state) {
     qint64 bytes = 0;
     for (auto _ : state) {
         Pipeline pipeline;
-        // The transfer's chunks run across event boundaries: what is left of one event waits for the next.
+        // Events are built in batches of a few MB and each batch is fed and timed at once, so reading
+        // the clock costs nothing per event and the biggest replies (2 GB of events) need no 2 GB
+        // buffer. The transfer's chunks run across event and batch boundaries.
         QByteArray pending;
         for (qsizetype length = step;; length += step) {
             pending += eventLine(text.left(std::min(length, text.size())));
+            if (length >= text.size())
+                break;
+            if (pending.size() < batchBytes)
+                continue;
             const qsizetype whole = pending.size() - pending.size() % chunk;
             bytes += whole;
             pipeline.feed(QByteArrayView(pending).first(whole), chunk, false);
             pending.remove(0, whole);
-            if (length >= text.size())
-                break;
         }
         bytes += pending.size();
         pipeline.feed(pending, chunk, true);
