@@ -81,7 +81,7 @@ struct MarkdownVisitor::Frame {
 MarkdownVisitor::MarkdownVisitor(const MarkdownOptions &options, const QList<CustomLinkParser> &customLinkParsers)
     : context_(options, customLinkParsers) {}
 
-MarkdownItems MarkdownVisitor::visit(cmark_node *root, bool withOwnSeparator, int listAncestors) {
+MarkdownItems MarkdownVisitor::visit(cmark_node *root, bool withOwnSeparator, int listAncestors) const {
     std::vector<Frame> stack;
     MarkdownItems result;
     auto deliver = [&](MarkdownItems items) {

@@ -18,7 +18,7 @@ public:
     // The items of node and its subtree. With withOwnSeparator false, the separator that node would
     // add after itself is left out (the caller adds it once the next block is known). A node visited
     // on its own inside lists (an item of a top-level list) says how many lists enclose it.
-    MarkdownItems visit(cmark_node *node, bool withOwnSeparator = true, int listAncestors = 0);
+    MarkdownItems visit(cmark_node *node, bool withOwnSeparator = true, int listAncestors = 0) const;
 
     // How a list marks its items: numbers from start (or bullets), the tab stops of its depth and
     // widest label, the direction of its first item.
@@ -38,7 +38,6 @@ public:
     // when it adds none.
     std::optional<StyledText> topLevelSeparator(NodeKind block, NodeKind next) const;
 
-    const StyleContext &context() const { return context_; }
 
 private:
     struct Frame;

@@ -191,7 +191,7 @@ struct StreamingMarkdownCompiler::State {
     }
 
     // The items of the list items of list from index from on, each visited inside its list.
-    static QList<MarkdownItems> visitItems(detail::MarkdownVisitor &visitor, cmark_node *list, int from) {
+    static QList<MarkdownItems> visitItems(const detail::MarkdownVisitor &visitor, cmark_node *list, int from) {
         QList<MarkdownItems> items;
         int index = 0;
         for (cmark_node *item = cmark_node_first_child(list); item; item = cmark_node_next(item), ++index) {
@@ -202,7 +202,7 @@ struct StreamingMarkdownCompiler::State {
     }
 
     // The items of the block a growing list or table continues, its own separator left out.
-    MarkdownItems openBlockItems(detail::MarkdownVisitor &visitor, cmark_node *block, int openFrom) {
+    MarkdownItems openBlockItems(const detail::MarkdownVisitor &visitor, cmark_node *block, int openFrom) {
         if (openTable)
             return openTable->items(block, openFrom);
         return openList->items(visitor, visitItems(visitor, block, openFrom));
