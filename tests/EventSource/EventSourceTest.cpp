@@ -340,27 +340,30 @@ private slots:
     // A consumer that stops stops the transfer; one that is slow stops the reading: at most 16
     // values wait for it.
     void theConsumerControlsTheTransfer() {
-        Fixture f;
-        f.transfer->ended = false;
+        // Slow: the producer stops reading while 16 values wait, and reads on when one is taken.
+        Fixture slow;
+        slow.transfer->ended = false;
         for (int i = 0; i < 100; ++i)
-            f.transfer->chunks.push_back("data: {\"a\":1}\n");
-        auto stream = f.open();
+            slow.transfer->chunks.push_back("data: {\"a\":1}\n");
+        auto stream = slow.open();
         QTest::qWait(50);
-        QCOMPARE(f.transfer->reads, 16);
+        QCOMPARE(slow.transfer->reads, 16);
         QCOMPARE(awaitTask(stream.next()), std::optional<QString>("{\"a\":1}"));
-        QTRY_COMPARE(f.transfer->reads, 17);
-
-        Fixture waiting;
-        waiting.transfer->ended = false;
-        {
-            auto dropped = waiting.open();
-            QTest::qWait(10);
-            QVERIFY(!waiting.transfer->stopped);
-        }
-        QTRY_VERIFY(waiting.transfer->stopped);
-        QTRY_VERIFY(f.transfer->chunks.size() == 83u);
+        QTRY_COMPARE(slow.transfer->reads, 17);
+        // Gone while the producer waits for room.
         stream = {};
-        QTRY_VERIFY(f.transfer->stopped);
+        QTRY_VERIFY(slow.transfer->stopped);
+        QCOMPARE(slow.transfer->reads, 17);
+
+        // Gone while the producer waits for the transfer.
+        Fixture gone;
+        gone.transfer->ended = false;
+        {
+            auto dropped = gone.open();
+            QTest::qWait(10);
+            QVERIFY(!gone.transfer->stopped);
+        }
+        QTRY_VERIFY(gone.transfer->stopped);
     }
 };
 
