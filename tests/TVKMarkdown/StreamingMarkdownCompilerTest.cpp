@@ -129,6 +129,24 @@ private slots:
         QCOMPARE(items.first().text()->plainText(), QStringLiteral("other"));
         QCOMPARE(streaming.committedLength(), 0);
     }
+
+    // A reply that is one long list or table keeps its finished items and rows: those that a
+    // complete first line of the next one follows (a partial "- -" could still end the list).
+    void keepsFinishedItemsAndRowsOfTheLastBlock_data() {
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("open");
+        QTest::newRow("list") << "p\n\n- a\n- b\n" << "- c\n- d";
+        QTest::newRow("ordered list") << "1. a\n2. b\n" << "3. c\n";
+        QTest::newRow("table") << "| h |\n|---|\n| 1 |\n| 2 |\n" << "| 3 |\n| 4";
+    }
+    void keepsFinishedItemsAndRowsOfTheLastBlock() {
+        QFETCH(QString, kept);
+        QFETCH(QString, open);
+        StreamingMarkdownCompiler streaming(MarkdownCompiler({}), MarkdownOptions{});
+        const MarkdownResult result = streaming.update(kept + open);
+        QCOMPARE(streaming.committedLength(), kept.size());
+        QVERIFY(result.items() == MarkdownCompiler({}).result(kept + open, {}).items());
+    }
 };
 
 VANTREL_GUI_TEST_MAIN(StreamingMarkdownCompilerTest)
