@@ -58,14 +58,16 @@ QString encodedId(const QString &id) {
 }
 } // namespace
 
-API::API(std::shared_ptr<RequestMakerType> requestMaker, std::shared_ptr<TokenProvider> auth,
-         const Settings::SettingsManager &settings, const Platform::DeploymentConfig &deployment,
-         QString deviceId, ClientOptions options)
+API::API(std::shared_ptr<RequestMakerType> requestMaker, std::shared_ptr<StreamOpenerType> streamOpener,
+         std::shared_ptr<TokenProvider> auth, const Settings::SettingsManager &settings,
+         const Platform::DeploymentConfig &deployment, QString deviceId, ClientOptions options)
     : log_(makeLog(options.logger))
     , requestMaker_(std::move(requestMaker))
+    , streamOpener_(std::move(streamOpener))
     , auth_(std::move(auth))
     , deviceId_(std::move(deviceId))
     , options_(options)
+    , clock_(options.clock ? options.clock : std::make_shared<Platform::SystemClock>())
     , backendOrigin_(deployment.backendOrigin)
     , baseURL_(resolveBaseURL(settings, deployment.backendOrigin, log_))
     , lastAPIResponse_(std::nullopt) {}
@@ -89,6 +91,13 @@ QUrl API::appendingPath(QUrl base, std::initializer_list<PathComponent> componen
     if (!query.isEmpty())
         base.setQuery(query);
     return base;
+}
+
+QUrl API::backendURL(const char *path, std::initializer_list<PathComponent> components,
+                     const QUrlQuery &query) const {
+    QUrl base = backendOrigin_;
+    base.setPath(QString::fromLatin1(path));
+    return appendingPath(std::move(base), components, query);
 }
 
 QCoro::Task<HeaderList> API::headers(QByteArray contentType, bool authenticated) {
@@ -130,6 +139,27 @@ QCoro::Task<QByteArray> API::request(QUrl url, QByteArray method, std::optional<
     if (const auto value = headerValue(response.headers, Constants::RequestIdHeaderName))
         requestId = QString::fromUtf8(*value);
     throw APIError::codeError(status, std::move(response.body), std::move(requestId), std::move(url));
+}
+
+QCoro::Task<Request> API::streamRequest(QByteArray encoded, QUrl url) {
+    Platform::assertMainThread("API::stream");
+    Request request;
+    request.url = std::move(url);
+    request.method = QByteArrayLiteral("POST");
+    request.body = std::move(encoded);
+    request.timeout = options_.requestTimeout;
+    HeaderList list = co_await headers(QByteArrayLiteral("application/json"), true);
+    // "Accept" right after "Content-Type", "Cache-Control" after the token.
+    list.insert(1, {QByteArrayLiteral("Accept"), QByteArrayLiteral("text/event-stream")});
+    list.append({QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-cache")});
+    request.headers = std::move(list);
+    co_return request;
+}
+
+APIError API::refusedStream(const EventSource::EventSourceError &error, const QUrl &url) {
+    if (error.kind() == EventSource::EventSourceError::Kind::notHTTPResponse)
+        return APIError::notHTTPResponse();
+    return APIError::codeError(error.statusCode(), error.body(), std::nullopt, url);
 }
 
 void API::logDecodingFailure(const Logging::Log &log, const char *typeName, const DecodingError &error) {

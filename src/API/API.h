@@ -14,10 +14,14 @@
 #include "API/APIResponse.h"
 #include "API/JsonCoding.h"
 #include "API/RequestMakerType.h"
+#include "API/StreamOpenerType.h"
 #include "API/TokenProvider.h"
 #include "API/TransportError.h"
 
+#include "EventSource/EventSource.h"
+
 #include "Logging/Log.h"
+#include "Platform/Async/Clock.h"
 #include "Platform/Async/Worker.h"
 #include "Platform/Config/DeploymentConfig.h"
 #include "Platform/Container/Container.h"
@@ -32,13 +36,43 @@
 namespace API {
 
 struct ClientOptions {
-    // Longest wait for the next progress of a request.
+    // Longest wait for the next progress of a request, streamed replies included.
     std::chrono::milliseconds requestTimeout{60'000};
+    // The same for a transcription upload: a long recording takes the backend a while.
+    std::chrono::milliseconds transcriptionTimeout{300'000};
     // Bodies of the common routine beyond this fail with ResponseTooLargeError instead of filling memory.
     qint64 maxResponseBytes = 64 * 1024 * 1024;
     // Where the client logs; nullptr: the category "api". Tests pass a recorder.
     std::shared_ptr<Logging::LoggerProtocol> logger;
+    // What the retry of me() waits on; nullptr: the system clock.
+    std::shared_ptr<Platform::Clock> clock;
 };
+
+struct ConversationListRequest;
+struct ConversationListResponse;
+struct ConversationResponse;
+struct GenerateTitleResponse;
+struct UpdateConversationResponse;
+struct ConversationStreamRequest;
+struct ConversationStreamResponse;
+struct AccountStatusResponse;
+struct ModelsResponse;
+struct PluginListRequest;
+struct PluginListResponse;
+struct APIPlugin;
+struct PluginUserSettings;
+struct MessageFeedbackRequest;
+struct MessageFeedbackResponse;
+struct ModerationRequest;
+struct ModerationResponse;
+struct SuggestionsRequest;
+struct SuggestionsResponse;
+struct ServerStatusRequest;
+struct ServerStatusResponse;
+struct SunsetRequest;
+struct SunsetResponse;
+struct UserResponse;
+struct SpeechToTextResponse;
 
 // One piece of an endpoint path: fixed text as written ("conversation", "experimental/x"), or an id
 // that becomes exactly one percent-encoded segment, so "../conversations", "?" or "#" in an id can
@@ -58,7 +92,8 @@ struct PathComponent {
 
 class API {
 public:
-    API(std::shared_ptr<RequestMakerType> requestMaker, std::shared_ptr<TokenProvider> auth,
+    API(std::shared_ptr<RequestMakerType> requestMaker, std::shared_ptr<StreamOpenerType> streamOpener,
+        std::shared_ptr<TokenProvider> auth,
         const Settings::SettingsManager &settings, const Platform::DeploymentConfig &deployment,
         QString deviceId, ClientOptions options = {});
     API(const API &) = delete;
@@ -130,7 +165,91 @@ public:
     // Logging out: deletes the backend's user cookies for the base URL; others stay.
     void deleteUserCookies();
 
+    // A streamed request: posts body to url and returns once the response head has been accepted,
+    // with the values of the reply's data lines as they arrive. A refused status throws APIError
+    // (the body read up to the reader's limit, no request id), a response that is not HTTP
+    // APIError::notHTTPResponse; token, encoding and transport errors are thrown unchanged. The
+    // response is not recorded in lastAPIResponse. Cancelling through stop while the body streams
+    // ends the stream after what it has delivered; the consumer calls next() without that token.
+    template <typename Value, typename Body>
+    QCoro::Task<Platform::AsyncStream<Value>> stream(Body body, QUrl url, std::stop_token stop = {}) {
+        QByteArray encoded = apiEncoder.encode(body);
+        Request request = co_await streamRequest(std::move(encoded), url);
+        if (stop.stop_requested())
+            throw Platform::CancelledError();
+        StreamedResponse response = co_await streamOpener_->open(std::move(request), stop);
+        // Named before the co_await: g++ 12 mishandles temporaries inside one.
+        const EventSource::EventSource reader;
+        EventSource::ValueDecoder<Value> decoder{QString::fromLatin1(JsonCodec<Value>::typeName),
+                                                 [](QByteArrayView data) {
+                                                     return apiDecoder.decode<Value>(
+                                                         QByteArray::fromRawData(data.data(), data.size()));
+                                                 }};
+        try {
+            co_return co_await reader.objects(response.statusCode, std::move(response.body),
+                                              std::move(decoder), std::move(stop));
+        } catch (const EventSource::EventSourceError &error) {
+            throw refusedStream(error, url);
+        }
+    }
+
+    // Conversations (ConversationEndpoints.cpp; bodies in ConversationBodies.h and
+    // ConversationStreamBodies.h). Deleting and clearing hide conversations; nothing is deleted.
+    QCoro::Task<ConversationListResponse> conversationList(ConversationListRequest request,
+                                                           std::stop_token stop = {});
+    QCoro::Task<ConversationResponse> conversation(QString id, std::stop_token stop = {});
+    QCoro::Task<GenerateTitleResponse> generateTitle(QString conversationId, QString messageId,
+                                                     std::stop_token stop = {});
+    QCoro::Task<UpdateConversationResponse> update(QString title, QString conversationId,
+                                                   std::stop_token stop = {});
+    QCoro::Task<UpdateConversationResponse> deleteConversation(QString conversationId,
+                                                               std::stop_token stop = {});
+    QCoro::Task<UpdateConversationResponse> clearConversations(std::stop_token stop = {});
+    QCoro::Task<Platform::AsyncStream<ConversationStreamResponse>>
+    streamingConversation(ConversationStreamRequest request, std::stop_token stop = {});
+
+    // The account (AccountEndpoints.cpp; bodies in AccountBodies.h, UserBodies.h). Export and deactivation
+    // succeed on any 2xx, whatever its body.
+    QCoro::Task<AccountStatusResponse> accountStatus(std::stop_token stop = {});
+    QCoro::Task<void> exportAccountData(std::stop_token stop = {});
+    QCoro::Task<void> deleteAccount(std::stop_token stop = {});
+    // me() tries once more, a second later, after a dropped connection.
+    QCoro::Task<UserResponse> me(std::stop_token stop = {});
+
+    // What the assistant offers (AssistantEndpoints.cpp; bodies in ModelsBodies.h, PluginBodies.h).
+    // The plug-in calls always go to the deployment's backend, never to the staff override.
+    QCoro::Task<ModelsResponse> models(bool historyAndTrainingDisabled, std::stop_token stop = {});
+    QCoro::Task<PluginListResponse> pluginList(PluginListRequest request, std::stop_token stop = {});
+    QCoro::Task<APIPlugin> updatePluginUserSettings(QString pluginID, PluginUserSettings userSettings,
+                                                    std::stop_token stop = {});
+
+    // About one message (MessageEndpoints.cpp; bodies in MessageBodies.h).
+    QCoro::Task<MessageFeedbackResponse> feedback(MessageFeedbackRequest request, std::stop_token stop = {});
+    QCoro::Task<ModerationResponse> moderation(ModerationRequest request, std::stop_token stop = {});
+    QCoro::Task<SuggestionsResponse> generateSuggestions(QString conversationId, SuggestionsRequest request,
+                                                         std::stop_token stop = {});
+
+    // The public status documents (StatusEndpoints.cpp; bodies in StatusBodies.h): without a token,
+    // on the deployment's backend origin whatever the override says.
+    QCoro::Task<ServerStatusResponse> failwhaleCheck(ServerStatusRequest request, std::stop_token stop = {});
+    QCoro::Task<SunsetResponse> sunsetCheck(SunsetRequest request, std::stop_token stop = {});
+
+    // Transcription (TranscriptionEndpoint.cpp; body in Multipart.h): a multipart upload under its own
+    // time-out, not recorded in lastAPIResponse.
+    QCoro::Task<SpeechToTextResponse> speechToText(QByteArray recordingData, std::optional<QString> language,
+                                                   std::stop_token stop = {});
+
 private:
+    // The POST of a streamed request with its headers; awaits the token.
+    QCoro::Task<Request> streamRequest(QByteArray encoded, QUrl url);
+    // A POST whose 2xx answer is not read.
+    QCoro::Task<void> acceptedPost(QUrl target, QByteArray body, std::stop_token stop);
+    static APIError refusedStream(const EventSource::EventSourceError &error, const QUrl &url);
+    // The deployment's backend origin with path (from "/"), then the components and the query: for
+    // the endpoints the override must not move.
+    QUrl backendURL(const char *path, std::initializer_list<PathComponent> components,
+                    const QUrlQuery &query = {}) const;
+
     template <typename Response>
     QCoro::Task<Response> send(QByteArray method, QByteArray encoded, QUrl url, bool authenticated,
                                std::stop_token stop) {
@@ -142,9 +261,11 @@ private:
 
     Logging::Log log_;
     std::shared_ptr<RequestMakerType> requestMaker_;
+    std::shared_ptr<StreamOpenerType> streamOpener_;
     std::shared_ptr<TokenProvider> auth_;
     QString deviceId_;
     ClientOptions options_;
+    std::shared_ptr<Platform::Clock> clock_;
     QUrl backendOrigin_;
     QUrl baseURL_;
     Platform::Published<std::optional<APIResponse>> lastAPIResponse_;

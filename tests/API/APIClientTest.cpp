@@ -65,7 +65,7 @@ class APIClientTest : public QObject {
     std::unique_ptr<API::API> makeClient() {
         ClientOptions options;
         options.logger = logger_;
-        return std::make_unique<API::API>(transport_, tokens_, *settings_, deployment(),
+        return std::make_unique<API::API>(transport_, nullptr, tokens_, *settings_, deployment(),
                                           QStringLiteral("DEVICE-1"), options);
     }
 

@@ -5,6 +5,7 @@
 #include "API/ConversationStreamBodies.h"
 #include "API/RequestMaker.h"
 #include "Emulator/Server.h"
+#include "EmulatorClient.h"
 #include "FakeTransport.h"
 #include "Settings/UserDefaultsSettings.h"
 #include "Support/Await.h"
@@ -20,6 +21,9 @@
 
 using namespace API;
 using APITestSupport::FakeTokenProvider;
+using APITestSupport::as;
+using APITestSupport::failureOf;
+using APITestSupport::fault;
 using TestSupport::awaitTask;
 
 namespace {
@@ -45,37 +49,6 @@ QList<QByteArray> ourHeadersOn(const Emulator::HttpRequest &request) {
     return names;
 }
 
-template <typename Fn>
-std::exception_ptr failureOf(Fn fn) {
-    try {
-        fn();
-    } catch (...) {
-        return std::current_exception();
-    }
-    return nullptr;
-}
-
-template <typename E>
-const E *as(const std::exception_ptr &error) {
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const E &e) {
-        return &e;
-    } catch (...) {
-    }
-    return nullptr;
-}
-
-// A fault set up field by field (designated initialisers would leave the others uninitialised in
-// the compiler's eyes).
-template <typename Change>
-Emulator::Fault fault(Change change) {
-    Emulator::Fault value;
-    change(value);
-    return value;
-}
-
 QCoro::Task<QByteArray> readAll(ResponseBodyStream &body, std::stop_token stop = {}) {
     QByteArray all;
     while (auto chunk = co_await body.read(stop))
@@ -99,7 +72,7 @@ class APIEmulatorTest : public QObject {
     std::unique_ptr<API::API> makeClient(ClientOptions options = {}) {
         Platform::DeploymentConfig deployment;
         deployment.backendOrigin = server_->origin();
-        return std::make_unique<API::API>(transport_, tokens_, *settings_, deployment,
+        return std::make_unique<API::API>(transport_, std::make_shared<StreamOpener>(manager_), tokens_, *settings_, deployment,
                                           QStringLiteral("DEVICE-1"), options);
     }
 

@@ -1,0 +1,33 @@
+#include "API/AccountBodies.h"
+
+#include "API/JsonEncoder.h"
+
+namespace API {
+
+AccountStatusResponseAccount JsonCodec<AccountStatusResponseAccount>::decode(const JsonDecoder &d) {
+    const auto in = d.object();
+    return {in.required<QString>(u"accountId")};
+}
+
+AccountStatusResponseAccountInfo JsonCodec<AccountStatusResponseAccountInfo>::decode(const JsonDecoder &d) {
+    const auto in = d.object();
+    AccountStatusResponseAccountInfo info;
+    info.account = in.required<AccountStatusResponseAccount>(u"account");
+    info.features = in.optional<QList<AccountStatusResponseFeature>>(u"features");
+    return info;
+}
+
+AccountStatusResponse JsonCodec<AccountStatusResponse>::decode(const JsonDecoder &d) {
+    const auto in = d.object();
+    return {in.required<QHash<QString, AccountStatusResponseAccountInfo>>(u"accounts")};
+}
+
+QJsonValue JsonCodec<AccountDataExportRequest>::encode(const AccountDataExportRequest &) {
+    return QJsonObject();
+}
+
+QJsonValue JsonCodec<AccountDeletionRequest>::encode(const AccountDeletionRequest &) {
+    return QJsonObject();
+}
+
+} // namespace API

@@ -1,0 +1,53 @@
+// The conversation endpoints of API: the list, one conversation, titles, hiding, and the streamed
+// reply.
+#include "API/API.h"
+#include "API/ConversationBodies.h"
+#include "API/ConversationStreamBodies.h"
+
+namespace API {
+
+QCoro::Task<ConversationListResponse> API::conversationList(ConversationListRequest request,
+                                                            std::stop_token stop) {
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("offset"), QString::number(request.offset));
+    query.addQueryItem(QStringLiteral("limit"), QString::number(request.limit));
+    query.addQueryItem(QStringLiteral("order"), rawValue(request.order));
+    query.addQueryItem(QStringLiteral("expand"), QStringLiteral("true"));
+    return get<ConversationListResponse>(url({"conversations"}, query), true, std::move(stop));
+}
+
+QCoro::Task<ConversationResponse> API::conversation(QString id, std::stop_token stop) {
+    return get<ConversationResponse>(url({"conversation", PathComponent::id(std::move(id))}), true,
+                                     std::move(stop));
+}
+
+QCoro::Task<GenerateTitleResponse> API::generateTitle(QString conversationId, QString messageId,
+                                                      std::stop_token stop) {
+    return post<GenerateTitleResponse>(GenerateTitleRequest{std::move(messageId)},
+                                       url({"conversation", "gen_title", PathComponent::id(std::move(conversationId))}),
+                                       true, std::move(stop));
+}
+
+QCoro::Task<UpdateConversationResponse> API::update(QString title, QString conversationId, std::stop_token stop) {
+    return patch<UpdateConversationResponse>(UpdateConversationTitleRequest{std::move(title)},
+                                             url({"conversation", PathComponent::id(std::move(conversationId))}),
+                                             true, std::move(stop));
+}
+
+QCoro::Task<UpdateConversationResponse> API::deleteConversation(QString conversationId, std::stop_token stop) {
+    return patch<UpdateConversationResponse>(UpdateConversationVisibilityRequest{false},
+                                             url({"conversation", PathComponent::id(std::move(conversationId))}),
+                                             true, std::move(stop));
+}
+
+QCoro::Task<UpdateConversationResponse> API::clearConversations(std::stop_token stop) {
+    return patch<UpdateConversationResponse>(UpdateConversationVisibilityRequest{false}, url({"conversations"}),
+                                             true, std::move(stop));
+}
+
+QCoro::Task<Platform::AsyncStream<ConversationStreamResponse>>
+API::streamingConversation(ConversationStreamRequest request, std::stop_token stop) {
+    return stream<ConversationStreamResponse>(std::move(request), url({"conversation"}), std::move(stop));
+}
+
+} // namespace API

@@ -1,0 +1,96 @@
+#pragma once
+// The real client and transport against an in-process emulator, for the endpoint tests, and the
+// small helpers those tests share to look at failures.
+#include "API/API.h"
+#include "API/RequestMaker.h"
+#include "Emulator/Server.h"
+#include "FakeTransport.h"
+#include "Settings/UserDefaultsSettings.h"
+#include "Support/Await.h"
+
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+
+namespace APITestSupport {
+
+template <typename Fn>
+std::exception_ptr failureOf(Fn fn) {
+    try {
+        fn();
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
+template <typename E>
+const E *as(const std::exception_ptr &error) {
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const E &e) {
+        return &e;
+    } catch (...) {
+    }
+    return nullptr;
+}
+
+// A fault set up field by field (designated initialisers would leave the others uninitialised in
+// the compiler's eyes).
+template <typename Change>
+Emulator::Fault fault(Change change) {
+    Emulator::Fault value;
+    change(value);
+    return value;
+}
+
+// Start in a test's init(), stop in its cleanup(): no network manager may outlive a test.
+class EmulatorClient {
+public:
+    std::unique_ptr<Emulator::Server> server;
+    std::shared_ptr<Settings::UserDefaultsSettings> settings;
+    std::shared_ptr<QNetworkAccessManager> manager;
+    std::shared_ptr<FakeTokenProvider> tokens;
+
+    void start(Emulator::Options options = {}) {
+        server = std::make_unique<Emulator::Server>(std::move(options));
+        auto suite = std::make_shared<Platform::KeyValueStore>(QStringLiteral("standard"), dir_.path());
+        suite->removeAll();
+        settings = std::make_shared<Settings::UserDefaultsSettings>(suite, settingsClock_);
+        manager = API::makeNetworkAccessManager();
+        tokens = std::make_shared<FakeTokenProvider>();
+        tokens->value = server->signIn().accessToken;
+    }
+    void stop() {
+        manager.reset();
+        server.reset();
+    }
+
+    // The client's base is the emulator's API unless a staff override is set in settings first.
+    std::unique_ptr<API::API> client(API::ClientOptions options = {}) const {
+        Platform::DeploymentConfig deployment;
+        deployment.backendOrigin = server->origin();
+        return std::make_unique<API::API>(std::make_shared<API::RequestMaker>(manager),
+                                          std::make_shared<API::StreamOpener>(manager), tokens, *settings,
+                                          deployment, QStringLiteral("DEVICE-1"), options);
+    }
+
+    // The one request the emulator received on route; an empty one when there were none or several,
+    // so every check on it fails.
+    Emulator::HttpRequest only(const QString &route) const {
+        const auto all = server->requests(route);
+        return all.size() == 1 ? all.first() : Emulator::HttpRequest{};
+    }
+
+private:
+    QTemporaryDir dir_;
+    Platform::ManualClock settingsClock_;
+};
+
+// The JSON object of a request body.
+inline QJsonObject bodyObject(const Emulator::HttpRequest &request) {
+    return QJsonDocument::fromJson(request.body).object();
+}
+
+} // namespace APITestSupport
