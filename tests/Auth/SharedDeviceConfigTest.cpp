@@ -1,5 +1,5 @@
 #include "Auth/SharedDeviceConfig.h"
-#include "Logging/LoggerProtocol.h"
+#include "Support/RecordingLogger.h"
 #include "Platform/Storage/InMemorySecureStore.h"
 #include "Platform/Storage/KeychainSecureStore.h"
 #include "Support/Await.h"
@@ -22,43 +22,7 @@ VANTREL_DEATH_SCENARIO(sharedBeforeLoad) {
 
 namespace {
 
-struct LogRecord {
-    QString level;
-    QString message;
-    bool hasError = false;
-    QJsonObject attributes;
-};
-
-// Keeps what the device identity logs, so the exact texts can be checked.
-class RecordingLogger final : public Logging::LoggerProtocol {
-public:
-    QList<LogRecord> records;
-
-    void debug(const QString &m, const Logging::LogError &e, const Logging::Attributes &a) override {
-        record("debug", m, e, a);
-    }
-    void info(const QString &m, const Logging::LogError &e, const Logging::Attributes &a) override {
-        record("info", m, e, a);
-    }
-    void notice(const QString &m, const Logging::LogError &e, const Logging::Attributes &a) override {
-        record("notice", m, e, a);
-    }
-    void warn(const QString &m, const Logging::LogError &e, const Logging::Attributes &a) override {
-        record("warn", m, e, a);
-    }
-    void error(const QString &m, const Logging::LogError &e, const Logging::Attributes &a) override {
-        record("error", m, e, a);
-    }
-    void critical(const QString &m, const Logging::LogError &e, const Logging::Attributes &a) override {
-        record("critical", m, e, a);
-    }
-
-private:
-    void record(const char *level, const QString &m, const Logging::LogError &e,
-                const Logging::Attributes &a) {
-        records.append({QString::fromLatin1(level), m, e.isPresent(), a});
-    }
-};
+using TestSupport::RecordingLogger;
 
 bool isUpperCaseUuid(const QString &id) {
     static const QRegularExpression form("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$");
@@ -84,13 +48,13 @@ private slots:
         auto logger = std::make_shared<RecordingLogger>();
         const QString first = start(keychain, logger);
         QVERIFY2(isUpperCaseUuid(first), qPrintable(first));
-        QCOMPARE(logger->records.size(), 1);
-        QCOMPARE(logger->records[0].level, QStringLiteral("info"));
-        QCOMPARE(logger->records[0].message, "Saving device id " + first);
+        QCOMPARE(logger->calls().size(), 1);
+        QCOMPARE(logger->calls()[0].level, QStringLiteral("info"));
+        QCOMPARE(logger->calls()[0].message, "Saving device id " + first);
         QCOMPARE(keychain->item("device_id"), std::optional(first.toUtf8()));
-        logger->records.clear();
+        logger->clear();
         QCOMPARE(start(keychain, logger), first);
-        QCOMPARE(logger->records.size(), 0);
+        QCOMPARE(logger->calls().size(), 0);
         QCOMPARE(start(keychain), first);
         QCOMPARE(keychain->item("device_id"), std::optional(first.toUtf8()));
     }
@@ -127,10 +91,10 @@ private slots:
         const QString temporary = start(keychain, logger);
         QVERIFY(isUpperCaseUuid(temporary));
         QVERIFY(temporary != stable);
-        QCOMPARE(logger->records.size(), 1);
-        QCOMPARE(logger->records[0].level, QStringLiteral("error"));
-        QVERIFY(logger->records[0].hasError);
-        QCOMPARE(logger->records[0].attributes, (QJsonObject{{"device_id", temporary}}));
+        QCOMPARE(logger->calls().size(), 1);
+        QCOMPARE(logger->calls()[0].level, QStringLiteral("error"));
+        QVERIFY(!logger->calls()[0].error.isEmpty());
+        QCOMPARE(logger->calls()[0].attributes, (QJsonObject{{"device_id", temporary}}));
         QCOMPARE(keychain->item("device_id"), std::optional(stable.toUtf8()));
         QCOMPARE(start(keychain), stable);
 
@@ -147,11 +111,11 @@ private slots:
         auto logger = std::make_shared<RecordingLogger>();
         const QString first = start(keychain, logger);
         QVERIFY(isUpperCaseUuid(first));
-        QCOMPARE(logger->records.size(), 2);
-        QCOMPARE(logger->records[1].level, QStringLiteral("error"));
-        QCOMPARE(logger->records[1].message, QStringLiteral("Failed to save device id"));
-        QVERIFY(logger->records[1].hasError);
-        QCOMPARE(logger->records[1].attributes, (QJsonObject{{"device_id", first}}));
+        QCOMPARE(logger->calls().size(), 2);
+        QCOMPARE(logger->calls()[1].level, QStringLiteral("error"));
+        QCOMPARE(logger->calls()[1].message, QStringLiteral("Failed to save device id"));
+        QVERIFY(!logger->calls()[1].error.isEmpty());
+        QCOMPARE(logger->calls()[1].attributes, (QJsonObject{{"device_id", first}}));
         QCOMPARE(keychain->item("device_id"), std::optional<QByteArray>());
         const QString second = start(keychain);
         QVERIFY(second != first);

@@ -150,7 +150,7 @@ private slots:
         QCOMPARE(texts, Emulator::EventStreamBuilder::prefixes(reply, 0, server_->knobs().stream.chunkChars));
         const QString line = QStringLiteral(
             "info: Could not decode the expected object ConversationStreamResponse. Continuing.");
-        QCOMPARE(logger_->lines.count(line), undecodable);
+        QCOMPARE(logger_->lines().count(line), undecodable);
     }
 
     // The body stays open, yet every value arrives; the caller's cancel then ends the stream without an

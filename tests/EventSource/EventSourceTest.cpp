@@ -51,7 +51,7 @@ QStringList messagesOf(const QList<QByteArray> &chunks, QStringList *logs = null
     for (const auto &message : drained.values)
         texts << message.event.value_or(QStringLiteral("-")) + u'|' + message.data;
     if (logs)
-        *logs = f.logger->lines;
+        *logs = f.logger->lines();
     return texts;
 }
 
@@ -277,7 +277,7 @@ private slots:
         QCOMPARE(error->isBodyTruncated(), truncated);
         QCOMPARE(f.transfer->chunks.size(), truncated ? 1u : 0u);
         QVERIFY(f.transfer->stopped);
-        QVERIFY(f.logger->lines.isEmpty());
+        QVERIFY(f.logger->lines().isEmpty());
     }
 
     void failuresBeforeTheStreamAreThrown() {

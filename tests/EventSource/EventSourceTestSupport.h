@@ -4,6 +4,7 @@
 #include "EventSource/EventSource.h"
 
 #include "Platform/Async/Wakeup.h"
+#include "Support/RecordingLogger.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -75,28 +76,7 @@ inline EventSource::ValueDecoder<QString> objectDecoder() {
             }};
 }
 
-class CapturingLogger : public Logging::LoggerProtocol {
-public:
-    void debug(const QString &m, const Logging::LogError &, const Logging::Attributes &) override {
-        lines << QStringLiteral("debug: ") + m;
-    }
-    void info(const QString &m, const Logging::LogError &, const Logging::Attributes &) override {
-        lines << QStringLiteral("info: ") + m;
-    }
-    void notice(const QString &m, const Logging::LogError &, const Logging::Attributes &) override {
-        lines << QStringLiteral("notice: ") + m;
-    }
-    void warn(const QString &m, const Logging::LogError &, const Logging::Attributes &) override {
-        lines << QStringLiteral("warn: ") + m;
-    }
-    void error(const QString &m, const Logging::LogError &, const Logging::Attributes &) override {
-        lines << QStringLiteral("error: ") + m;
-    }
-    void critical(const QString &m, const Logging::LogError &, const Logging::Attributes &) override {
-        lines << QStringLiteral("critical: ") + m;
-    }
-    QStringList lines;
-};
+using CapturingLogger = TestSupport::RecordingLogger;
 
 template <typename T>
 struct Drained {

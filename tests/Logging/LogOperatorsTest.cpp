@@ -68,8 +68,8 @@ private slots:
         Fixture f;
         const LogWrapper wrapper(f.log);
         (wrapper.*selectors[index])("m", LogError("K", "M"), {{"k", "v"}});
-        QCOMPARE(f.recorder->calls.size(), std::size_t(1));
-        QCOMPARE(f.recorder->calls[0], (Call{level, "m", "K: M", {{"k", "v"}}}));
+        QCOMPARE(f.recorder->calls().size(), std::size_t(1));
+        QCOMPARE(f.recorder->calls()[0], (Call{level, "m", "K: M", {{"k", "v"}}}));
     }
 
     void logOperatorLogsPrefixBlankAndDescriptionAndPassesValuesOn() {
@@ -81,9 +81,9 @@ private slots:
                 .subscribe(this, [&seen](const QString &value) { seen << value; });
         source.set(QStringLiteral("second"));
         QCOMPARE(seen, (QStringList{"first", "second"}));
-        QCOMPARE(f.recorder->calls.size(), std::size_t(2));
-        QCOMPARE(f.recorder->calls[0], (Call{"info", "title: \"first\"", {}, {}}));
-        QCOMPARE(f.recorder->calls[1].message, QStringLiteral("title: \"second\""));
+        QCOMPARE(f.recorder->calls().size(), std::size_t(2));
+        QCOMPARE(f.recorder->calls()[0], (Call{"info", "title: \"first\"", {}, {}}));
+        QCOMPARE(f.recorder->calls()[1].message, QStringLiteral("title: \"second\""));
     }
 
     void logOperatorWithoutPrefixLogsNothingForABlankDescription() {
@@ -93,11 +93,11 @@ private slots:
         auto subscription = Logging::log(source.publisher(), f.log, &LogWrapper::error)
                                 .subscribe(this, [&delivered](const Blanks &) { ++delivered; });
         QCOMPARE(delivered, 1);
-        QVERIFY(f.recorder->calls.empty());
+        QVERIFY(f.recorder->calls().empty());
         // A number without prefix is logged as it is.
         Platform::SyncPublished<int> numbers(7);
         auto more = Logging::log(numbers.publisher(), f.log, &LogWrapper::warn).subscribe(this, [](int) {});
-        QCOMPARE(f.recorder->calls.at(0), (Call{"warn", "7", {}, {}}));
+        QCOMPARE(f.recorder->calls().at(0), (Call{"warn", "7", {}, {}}));
     }
 
     void diffLogLogsTheDifferenceFromThePreviousValue() {
@@ -109,13 +109,13 @@ private slots:
         source.set(Draft{"Hello", 2});
         source.set(Draft{"Hello", 2}); // equal: nothing logged, still emitted
         QCOMPARE(seen.size(), std::size_t(3));
-        QCOMPARE(f.recorder->calls.size(), std::size_t(2));
-        QCOMPARE(f.recorder->calls[0].message, QStringLiteral("- nil\n"
+        QCOMPARE(f.recorder->calls().size(), std::size_t(2));
+        QCOMPARE(f.recorder->calls()[0].message, QStringLiteral("- nil\n"
                                                               "+ {\n"
                                                               "+   \"count\": 1,\n"
                                                               "+   \"title\": \"Hello\"\n"
                                                               "+ }"));
-        QCOMPARE(f.recorder->calls[1].message, QStringLiteral("  {\n"
+        QCOMPARE(f.recorder->calls()[1].message, QStringLiteral("  {\n"
                                                               "-   \"count\": 1,\n"
                                                               "+   \"count\": 2,\n"
                                                               "    \"title\": \"Hello\"\n"
@@ -131,9 +131,9 @@ private slots:
                 .subscribe(this, [&delivered](int) { ++delivered; });
         source.set(1);
         QCOMPARE(delivered, 2);
-        QCOMPARE(f.recorder->calls.size(), std::size_t(2));
-        QCOMPARE(f.recorder->calls[0].message, QStringLiteral("n:- nil\n+ 1"));
-        QCOMPARE(f.recorder->calls[1], (Call{"notice", "n:", {}, {}}));
+        QCOMPARE(f.recorder->calls().size(), std::size_t(2));
+        QCOMPARE(f.recorder->calls()[0].message, QStringLiteral("n:- nil\n+ 1"));
+        QCOMPARE(f.recorder->calls()[1], (Call{"notice", "n:", {}, {}}));
     }
 
     void dumpOfNestedJsonAndItsDifference() {

@@ -1,7 +1,8 @@
 #pragma once
 // Test helpers of the logging tests: a LoggingSystem of the test's own whose records are kept in
-// memory (no endpoint), a deterministic thread-safe random source, and a logger that keeps calls.
+// memory (no endpoint), and a deterministic thread-safe random source.
 #include "Logging/LoggingSystem.h"
+#include "Support/RecordingLogger.h"
 
 #include <QJsonArray>
 
@@ -52,41 +53,7 @@ private:
     QJsonArray rum_;
 };
 
-struct Call {
-    QString level;
-    QString message;
-    QString error;
-    Logging::Attributes attributes;
-    bool operator==(const Call &) const = default;
-};
-
-// A logger that keeps every call.
-class RecordingLogger final : public Logging::LoggerProtocol {
-public:
-    std::vector<Call> calls;
-    void debug(const QString &m, const Logging::LogError &e, const Logging::Attributes &a) override {
-        add("debug", m, e, a);
-    }
-    void info(const QString &m, const Logging::LogError &e, const Logging::Attributes &a) override {
-        add("info", m, e, a);
-    }
-    void notice(const QString &m, const Logging::LogError &e, const Logging::Attributes &a) override {
-        add("notice", m, e, a);
-    }
-    void warn(const QString &m, const Logging::LogError &e, const Logging::Attributes &a) override {
-        add("warn", m, e, a);
-    }
-    void error(const QString &m, const Logging::LogError &e, const Logging::Attributes &a) override {
-        add("error", m, e, a);
-    }
-    void critical(const QString &m, const Logging::LogError &e, const Logging::Attributes &a) override {
-        add("critical", m, e, a);
-    }
-
-private:
-    void add(const char *level, const QString &m, const Logging::LogError &e, const Logging::Attributes &a) {
-        calls.push_back({QString::fromLatin1(level), m, e.isPresent() ? e.description() : QString(), a});
-    }
-};
+using Call = TestSupport::LogCall;
+using TestSupport::RecordingLogger;
 
 } // namespace LoggingTestSupport

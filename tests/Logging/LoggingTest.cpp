@@ -123,10 +123,10 @@ private slots:
             log.error("from pointer", std::current_exception());
         }
         log.error("absent", std::nullopt);
-        QCOMPARE(recorder->calls.size(), std::size_t(3));
-        QCOMPARE(recorder->calls[0], (Call{"warn", "plain", {}, {}}));
-        QCOMPARE(recorder->calls[1].error, QStringLiteral("std::runtime_error: boom"));
-        QCOMPARE(recorder->calls[2].error, QString());
+        QCOMPARE(recorder->calls().size(), std::size_t(3));
+        QCOMPARE(recorder->calls()[0], (Call{"warn", "plain", {}, {}}));
+        QCOMPARE(recorder->calls()[1].error, QStringLiteral("std::runtime_error: boom"));
+        QCOMPARE(recorder->calls()[2].error, QString());
         QCOMPARE(LogError().description(), QStringLiteral("nil"));
     }
 
