@@ -88,4 +88,22 @@ Conversation toConversation(const API::ConversationResponse &body, const QString
     return conversation;
 }
 
+ConversationService::ConversationService(std::shared_ptr<API::API> api)
+    : api_(std::move(api)) {}
+
+QCoro::Task<ConversationPage> ConversationService::fetchConversations(qint64 offset, qint64 limit,
+                                                                      std::stop_token stop) const {
+    API::ConversationListRequest request;
+    request.offset = offset;
+    request.limit = limit;
+    request.order = API::ConversationListRequestSortOrder::updated;
+    const API::ConversationListResponse response = co_await api_->conversationList(request, std::move(stop));
+    ConversationPage page;
+    page.total = response.total;
+    page.conversations.reserve(response.items.size());
+    for (const API::ConversationListResponseItem &item : response.items)
+        page.conversations.append(toConversation(item));
+    co_return page;
+}
+
 } // namespace Tarvik

@@ -1,6 +1,8 @@
 #pragma once
-// The backend's conversation bodies in the conversation domain: a list item or a whole conversation
-// becomes a Conversation, and a body's node table ("mapping") becomes its Tree.
+// The backend's conversation bodies in the conversation domain: a page of the list is fetched and
+// each item becomes a Conversation, a whole conversation body becomes one, and a body's node table
+// ("mapping") becomes its Tree.
+#include "API/API.h"
 #include "API/ConversationBodies.h"
 #include "Tarvik/Conversation.h"
 
@@ -30,5 +32,29 @@ Conversation toConversation(const API::ConversationListResponseItem &item);
 // A whole conversation body, under the local id the caller already holds.
 Conversation toConversation(const API::ConversationResponse &body, const QString &id,
                             const QString &remoteId);
+
+// One page of the backend's list: its conversations in the list's order and how many the whole list
+// holds.
+struct ConversationPage {
+    QList<Conversation> conversations;
+    qint64 total = 0;
+};
+
+// The repository's way to the backend's conversation list. It holds the client so the repository
+// can make its own single-conversation and hiding requests through the same one.
+class ConversationService {
+public:
+    explicit ConversationService(std::shared_ptr<API::API> api);
+
+    const std::shared_ptr<API::API> &api() const { return api_; }
+
+    // The page at offset, most recently changed first. The client's errors pass unchanged; an item
+    // that does not convert fails the whole page, so no partial page is ever returned.
+    QCoro::Task<ConversationPage> fetchConversations(qint64 offset, qint64 limit,
+                                                     std::stop_token stop = {}) const;
+
+private:
+    std::shared_ptr<API::API> api_;
+};
 
 } // namespace Tarvik

@@ -1,6 +1,8 @@
 #pragma once
 // A plug-in the assistant may call, as the client keeps it: its manifest's display fields and the
 // user's install setting. Messages name a plug-in by its namespace.
+#include "API/PluginBodies.h"
+
 #include <QHash>
 #include <QString>
 #include <QUrl>
@@ -11,6 +13,10 @@ namespace Tarvik {
 
 struct Plugin {
     enum class Auth { none, oauth, serviceHTTP, userHTTP, unsupported };
+
+    Plugin() = default;
+    // The wire plug-in's display fields and install setting; its OAuth client id is not kept.
+    explicit Plugin(const API::APIPlugin &wire);
 
     QString id;
     QString namespace_;
