@@ -93,9 +93,8 @@ struct PathComponent {
 class API {
 public:
     API(std::shared_ptr<RequestMakerType> requestMaker, std::shared_ptr<StreamOpenerType> streamOpener,
-        std::shared_ptr<TokenProvider> auth,
-        const Settings::SettingsManager &settings, const Platform::DeploymentConfig &deployment,
-        QString deviceId, ClientOptions options = {});
+        std::shared_ptr<TokenProvider> auth, const Settings::SettingsManager &settings,
+        const Platform::DeploymentConfig &deployment, QString deviceId, ClientOptions options = {});
     API(const API &) = delete;
     API &operator=(const API &) = delete;
 
@@ -180,11 +179,10 @@ public:
         StreamedResponse response = co_await streamOpener_->open(std::move(request), stop);
         // Named before the co_await: g++ 12 mishandles temporaries inside one.
         const EventSource::EventSource reader;
-        EventSource::ValueDecoder<Value> decoder{QString::fromLatin1(JsonCodec<Value>::typeName),
-                                                 [](QByteArrayView data) {
-                                                     return apiDecoder.decode<Value>(
-                                                         QByteArray::fromRawData(data.data(), data.size()));
-                                                 }};
+        EventSource::ValueDecoder<Value> decoder{
+            QString::fromLatin1(JsonCodec<Value>::typeName), [](QByteArrayView data) {
+                return apiDecoder.decode<Value>(QByteArray::fromRawData(data.data(), data.size()));
+            }};
         try {
             co_return co_await reader.objects(response.statusCode, std::move(response.body),
                                               std::move(decoder), std::move(stop));

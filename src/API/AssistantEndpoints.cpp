@@ -22,7 +22,8 @@ QCoro::Task<PluginListResponse> API::pluginList(PluginListRequest request, std::
         query.addQueryItem(QStringLiteral("is_installed"), QStringLiteral("true"));
     else
         query.addQueryItem(QStringLiteral("statuses"), QStringLiteral("approved"));
-    return get<PluginListResponse>(backendURL(Constants::APIBasePath, {"aip", "p"}, query), true, std::move(stop));
+    return get<PluginListResponse>(backendURL(Constants::APIBasePath, {"aip", "p"}, query), true,
+                                   std::move(stop));
 }
 
 QCoro::Task<APIPlugin> API::updatePluginUserSettings(QString pluginID, PluginUserSettings userSettings,

@@ -23,26 +23,29 @@ QCoro::Task<ConversationResponse> API::conversation(QString id, std::stop_token 
 
 QCoro::Task<GenerateTitleResponse> API::generateTitle(QString conversationId, QString messageId,
                                                       std::stop_token stop) {
-    return post<GenerateTitleResponse>(GenerateTitleRequest{std::move(messageId)},
-                                       url({"conversation", "gen_title", PathComponent::id(std::move(conversationId))}),
-                                       true, std::move(stop));
+    return post<GenerateTitleResponse>(
+        GenerateTitleRequest{std::move(messageId)},
+        url({"conversation", "gen_title", PathComponent::id(std::move(conversationId))}), true,
+        std::move(stop));
 }
 
-QCoro::Task<UpdateConversationResponse> API::update(QString title, QString conversationId, std::stop_token stop) {
-    return patch<UpdateConversationResponse>(UpdateConversationTitleRequest{std::move(title)},
-                                             url({"conversation", PathComponent::id(std::move(conversationId))}),
-                                             true, std::move(stop));
+QCoro::Task<UpdateConversationResponse> API::update(QString title, QString conversationId,
+                                                    std::stop_token stop) {
+    return patch<UpdateConversationResponse>(
+        UpdateConversationTitleRequest{std::move(title)},
+        url({"conversation", PathComponent::id(std::move(conversationId))}), true, std::move(stop));
 }
 
-QCoro::Task<UpdateConversationResponse> API::deleteConversation(QString conversationId, std::stop_token stop) {
-    return patch<UpdateConversationResponse>(UpdateConversationVisibilityRequest{false},
-                                             url({"conversation", PathComponent::id(std::move(conversationId))}),
-                                             true, std::move(stop));
+QCoro::Task<UpdateConversationResponse> API::deleteConversation(QString conversationId,
+                                                                std::stop_token stop) {
+    return patch<UpdateConversationResponse>(
+        UpdateConversationVisibilityRequest{false},
+        url({"conversation", PathComponent::id(std::move(conversationId))}), true, std::move(stop));
 }
 
 QCoro::Task<UpdateConversationResponse> API::clearConversations(std::stop_token stop) {
-    return patch<UpdateConversationResponse>(UpdateConversationVisibilityRequest{false}, url({"conversations"}),
-                                             true, std::move(stop));
+    return patch<UpdateConversationResponse>(UpdateConversationVisibilityRequest{false},
+                                             url({"conversations"}), true, std::move(stop));
 }
 
 QCoro::Task<Platform::AsyncStream<ConversationStreamResponse>>

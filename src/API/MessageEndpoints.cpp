@@ -15,10 +15,10 @@ QCoro::Task<ModerationResponse> API::moderation(ModerationRequest request, std::
 
 QCoro::Task<SuggestionsResponse> API::generateSuggestions(QString conversationId, SuggestionsRequest request,
                                                           std::stop_token stop) {
-    return post<SuggestionsResponse>(
-        std::move(request),
-        url({"conversation", PathComponent::id(std::move(conversationId)), "experimental", "generate_suggestions"}),
-        true, std::move(stop));
+    return post<SuggestionsResponse>(std::move(request),
+                                     url({"conversation", PathComponent::id(std::move(conversationId)),
+                                          "experimental", "generate_suggestions"}),
+                                     true, std::move(stop));
 }
 
 } // namespace API

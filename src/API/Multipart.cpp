@@ -38,15 +38,21 @@ QList<Part> parts(const Field &field) {
         requireHeaderSafe(parameter->key, true, "key");
         // A line break in a value could close the part and open a forged one.
         requireHeaderSafe(parameter->value, true, "value");
-        return {OpenBoundary{}, Linebreak{}, disposition(parameter->key, nullptr), Linebreak{}, Linebreak{},
+        return {OpenBoundary{},   Linebreak{}, disposition(parameter->key, nullptr), Linebreak{}, Linebreak{},
                 parameter->value, Linebreak{}};
     }
     const File &file = std::get<File>(field);
     requireHeaderSafe(file.key, true, "key");
     requireHeaderSafe(file.filename, true, "file name");
     requireHeaderSafe(file.contentType, false, "content type");
-    return {OpenBoundary{}, Linebreak{}, disposition(file.key, &file.filename), Linebreak{},
-            QStringLiteral("Content-Type: ") + file.contentType, Linebreak{}, Linebreak{}, file.value,
+    return {OpenBoundary{},
+            Linebreak{},
+            disposition(file.key, &file.filename),
+            Linebreak{},
+            QStringLiteral("Content-Type: ") + file.contentType,
+            Linebreak{},
+            Linebreak{},
+            file.value,
             Linebreak{}};
 }
 
@@ -66,7 +72,8 @@ QList<Field> transcriptionFields(const std::optional<QString> &language, const Q
     QList<Field> fields;
     if (language)
         fields.append(Parameter{QStringLiteral("language"), *language});
-    fields.append(File{QStringLiteral("file"), recordingData, QStringLiteral("audio.m4a"), QStringLiteral("audio/m4a")});
+    fields.append(File{QStringLiteral("file"), recordingData, QStringLiteral("audio.m4a"),
+                       QStringLiteral("audio/m4a")});
     return fields;
 }
 

@@ -24,8 +24,8 @@ QCoro::Task<ServerStatusResponse> API::failwhaleCheck(ServerStatusRequest reques
 
 QCoro::Task<SunsetResponse> API::sunsetCheck(SunsetRequest request, std::stop_token stop) {
     return get<SunsetResponse>(
-        backendURL(Constants::AppSupportStatusPath, {}, overrideQuery(request.overrideStatusForTesting)), false,
-        std::move(stop));
+        backendURL(Constants::AppSupportStatusPath, {}, overrideQuery(request.overrideStatusForTesting)),
+        false, std::move(stop));
 }
 
 } // namespace API

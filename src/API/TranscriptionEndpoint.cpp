@@ -19,7 +19,8 @@ QCoro::Task<SpeechToTextResponse> API::speechToText(QByteArray recordingData, st
     // New for every upload, so concurrent uploads never share one.
     const QString boundary = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     // Built before the token is asked for: a field the form cannot carry sends nothing.
-    request.body = Multipart::multipartBody(boundary, Multipart::transcriptionFields(language, recordingData));
+    request.body =
+        Multipart::multipartBody(boundary, Multipart::transcriptionFields(language, recordingData));
     request.headers = co_await headers("multipart/form-data; boundary=" + boundary.toLatin1(), true);
     if (stop.stop_requested())
         throw Platform::CancelledError();

@@ -197,7 +197,7 @@ private slots:
         QCOMPARE(error->errorDescription(), description);
         QVERIFY(!QString::fromUtf8(error->what()).contains(QStringLiteral("backend.example")));
         QCOMPARE(api->lastAPIResponse().get()->statusCode, status);
-        QVERIFY(logger_->calls.empty());
+        QVERIFY(logger_->calls().empty());
     }
 
     void theOtherErrorCasesHaveFixedTexts() {
@@ -262,7 +262,7 @@ private slots:
         if (errorType == 1)
             QCOMPARE(std::get<APIResponse::Other>(*record->errorType).body, body);
         QTRY_COMPARE(published.size(), 1);
-        QVERIFY(logger_->calls.empty() || logger_->calls.front().message.startsWith("Cannot decode"));
+        QVERIFY(logger_->calls().empty() || logger_->calls().front().message.startsWith("Cannot decode"));
     }
 
     void failuresWithoutAnHttpResponseLeaveTheRecord() {
@@ -289,11 +289,11 @@ private slots:
         auto api = makeClient();
         transport_->answer(status, body);
         QVERIFY(getList(*api, api->url({"conversations"})).as<DecodingError>());
-        QCOMPARE(logger_->calls.size(), std::size_t(1));
-        QCOMPARE(logger_->calls.front().level, QStringLiteral("error"));
-        QCOMPARE(logger_->calls.front().message,
+        QCOMPARE(logger_->calls().size(), std::size_t(1));
+        QCOMPARE(logger_->calls().front().level, QStringLiteral("error"));
+        QCOMPARE(logger_->calls().front().message,
                  QStringLiteral("Cannot decode object of type ConversationListResponse."));
-        QVERIFY(!logger_->calls.front().error.isEmpty());
+        QVERIFY(!logger_->calls().front().error.isEmpty());
         QCOMPARE(api->lastAPIResponse().get()->statusCode, status);
     }
 
@@ -320,7 +320,7 @@ private slots:
         auto api = makeClient();
         QCOMPARE(api->baseURL(), QUrl(base));
         QCOMPARE(api->url({"conversations"}), QUrl(base + QStringLiteral("/conversations")));
-        QCOMPARE(logger_->calls.size(), std::size_t(base == override ? 0 : 1));
+        QCOMPARE(logger_->calls().size(), std::size_t(base == override ? 0 : 1));
     }
 
     void theBaseURLIsResolvedOnce() {

@@ -20,9 +20,9 @@
 #include <QTimer>
 
 using namespace API;
-using APITestSupport::FakeTokenProvider;
 using APITestSupport::as;
 using APITestSupport::failureOf;
+using APITestSupport::FakeTokenProvider;
 using APITestSupport::fault;
 using TestSupport::awaitTask;
 
@@ -72,8 +72,8 @@ class APIEmulatorTest : public QObject {
     std::unique_ptr<API::API> makeClient(ClientOptions options = {}) {
         Platform::DeploymentConfig deployment;
         deployment.backendOrigin = server_->origin();
-        return std::make_unique<API::API>(transport_, std::make_shared<StreamOpener>(manager_), tokens_, *settings_, deployment,
-                                          QStringLiteral("DEVICE-1"), options);
+        return std::make_unique<API::API>(transport_, std::make_shared<StreamOpener>(manager_), tokens_,
+                                          *settings_, deployment, QStringLiteral("DEVICE-1"), options);
     }
 
     std::exception_ptr get(API::API &api, const QUrl &url, bool authenticated = true,

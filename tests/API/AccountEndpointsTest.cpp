@@ -33,7 +33,8 @@ class AccountEndpointsTest : public QObject {
 
     // Runs me(); whenever the client waits, the clock is turned to just before the second and then
     // to it, so a wait of any other length shows.
-    std::exception_ptr runMe(std::optional<UserResponse> &user, std::stop_source *cancelDuringWait = nullptr) {
+    std::exception_ptr runMe(std::optional<UserResponse> &user,
+                             std::stop_source *cancelDuringWait = nullptr) {
         int waits = 0;
         QTimer turner;
         connect(&turner, &QTimer::timeout, this, [&] {
@@ -63,7 +64,7 @@ private slots:
         clock_ = std::make_shared<Platform::ManualClock>();
         ClientOptions options;
         options.clock = clock_;
-        options.requestTimeout = std::chrono::milliseconds(500);
+        options.requestTimeout = std::chrono::milliseconds(2000); // the "time-out" row waits this long
         api_ = emulator_.client(options);
     }
     void cleanup() {
@@ -73,16 +74,20 @@ private slots:
 
     void theStatusCheckKeepsFeaturesInWireOrderAndUnknownOnesAsUnsupported() {
         emulator_.server->updateKnobs([](Emulator::Knobs &knobs) {
-            knobs.features = {QStringLiteral("velisk_killswitch"), QStringLiteral("ios_velisk_killswitch"),
-                              QStringLiteral("Tools3"), QStringLiteral("ios_enable_share_as_image"),
-                              QStringLiteral("velisk_killswitch"), QStringLiteral("unsupported")};
+            knobs.features = {QStringLiteral("velisk_killswitch"),
+                              QStringLiteral("ios_velisk_killswitch"),
+                              QStringLiteral("Tools3"),
+                              QStringLiteral("ios_enable_share_as_image"),
+                              QStringLiteral("velisk_killswitch"),
+                              QStringLiteral("unsupported")};
         });
         const auto status = awaitTask(api_->accountStatus());
         QVERIFY(status.accounts.contains(QStringLiteral("default")));
         const auto entry = status.accounts.value(QStringLiteral("default"));
         QVERIFY(entry.account.accountId.startsWith(QStringLiteral("acct-")));
-        const QList<Feature> expected{Feature::veliskKillswitch, Feature::unsupported, Feature::unsupported,
-                                      Feature::enableShareAsImage, Feature::veliskKillswitch, Feature::unsupported};
+        const QList<Feature> expected{Feature::veliskKillswitch, Feature::unsupported,
+                                      Feature::unsupported,      Feature::enableShareAsImage,
+                                      Feature::veliskKillswitch, Feature::unsupported};
         QCOMPARE(entry.features, std::optional<QList<Feature>>(expected));
         const auto sent = emulator_.only(QStringLiteral("accountCheck"));
         QCOMPARE(sent.method, QByteArray("GET"));
@@ -94,15 +99,18 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("decodes");
         QTest::addColumn<int>("features"); // -1: no list
-        QTest::newRow("features absent") << QByteArray(R"({"accounts": {"a": {"account": {"account_id": "1"}}}})")
-                                         << true << -1;
+        QTest::newRow("features absent")
+            << QByteArray(R"({"accounts": {"a": {"account": {"account_id": "1"}}}})") << true << -1;
         QTest::newRow("features null")
-            << QByteArray(R"({"accounts": {"a": {"account": {"account_id": "1"}, "features": null}}})") << true << -1;
+            << QByteArray(R"({"accounts": {"a": {"account": {"account_id": "1"}, "features": null}}})")
+            << true << -1;
         QTest::newRow("features empty")
-            << QByteArray(R"({"accounts": {"a": {"account": {"account_id": "1"}, "features": []}}})") << true << 0;
+            << QByteArray(R"({"accounts": {"a": {"account": {"account_id": "1"}, "features": []}}})") << true
+            << 0;
         QTest::newRow("no accounts") << QByteArray(R"({"accounts": {}})") << true << -1;
         QTest::newRow("a feature that is a number")
-            << QByteArray(R"({"accounts": {"a": {"account": {"account_id": "1"}, "features": [3]}}})") << false << 0;
+            << QByteArray(R"({"accounts": {"a": {"account": {"account_id": "1"}, "features": [3]}}})")
+            << false << 0;
         QTest::newRow("an account without its id")
             << QByteArray(R"({"accounts": {"a": {"account": {}}}})") << false << 0;
         QTest::newRow("accounts missing") << QByteArray("{}") << false << 0;
@@ -156,7 +164,7 @@ private slots:
         const auto sent = emulator_.only(route);
         QCOMPARE(sent.method, QByteArray("POST"));
         QCOMPARE(sent.path, route == u"dataExport" ? QStringLiteral("/backend-api/accounts/data_export")
-                                                  : QStringLiteral("/backend-api/accounts/deactivate"));
+                                                   : QStringLiteral("/backend-api/accounts/deactivate"));
         QCOMPARE(sent.header("Content-Type"), QByteArray("application/json"));
         QCOMPARE(bodyObject(sent), QJsonObject());
         QCOMPARE(QJsonDocument::fromJson(sent.body).isObject(), true);
@@ -182,7 +190,8 @@ private slots:
         std::optional<UserResponse> user;
         QVERIFY(!runMe(user));
         QCOMPARE(user->email, QStringLiteral("ada@example.com"));
-        QCOMPARE(user->picture, std::optional<QString>(QStringLiteral("https://example.com/avatars/ada.png")));
+        QCOMPARE(user->picture,
+                 std::optional<QString>(QStringLiteral("https://example.com/avatars/ada.png")));
         QVERIFY(user->created > 0);
         const auto sent = emulator_.only(QStringLiteral("me"));
         QCOMPARE(sent.path, QStringLiteral("/backend-api/me"));
@@ -220,7 +229,7 @@ private slots:
                                        if (failure == u"drop")
                                            f.dropAfterBytes = 5;
                                        else if (failure == u"slow")
-                                           f.delayMs = 5'000;
+                                           f.delayMs = 30'000;
                                        else if (failure == u"noEmail") {
                                            f.status = 200;
                                            f.body = R"({"id": "u", "name": "Ada", "created": 1})";

@@ -32,8 +32,10 @@ private slots:
 
         QCOMPARE(models.models.first().slug, QStringLiteral("qrm-3.5"));
         QCOMPARE(models.models.first().enabledTools, std::nullopt);
-        QCOMPARE(models.models.last().enabledTools, std::optional<QList<QString>>(QList<QString>{QStringLiteral("tools3")}));
-        QCOMPARE(models.models.first().qualitativeProperties->reasoning, std::optional<QList<qint64>>(QList<qint64>{3, 5}));
+        QCOMPARE(models.models.last().enabledTools,
+                 std::optional<QList<QString>>(QList<QString>{QStringLiteral("tools3")}));
+        QCOMPARE(models.models.first().qualitativeProperties->reasoning,
+                 std::optional<QList<qint64>>(QList<qint64>{3, 5}));
         QCOMPARE(models.categories->size(), 2);
         QCOMPARE(models.categories->at(1).category, ModelsResponseCategory::CategoryType::qrm4);
         QCOMPARE(models.categories->at(0).category, ModelsResponseCategory::CategoryType::qrm3_5);
@@ -42,8 +44,10 @@ private slots:
     void modelsBodies_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("decodes");
-        const QByteArray model = R"({"slug": "m", "max_tokens": 1, "title": "M", "description": "d", "tags": []})";
-        QTest::newRow("no categories, bare model, empty tags") << QByteArray(R"({"models": [)" + model + "]}") << true;
+        const QByteArray model =
+            R"({"slug": "m", "max_tokens": 1, "title": "M", "description": "d", "tags": []})";
+        QTest::newRow("no categories, bare model, empty tags")
+            << QByteArray(R"({"models": [)" + model + "]}") << true;
         QTest::newRow("a group we do not know")
             << QByteArray(R"({"models": [], "categories": [{"category": "qrm_5", "human_category_name": "5",
                                                              "default_model": "m"}]})")
@@ -126,13 +130,16 @@ private slots:
                           R"(, "user_settings": {"is_installed": false}}]})")
             << true;
         QTest::newRow("no user settings")
-            << QByteArray(R"({"count": 1, "items": [{"id": "p", "namespace": "n", )" + manifest + "}]}") << false;
+            << QByteArray(R"({"count": 1, "items": [{"id": "p", "namespace": "n", )" + manifest + "}]}")
+            << false;
         QTest::newRow("a manifest without auth")
-            << QByteArray(R"({"count": 1, "items": [{"id": "p", "namespace": "n", "manifest": {"name_for_human": "N",
+            << QByteArray(
+                   R"({"count": 1, "items": [{"id": "p", "namespace": "n", "manifest": {"name_for_human": "N",
                               "description_for_human": "D"}, "user_settings": {"is_installed": false}}]})")
             << false;
         QTest::newRow("a logo that is no URL")
-            << QByteArray(R"({"count": 1, "items": [{"id": "p", "namespace": "n", "manifest": {"name_for_human": "N",
+            << QByteArray(
+                   R"({"count": 1, "items": [{"id": "p", "namespace": "n", "manifest": {"name_for_human": "N",
                               "description_for_human": "D", "auth": {"type": "none"}, "logo_url": ""},
                               "user_settings": {"is_installed": false}}]})")
             << false;

@@ -36,8 +36,8 @@ private slots:
     void init() {
         emulator_.start();
         api_ = emulator_.client();
-        conversationId_ = emulator_.server->seedConversation(QStringLiteral("Lighthouses"),
-                                                             {QStringLiteral("Which lighthouse is the tallest?")});
+        conversationId_ = emulator_.server->seedConversation(
+            QStringLiteral("Lighthouses"), {QStringLiteral("Which lighthouse is the tallest?")});
     }
     void cleanup() {
         api_.reset();
@@ -129,16 +129,16 @@ private slots:
             << std::optional<QList<Tag>>(QList<Tag>{}) << std::optional<QString>(QString())
             << QStringList{"conversation_id", "message_id", "rating", "tags", "text"};
         QTest::newRow("two tags") << std::optional<QList<Tag>>(QList<Tag>{Tag::false_, Tag::notHelpful})
-                                  << std::optional<QString>() << QStringList{"conversation_id", "message_id",
-                                                                             "rating", "tags"};
+                                  << std::optional<QString>()
+                                  << QStringList{"conversation_id", "message_id", "rating", "tags"};
     }
     void feedbackWritesOnlyWhatIsPresent() {
         QFETCH(std::optional<QList<MessageFeedbackRequest::Tag>>, tags);
         QFETCH(std::optional<QString>, text);
         QFETCH(QStringList, keys);
         const QString leaf = leafId();
-        const auto answer = awaitTask(api_->feedback(
-            {conversationId_, leaf, MessageFeedbackRating::thumbsDown, tags, text}));
+        const auto answer =
+            awaitTask(api_->feedback({conversationId_, leaf, MessageFeedbackRating::thumbsDown, tags, text}));
         QCOMPARE(answer.conversationId, conversationId_);
         QCOMPARE(answer.rating, MessageFeedbackRating::thumbsDown);
         const auto sent = emulator_.only(QStringLiteral("feedback"));
@@ -155,7 +155,8 @@ private slots:
 
     void moderationSendsAllFourKeysWithTheDefaultModel() {
         const QString leaf = leafId();
-        const auto verdict = awaitTask(api_->moderation({conversationId_, leaf, QStringLiteral("[flag] hello")}));
+        const auto verdict =
+            awaitTask(api_->moderation({conversationId_, leaf, QStringLiteral("[flag] hello")}));
         QCOMPARE(verdict.flagged, true);
         QCOMPARE(verdict.blocked, false);
         QVERIFY(!verdict.moderationId.isEmpty());
@@ -167,7 +168,8 @@ private slots:
                                                 {QStringLiteral("model"),
                                                  QString::fromLatin1(ModerationRequest::defaultModel)}}));
         awaitTask(api_->moderation({conversationId_, leaf, QString(), QStringLiteral("moderation-2")}));
-        const QJsonObject second = bodyObject(emulator_.server->requests(QStringLiteral("moderation")).last());
+        const QJsonObject second =
+            bodyObject(emulator_.server->requests(QStringLiteral("moderation")).last());
         QCOMPARE(second.value(QStringLiteral("input")), QJsonValue(QString()));
         QCOMPARE(second.value(QStringLiteral("model")).toString(), QStringLiteral("moderation-2"));
     }
@@ -209,7 +211,8 @@ private slots:
         QTest::newRow("moderation flag as a string")
             << "moderation" << QByteArray(R"({"flagged": "true", "blocked": false, "moderation_id": "m"})");
         QTest::newRow("suggestions missing") << "suggestions" << QByteArray("{}");
-        QTest::newRow("a suggestion that is a number") << "suggestions" << QByteArray(R"({"suggestions": [1]})");
+        QTest::newRow("a suggestion that is a number")
+            << "suggestions" << QByteArray(R"({"suggestions": [1]})");
     }
     void anAnswerThatBreaksItsTypeFailsTheCall() {
         QFETCH(QString, route);

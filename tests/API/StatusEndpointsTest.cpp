@@ -48,10 +48,13 @@ private slots:
         QTest::addColumn<QString>("statusOverride");
         QTest::addColumn<QString>("status");
         QTest::newRow("server status") << "serverStatus" << QString() << "normal";
-        QTest::newRow("server status, full outage") << "serverStatus" << "full_outage" << "full_outage";
+        QTest::newRow("server status, full outage") << "serverStatus"
+                                                    << "full_outage"
+                                                    << "full_outage";
         QTest::newRow("app support") << "appSupportStatus" << QString() << "supported";
-        QTest::newRow("app support, soft deprecation")
-            << "appSupportStatus" << "soft_deprecation" << "soft_deprecation";
+        QTest::newRow("app support, soft deprecation") << "appSupportStatus"
+                                                       << "soft_deprecation"
+                                                       << "soft_deprecation";
     }
     void theDocumentsGoWithoutATokenToTheBackend() {
         QFETCH(QString, route);
@@ -83,8 +86,9 @@ private slots:
         QCOMPARE(emulator_.tokens->calls, 0);
         const auto sent = emulator_.only(route);
         QCOMPARE(sent.path, path);
-        QCOMPARE(sent.query, statusOverride.isEmpty() ? QString()
-                                                   : QStringLiteral("override_status_for_testing=") + statusOverride);
+        QCOMPARE(sent.query, statusOverride.isEmpty()
+                                 ? QString()
+                                 : QStringLiteral("override_status_for_testing=") + statusOverride);
         QVERIFY(sent.header("Host").startsWith("127.0.0.1:"));
         QVERIFY(!sent.hasHeader("Authorization"));
         QCOMPARE(sent.header("TVK-Device-Id"), QByteArray("DEVICE-1"));
@@ -92,7 +96,8 @@ private slots:
 
     // A refusal is a failed check, not an outage, and still feeds the record.
     void aRefusalThrowsAndIsRecorded() {
-        emulator_.server->setFault(QStringLiteral("serverStatus"), fault([](Emulator::Fault &f) { f.status = 503; }));
+        emulator_.server->setFault(QStringLiteral("serverStatus"),
+                                   fault([](Emulator::Fault &f) { f.status = 503; }));
         auto api = emulator_.client();
         const auto failure = failureOf([&] { awaitTask(api->failwhaleCheck({})); });
         QCOMPARE(as<APIError>(failure)->statusCode(), 503);
@@ -113,7 +118,8 @@ private slots:
             << QStringList{"normal", "-", "https://status.example/", "-"};
         QTest::newRow("button_url null") << QByteArray(R"({"status": "normal", "button_url": null})")
                                          << QStringList{"normal", "-", "-", "-"};
-        QTest::newRow("button_url empty") << QByteArray(R"({"status": "normal", "button_url": ""})") << QStringList();
+        QTest::newRow("button_url empty")
+            << QByteArray(R"({"status": "normal", "button_url": ""})") << QStringList();
         QTest::newRow("unknown status") << QByteArray(R"({"status": "degraded"})") << QStringList();
         QTest::newRow("no status") << QByteArray(R"({"message": "hi"})") << QStringList();
     }
@@ -139,9 +145,11 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("hasDate");
         QTest::newRow("deprecation_datetime")
-            << QByteArray(R"({"status": "soft_deprecation", "deprecation_datetime": "2025-03-01T00:00:00Z"})") << true;
+            << QByteArray(R"({"status": "soft_deprecation", "deprecation_datetime": "2025-03-01T00:00:00Z"})")
+            << true;
         QTest::newRow("the field's own name")
-            << QByteArray(R"({"status": "soft_deprecation", "deprecationDate": "2025-03-01T00:00:00Z"})") << false;
+            << QByteArray(R"({"status": "soft_deprecation", "deprecationDate": "2025-03-01T00:00:00Z"})")
+            << false;
     }
     void theDeprecationDateComesOnlyFromItsWireKey() {
         QFETCH(QByteArray, body);

@@ -24,8 +24,9 @@ ConversationStreamRequest newMessage(const QString &text) {
     ConversationMessage user;
     user.id = QStringLiteral("user-1");
     user.content = TextContent::fromText(text);
-    return ConversationStreamRequest(std::nullopt, QStringLiteral("root-1"), ConversationStreamRequestAction::next,
-                                     user, QStringLiteral("qrm-3.5"), std::nullopt, false);
+    return ConversationStreamRequest(std::nullopt, QStringLiteral("root-1"),
+                                     ConversationStreamRequestAction::next, user, QStringLiteral("qrm-3.5"),
+                                     std::nullopt, false);
 }
 
 QString textOf(const ConversationStreamResponse &response) {
@@ -107,7 +108,8 @@ private slots:
             }
         }
         QCOMPARE(ours, expected);
-        QCOMPARE(bodyObject(sent).value(QStringLiteral("parent_message_id")).toString(), QStringLiteral("root-1"));
+        QCOMPARE(bodyObject(sent).value(QStringLiteral("parent_message_id")).toString(),
+                 QStringLiteral("root-1"));
     }
 
     void theStaffOverrideMovesTheStreamToo() {
@@ -181,8 +183,8 @@ private slots:
     void aResponseThatIsNotHTTPThrowsNotHTTPResponse() {
         Platform::DeploymentConfig deployment;
         deployment.backendOrigin = emulator_.server->origin();
-        API::API api(std::make_shared<FakeRequestMaker>(), std::make_shared<NotHTTPOpener>(), emulator_.tokens,
-                     *emulator_.settings, deployment, QStringLiteral("DEVICE-1"));
+        API::API api(std::make_shared<FakeRequestMaker>(), std::make_shared<NotHTTPOpener>(),
+                     emulator_.tokens, *emulator_.settings, deployment, QStringLiteral("DEVICE-1"));
         const auto failure = failureOf([&] { open(api, QStringLiteral("Hello")); });
         const auto *error = as<APIError>(failure);
         QVERIFY(error);
@@ -197,7 +199,8 @@ private slots:
     }
 
     void aDroppedConnectionEndsTheStreamWithTheTransportError() {
-        emulator_.server->setFault(QStringLiteral("stream"), fault([](Emulator::Fault &f) { f.dropAfterEvents = 1; }));
+        emulator_.server->setFault(QStringLiteral("stream"),
+                                   fault([](Emulator::Fault &f) { f.dropAfterEvents = 1; }));
         auto api = emulator_.client();
         auto stream = open(*api, QStringLiteral("Tell me a long story about lighthouses"));
         QList<ConversationStreamResponse> values;
@@ -212,7 +215,8 @@ private slots:
     }
 
     void aCancelBeforeTheHeadThrowsCancelled() {
-        emulator_.server->setFault(QStringLiteral("stream"), fault([](Emulator::Fault &f) { f.delayMs = 60'000; }));
+        emulator_.server->setFault(QStringLiteral("stream"),
+                                   fault([](Emulator::Fault &f) { f.delayMs = 60'000; }));
         auto api = emulator_.client();
         std::stop_source stop;
         QTimer::singleShot(50, [&stop] { stop.request_stop(); });
@@ -221,7 +225,8 @@ private slots:
     }
 
     void aCancelWhileTheBodyStreamsEndsItWithoutErrorAndStopsTheTransfer() {
-        emulator_.server->setFault(QStringLiteral("stream"), fault([](Emulator::Fault &f) { f.holdOpen = true; }));
+        emulator_.server->setFault(QStringLiteral("stream"),
+                                   fault([](Emulator::Fault &f) { f.holdOpen = true; }));
         auto api = emulator_.client();
         std::stop_source stop;
         auto stream = open(*api, QStringLiteral("Hello"), stop.get_token());

@@ -43,8 +43,9 @@ private slots:
         QTest::addColumn<std::optional<QString>>("language");
         QTest::addColumn<QByteArray>("audio");
         QTest::addColumn<QByteArray>("expected"); // "B" stands for the boundary
-        const QByteArray file = "--B\r\nContent-Disposition: form-data; name=\"file\"; filename=\"audio.m4a\"\r\n"
-                                "Content-Type: audio/m4a\r\n\r\n";
+        const QByteArray file =
+            "--B\r\nContent-Disposition: form-data; name=\"file\"; filename=\"audio.m4a\"\r\n"
+            "Content-Type: audio/m4a\r\n\r\n";
         QTest::newRow("with a language")
             << std::optional<QString>(QStringLiteral("sv")) << recording
             << "--B\r\nContent-Disposition: form-data; name=\"language\"\r\n\r\nsv\r\n" + file + recording +
@@ -55,20 +56,23 @@ private slots:
                    "\r\n--B--\r\n";
         QTest::newRow("no language") << std::optional<QString>() << recording
                                      << file + recording + "\r\n--B--\r\n";
-        QTest::newRow("an empty recording") << std::optional<QString>() << QByteArray() << file + "\r\n--B--\r\n";
+        QTest::newRow("an empty recording")
+            << std::optional<QString>() << QByteArray() << file + "\r\n--B--\r\n";
     }
     void theFormByteForByte() {
         QFETCH(std::optional<QString>, language);
         QFETCH(QByteArray, audio);
         QFETCH(QByteArray, expected);
-        QCOMPARE(Multipart::multipartBody(QStringLiteral("B"), Multipart::transcriptionFields(language, audio)),
-                 expected);
+        QCOMPARE(
+            Multipart::multipartBody(QStringLiteral("B"), Multipart::transcriptionFields(language, audio)),
+            expected);
     }
 
     void namesAndValuesThatCouldForgePartsAreRefused_data() {
         QTest::addColumn<QString>("where");
         QTest::addColumn<QString>("text");
-        for (const QString where : {QStringLiteral("key"), QStringLiteral("value"), QStringLiteral("filename")}) {
+        for (const QString where :
+             {QStringLiteral("key"), QStringLiteral("value"), QStringLiteral("filename")}) {
             QTest::newRow(qPrintable(where + " CR")) << where << QStringLiteral("a\rb");
             QTest::newRow(qPrintable(where + " LF")) << where << QStringLiteral("a\n--B\nb");
             QTest::newRow(qPrintable(where + " quote")) << where << QStringLiteral("a\"; name=\"b");
@@ -79,10 +83,12 @@ private slots:
         QFETCH(QString, text);
         const Multipart::Field field =
             where == u"filename"
-                ? Multipart::Field(Multipart::File{QStringLiteral("file"), {}, text, QStringLiteral("audio/m4a")})
+                ? Multipart::Field(
+                      Multipart::File{QStringLiteral("file"), {}, text, QStringLiteral("audio/m4a")})
                 : Multipart::Field(Multipart::Parameter{where == u"key" ? text : QStringLiteral("k"),
                                                         where == u"value" ? text : QStringLiteral("v")});
-        QVERIFY(as<EncodingError>(failureOf([&] { Multipart::multipartBody(QStringLiteral("B"), {field}); })));
+        QVERIFY(
+            as<EncodingError>(failureOf([&] { Multipart::multipartBody(QStringLiteral("B"), {field}); })));
     }
 
     void anUploadSendsTheFormAndReturnsTheText() {
@@ -95,11 +101,13 @@ private slots:
         QCOMPARE(sent.method, QByteArray("POST"));
         QCOMPARE(sent.path, QStringLiteral("/backend-api/transcribe"));
         const QByteArray boundary = boundaryOf(sent);
-        QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"))
+        QVERIFY(QRegularExpression(
+                    QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"))
                     .match(QString::fromLatin1(boundary))
                     .hasMatch());
-        QCOMPARE(sent.body, Multipart::multipartBody(QString::fromLatin1(boundary),
-                                                     Multipart::transcriptionFields(QStringLiteral("sv"), recording)));
+        QCOMPARE(sent.body,
+                 Multipart::multipartBody(QString::fromLatin1(boundary),
+                                          Multipart::transcriptionFields(QStringLiteral("sv"), recording)));
         QCOMPARE(sent.header("Authorization"), "Bearer " + emulator_.tokens->value.toUtf8());
         QCOMPARE(sent.header("TVK-Device-Id"), QByteArray("DEVICE-1"));
 
@@ -154,7 +162,8 @@ private slots:
         QFETCH(int, requestMs);
         QFETCH(int, transcriptionMs);
         QFETCH(bool, timesOut);
-        emulator_.server->setFault(QStringLiteral("transcribe"), fault([](Emulator::Fault &f) { f.delayMs = 600; }));
+        emulator_.server->setFault(QStringLiteral("transcribe"),
+                                   fault([](Emulator::Fault &f) { f.delayMs = 600; }));
         ClientOptions options;
         options.requestTimeout = std::chrono::milliseconds(requestMs);
         options.transcriptionTimeout = std::chrono::milliseconds(transcriptionMs);
