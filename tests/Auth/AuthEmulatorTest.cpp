@@ -313,7 +313,7 @@ private slots:
         QVERIFY(!e.fixture->storedRecord());
         QCOMPARE(e.fixture->presenter->logoutPages.size(), 1);
         QCOMPARE(e.fixture->presenter->logoutPages.first().path(), QStringLiteral("/v2/logout"));
-        QVERIFY(e.fixture->logger->calls.empty());
+        QVERIFY(e.fixture->logger->calls().empty());
         // The service no longer renews with it.
         awaitTask(e.session().setRefreshToken(refreshToken));
         QCOMPARE(errorOf<IdentityError>(e.session().token()).kind(), IdentityError::Kind::invalidGrant);
@@ -348,8 +348,8 @@ private slots:
         e.fixture->presenter->logoutFails = true;
         awaitTask(e.session().logout());
 
-        QVERIFY(e.fixture->logger->calls.size() >= 3);
-        for (const auto &call : e.fixture->logger->calls) {
+        QVERIFY(e.fixture->logger->calls().size() >= 3);
+        for (const auto &call : e.fixture->logger->calls()) {
             const QString text = call.message + u' ' + call.error + u' ' +
                                  QString::fromUtf8(QJsonDocument(call.attributes).toJson());
             for (const QString &secret : secrets) {

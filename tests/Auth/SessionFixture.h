@@ -100,7 +100,7 @@ struct SessionFixture {
     }
     QStringList logLines() const {
         QStringList lines;
-        for (const auto &call : logger->calls)
+        for (const auto &call : logger->calls())
             lines.append(call.level + u' ' + call.message);
         return lines;
     }

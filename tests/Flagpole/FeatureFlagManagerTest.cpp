@@ -151,7 +151,7 @@ private slots:
         QCOMPARE(f.logLines(),
                  (QStringList{QStringLiteral("debug Loaded feature flags for LocalFeatureFlags"),
                               QStringLiteral("error Failed to load feature flags for Failing")}));
-        QVERIFY(!f.logger->calls.back().error.isEmpty());
+        QVERIFY(!f.logger->calls().back().error.isEmpty());
     }
 };
 

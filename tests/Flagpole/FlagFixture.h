@@ -102,7 +102,7 @@ struct FlagFixture {
 
     QStringList logLines() const {
         QStringList lines;
-        for (const auto &call : logger->calls)
+        for (const auto &call : logger->calls())
             lines.append(call.level + u' ' + call.message);
         return lines;
     }

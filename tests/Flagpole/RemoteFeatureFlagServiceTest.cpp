@@ -149,7 +149,7 @@ private slots:
         const auto service = f.remoteService();
         f.accountStatus->answer = [] { return defaultAccount({QStringLiteral("prompt_suggestions")}); };
         awaitTask(service->forceReloadAllFlags());
-        f.logger->calls.clear();
+        f.logger->clear();
         f.accountStatus->answer = []() -> AccountStatusFeatures { throw std::runtime_error("offline"); };
 
         if (operation == 0) {
@@ -160,7 +160,7 @@ private slots:
                                      : service->forceReload(RemoteFeatureFlagKey::promptSuggestions));
             QCOMPARE(f.logLines(), logs);
         }
-        QVERIFY(!f.logger->calls.back().error.isEmpty());
+        QVERIFY(!f.logger->calls().back().error.isEmpty());
         QCOMPARE(switchedOn(*service), QStringList{prompt});
         QCOMPARE(f.suite(cacheSuite)->boolValue(prompt), std::optional(true));
     }
