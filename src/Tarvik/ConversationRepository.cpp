@@ -1,0 +1,188 @@
+#include "Tarvik/ConversationRepository.h"
+
+#include "Logging/Log.h"
+
+#include <QPointer>
+
+namespace Tarvik {
+
+RepositoryID RepositoryID::of(const Conversation &conversation) {
+    if (conversation.remoteId)
+        return {Kind::remote, *conversation.remoteId};
+    return {Kind::local, conversation.id};
+}
+
+size_t qHash(const RepositoryID &key, size_t seed) {
+    return qHashMulti(seed, int(key.kind), key.value);
+}
+
+ConversationRepository::ConversationRepository(std::shared_ptr<ConversationService> service,
+                                               std::shared_ptr<ConversationCache> cache,
+                                               std::function<bool()> readHistoryEnabled)
+    : service_(std::move(service))
+    , cache_(std::move(cache))
+    , readHistoryEnabled_(std::move(readHistoryEnabled)) {}
+
+ConversationRepository::~ConversationRepository() {
+    // A fetch still running finds the repository gone and drops its result.
+    for (auto &entry : refreshTasks_)
+        entry.task.cancel();
+}
+
+bool ConversationRepository::historyEnabled() {
+    if (!historyEnabled_)
+        historyEnabled_ = readHistoryEnabled_();
+    return *historyEnabled_;
+}
+
+void ConversationRepository::publishConversations() {
+    conversations_.set(sorted(conversationsByID_.values()));
+}
+
+void ConversationRepository::send(Event::Type type, const Conversation &conversation, Event::Source source) {
+    events_.send(Event{type, conversation, source});
+}
+
+QCoro::Task<void> ConversationRepository::update(Conversation conversation, bool isRefresh) {
+    if (historyEnabled()) {
+        QPointer<QObject> alive(this);
+        auto cache = cache_;
+        co_await cache->persist(conversation);
+        if (!alive)
+            co_return;
+    }
+    // Removed under the local key whatever the conversation's own key: one that has just gained
+    // its remoteId must not stay listed twice.
+    conversationsByID_.remove(RepositoryID{RepositoryID::Kind::local, conversation.id});
+    publishConversations();
+    conversationsByID_.insert(RepositoryID::of(conversation), conversation);
+    publishConversations();
+    send(Event::Type::update, conversation, isRefresh ? Event::Source::refresh : Event::Source::external);
+}
+
+QCoro::Task<Conversation> ConversationRepository::refresh(Conversation conversation) {
+    if (!conversation.remoteId)
+        co_return conversation;
+    const RepositoryID key = RepositoryID::of(conversation);
+    auto running = refreshTasks_.constFind(key);
+    // A cancelled fetch keeps its entry until its body ends; a new caller starts a fresh one.
+    if (running == refreshTasks_.cend() || running->task.isFinished()) {
+        const quint64 generation = ++nextRefreshGeneration_;
+        auto fetch = [this, conversation, generation](std::stop_token stop) {
+            return fetchConversation(conversation, generation, std::move(stop));
+        };
+        running = refreshTasks_.insert(
+            key, RefreshTask{Platform::SharedTask<Conversation>::start(fetch), generation});
+    }
+    const Platform::SharedTask<Conversation> task = running->task;
+    Conversation fetched = co_await task.wait();
+    co_return fetched;
+}
+
+void ConversationRepository::cancelRefresh(const Conversation &conversation) {
+    const auto running = refreshTasks_.find(RepositoryID::of(conversation));
+    if (running != refreshTasks_.end())
+        running->task.cancel();
+}
+
+void ConversationRepository::forgetRefresh(const RepositoryID &key, quint64 generation) {
+    const auto entry = refreshTasks_.constFind(key);
+    if (entry != refreshTasks_.cend() && entry->generation == generation)
+        refreshTasks_.erase(entry);
+}
+
+QCoro::Task<Conversation> ConversationRepository::fetchConversation(Conversation given, quint64 generation,
+                                                                    std::stop_token stop) {
+    QPointer<QObject> alive(this);
+    const RepositoryID key = RepositoryID::of(given);
+    const auto api = service_->api();
+    auto cache = cache_;
+    // Cancelled (by cancelRefresh, a removal, a reset) or the repository is gone: nothing more may
+    // be written or filed, or a removed conversation would come back.
+    const auto ended = [&] {
+        if (alive && !stop.stop_requested())
+            return false;
+        if (alive)
+            forgetRefresh(key, generation);
+        return true;
+    };
+
+    std::exception_ptr failure;
+    std::optional<Conversation> fetched;
+    try {
+        const API::ConversationResponse body = co_await api->conversation(*given.remoteId, stop);
+        fetched = toConversation(body, given.id, *given.remoteId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (ended())
+        throw Platform::CancelledError();
+    if (failure) {
+        Logging::Log::main().error(QStringLiteral("Unable to fetch the conversation from the API service"),
+                                   failure);
+        forgetRefresh(key, generation);
+        std::rethrow_exception(failure);
+    }
+
+    try {
+        co_await cache->persist(*fetched);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (ended())
+        throw Platform::CancelledError();
+    if (failure) {
+        Logging::Log::main().error(QStringLiteral("Unable to persist the conversation to cache"), failure);
+        forgetRefresh(key, generation);
+        std::rethrow_exception(failure);
+    }
+
+    conversationsByID_.insert(RepositoryID::of(*fetched), *fetched);
+    publishConversations();
+    send(Event::Type::update, *fetched, Event::Source::refresh);
+    forgetRefresh(key, generation);
+    Conversation result = *fetched;
+    co_return result;
+}
+
+QCoro::Task<void> ConversationRepository::remove(Conversation conversation) {
+    QPointer<QObject> alive(this);
+    const auto api = service_->api();
+    auto cache = cache_;
+    if (conversation.remoteId) {
+        const API::UpdateConversationResponse answer =
+            co_await api->deleteConversation(*conversation.remoteId);
+        if (!answer.success.value_or(false))
+            throw ConversationServiceError(ConversationServiceError::Kind::couldNotDelete);
+    }
+    co_await cache->deleteConversation(conversation);
+    if (!alive)
+        co_return;
+    cancelRefresh(conversation);
+    conversationsByID_.remove(RepositoryID::of(conversation));
+    publishConversations();
+    send(Event::Type::remove, conversation, Event::Source::external);
+}
+
+QCoro::Task<void> ConversationRepository::reset() {
+    QPointer<QObject> alive(this);
+    auto cache = cache_;
+    std::exception_ptr failure;
+    try {
+        co_await cache->deleteAll();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    for (const auto &conversation : conversations_.get())
+        send(Event::Type::remove, conversation, Event::Source::reset);
+    conversationsByID_.clear();
+    publishConversations();
+    for (auto &entry : refreshTasks_)
+        entry.task.cancel();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+} // namespace Tarvik

@@ -1,0 +1,109 @@
+#pragma once
+// The one owner of the signed-in user's conversations on the device: a table keyed by
+// RepositoryID, published as a list newest first, with every change of a single conversation
+// announced on events(). Main thread only; every await lets other operations run in between, so
+// each operation re-checks the table after it resumes.
+#include "Platform/Async/SharedTask.h"
+#include "Platform/Reactive/EventStream.h"
+#include "Platform/Reactive/Published.h"
+#include "Tarvik/ConversationCache.h"
+#include "Tarvik/ConversationService.h"
+
+#include <QHash>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+namespace Tarvik {
+
+// A conversation's key: its remoteId once it has one, else its device-made id.
+struct RepositoryID {
+    enum class Kind { local, remote };
+    Kind kind = Kind::local;
+    QString value;
+
+    static RepositoryID of(const Conversation &conversation);
+    bool operator==(const RepositoryID &) const = default;
+};
+
+size_t qHash(const RepositoryID &key, size_t seed = 0);
+
+class ConversationRepository : public QObject {
+public:
+    enum class FetchState { idle, fetching, refreshFailed, fetchMoreItemsFailed };
+
+    struct Event {
+        enum class Type { update, remove };
+        // Coordinators ignore their own stores and deletions (external) and adopt the rest.
+        enum class Source { refresh, list, external, reset };
+        Type type;
+        Conversation conversation;
+        Source source;
+    };
+
+    // readHistoryEnabled is asked once, on first need; the repository keeps its own copy after that.
+    ~ConversationRepository() override;
+    ConversationRepository(std::shared_ptr<ConversationService> service,
+                           std::shared_ptr<ConversationCache> cache,
+                           std::function<bool()> readHistoryEnabled);
+
+    const Platform::Published<QList<Conversation>> &conversations() const { return conversations_; }
+    const Platform::Published<bool> &hasMoreItems() const { return hasMoreItems_; }
+    const Platform::Published<bool> &hasLoadedFromCache() const { return hasLoadedFromCache_; }
+    const Platform::Published<FetchState> &fetchState() const { return fetchState_; }
+    // No replay: a subscriber sees only the events sent after it subscribed.
+    Platform::Publisher<Event> events() const { return events_.publisher(); }
+
+    // Files a conversation a caller hands in (a coordinator after a reply). Writes its file only
+    // while chat history is on; a failed write changes nothing and reaches the caller. A conversation
+    // that has just gained its remoteId leaves its local key.
+    QCoro::Task<void> update(Conversation conversation, bool isRefresh);
+    // Fetches the conversation in full, writes its file whatever the history setting and files it.
+    // Callers that arrive while a fetch of the same backend id runs share it. One without a
+    // remoteId is returned as it is.
+    QCoro::Task<Conversation> refresh(Conversation conversation);
+    // Ends the fetch of the conversation, if one runs: its waiters get CancelledError and it files
+    // and writes nothing afterwards.
+    void cancelRefresh(const Conversation &conversation);
+
+    // Hides the conversation on the backend first (when it has a remoteId), then forgets it here;
+    // its running fetch is cancelled so that it cannot file the conversation again. A
+    // refusal or a backend that does not confirm changes nothing on the device. A conversation
+    // stored while history was off has no file; that counts as removed.
+    QCoro::Task<void> remove(Conversation conversation);
+    // Forgets every conversation on the device (after logout, after the backend cleared them all).
+    // Best effort: the table is emptied and every listed conversation announced as removed even
+    // when a file could not be removed, so nothing of the previous user stays in memory; the first
+    // failure is thrown at the end.
+    QCoro::Task<void> reset();
+
+private:
+    struct RefreshTask {
+        Platform::SharedTask<Conversation> task;
+        quint64 generation = 0;
+    };
+
+    QCoro::Task<Conversation> fetchConversation(Conversation given, quint64 generation, std::stop_token stop);
+    void forgetRefresh(const RepositoryID &key, quint64 generation);
+    bool historyEnabled();
+    void publishConversations();
+    void send(Event::Type type, const Conversation &conversation, Event::Source source);
+
+    std::shared_ptr<ConversationService> service_;
+    std::shared_ptr<ConversationCache> cache_;
+    std::function<bool()> readHistoryEnabled_;
+    std::optional<bool> historyEnabled_;
+
+    Platform::Published<QList<Conversation>> conversations_;
+    Platform::Published<bool> hasMoreItems_{true};
+    Platform::Published<bool> hasLoadedFromCache_{false};
+    Platform::Published<FetchState> fetchState_{FetchState::idle};
+    Platform::EventStream<Event> events_;
+
+    QHash<RepositoryID, Conversation> conversationsByID_;
+    QHash<RepositoryID, RefreshTask> refreshTasks_;
+    quint64 nextRefreshGeneration_ = 0;
+};
+
+} // namespace Tarvik

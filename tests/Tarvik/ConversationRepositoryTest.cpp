@@ -1,0 +1,364 @@
+// The repository's table, its published list and its events when a caller files a conversation:
+// history on and off deciding the file write, a local key moving to the remote key, the event's
+// source, a failed write changing nothing, no replay for late subscribers, and a reset that forgets
+// everything even when a file cannot be removed; removal hides on the backend first; one shared
+// fetch per conversation that files nothing once removed or cancelled.
+#include "Tarvik/ConversationRepository.h"
+#include "API/FakeTransport.h"
+#include "InMemoryConversationCache.h"
+#include "Settings/UserDefaultsSettings.h"
+#include "Support/Await.h"
+#include "Support/TestMain.h"
+#include "Tarvik/FileConversationCache.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Tarvik;
+using namespace TarvikTest;
+using APITestSupport::FakeRequestMaker;
+using APITestSupport::FakeTokenProvider;
+using TestSupport::awaitTask;
+using Source = ConversationRepository::Event::Source;
+using Type = ConversationRepository::Event::Type;
+
+namespace {
+
+Conversation conversation(const QString &id, double modified,
+                          std::optional<QString> remoteId = std::nullopt) {
+    Conversation c(id, ConversationConfig::defaultConfig());
+    c.modificationDate = Instant{modified};
+    c.remoteId = std::move(remoteId);
+    return c;
+}
+
+// A whole conversation body as the backend sends it: one root node and the title.
+QByteArray body(const QString &title) {
+    return QStringLiteral(R"({"title": "%1", "create_time": 1687219200, "update_time": 1687219300,
+        "current_node": "root", "moderation_results": [],
+        "mapping": {"root": {"id": "root", "children": []}}})")
+        .arg(title)
+        .toUtf8();
+}
+
+// Runs a task to its end in the background, keeping its outcome for the test.
+struct Outcome {
+    bool done = false;
+    std::optional<Conversation> value;
+    std::exception_ptr error;
+};
+
+QCoro::Task<void> collect(QCoro::Task<Conversation> task, std::shared_ptr<Outcome> outcome) {
+    try {
+        outcome->value = co_await task;
+    } catch (...) {
+        outcome->error = std::current_exception();
+    }
+    outcome->done = true;
+}
+
+std::shared_ptr<Outcome> start(QCoro::Task<Conversation> task) {
+    auto outcome = std::make_shared<Outcome>();
+    collect(std::move(task), outcome);
+    return outcome;
+}
+
+void runUntil(const std::function<bool()> &condition) {
+    while (!condition())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+QStringList ids(const QList<Conversation> &conversations) {
+    QStringList out;
+    for (const auto &c : conversations)
+        out << c.id;
+    return out;
+}
+
+// The backend client over a scripted transport, with its settings in a folder of its own.
+struct Backend {
+    Backend() {
+        auto suite = std::make_shared<Platform::KeyValueStore>(QStringLiteral("standard"), dir.path());
+        settings = std::make_shared<Settings::UserDefaultsSettings>(suite, clock);
+        Platform::DeploymentConfig deployment;
+        deployment.backendOrigin = QUrl(QStringLiteral("https://backend.example"));
+        service = std::make_shared<ConversationService>(
+            std::make_shared<API::API>(transport, nullptr, std::make_shared<FakeTokenProvider>(), *settings,
+                                       deployment, QStringLiteral("DEVICE-1")));
+    }
+
+    QTemporaryDir dir;
+    Platform::ManualClock clock;
+    std::shared_ptr<Settings::UserDefaultsSettings> settings;
+    std::shared_ptr<FakeRequestMaker> transport = std::make_shared<FakeRequestMaker>();
+    std::shared_ptr<ConversationService> service;
+};
+
+struct Fixture {
+    explicit Fixture(bool history = true, std::shared_ptr<ConversationCache> store = nullptr)
+        : cache(std::make_shared<InMemoryConversationCache>())
+        , repository(backend.service, store ? store : cache, [this, history] {
+            ++historyReads;
+            return history;
+        }) {
+        subscription = repository.events().subscribe(&repository,
+                                                     [this](const auto &event) { events.push_back(event); });
+    }
+
+    // Events are delivered on a later turn of the event loop.
+    void deliver() { QCoreApplication::processEvents(); }
+
+    int historyReads = 0;
+    Backend backend;
+    std::shared_ptr<InMemoryConversationCache> cache;
+    ConversationRepository repository;
+    std::vector<ConversationRepository::Event> events;
+    Platform::Subscription subscription;
+};
+
+} // namespace
+
+class ConversationRepositoryTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startsEmptyIdleWithMoreItems() {
+        Fixture f;
+        QVERIFY(f.repository.conversations().get().isEmpty());
+        QVERIFY(f.repository.hasMoreItems().get());
+        QVERIFY(!f.repository.hasLoadedFromCache().get());
+        QCOMPARE(f.repository.fetchState().get(), ConversationRepository::FetchState::idle);
+        QCOMPARE(f.historyReads, 0);
+    }
+
+    void historyDecidesTheFileWrite_data() {
+        QTest::addColumn<bool>("history");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("on: written") << true << QStringList{QStringLiteral("persist:a")};
+        QTest::newRow("off: not written") << false << QStringList{};
+    }
+    void historyDecidesTheFileWrite() {
+        QFETCH(bool, history);
+        QFETCH(QStringList, calls);
+        Fixture f(history);
+        int listedWhileWriting = -1;
+        f.cache->onPersist = [&](const Conversation &) {
+            listedWhileWriting = int(f.repository.conversations().get().size());
+        };
+        awaitTask(f.repository.update(conversation(QStringLiteral("a"), 1), false));
+        awaitTask(f.repository.update(conversation(QStringLiteral("b"), 2), false));
+        QCOMPARE(f.cache->calls.mid(0, 1), calls);
+        if (history)
+            QCOMPARE(listedWhileWriting, 1); // the second file is written before the table changes
+        QCOMPARE(ids(f.repository.conversations().get()),
+                 (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
+        QCOMPARE(f.historyReads, 1); // read once, then the repository's own copy
+        f.deliver();
+        QCOMPARE(int(f.events.size()), 2);
+    }
+
+    void eventSourceFollowsIsRefresh_data() {
+        QTest::addColumn<bool>("isRefresh");
+        QTest::addColumn<Source>("source");
+        QTest::newRow("refresh") << true << Source::refresh;
+        QTest::newRow("external") << false << Source::external;
+    }
+    void eventSourceFollowsIsRefresh() {
+        QFETCH(bool, isRefresh);
+        QFETCH(Source, source);
+        Fixture f;
+        awaitTask(f.repository.update(conversation(QStringLiteral("a"), 1), isRefresh));
+        f.deliver();
+        QCOMPARE(int(f.events.size()), 1);
+        QCOMPARE(f.events[0].type, Type::update);
+        QCOMPARE(f.events[0].source, source);
+        QCOMPARE(f.events[0].conversation.id, QStringLiteral("a"));
+    }
+
+    void localKeyMovesToRemoteKey() {
+        Fixture f;
+        awaitTask(f.repository.update(conversation(QStringLiteral("a"), 1), false));
+        awaitTask(f.repository.update(conversation(QStringLiteral("a"), 2, QStringLiteral("r-a")), false));
+        const auto listed = f.repository.conversations().get();
+        QCOMPARE(ids(listed), QStringList{QStringLiteral("a")});
+        QCOMPARE(listed[0].remoteId, std::optional<QString>(QStringLiteral("r-a")));
+        // Stored again under the remote key: replaced, not added.
+        awaitTask(f.repository.update(conversation(QStringLiteral("a"), 3, QStringLiteral("r-a")), false));
+        QCOMPARE(f.repository.conversations().get().size(), 1);
+    }
+
+    void failedWriteChangesNothing() {
+        Fixture f;
+        f.cache->failingIds << QStringLiteral("a");
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 awaitTask(f.repository.update(conversation(QStringLiteral("a"), 1), false)));
+        QVERIFY(f.repository.conversations().get().isEmpty());
+        f.deliver();
+        QVERIFY(f.events.empty());
+    }
+
+    void lateSubscriberSeesNoEarlierEvent() {
+        Fixture f;
+        awaitTask(f.repository.update(conversation(QStringLiteral("a"), 1), false));
+        std::vector<ConversationRepository::Event> late;
+        auto subscription =
+            f.repository.events().subscribe(&f.repository, [&](const auto &event) { late.push_back(event); });
+        f.deliver();
+        QVERIFY(late.empty());
+        awaitTask(f.repository.update(conversation(QStringLiteral("b"), 2), false));
+        f.deliver();
+        QCOMPARE(int(late.size()), 1);
+        QCOMPARE(late[0].conversation.id, QStringLiteral("b"));
+    }
+
+    void resetForgetsEverythingEvenWhenARemovalFails_data() {
+        QTest::addColumn<bool>("removalFails");
+        QTest::newRow("all removed") << false;
+        QTest::newRow("a removal fails") << true;
+    }
+    void resetForgetsEverythingEvenWhenARemovalFails() {
+        QFETCH(bool, removalFails);
+        Fixture f;
+        awaitTask(f.repository.update(conversation(QStringLiteral("old"), 1), false));
+        awaitTask(f.repository.update(conversation(QStringLiteral("new"), 2), false));
+        f.deliver();
+        f.events.clear();
+        f.cache->deleteAllFails = removalFails;
+        if (removalFails)
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error, awaitTask(f.repository.reset()));
+        else
+            awaitTask(f.repository.reset());
+        QVERIFY(f.repository.conversations().get().isEmpty());
+        QVERIFY(f.cache->stored.isEmpty());
+        QVERIFY(f.repository.hasMoreItems().get()); // paging state is left as it was
+        f.deliver();
+        QStringList removed;
+        for (const auto &event : f.events) {
+            QCOMPARE(event.type, Type::remove);
+            QCOMPARE(event.source, Source::reset);
+            removed << event.conversation.id;
+        }
+        QCOMPARE(removed, (QStringList{QStringLiteral("new"), QStringLiteral("old")}));
+    }
+
+    void removeHidesOnTheBackendFirst_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("confirmed") << 200 << QByteArray(R"({"success": true})") << true;
+        QTest::newRow("not confirmed") << 200 << QByteArray(R"({"success": false})") << false;
+        QTest::newRow("no success field") << 200 << QByteArray("{}") << false;
+        QTest::newRow("refused") << 500 << QByteArray(R"({"detail": "down"})") << false;
+    }
+    void removeHidesOnTheBackendFirst() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, removed);
+        Fixture f;
+        const auto listed = conversation(QStringLiteral("a"), 1, QStringLiteral("r-a"));
+        awaitTask(f.repository.update(listed, false));
+        f.deliver();
+        f.events.clear();
+        f.backend.transport->answer(status, answer);
+        if (removed)
+            awaitTask(f.repository.remove(listed));
+        else
+            QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(f.repository.remove(listed)));
+        QCOMPARE(f.backend.transport->requests.size(), 1);
+        QVERIFY(
+            f.backend.transport->requests.first().url.path().endsWith(QStringLiteral("/conversation/r-a")));
+        QCOMPARE(f.repository.conversations().get().isEmpty(), removed);
+        QCOMPARE(f.cache->stored.isEmpty(), removed);
+        f.deliver();
+        QCOMPARE(int(f.events.size()), removed ? 1 : 0);
+        if (removed) {
+            QCOMPARE(f.events[0].type, Type::remove);
+            QCOMPARE(f.events[0].source, Source::external);
+        }
+    }
+
+    // Stored while history was off, so without a file: still removed, and only on the device when
+    // it never reached the backend.
+    void removeWithoutFileOrRemoteId() {
+        QTemporaryDir folder;
+        Fixture f(false, std::make_shared<FileConversationCache>(folder.path()));
+        const auto local = conversation(QStringLiteral("a"), 1);
+        awaitTask(f.repository.update(local, false));
+        awaitTask(f.repository.remove(local));
+        QVERIFY(f.backend.transport->requests.isEmpty());
+        QVERIFY(f.repository.conversations().get().isEmpty());
+        f.deliver();
+        QCOMPARE(int(f.events.size()), 2);
+        QCOMPARE(f.events[1].type, Type::remove);
+    }
+
+    void refreshWithoutRemoteIdReturnsItUnchanged() {
+        Fixture f;
+        const auto local = conversation(QStringLiteral("a"), 1);
+        const Conversation returned = awaitTask(f.repository.refresh(local));
+        QCOMPARE(returned.id, local.id);
+        QVERIFY(f.backend.transport->requests.isEmpty());
+        QVERIFY(f.repository.conversations().get().isEmpty());
+        f.deliver();
+        QVERIFY(f.events.empty());
+    }
+
+    // Two callers, one request, one event; the file is written though history is off.
+    void concurrentRefreshesShareOneFetch() {
+        Fixture f(false);
+        const auto listed = conversation(QStringLiteral("a"), 1, QStringLiteral("r-a"));
+        f.backend.transport->answer(200, body(QStringLiteral("Fetched")));
+        const auto first = start(f.repository.refresh(listed));
+        const auto second = start(f.repository.refresh(listed));
+        runUntil([&] { return first->done && second->done; });
+        QVERIFY(first->value && second->value);
+        QCOMPARE(first->value->title, std::optional<QString>(QStringLiteral("Fetched")));
+        QCOMPARE(second->value->title, first->value->title);
+        QCOMPARE(f.backend.transport->requests.size(), 1);
+        QVERIFY(f.cache->stored.contains(QStringLiteral("a")));
+        QCOMPARE(ids(f.repository.conversations().get()), QStringList{QStringLiteral("a")});
+        f.deliver();
+        QCOMPARE(int(f.events.size()), 1);
+        QCOMPARE(f.events[0].source, Source::refresh);
+        // The fetch has ended: the next refresh asks again.
+        f.backend.transport->answer(200, body(QStringLiteral("Again")));
+        QCOMPARE(awaitTask(f.repository.refresh(listed)).title,
+                 std::optional<QString>(QStringLiteral("Again")));
+        QCOMPARE(f.backend.transport->requests.size(), 2);
+    }
+
+    // Removed or cancelled while its fetch waits on the file write: the fetch files nothing, so
+    // the conversation does not come back.
+    void aFetchEndedMidwayFilesNothing_data() {
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("removed") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void aFetchEndedMidwayFilesNothing() {
+        QFETCH(bool, removed);
+        Fixture f;
+        const auto listed = conversation(QStringLiteral("a"), 1, QStringLiteral("r-a"));
+        f.cache->persistGate = Platform::Wakeup::make();
+        f.backend.transport->answer(200, body(QStringLiteral("Fetched")));
+        const auto fetch = start(f.repository.refresh(listed));
+        runUntil([&] { return f.cache->calls.contains(QStringLiteral("persist:a")); });
+        if (removed) {
+            f.backend.transport->answer(200, R"({"success": true})");
+            awaitTask(f.repository.remove(listed));
+        } else {
+            f.repository.cancelRefresh(listed);
+        }
+        const auto gate = std::exchange(f.cache->persistGate, nullptr);
+        gate->wake();
+        runUntil([&] { return fetch->done; });
+        QVERIFY_THROWS_EXCEPTION(Platform::CancelledError, std::rethrow_exception(fetch->error));
+        QVERIFY(f.repository.conversations().get().isEmpty());
+        f.deliver();
+        for (const auto &event : f.events)
+            QCOMPARE(event.type, Type::remove);
+    }
+};
+
+VANTREL_TEST_MAIN(ConversationRepositoryTest)
+#include "ConversationRepositoryTest.moc"
