@@ -358,6 +358,24 @@ private slots:
         for (const auto &event : f.events)
             QCOMPARE(event.type, Type::remove);
     }
+
+    // Logout drops the repository while a fetch waits on its file write: the waiter is told, and
+    // the fetch ends without touching the repository.
+    void aFetchOutlivingItsRepositoryEndsQuietly() {
+        Backend backend;
+        const auto cache = std::make_shared<InMemoryConversationCache>();
+        auto repository =
+            std::make_unique<ConversationRepository>(backend.service, cache, [] { return true; });
+        cache->persistGate = Platform::Wakeup::make();
+        backend.transport->answer(200, body(QStringLiteral("Fetched")));
+        const auto fetch =
+            start(repository->refresh(conversation(QStringLiteral("a"), 1, QStringLiteral("r-a"))));
+        runUntil([&] { return cache->calls.contains(QStringLiteral("persist:a")); });
+        repository.reset();
+        std::exchange(cache->persistGate, nullptr)->wake();
+        runUntil([&] { return fetch->done; });
+        QVERIFY_THROWS_EXCEPTION(Platform::CancelledError, std::rethrow_exception(fetch->error));
+    }
 };
 
 VANTREL_TEST_MAIN(ConversationRepositoryTest)
