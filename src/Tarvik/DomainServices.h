@@ -1,0 +1,23 @@
+#pragma once
+// The container's domain services around a conversation, over the container's backend client:
+// moderation of a message and the rating of a reply with its thank-you, one shared instance each for
+// the whole app; the current user and the account's models, one provider each per signed-in user
+// (the session scope).
+#include "Platform/Container/Container.h"
+#include "Tarvik/FeedbackService.h"
+#include "Tarvik/FeedbackStateObserver.h"
+#include "Tarvik/ModelsProvider.h"
+#include "Tarvik/ModerationService.h"
+#include "Tarvik/UserProvider.h"
+
+namespace Tarvik {
+
+inline constexpr Platform::Key<ModerationService> moderationServiceKey{"moderationService"};
+inline constexpr Platform::Key<FeedbackStateObserver> feedbackStateObserverKey{"feedbackStateObserver"};
+inline constexpr Platform::Key<FeedbackService> feedbackServiceKey{"feedbackService"};
+inline constexpr Platform::Key<UserProviderType> userProviderKey{"userProvider"};
+inline constexpr Platform::Key<ModelsProvider> modelsProviderKey{"modelsProvider"};
+
+void registerDomainServices(Platform::Container &container);
+
+} // namespace Tarvik

@@ -1,0 +1,63 @@
+#pragma once
+// The models the signed-in account may use, their categories and the default model, fetched from the
+// backend and published. Overlapping fetches share one request: a caller that arrives while one runs
+// gets its lists, fetched with the history setting of the caller that started it. One provider per
+// signed-in user. Main thread.
+#include "API/API.h"
+#include "Platform/Async/SharedTask.h"
+#include "Platform/Reactive/Published.h"
+#include "Tarvik/Model.h"
+
+namespace Tarvik {
+
+class ModelsProviderError : public Platform::Error {
+public:
+    enum class Kind {
+        noModelsAvailable, // the backend allows no model for this account
+    };
+    explicit ModelsProviderError(Kind kind);
+    Kind kind() const { return kind_; }
+
+private:
+    Kind kind_;
+};
+
+class ModelsProvider {
+public:
+    explicit ModelsProvider(std::shared_ptr<API::API> api);
+
+    QList<Model> models() const { return models_.get(); }
+    Platform::Publisher<QList<Model>> modelsPublisher() const { return models_.publisher(); }
+    QList<ModelCategory> categories() const { return categories_.get(); }
+    Platform::Publisher<QList<ModelCategory>> categoriesPublisher() const { return categories_.publisher(); }
+    std::optional<Model> defaultModel() const { return defaultModel_.get(); }
+    Platform::Publisher<std::optional<Model>> defaultModelPublisher() const {
+        return defaultModel_.publisher();
+    }
+
+    // Publishes models, categories and the default model, in that order, each also when unchanged.
+    // A failure passes unchanged and publishes nothing. Without history the request asks for the
+    // models allowed with history and training off.
+    QCoro::Task<void> fetchModels(bool historyEnabled);
+    // The default model, fetching first only while no models are loaded. Throws ModelsProviderError
+    // when there is none.
+    QCoro::Task<Model> requireDefaultModel(bool historyEnabled);
+
+private:
+    struct Lists {
+        QList<Model> models;
+        QList<ModelCategory> categories;
+    };
+
+    static QCoro::Task<Lists> fetchLists(std::shared_ptr<API::API> api, bool historyAndTrainingDisabled,
+                                         std::stop_token stop);
+    QCoro::Task<Lists> sharedFetch(bool historyEnabled);
+
+    Platform::Published<QList<Model>> models_;
+    Platform::Published<QList<ModelCategory>> categories_;
+    Platform::Published<std::optional<Model>> defaultModel_{std::nullopt};
+    std::shared_ptr<API::API> api_;
+    std::optional<Platform::SharedTask<Lists>> fetchTask_;
+};
+
+} // namespace Tarvik
