@@ -1,0 +1,186 @@
+// Paging a plug-in list: the requests sent, what each page does to the list and to hasMoreItems, and
+// how a refresh and a fetch-more that overlap settle. Requests are held until the test answers them,
+// so overlapping calls really overlap.
+#include "Tarvik/PluginFetcher.h"
+#include "Platform/Async/Wakeup.h"
+#include "ScriptedClient.h"
+#include "Support/Await.h"
+#include "Support/TestMain.h"
+
+#include <QTest>
+#include <QUrlQuery>
+
+using namespace Tarvik;
+using TestSupport::awaitTask;
+
+namespace {
+
+// Each request waits until answered, in the order sent.
+class HeldRequestMaker final : public API::RequestMakerType {
+public:
+    struct Held {
+        API::Request request;
+        std::shared_ptr<Platform::Wakeup> wakeup = Platform::Wakeup::make();
+        API::Response response;
+    };
+    QList<std::shared_ptr<Held>> held;
+
+    QCoro::Task<API::Response> makeDataRequest(API::Request request, std::stop_token stop) override {
+        auto entry = std::make_shared<Held>();
+        entry->request = std::move(request);
+        held.append(entry);
+        co_await entry->wakeup->wait(stop);
+        co_return API::Response(entry->response);
+    }
+    QNetworkCookieJar *cookieStorage() const override { return nullptr; }
+
+    void answer(qsizetype index, const QByteArray &body) {
+        held[index]->response = API::Response{200, {}, body};
+        held[index]->wakeup->wake();
+    }
+    qint64 offset(qsizetype index) const {
+        return QUrlQuery(held[index]->request.url).queryItemValue("offset").toLongLong();
+    }
+};
+
+// A page of plug-ins with the given ids out of count.
+QByteArray page(const QStringList &ids, int count) {
+    QStringList items;
+    for (const QString &id : ids)
+        items.append(
+            QStringLiteral("{\"id\": \"%1\", \"namespace\": \"ns_%1\", \"user_settings\": {\"is_installed\": "
+                           "true}, \"manifest\": {\"name_for_human\": \"%1\", \"description_for_human\": "
+                           "\"\", \"auth\": {\"type\": \"none\"}}}")
+                .arg(id));
+    return QStringLiteral("{\"count\": %1, \"items\": [%2]}").arg(count).arg(items.join(',')).toUtf8();
+}
+
+QStringList ids(const QList<Plugin> &plugins) {
+    QStringList out;
+    for (const Plugin &plugin : plugins)
+        out.append(plugin.id);
+    return out;
+}
+
+// Lets queued resumptions run without waiting for anything in particular.
+void settle() {
+    for (int round = 0; round < 5; ++round)
+        QCoreApplication::sendPostedEvents();
+}
+
+} // namespace
+
+class PluginFetcherTest : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<HeldRequestMaker> transport_;
+    std::unique_ptr<TarvikTest::ScriptedClient> client_;
+    std::unique_ptr<PluginFetcher> fetcher_;
+
+private slots:
+    void init() {
+        transport_ = std::make_shared<HeldRequestMaker>();
+        client_ = std::make_unique<TarvikTest::ScriptedClient>(transport_);
+        fetcher_ = std::make_unique<PluginFetcher>(client_->api, PluginFetcher::Filter{true}, 2);
+    }
+    void cleanup() {
+        fetcher_.reset();
+        settle();
+        client_.reset();
+        transport_.reset();
+    }
+
+    void theFirstPageSetsTheListAndWhetherMoreExist_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("hasMore");
+        QTest::newRow("the whole list") << 2 << false;
+        QTest::newRow("one more at the backend") << 3 << true;
+    }
+    void theFirstPageSetsTheListAndWhetherMoreExist() {
+        QFETCH(int, count);
+        QFETCH(bool, hasMore);
+        QVERIFY(!fetcher_->hasMoreItems());
+        auto refresh = fetcher_->refresh();
+        QCOMPARE(transport_->held.size(), 1);
+        const QUrlQuery query(transport_->held[0]->request.url);
+        QCOMPARE(query.queryItemValue("offset"), QStringLiteral("0"));
+        QCOMPARE(query.queryItemValue("limit"), QStringLiteral("2"));
+        QCOMPARE(query.queryItemValue("is_installed"), QStringLiteral("true"));
+        transport_->answer(0, page({"a", "b"}, count));
+        QCOMPARE(ids(awaitTask(std::move(refresh))), (QStringList{"a", "b"}));
+        QCOMPARE(fetcher_->hasMoreItems(), hasMore);
+    }
+
+    void overlappingRefreshesShareOneRequest() {
+        auto first = fetcher_->refresh();
+        auto second = fetcher_->refresh();
+        QCOMPARE(transport_->held.size(), 1);
+        transport_->answer(0, page({"a"}, 1));
+        QCOMPARE(awaitTask(std::move(first)), awaitTask(std::move(second)));
+    }
+
+    // The next page is asked for where the backend's pages ended, not at the list's length; a page of
+    // known plug-ins ends the paging instead of being asked for again and again.
+    void fetchMoreFollowsTheBackendsOffset() {
+        auto refresh = fetcher_->refresh();
+        transport_->answer(0, page({"a", "b"}, 9));
+        awaitTask(std::move(refresh));
+
+        auto more = fetcher_->fetchMoreItems();
+        QCOMPARE(transport_->offset(1), 2);
+        transport_->answer(1, page({"b", "c"}, 9)); // "b" moved down a place at the backend
+        QCOMPARE(ids(awaitTask(std::move(more))), (QStringList{"a", "b", "c"}));
+        QVERIFY(fetcher_->hasMoreItems());
+
+        auto repeat = fetcher_->fetchMoreItems();
+        QCOMPARE(transport_->offset(2), 4);
+        transport_->answer(2, page({"a", "c"}, 9));
+        QCOMPARE(ids(awaitTask(std::move(repeat))), (QStringList{"a", "b", "c"}));
+        QVERIFY(!fetcher_->hasMoreItems());
+    }
+
+    void aRefreshReplacesTheListAndCancelsAWaitingFetchMore() {
+        auto refresh = fetcher_->refresh();
+        transport_->answer(0, page({"a", "b"}, 9));
+        awaitTask(std::move(refresh));
+        auto more = fetcher_->fetchMoreItems();
+        auto again = fetcher_->refresh();
+        QVERIFY_THROWS_EXCEPTION(Platform::CancelledError, awaitTask(std::move(more)));
+        transport_->answer(2, page({"z"}, 1));
+        QCOMPARE(ids(awaitTask(std::move(again))), QStringList{"z"});
+        QVERIFY(!fetcher_->hasMoreItems());
+        QCOMPARE(ids(fetcher_->plugins()), QStringList{"z"});
+    }
+
+    // Infinite scrolling during a pull-to-refresh: the fetch-more waits for the refresh and answers
+    // its list; the refresh is not spoiled and no page is asked for.
+    void aFetchMoreDuringARefreshAnswersTheRefreshesList() {
+        auto refresh = fetcher_->refresh();
+        auto more = fetcher_->fetchMoreItems();
+        QCOMPARE(transport_->held.size(), 1);
+        transport_->answer(0, page({"a", "b"}, 9));
+        QCOMPARE(ids(awaitTask(std::move(refresh))), (QStringList{"a", "b"}));
+        QCOMPARE(ids(awaitTask(std::move(more))), (QStringList{"a", "b"}));
+        QCOMPARE(transport_->held.size(), 1);
+    }
+
+    void aFailedPageChangesNothing() {
+        auto refresh = fetcher_->refresh();
+        transport_->answer(0, page({"a", "b"}, 9));
+        awaitTask(std::move(refresh));
+        auto more = fetcher_->fetchMoreItems();
+        transport_->held[1]->response = API::Response{500, {}, R"({"detail": "down"})"};
+        transport_->held[1]->wakeup->wake();
+        QVERIFY_THROWS_EXCEPTION(API::APIError, awaitTask(std::move(more)));
+        QCOMPARE(ids(fetcher_->plugins()), (QStringList{"a", "b"}));
+        QVERIFY(fetcher_->hasMoreItems());
+        auto retry = fetcher_->fetchMoreItems();
+        QCOMPARE(transport_->offset(2), 2);
+        transport_->answer(2, page({}, 9));
+        awaitTask(std::move(retry));
+        QVERIFY(!fetcher_->hasMoreItems());
+    }
+};
+
+VANTREL_TEST_MAIN(PluginFetcherTest)
+#include "PluginFetcherTest.moc"
