@@ -6,6 +6,14 @@
 
 namespace Tarvik {
 
+namespace {
+// A shared task needs a value; the load has none.
+QCoro::Task<bool> finished(QCoro::Task<void> task) {
+    co_await task;
+    co_return true;
+}
+} // namespace
+
 RepositoryID RepositoryID::of(const Conversation &conversation) {
     if (conversation.remoteId)
         return {Kind::remote, *conversation.remoteId};
@@ -18,10 +26,12 @@ size_t qHash(const RepositoryID &key, size_t seed) {
 
 ConversationRepository::ConversationRepository(std::shared_ptr<ConversationService> service,
                                                std::shared_ptr<ConversationCache> cache,
-                                               std::function<bool()> readHistoryEnabled)
+                                               std::function<bool()> readHistoryEnabled,
+                                               std::function<bool()> pruningDisabled)
     : service_(std::move(service))
     , cache_(std::move(cache))
-    , readHistoryEnabled_(std::move(readHistoryEnabled)) {}
+    , readHistoryEnabled_(std::move(readHistoryEnabled))
+    , pruningDisabled_(std::move(pruningDisabled)) {}
 
 ConversationRepository::~ConversationRepository() {
     // A fetch still running finds the repository gone and drops its result.
@@ -60,7 +70,86 @@ QCoro::Task<void> ConversationRepository::update(Conversation conversation, bool
     send(Event::Type::update, conversation, isRefresh ? Event::Source::refresh : Event::Source::external);
 }
 
+QCoro::Task<void> ConversationRepository::loadFromCacheIfNeeded() {
+    if (hasLoadedFromCache_.get())
+        co_return;
+    QPointer<QObject> alive(this);
+    if (pruningDisabled_()) {
+        co_await loadFromCache(false);
+    } else {
+        if (!loadFromCacheTask_.isValid()) {
+            auto load = [this](std::stop_token) { return finished(loadFromCache(true)); };
+            loadFromCacheTask_ = Platform::SharedTask<bool>::start(load);
+        }
+        const auto task = loadFromCacheTask_;
+        co_await task.wait();
+    }
+    if (alive)
+        hasLoadedFromCache_.set(true);
+}
+
+// The files only add what the table does not hold yet: a conversation a coordinator stored while
+// the files were read is newer than its file.
+QCoro::Task<void> ConversationRepository::loadFromCache(bool prune) {
+    QPointer<QObject> alive(this);
+    auto cache = cache_;
+    std::exception_ptr failure;
+    QList<Conversation> loaded;
+    try {
+        loaded = co_await cache->loadConversations();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    if (failure) {
+        Logging::Log::main().error(QStringLiteral("Error loading conversations from file service"), failure);
+    } else {
+        // Newest first: of two files with one key, the newer is kept (the other file stays).
+        for (const auto &conversation : loaded) {
+            const RepositoryID key = RepositoryID::of(conversation);
+            if (!conversationsByID_.contains(key))
+                conversationsByID_.insert(key, conversation);
+        }
+        publishConversations();
+    }
+    if (prune)
+        co_await pruneCache();
+}
+
+// Removes the files beyond the newest prunedToCount one at a time, each key from the live table as
+// its file goes, so what others filed in between stays.
+QCoro::Task<void> ConversationRepository::pruneCache() {
+    const QList<Conversation> listed = conversations_.get();
+    if (listed.size() <= prunedToCount)
+        co_return;
+    Logging::Log::main().info(
+        QStringLiteral("Pruning conversation cache %1").arg(listed.size() - prunedToCount));
+    QPointer<QObject> alive(this);
+    auto cache = cache_;
+    for (qsizetype index = prunedToCount; index < listed.size(); ++index) {
+        std::exception_ptr failure;
+        try {
+            co_await cache->deleteConversation(listed[index]);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!alive)
+            co_return;
+        if (failure) {
+            Logging::Log::main().error(QStringLiteral("Error pruning conversation cache"), failure);
+            break;
+        }
+        conversationsByID_.remove(RepositoryID::of(listed[index]));
+    }
+    publishConversations();
+}
+
 QCoro::Task<Conversation> ConversationRepository::refresh(Conversation conversation) {
+    QPointer<QObject> alive(this);
+    co_await loadFromCacheIfNeeded();
+    if (!alive)
+        throw Platform::CancelledError();
     if (!conversation.remoteId)
         co_return conversation;
     const RepositoryID key = RepositoryID::of(conversation);

@@ -42,11 +42,15 @@ public:
         Source source;
     };
 
+    // The files kept on the device are trimmed to the newest ones once per repository.
+    static constexpr qsizetype prunedToCount = 1000;
+
     // readHistoryEnabled is asked once, on first need; the repository keeps its own copy after that.
-    ~ConversationRepository() override;
+    // pruningDisabled is the remote switch that keeps every file, asked at the cache load.
     ConversationRepository(std::shared_ptr<ConversationService> service,
-                           std::shared_ptr<ConversationCache> cache,
-                           std::function<bool()> readHistoryEnabled);
+                           std::shared_ptr<ConversationCache> cache, std::function<bool()> readHistoryEnabled,
+                           std::function<bool()> pruningDisabled);
+    ~ConversationRepository() override;
 
     const Platform::Published<QList<Conversation>> &conversations() const { return conversations_; }
     const Platform::Published<bool> &hasMoreItems() const { return hasMoreItems_; }
@@ -59,9 +63,9 @@ public:
     // while chat history is on; a failed write changes nothing and reaches the caller. A conversation
     // that has just gained its remoteId leaves its local key.
     QCoro::Task<void> update(Conversation conversation, bool isRefresh);
-    // Fetches the conversation in full, writes its file whatever the history setting and files it.
-    // Callers that arrive while a fetch of the same backend id runs share it. One without a
-    // remoteId is returned as it is.
+    // Reads the cache first, once per repository. Fetches the conversation in full, writes its file whatever
+    // the history setting and files it. Callers that arrive while a fetch of the same backend id runs share
+    // it. One without a remoteId is returned as it is.
     QCoro::Task<Conversation> refresh(Conversation conversation);
     // Ends the fetch of the conversation, if one runs: its waiters get CancelledError and it files
     // and writes nothing afterwards.
@@ -86,6 +90,9 @@ private:
 
     QCoro::Task<Conversation> fetchConversation(Conversation given, quint64 generation, std::stop_token stop);
     void forgetRefresh(const RepositoryID &key, quint64 generation);
+    QCoro::Task<void> loadFromCacheIfNeeded();
+    QCoro::Task<void> loadFromCache(bool prune);
+    QCoro::Task<void> pruneCache();
     bool historyEnabled();
     void publishConversations();
     void send(Event::Type type, const Conversation &conversation, Event::Source source);
@@ -93,6 +100,9 @@ private:
     std::shared_ptr<ConversationService> service_;
     std::shared_ptr<ConversationCache> cache_;
     std::function<bool()> readHistoryEnabled_;
+    std::function<bool()> pruningDisabled_;
+    // Shared by the callers that arrive while the pruning load runs.
+    Platform::SharedTask<bool> loadFromCacheTask_;
     std::optional<bool> historyEnabled_;
 
     Platform::Published<QList<Conversation>> conversations_;

@@ -2,7 +2,8 @@
 // history on and off deciding the file write, a local key moving to the remote key, the event's
 // source, a failed write changing nothing, no replay for late subscribers, and a reset that forgets
 // everything even when a file cannot be removed; removal hides on the backend first; one shared
-// fetch per conversation that files nothing once removed or cancelled.
+// fetch per conversation that files nothing once removed or cancelled; the cache read once and
+// pruned to the newest.
 #include "Tarvik/ConversationRepository.h"
 #include "API/FakeTransport.h"
 #include "InMemoryConversationCache.h"
@@ -98,10 +99,13 @@ struct Backend {
 struct Fixture {
     explicit Fixture(bool history = true, std::shared_ptr<ConversationCache> store = nullptr)
         : cache(std::make_shared<InMemoryConversationCache>())
-        , repository(backend.service, store ? store : cache, [this, history] {
-            ++historyReads;
-            return history;
-        }) {
+        , repository(
+              backend.service, store ? store : cache,
+              [this, history] {
+                  ++historyReads;
+                  return history;
+              },
+              [this] { return pruningDisabled; }) {
         subscription = repository.events().subscribe(&repository,
                                                      [this](const auto &event) { events.push_back(event); });
     }
@@ -110,6 +114,7 @@ struct Fixture {
     void deliver() { QCoreApplication::processEvents(); }
 
     int historyReads = 0;
+    bool pruningDisabled = false;
     Backend backend;
     std::shared_ptr<InMemoryConversationCache> cache;
     ConversationRepository repository;
@@ -364,8 +369,8 @@ private slots:
     void aFetchOutlivingItsRepositoryEndsQuietly() {
         Backend backend;
         const auto cache = std::make_shared<InMemoryConversationCache>();
-        auto repository =
-            std::make_unique<ConversationRepository>(backend.service, cache, [] { return true; });
+        auto repository = std::make_unique<ConversationRepository>(
+            backend.service, cache, [] { return true; }, [] { return false; });
         cache->persistGate = Platform::Wakeup::make();
         backend.transport->answer(200, body(QStringLiteral("Fetched")));
         const auto fetch =
@@ -375,6 +380,51 @@ private slots:
         std::exchange(cache->persistGate, nullptr)->wake();
         runUntil([&] { return fetch->done; });
         QVERIFY_THROWS_EXCEPTION(Platform::CancelledError, std::rethrow_exception(fetch->error));
+    }
+
+    // The first refresh reads the files once; the newest of each key is kept, and a conversation
+    // stored while the files are read keeps its newer version.
+    void refreshReadsTheCacheOnce() {
+        Fixture f;
+        f.cache->stored.insert(QStringLiteral("old"),
+                               conversation(QStringLiteral("old"), 1, QStringLiteral("r")));
+        f.cache->stored.insert(QStringLiteral("new"),
+                               conversation(QStringLiteral("new"), 2, QStringLiteral("r")));
+        f.cache->stored.insert(QStringLiteral("a"), conversation(QStringLiteral("a"), 3));
+        f.cache->loadGate = Platform::Wakeup::make();
+        const auto first = start(f.repository.refresh(conversation(QStringLiteral("x"), 0)));
+        runUntil([&] { return f.cache->calls.contains(QStringLiteral("load")); });
+        awaitTask(f.repository.update(conversation(QStringLiteral("a"), 9), false));
+        std::exchange(f.cache->loadGate, nullptr)->wake();
+        runUntil([&] { return first->done; });
+        awaitTask(f.repository.refresh(conversation(QStringLiteral("x"), 0)));
+        QCOMPARE(f.cache->calls.count(QStringLiteral("load")), 1);
+        QVERIFY(f.repository.hasLoadedFromCache().get());
+        const auto listed = f.repository.conversations().get();
+        QCOMPARE(ids(listed), (QStringList{QStringLiteral("a"), QStringLiteral("new")}));
+        QCOMPARE(listed[0].modificationDate, Instant{9});
+    }
+
+    void pruningKeepsTheNewest_data() {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<bool>("disabled");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("at the limit") << 1000 << false << 1000;
+        QTest::newRow("one beyond") << 1001 << false << 1000;
+        QTest::newRow("switched off") << 1001 << true << 1001;
+    }
+    void pruningKeepsTheNewest() {
+        QFETCH(int, stored);
+        QFETCH(bool, disabled);
+        QFETCH(int, kept);
+        Fixture f;
+        f.pruningDisabled = disabled;
+        for (int i = 0; i < stored; ++i)
+            f.cache->stored.insert(QString::number(i), conversation(QString::number(i), i + 1));
+        awaitTask(f.repository.refresh(conversation(QStringLiteral("x"), 0)));
+        QCOMPARE(f.repository.conversations().get().size(), kept);
+        QCOMPARE(f.cache->stored.size(), kept);
+        QCOMPARE(f.cache->stored.contains(QStringLiteral("0")), kept == stored); // the oldest goes
     }
 };
 

@@ -20,11 +20,14 @@ public:
     bool deleteAllFails = false;
     // Called inside persist, before it stores: lets a test look at the repository at that moment.
     std::function<void(const Tarvik::Conversation &)> onPersist;
-    // While set, persist waits for it before storing.
+    // While set, persist waits for it before storing and loadConversations before reading.
     std::shared_ptr<Platform::Wakeup> persistGate;
+    std::shared_ptr<Platform::Wakeup> loadGate;
 
     QCoro::Task<QList<Tarvik::Conversation>> loadConversations() override {
         calls << QStringLiteral("load");
+        if (const auto gate = loadGate)
+            co_await gate->wait();
         co_return Tarvik::sorted(stored.values());
     }
 
