@@ -10,10 +10,10 @@ PluginFetcher::PluginFetcher(std::shared_ptr<API::API> api, Filter filter, qint6
     , fetchLimit_(fetchLimit) {}
 
 PluginFetcher::~PluginFetcher() {
-    if (refreshTask_)
-        refreshTask_->cancel();
-    if (fetchMoreItemsTask_)
-        fetchMoreItemsTask_->cancel();
+    if (state_->refreshTask)
+        state_->refreshTask->cancel();
+    if (state_->fetchMoreItemsTask)
+        state_->fetchMoreItemsTask->cancel();
 }
 
 QCoro::Task<QList<Plugin>> PluginFetcher::loadFirstPage(std::shared_ptr<API::API> api,
@@ -57,8 +57,8 @@ QCoro::Task<QList<Plugin>> PluginFetcher::loadNextPage(std::shared_ptr<API::API>
     co_return plugins;
 }
 
-QCoro::Task<QList<Plugin>> PluginFetcher::waitAndClear(Slot &slot) {
-    const Platform::SharedTask<QList<Plugin>> task = *slot;
+QCoro::Task<QList<Plugin>> PluginFetcher::waitAndClear(std::shared_ptr<State> state, Slot State::*slot) {
+    const Platform::SharedTask<QList<Plugin>> task = *((*state).*slot);
     std::exception_ptr failure;
     QList<Plugin> plugins;
     try {
@@ -66,38 +66,39 @@ QCoro::Task<QList<Plugin>> PluginFetcher::waitAndClear(Slot &slot) {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (slot && slot->isFinished())
-        slot.reset();
+    Slot &running = (*state).*slot;
+    if (running && running->isFinished())
+        running.reset();
     if (failure)
         std::rethrow_exception(failure);
     co_return plugins;
 }
 
 QCoro::Task<QList<Plugin>> PluginFetcher::refresh() {
-    if (!refreshTask_) {
+    if (!state_->refreshTask) {
         const API::PluginListRequest request{0, fetchLimit_, filter_.isInstalled};
         auto load = [api = api_, state = state_, request](std::stop_token stop) {
             return loadFirstPage(api, state, request, std::move(stop));
         };
-        refreshTask_ = Platform::SharedTask<QList<Plugin>>::start(load);
-        if (fetchMoreItemsTask_)
-            fetchMoreItemsTask_->cancel();
+        state_->refreshTask = Platform::SharedTask<QList<Plugin>>::start(load);
+        if (state_->fetchMoreItemsTask)
+            state_->fetchMoreItemsTask->cancel();
     }
-    co_return co_await waitAndClear(refreshTask_);
+    co_return co_await waitAndClear(state_, &State::refreshTask);
 }
 
 QCoro::Task<QList<Plugin>> PluginFetcher::fetchMoreItems() {
     // The list a refresh is loading replaces whatever a next page would append to.
-    if (refreshTask_)
-        co_return co_await waitAndClear(refreshTask_);
-    if (!fetchMoreItemsTask_) {
+    if (state_->refreshTask)
+        co_return co_await waitAndClear(state_, &State::refreshTask);
+    if (!state_->fetchMoreItemsTask) {
         const API::PluginListRequest request{0, fetchLimit_, filter_.isInstalled};
         auto load = [api = api_, state = state_, request](std::stop_token stop) {
             return loadNextPage(api, state, request, std::move(stop));
         };
-        fetchMoreItemsTask_ = Platform::SharedTask<QList<Plugin>>::start(load);
+        state_->fetchMoreItemsTask = Platform::SharedTask<QList<Plugin>>::start(load);
     }
-    co_return co_await waitAndClear(fetchMoreItemsTask_);
+    co_return co_await waitAndClear(state_, &State::fetchMoreItemsTask);
 }
 
 } // namespace Tarvik

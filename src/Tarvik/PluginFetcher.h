@@ -37,13 +37,16 @@ public:
     QCoro::Task<QList<Plugin>> fetchMoreItems();
 
 private:
-    // What the pages build, shared with the running requests so that they never outlive it.
+    using Slot = std::optional<Platform::SharedTask<QList<Plugin>>>;
+    // What the pages build and the running tasks, shared with the requests and the waiting callers,
+    // so that neither touches a fetcher that was dropped while they waited.
     struct State {
         Platform::Published<QList<Plugin>> plugins;
         Platform::Published<bool> hasMoreItems{false};
         qint64 nextOffset = 0; // the backend's offset of the next page
+        Slot refreshTask;
+        Slot fetchMoreItemsTask;
     };
-    using Slot = std::optional<Platform::SharedTask<QList<Plugin>>>;
 
     static QCoro::Task<QList<Plugin>> loadFirstPage(std::shared_ptr<API::API> api,
                                                     std::shared_ptr<State> state,
@@ -51,15 +54,13 @@ private:
     static QCoro::Task<QList<Plugin>> loadNextPage(std::shared_ptr<API::API> api,
                                                    std::shared_ptr<State> state,
                                                    API::PluginListRequest request, std::stop_token stop);
-    // Waits for the task in slot, then empties the slot once that task is over.
-    static QCoro::Task<QList<Plugin>> waitAndClear(Slot &slot);
+    // Waits for the task in state's slot, then empties the slot once that task is over.
+    static QCoro::Task<QList<Plugin>> waitAndClear(std::shared_ptr<State> state, Slot State::*slot);
 
     std::shared_ptr<API::API> api_;
     Filter filter_;
     qint64 fetchLimit_;
     std::shared_ptr<State> state_ = std::make_shared<State>();
-    Slot refreshTask_;
-    Slot fetchMoreItemsTask_;
 };
 
 } // namespace Tarvik

@@ -164,6 +164,12 @@ private slots:
         QCOMPARE(transport_->held.size(), 1);
     }
 
+    void aCallerWaitingOnADroppedFetcherIsCancelled() {
+        auto refresh = fetcher_->refresh();
+        fetcher_.reset();
+        QVERIFY_THROWS_EXCEPTION(Platform::CancelledError, awaitTask(std::move(refresh)));
+    }
+
     void aFailedPageChangesNothing() {
         auto refresh = fetcher_->refresh();
         transport_->answer(0, page({"a", "b"}, 9));
