@@ -333,24 +333,27 @@ private slots:
         QCOMPARE(f.backend.transport->requests.size(), 2);
     }
 
-    // Removed or cancelled while its fetch waits on the file write: the fetch files nothing, so
+    // Removed, cancelled or reset while its fetch waits on the file write: the fetch files nothing, so
     // the conversation does not come back.
     void aFetchEndedMidwayFilesNothing_data() {
-        QTest::addColumn<bool>("removed");
-        QTest::newRow("removed") << true;
-        QTest::newRow("cancelled") << false;
+        QTest::addColumn<QString>("how");
+        QTest::newRow("removed") << QStringLiteral("remove");
+        QTest::newRow("cancelled") << QStringLiteral("cancel");
+        QTest::newRow("reset") << QStringLiteral("reset");
     }
     void aFetchEndedMidwayFilesNothing() {
-        QFETCH(bool, removed);
+        QFETCH(QString, how);
         Fixture f;
         const auto listed = conversation(QStringLiteral("a"), 1, QStringLiteral("r-a"));
         f.cache->persistGate = Platform::Wakeup::make();
         f.backend.transport->answer(200, body(QStringLiteral("Fetched")));
         const auto fetch = start(f.repository.refresh(listed));
         runUntil([&] { return f.cache->calls.contains(QStringLiteral("persist:a")); });
-        if (removed) {
+        if (how == QStringLiteral("remove")) {
             f.backend.transport->answer(200, R"({"success": true})");
             awaitTask(f.repository.remove(listed));
+        } else if (how == QStringLiteral("reset")) {
+            awaitTask(f.repository.reset());
         } else {
             f.repository.cancelRefresh(listed);
         }
