@@ -21,17 +21,19 @@ QCoro::Task<ModelsProvider::Lists> ModelsProvider::fetchLists(std::shared_ptr<AP
     co_return lists;
 }
 
-QCoro::Task<ModelsProvider::Lists> ModelsProvider::sharedFetch(bool historyEnabled) {
-    if (fetchTask_) {
-        const Platform::SharedTask<Lists> running = *fetchTask_;
+QCoro::Task<ModelsProvider::Lists> ModelsProvider::sharedFetch(std::shared_ptr<State> state,
+                                                               std::shared_ptr<API::API> api,
+                                                               bool historyEnabled) {
+    if (state->fetchTask) {
+        const Platform::SharedTask<Lists> running = *state->fetchTask;
         co_return co_await running.wait();
     }
     // The operation holds the client, not the provider, so it runs to its end whatever its waiters do.
-    auto fetch = [api = api_, historyEnabled](std::stop_token stop) {
+    auto fetch = [api, historyEnabled](std::stop_token stop) {
         return fetchLists(api, !historyEnabled, std::move(stop));
     };
     const auto started = Platform::SharedTask<Lists>::start(fetch);
-    fetchTask_ = started;
+    state->fetchTask = started;
     std::exception_ptr failure;
     Lists lists;
     try {
@@ -39,23 +41,29 @@ QCoro::Task<ModelsProvider::Lists> ModelsProvider::sharedFetch(bool historyEnabl
     } catch (...) {
         failure = std::current_exception();
     }
-    fetchTask_.reset();
+    state->fetchTask.reset();
     if (failure)
         std::rethrow_exception(failure);
     co_return lists;
 }
 
+QCoro::Task<void> ModelsProvider::fetchInto(std::shared_ptr<State> state, std::shared_ptr<API::API> api,
+                                            bool historyEnabled) {
+    const Lists lists = co_await sharedFetch(state, std::move(api), historyEnabled);
+    state->models.set(lists.models);
+    state->categories.set(lists.categories);
+    state->defaultModel.set(Tarvik::defaultModel(lists.models, lists.categories));
+}
+
 QCoro::Task<void> ModelsProvider::fetchModels(bool historyEnabled) {
-    const Lists lists = co_await sharedFetch(historyEnabled);
-    models_.set(lists.models);
-    categories_.set(lists.categories);
-    defaultModel_.set(Tarvik::defaultModel(lists.models, lists.categories));
+    return fetchInto(state_, api_, historyEnabled);
 }
 
 QCoro::Task<Model> ModelsProvider::requireDefaultModel(bool historyEnabled) {
-    if (models_.get().isEmpty())
-        co_await fetchModels(historyEnabled);
-    const std::optional<Model> model = Tarvik::defaultModel(models_.get(), categories_.get());
+    const std::shared_ptr<State> state = state_;
+    if (state->models.get().isEmpty())
+        co_await fetchInto(state, api_, historyEnabled);
+    const std::optional<Model> model = Tarvik::defaultModel(state->models.get(), state->categories.get());
     if (!model)
         throw ModelsProviderError(ModelsProviderError::Kind::noModelsAvailable);
     co_return Model(*model);

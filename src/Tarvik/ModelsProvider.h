@@ -26,13 +26,15 @@ class ModelsProvider {
 public:
     explicit ModelsProvider(std::shared_ptr<API::API> api);
 
-    QList<Model> models() const { return models_.get(); }
-    Platform::Publisher<QList<Model>> modelsPublisher() const { return models_.publisher(); }
-    QList<ModelCategory> categories() const { return categories_.get(); }
-    Platform::Publisher<QList<ModelCategory>> categoriesPublisher() const { return categories_.publisher(); }
-    std::optional<Model> defaultModel() const { return defaultModel_.get(); }
+    QList<Model> models() const { return state_->models.get(); }
+    Platform::Publisher<QList<Model>> modelsPublisher() const { return state_->models.publisher(); }
+    QList<ModelCategory> categories() const { return state_->categories.get(); }
+    Platform::Publisher<QList<ModelCategory>> categoriesPublisher() const {
+        return state_->categories.publisher();
+    }
+    std::optional<Model> defaultModel() const { return state_->defaultModel.get(); }
     Platform::Publisher<std::optional<Model>> defaultModelPublisher() const {
-        return defaultModel_.publisher();
+        return state_->defaultModel.publisher();
     }
 
     // Publishes models, categories and the default model, in that order, each also when unchanged.
@@ -51,13 +53,22 @@ private:
 
     static QCoro::Task<Lists> fetchLists(std::shared_ptr<API::API> api, bool historyAndTrainingDisabled,
                                          std::stop_token stop);
-    QCoro::Task<Lists> sharedFetch(bool historyEnabled);
+    // The published lists and the running fetch, shared with the callers that wait on it, so that a
+    // caller still waiting when the provider is dropped (at logout) never touches the provider.
+    struct State {
+        Platform::Published<QList<Model>> models;
+        Platform::Published<QList<ModelCategory>> categories;
+        Platform::Published<std::optional<Model>> defaultModel{std::nullopt};
+        std::optional<Platform::SharedTask<Lists>> fetchTask;
+    };
 
-    Platform::Published<QList<Model>> models_;
-    Platform::Published<QList<ModelCategory>> categories_;
-    Platform::Published<std::optional<Model>> defaultModel_{std::nullopt};
+    static QCoro::Task<Lists> sharedFetch(std::shared_ptr<State> state, std::shared_ptr<API::API> api,
+                                          bool historyEnabled);
+    static QCoro::Task<void> fetchInto(std::shared_ptr<State> state, std::shared_ptr<API::API> api,
+                                       bool historyEnabled);
+
     std::shared_ptr<API::API> api_;
-    std::optional<Platform::SharedTask<Lists>> fetchTask_;
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 } // namespace Tarvik

@@ -141,6 +141,14 @@ private slots:
         QCOMPARE(published.last(), provider_->models());
     }
 
+    // A provider dropped at logout while a caller waits for its models: the caller still gets them.
+    void aCallerOutlivesItsProvider() {
+        client_->transport->answer(200, twoModels);
+        auto waiting = provider_->requireDefaultModel(true);
+        provider_.reset();
+        QCOMPARE(awaitTask(std::move(waiting)).slug, QStringLiteral("b"));
+    }
+
     void aFailureKeepsThePublishedValues() {
         client_->transport->answer(200, twoModels);
         awaitTask(provider_->fetchModels(true));
