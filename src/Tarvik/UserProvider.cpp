@@ -19,28 +19,34 @@ UserProvider::UserProvider(std::shared_ptr<API::API> api, QString deviceId, User
     , recordUserInfo_(std::move(recordUserInfo)) {}
 
 QCoro::Task<std::optional<User>> UserProvider::refreshCurrentUser() {
-    isRefreshingUser_.set(true);
+    // Copies of the publishers share their values: after the wait only these are touched, so a
+    // refresh still running when the provider is dropped at logout does not touch the provider.
+    auto currentUser = currentUser_;
+    auto isRefreshingUser = isRefreshingUser_;
+    const UserInfoRecorder recordUserInfo = recordUserInfo_;
+    const std::shared_ptr<API::API> api = api_;
     const QJsonObject deviceOnly{{QStringLiteral("device_id"), deviceId_}};
+    isRefreshingUser.set(true);
     try {
-        const API::UserResponse response = co_await api_->me();
+        const API::UserResponse response = co_await api->me();
         QJsonObject extraInfo = deviceOnly;
         extraInfo.insert(QStringLiteral("auth0_id"), response.id);
-        recordUserInfo_(response.id, extraInfo);
-        currentUser_.set(User::from(response));
+        recordUserInfo(response.id, extraInfo);
+        currentUser.set(User::from(response));
     } catch (const Auth::AuthError &error) {
         if (error.kind() != Auth::AuthError::Kind::noValidCredentialsFound) {
-            isRefreshingUser_.set(false);
+            isRefreshingUser.set(false);
             throw;
         }
         // Nobody is signed in: not a failure for the caller.
-        recordUserInfo_(std::nullopt, deviceOnly);
-        currentUser_.set(std::nullopt);
+        recordUserInfo(std::nullopt, deviceOnly);
+        currentUser.set(std::nullopt);
     } catch (...) {
-        isRefreshingUser_.set(false);
+        isRefreshingUser.set(false);
         throw;
     }
-    isRefreshingUser_.set(false);
-    co_return currentUser_.get();
+    isRefreshingUser.set(false);
+    co_return currentUser.get();
 }
 
 } // namespace Tarvik
