@@ -7,6 +7,7 @@
 #include "FakeTransport.h"
 #include "Settings/UserDefaultsSettings.h"
 #include "Support/Await.h"
+#include "Support/Errors.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -24,17 +25,7 @@ std::exception_ptr failureOf(Fn fn) {
     return nullptr;
 }
 
-template <typename E>
-const E *as(const std::exception_ptr &error) {
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const E &e) {
-        return &e;
-    } catch (...) {
-    }
-    return nullptr;
-}
+using TestSupport::as;
 
 // A fault set up field by field (designated initialisers would leave the others uninitialised in
 // the compiler's eyes).

@@ -4,6 +4,7 @@
 #include "EventSource/EventSource.h"
 
 #include "Platform/Async/Wakeup.h"
+#include "Support/Errors.h"
 #include "Support/RecordingLogger.h"
 
 #include <QJsonDocument>
@@ -97,16 +98,6 @@ QCoro::Task<Drained<T>> drain(Platform::AsyncStream<T> stream) {
     co_return drained;
 }
 
-template <typename E>
-const E *as(const std::exception_ptr &error) {
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const E &e) {
-        return &e;
-    } catch (...) {
-    }
-    return nullptr;
-}
+using TestSupport::as;
 
 } // namespace EventSourceTestSupport
