@@ -24,7 +24,4 @@ public:
     CancelledError() : Error("cancelled") {}
 };
 
-// Whether the exception in ptr is a CancelledError (ptr may be empty).
-bool isCancellation(const std::exception_ptr &ptr);
-
 } // namespace Platform
