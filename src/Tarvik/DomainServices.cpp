@@ -22,6 +22,10 @@ void registerDomainServices(Container &container) {
     container.registerFactory(modelsProviderKey, Scope::Session, [](Container &c) {
         return std::make_shared<ModelsProvider>(c.resolve(API::apiKey));
     });
+    container.registerFactory(pluginManagerKey, Scope::Session, [](Container &c) {
+        return std::make_shared<PluginManager>(c.resolve(API::apiKey), c.resolve(modelsProviderKey),
+                                               PluginManager::openUserDefaults());
+    });
 }
 
 } // namespace Tarvik

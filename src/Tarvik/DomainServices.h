@@ -1,13 +1,14 @@
 #pragma once
 // The container's domain services around a conversation, over the container's backend client:
 // moderation of a message and the rating of a reply with its thank-you, one shared instance each for
-// the whole app; the current user and the account's models, one provider each per signed-in user
-// (the session scope).
+// the whole app; the current user, the account's models and the plug-ins, one instance each per
+// signed-in user (the session scope).
 #include "Platform/Container/Container.h"
 #include "Tarvik/FeedbackService.h"
 #include "Tarvik/FeedbackStateObserver.h"
 #include "Tarvik/ModelsProvider.h"
 #include "Tarvik/ModerationService.h"
+#include "Tarvik/PluginManager.h"
 #include "Tarvik/UserProvider.h"
 
 namespace Tarvik {
@@ -17,6 +18,7 @@ inline constexpr Platform::Key<FeedbackStateObserver> feedbackStateObserverKey{"
 inline constexpr Platform::Key<FeedbackService> feedbackServiceKey{"feedbackService"};
 inline constexpr Platform::Key<UserProviderType> userProviderKey{"userProvider"};
 inline constexpr Platform::Key<ModelsProvider> modelsProviderKey{"modelsProvider"};
+inline constexpr Platform::Key<PluginManager> pluginManagerKey{"pluginManager"};
 
 void registerDomainServices(Platform::Container &container);
 
