@@ -2,7 +2,7 @@
 
 #include "Platform/Async/Spawn.h"
 #include "Platform/Storage/AppFiles.h"
-#include "Tarvik/Loggers.h"
+#include "Tarvik/Utilities.h"
 
 #include <QJsonArray>
 
@@ -19,7 +19,7 @@ bool anyModelSupportsPlugins(const QList<Model> &models) {
 } // namespace
 
 PluginManager::PluginManager(std::shared_ptr<API::API> api, std::shared_ptr<ModelsProvider> modelsProvider,
-                             std::shared_ptr<Platform::KeyValueStore> userDefaults)
+                             std::shared_ptr<Platform::KeyValueStore> userDefaults, Logging::Log log)
     : api_(std::move(api))
     , state_(std::make_shared<State>())
     , installedPluginFetcher_(
@@ -32,7 +32,7 @@ PluginManager::PluginManager(std::shared_ptr<API::API> api, std::shared_ptr<Mode
     const std::weak_ptr<PluginFetcher> installed = installedPluginFetcher_;
 
     // The installed list loads by itself when the account gains a model that can call plug-ins.
-    bag_ += modelsProvider->modelsPublisher().subscribe(owner, [weakState, installed](const QList<Model> &models) {
+    bag_ += modelsProvider->modelsPublisher().subscribe(owner, [weakState, installed, log](const QList<Model> &models) {
         const auto state = weakState.lock();
         if (!state)
             return;
@@ -41,7 +41,8 @@ PluginManager::PluginManager(std::shared_ptr<API::API> api, std::shared_ptr<Mode
         if (hadPluginsModel || !state->hasPluginsModel)
             return;
         if (const auto fetcher = installed.lock())
-            Platform::spawn(refreshInstalledInBackground(loadInstalled(fetcher->refresh(), weakState, installed)));
+            Platform::spawn(
+                refreshInstalledInBackground(loadInstalled(fetcher->refresh(), weakState, installed), log));
     });
 
     bag_ += installedPluginFetcher_->pluginsPublisher().subscribe(owner, [weakState](const QList<Plugin> &plugins) {
@@ -115,33 +116,35 @@ QCoro::Task<QList<Plugin>> PluginManager::loadInstalled(QCoro::Task<QList<Plugin
     co_return plugins;
 }
 
-QCoro::Task<void> PluginManager::refreshInstalledInBackground(QCoro::Task<QList<Plugin>> refresh) {
+QCoro::Task<void> PluginManager::refreshInstalledInBackground(QCoro::Task<QList<Plugin>> refresh,
+                                                              Logging::Log log) {
     try {
         co_await std::move(refresh);
-    } catch (const Platform::CancelledError &) {
     } catch (...) {
-        Loggers::plugins().error(QStringLiteral("Unable to refresh installed plugins"), std::current_exception());
+        // A refresh cut short by a newer one or by logout is no failure.
+        if (!isURLCancellation(std::current_exception()))
+            log.error(QStringLiteral("Unable to refresh installed plugins"), std::current_exception());
     }
 }
 
 QCoro::Task<QList<Plugin>> PluginManager::refreshInstalledPlugins() {
     requireRunning();
-    return loadInstalled(installedPluginFetcher_->refresh(), state_, installedPluginFetcher_);
+    co_return co_await loadInstalled(installedPluginFetcher_->refresh(), state_, installedPluginFetcher_);
 }
 
 QCoro::Task<QList<Plugin>> PluginManager::fetchMoreInstalledPlugins() {
     requireRunning();
-    return loadInstalled(installedPluginFetcher_->fetchMoreItems(), state_, installedPluginFetcher_);
+    co_return co_await loadInstalled(installedPluginFetcher_->fetchMoreItems(), state_, installedPluginFetcher_);
 }
 
 QCoro::Task<QList<Plugin>> PluginManager::refreshAvailablePlugins() {
     requireRunning();
-    return availablePluginFetcher_->refresh();
+    co_return co_await availablePluginFetcher_->refresh();
 }
 
 QCoro::Task<QList<Plugin>> PluginManager::fetchMoreAvailablePlugins() {
     requireRunning();
-    return availablePluginFetcher_->fetchMoreItems();
+    co_return co_await availablePluginFetcher_->fetchMoreItems();
 }
 
 QCoro::Task<Plugin> PluginManager::install(QString pluginID) {

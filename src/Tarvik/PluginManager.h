@@ -7,6 +7,7 @@
 #include "API/API.h"
 #include "Platform/Reactive/Published.h"
 #include "Platform/Storage/KeyValueStore.h"
+#include "Tarvik/Loggers.h"
 #include "Tarvik/ModelsProvider.h"
 #include "Tarvik/Plugin.h"
 #include "Tarvik/PluginFetcher.h"
@@ -28,9 +29,10 @@ public:
     static inline const QString selectedPluginIDsKey = QStringLiteral("selectedPluginIDs");
 
     // userDefaults is the suite that keeps the selection; without it the selection lives in memory
-    // only. A stored selection that is not an array of strings is ignored as a whole.
+    // only. A stored selection that is not an array of strings is ignored as a whole. log receives
+    // the failures of the installed list's automatic refresh, the only ones nobody else sees.
     PluginManager(std::shared_ptr<API::API> api, std::shared_ptr<ModelsProvider> modelsProvider,
-                  std::shared_ptr<Platform::KeyValueStore> userDefaults);
+                  std::shared_ptr<Platform::KeyValueStore> userDefaults, Logging::Log log = Loggers::plugins());
     ~PluginManager();
     // The app's suite of the selection, or null when it cannot be opened.
     static std::shared_ptr<Platform::KeyValueStore> openUserDefaults();
@@ -120,7 +122,7 @@ private:
     // that are not installed (see the definition for why).
     static QCoro::Task<QList<Plugin>> loadInstalled(QCoro::Task<QList<Plugin>> load, std::weak_ptr<State> state,
                                                     std::weak_ptr<PluginFetcher> fetcher);
-    static QCoro::Task<void> refreshInstalledInBackground(QCoro::Task<QList<Plugin>> refresh);
+    static QCoro::Task<void> refreshInstalledInBackground(QCoro::Task<QList<Plugin>> refresh, Logging::Log log);
     void requireRunning() const;
 
     std::shared_ptr<API::API> api_;
