@@ -27,16 +27,64 @@ size_t qHash(const RepositoryID &key, size_t seed) {
 ConversationRepository::ConversationRepository(std::shared_ptr<ConversationService> service,
                                                std::shared_ptr<ConversationCache> cache,
                                                std::function<bool()> readHistoryEnabled,
+                                               Platform::Publisher<std::monostate> settingsChanged,
                                                std::function<bool()> pruningDisabled)
     : service_(std::move(service))
     , cache_(std::move(cache))
     , readHistoryEnabled_(std::move(readHistoryEnabled))
-    , pruningDisabled_(std::move(pruningDisabled)) {}
+    , pruningDisabled_(std::move(pruningDisabled)) {
+    // Held by the repository and bound to it: it ends with the repository or at shutdown, so a
+    // repository replaced at logout never acts on the next user's setting.
+    historySubscription_ = settingsChanged.map([read = readHistoryEnabled_](const std::monostate &) { return read(); })
+                               .removeDuplicates()
+                               .subscribe(this, [this](const bool &enabled) { followHistorySetting(enabled); });
+}
 
 ConversationRepository::~ConversationRepository() {
-    // A fetch still running finds the repository gone and drops its result.
+    shutdown();
+}
+
+void ConversationRepository::shutdown() {
+    historySubscription_ = {};
+    pendingHistoryValues_.clear();
+    historyTask_.cancel();
+    listStop_.request_stop();
+    // A fetch still running finds the repository gone or shut down and drops its result.
     for (auto &entry : refreshTasks_)
         entry.task.cancel();
+}
+
+void ConversationRepository::followHistorySetting(bool enabled) {
+    pendingHistoryValues_.append(enabled);
+    if (!historyTask_.isRunning())
+        historyTask_ = Platform::TaskHandle::start(
+            [this](std::stop_token stop) { return applyHistorySettings(std::move(stop)); });
+}
+
+// One value after the other, so a reset and the list refresh that follows it never overlap. The
+// repository's own copy changes only at the end: what coordinators store while the list is
+// reloaded after turning history on is not written to files.
+QCoro::Task<void> ConversationRepository::applyHistorySettings(std::stop_token stop) {
+    QPointer<QObject> alive(this);
+    const auto ended = [&] { return !alive || stop.stop_requested(); };
+    while (!ended() && !pendingHistoryValues_.isEmpty()) {
+        const bool enabled = pendingHistoryValues_.takeFirst();
+        if (enabled != historyEnabled()) {
+            try {
+                co_await reset();
+            } catch (const std::exception &) {
+                // What could not be removed stays; the setting is followed all the same.
+            }
+            if (ended())
+                co_return;
+            if (enabled) {
+                co_await refreshConversationList();
+                if (ended())
+                    co_return;
+            }
+        }
+        historyEnabled_ = enabled;
+    }
 }
 
 bool ConversationRepository::historyEnabled() {

@@ -4,6 +4,7 @@
 // announced on events(). Main thread only; every await lets other operations run in between, so
 // each operation re-checks the table after it resumes.
 #include "Platform/Async/SharedTask.h"
+#include "Platform/Async/TaskHandle.h"
 #include "Platform/Reactive/EventStream.h"
 #include "Platform/Reactive/Published.h"
 #include "Tarvik/ConversationCache.h"
@@ -14,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <stop_token>
 
 namespace Tarvik {
 
@@ -44,13 +46,23 @@ public:
 
     // The files kept on the device are trimmed to the newest ones once per repository.
     static constexpr qsizetype prunedToCount = 1000;
+    static constexpr qint64 pageSize = 20;
 
-    // readHistoryEnabled is asked once, on first need; the repository keeps its own copy after that.
-    // pruningDisabled is the remote switch that keeps every file, asked at the cache load.
+    // readHistoryEnabled is asked once, on first need; the repository keeps its own copy after that,
+    // which only the history-setting observer changes: each signal of settingsChanged is read as the
+    // setting's value, and a changed value forgets everything on the device (and, when history has
+    // been turned on, loads the list again). pruningDisabled is the remote switch that keeps every
+    // file, asked at the cache load.
     ConversationRepository(std::shared_ptr<ConversationService> service,
                            std::shared_ptr<ConversationCache> cache, std::function<bool()> readHistoryEnabled,
+                           Platform::Publisher<std::monostate> settingsChanged,
                            std::function<bool()> pruningDisabled);
     ~ConversationRepository() override;
+
+    // At logout: the repository of the previous user stops following the setting and ends its running
+    // fetches, so it can touch neither the shared cache folder nor the backend with the next user's
+    // token. reset() still works afterwards.
+    void shutdown();
 
     const Platform::Published<QList<Conversation>> &conversations() const { return conversations_; }
     const Platform::Published<bool> &hasMoreItems() const { return hasMoreItems_; }
@@ -58,6 +70,16 @@ public:
     const Platform::Published<FetchState> &fetchState() const { return fetchState_; }
     // No replay: a subscriber sees only the events sent after it subscribed.
     Platform::Publisher<Event> events() const { return events_.publisher(); }
+
+    // Reads the cache first, then fetches the first page of the backend's list and merges it. Never
+    // fails: a failure is logged and shows as refreshFailed.
+    QCoro::Task<void> refreshConversationList();
+    // The next page, while the backend has more. Never fails: a failure is logged and shows as
+    // fetchMoreItemsFailed, as does a page that adds nothing (which ends endless paging).
+    QCoro::Task<void> fetchMoreItems();
+    // Whether the conversation lies in the part of the list known to match the backend's, so the
+    // stored copy can be shown without fetching it.
+    bool hasFetched(const Conversation &conversation) const;
 
     // Files a conversation a caller hands in (a coordinator after a reply). Writes its file only
     // while chat history is on; a failed write changes nothing and reaches the caller. A conversation
@@ -88,6 +110,12 @@ private:
         quint64 generation = 0;
     };
 
+    QCoro::Task<void> fetchPage(qint64 offset);
+    QCoro::Task<void> merge(ConversationPage page, QList<Conversation> previous, bool hasMoreItems,
+                            Instant requestedAt);
+    Conversation mergeWithStored(const Conversation &item, bool listedWithTree) const;
+    void followHistorySetting(bool enabled);
+    QCoro::Task<void> applyHistorySettings(std::stop_token stop);
     QCoro::Task<Conversation> fetchConversation(Conversation given, quint64 generation, std::stop_token stop);
     void forgetRefresh(const RepositoryID &key, quint64 generation);
     QCoro::Task<void> loadFromCacheIfNeeded();
@@ -110,6 +138,17 @@ private:
     Platform::Published<bool> hasLoadedFromCache_{false};
     Platform::Published<FetchState> fetchState_{FetchState::idle};
     Platform::EventStream<Event> events_;
+
+    qint64 currentOffset_ = 0;
+    // Down to this date the table matches the backend's list.
+    std::optional<Instant> syncedToModificationDate_;
+    // Ends the list request running at shutdown.
+    std::stop_source listStop_;
+
+    // Setting values not applied yet, in order; one task applies them one after the other.
+    QList<bool> pendingHistoryValues_;
+    Platform::TaskHandle historyTask_;
+    Platform::Subscription historySubscription_;
 
     QHash<RepositoryID, Conversation> conversationsByID_;
     QHash<RepositoryID, RefreshTask> refreshTasks_;

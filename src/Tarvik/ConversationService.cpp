@@ -1,4 +1,5 @@
 #include "Tarvik/ConversationService.h"
+#include "Logging/Log.h"
 
 #include <QSet>
 
@@ -100,9 +101,20 @@ QCoro::Task<ConversationPage> ConversationService::fetchConversations(qint64 off
     const API::ConversationListResponse response = co_await api_->conversationList(request, std::move(stop));
     ConversationPage page;
     page.total = response.total;
+    page.itemCount = response.items.size();
     page.conversations.reserve(response.items.size());
-    for (const API::ConversationListResponseItem &item : response.items)
-        page.conversations.append(toConversation(item));
+    for (const API::ConversationListResponseItem &item : response.items) {
+        try {
+            page.conversations.append(toConversation(item));
+        } catch (const Platform::Error &) {
+            Logging::Log::main().error(QStringLiteral("Skipping a listed conversation that cannot be read"),
+                                       std::current_exception());
+            page.skippedIds.insert(item.id);
+            continue;
+        }
+        if (!item.mapping)
+            page.idsWithoutTree.insert(item.id);
+    }
     co_return page;
 }
 

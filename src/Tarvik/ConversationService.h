@@ -6,6 +6,8 @@
 #include "API/ConversationBodies.h"
 #include "Tarvik/Conversation.h"
 
+#include <QSet>
+
 namespace Tarvik {
 
 class ConversationServiceError : public Platform::Error {
@@ -34,10 +36,14 @@ Conversation toConversation(const API::ConversationResponse &body, const QString
                             const QString &remoteId);
 
 // One page of the backend's list: its conversations in the list's order and how many the whole list
-// holds.
+// holds. An item that does not convert is left out (and logged) rather than failing the page, so one
+// bad conversation cannot stop the paging for ever; the page's offset still moves by itemCount.
 struct ConversationPage {
     QList<Conversation> conversations;
     qint64 total = 0;
+    qsizetype itemCount = 0;           // items the backend sent, converted or not
+    QSet<QString> skippedIds;          // backend ids of the items left out
+    QSet<QString> idsWithoutTree;      // items listed without their node table: a placeholder tree
 };
 
 // The repository's way to the backend's conversation list. It holds the client so the repository
@@ -48,8 +54,7 @@ public:
 
     const std::shared_ptr<API::API> &api() const { return api_; }
 
-    // The page at offset, most recently changed first. The client's errors pass unchanged; an item
-    // that does not convert fails the whole page, so no partial page is ever returned.
+    // The page at offset, most recently changed first. The client's errors pass unchanged.
     QCoro::Task<ConversationPage> fetchConversations(qint64 offset, qint64 limit,
                                                      std::stop_token stop = {}) const;
 

@@ -1,5 +1,8 @@
 #include "Tarvik/DomainServices.h"
 #include "Auth/SharedDeviceConfig.h"
+#include "Flagpole/FeatureFlagRegistrations.h"
+#include "Settings/SettingsManager.h"
+#include "Tarvik/FileConversationCache.h"
 
 namespace Tarvik {
 
@@ -25,6 +28,17 @@ void registerDomainServices(Container &container) {
     container.registerFactory(pluginManagerKey, Scope::Session, [](Container &c) {
         return std::make_shared<PluginManager>(c.resolve(API::apiKey), c.resolve(modelsProviderKey),
                                                PluginManager::openUserDefaults());
+    });
+    // The files live in one folder for whoever signs in; the previous user's repository is shut
+    // down with its scope and reset by the logout handling.
+    container.registerFactory(conversationRepositoryKey, Scope::Session, [](Container &c) {
+        const auto settings = c.resolve(Settings::settingsKey);
+        const auto flags = c.resolve(Flagpole::remoteFeatureFlagManagerKey);
+        return Platform::makeService<ConversationRepository>(
+            std::make_shared<ConversationService>(c.resolve(API::apiKey)),
+            std::make_shared<FileConversationCache>(), [settings] { return settings->historyEnabled(); },
+            settings->changePublisher(),
+            [flags] { return flags->boolFor(Flagpole::RemoteFeatureFlagKey::disableConversationPruning); });
     });
 }
 

@@ -27,7 +27,7 @@ private slots:
         const auto service = std::make_shared<ConversationService>(emulator_.client());
         ConversationRepository repository(
             service, std::make_shared<FileConversationCache>(folder.path()), [] { return false; },
-            [] { return false; });
+            Platform::EventStream<std::monostate>().publisher(), [] { return false; });
 
         Conversation known(QStringLiteral("LOCAL-1"), ConversationConfig::defaultConfig());
         known.remoteId = remoteId;

@@ -4,10 +4,7 @@
 // everything even when a file cannot be removed; removal hides on the backend first; one shared
 // fetch per conversation that files nothing once removed or cancelled; the cache read once and
 // pruned to the newest.
-#include "Tarvik/ConversationRepository.h"
-#include "API/FakeTransport.h"
-#include "InMemoryConversationCache.h"
-#include "Settings/UserDefaultsSettings.h"
+#include "RepositoryFixture.h"
 #include "Support/Await.h"
 #include "Support/TestMain.h"
 #include "Tarvik/FileConversationCache.h"
@@ -18,111 +15,9 @@
 
 using namespace Tarvik;
 using namespace TarvikTest;
-using APITestSupport::FakeRequestMaker;
-using APITestSupport::FakeTokenProvider;
 using TestSupport::awaitTask;
 using Source = ConversationRepository::Event::Source;
 using Type = ConversationRepository::Event::Type;
-
-namespace {
-
-Conversation conversation(const QString &id, double modified,
-                          std::optional<QString> remoteId = std::nullopt) {
-    Conversation c(id, ConversationConfig::defaultConfig());
-    c.modificationDate = Instant{modified};
-    c.remoteId = std::move(remoteId);
-    return c;
-}
-
-// A whole conversation body as the backend sends it: one root node and the title.
-QByteArray body(const QString &title) {
-    return QStringLiteral(R"({"title": "%1", "create_time": 1687219200, "update_time": 1687219300,
-        "current_node": "root", "moderation_results": [],
-        "mapping": {"root": {"id": "root", "children": []}}})")
-        .arg(title)
-        .toUtf8();
-}
-
-// Runs a task to its end in the background, keeping its outcome for the test.
-struct Outcome {
-    bool done = false;
-    std::optional<Conversation> value;
-    std::exception_ptr error;
-};
-
-QCoro::Task<void> collect(QCoro::Task<Conversation> task, std::shared_ptr<Outcome> outcome) {
-    try {
-        outcome->value = co_await task;
-    } catch (...) {
-        outcome->error = std::current_exception();
-    }
-    outcome->done = true;
-}
-
-std::shared_ptr<Outcome> start(QCoro::Task<Conversation> task) {
-    auto outcome = std::make_shared<Outcome>();
-    collect(std::move(task), outcome);
-    return outcome;
-}
-
-void runUntil(const std::function<bool()> &condition) {
-    while (!condition())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
-QStringList ids(const QList<Conversation> &conversations) {
-    QStringList out;
-    for (const auto &c : conversations)
-        out << c.id;
-    return out;
-}
-
-// The backend client over a scripted transport, with its settings in a folder of its own.
-struct Backend {
-    Backend() {
-        auto suite = std::make_shared<Platform::KeyValueStore>(QStringLiteral("standard"), dir.path());
-        settings = std::make_shared<Settings::UserDefaultsSettings>(suite, clock);
-        Platform::DeploymentConfig deployment;
-        deployment.backendOrigin = QUrl(QStringLiteral("https://backend.example"));
-        service = std::make_shared<ConversationService>(
-            std::make_shared<API::API>(transport, nullptr, std::make_shared<FakeTokenProvider>(), *settings,
-                                       deployment, QStringLiteral("DEVICE-1")));
-    }
-
-    QTemporaryDir dir;
-    Platform::ManualClock clock;
-    std::shared_ptr<Settings::UserDefaultsSettings> settings;
-    std::shared_ptr<FakeRequestMaker> transport = std::make_shared<FakeRequestMaker>();
-    std::shared_ptr<ConversationService> service;
-};
-
-struct Fixture {
-    explicit Fixture(bool history = true, std::shared_ptr<ConversationCache> store = nullptr)
-        : cache(std::make_shared<InMemoryConversationCache>())
-        , repository(
-              backend.service, store ? store : cache,
-              [this, history] {
-                  ++historyReads;
-                  return history;
-              },
-              [this] { return pruningDisabled; }) {
-        subscription = repository.events().subscribe(&repository,
-                                                     [this](const auto &event) { events.push_back(event); });
-    }
-
-    // Events are delivered on a later turn of the event loop.
-    void deliver() { QCoreApplication::processEvents(); }
-
-    int historyReads = 0;
-    bool pruningDisabled = false;
-    Backend backend;
-    std::shared_ptr<InMemoryConversationCache> cache;
-    ConversationRepository repository;
-    std::vector<ConversationRepository::Event> events;
-    Platform::Subscription subscription;
-};
-
-} // namespace
 
 class ConversationRepositoryTest : public QObject {
     Q_OBJECT
@@ -373,7 +268,8 @@ private slots:
         Backend backend;
         const auto cache = std::make_shared<InMemoryConversationCache>();
         auto repository = std::make_unique<ConversationRepository>(
-            backend.service, cache, [] { return true; }, [] { return false; });
+            backend.service, cache, [] { return true; }, Platform::EventStream<std::monostate>().publisher(),
+            [] { return false; });
         cache->persistGate = Platform::Wakeup::make();
         backend.transport->answer(200, body(QStringLiteral("Fetched")));
         const auto fetch =

@@ -90,6 +90,7 @@ private slots:
         const ConversationPage page = awaitTask(service_->fetchConversations(0, 20));
         QCOMPARE(page.total, 41);
         QCOMPARE(page.conversations.size(), 2);
+        QCOMPARE(page.idsWithoutTree, QSet<QString>{QStringLiteral("c2")});
 
         const Conversation &first = page.conversations[0];
         QCOMPARE(first.id, QStringLiteral("c1"));
@@ -109,8 +110,9 @@ private slots:
         QCOMPARE(second.configuration.model, Constants::DefaultConversationModel);
     }
 
-    // Neither a refused request nor one item that does not convert yields part of a page.
-    void failuresEndTheWholePage() {
+    // A refused request yields no page; an item that does not convert is left out of its page,
+    // which still counts it, so the next page starts after it.
+    void aRefusalFailsThePageAndABadItemIsLeftOut() {
         transport_->answer(500, R"({"detail": "down"})");
         const auto refused = pageFailure<API::APIError>();
         QVERIFY(refused);
@@ -124,9 +126,12 @@ private slots:
            "mapping": {"x": {"id": "x", "parent": "y", "children": ["y"]},
                        "y": {"id": "y", "parent": "x", "children": ["x"]}}}
         ], "total": 2})");
-        const auto unconverted = pageFailure<ConversationServiceError>();
-        QVERIFY(unconverted);
-        QCOMPARE(unconverted->kind(), ConversationServiceError::Kind::noRootNodeFound);
+        const ConversationPage page = awaitTask(service_->fetchConversations(0, 20));
+        QCOMPARE(page.conversations.size(), 1);
+        QCOMPARE(page.conversations[0].id, QStringLiteral("ok"));
+        QCOMPARE(page.itemCount, 2);
+        QCOMPARE(page.skippedIds, QSet<QString>{QStringLiteral("loop")});
+        QCOMPARE(page.idsWithoutTree, QSet<QString>{QStringLiteral("ok")});
     }
 };
 
