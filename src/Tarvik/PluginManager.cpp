@@ -13,7 +13,8 @@ namespace Tarvik {
 namespace {
 
 bool anyModelSupportsPlugins(const QList<Model> &models) {
-    return std::any_of(models.cbegin(), models.cend(), [](const Model &model) { return model.supportsPlugins(); });
+    return std::any_of(models.cbegin(), models.cend(),
+                       [](const Model &model) { return model.supportsPlugins(); });
 }
 
 } // namespace
@@ -24,7 +25,8 @@ PluginManager::PluginManager(std::shared_ptr<API::API> api, std::shared_ptr<Mode
     , state_(std::make_shared<State>())
     , installedPluginFetcher_(
           std::make_shared<PluginFetcher>(api_, PluginFetcher::Filter{true}, installedPageSize))
-    , availablePluginFetcher_(std::make_shared<PluginFetcher>(api_, PluginFetcher::Filter{false}, storePageSize)) {
+    , availablePluginFetcher_(
+          std::make_shared<PluginFetcher>(api_, PluginFetcher::Filter{false}, storePageSize)) {
     Platform::assertMainThread("PluginManager");
     state_->userDefaults = std::move(userDefaults);
     const std::weak_ptr<void> owner = state_;
@@ -32,7 +34,8 @@ PluginManager::PluginManager(std::shared_ptr<API::API> api, std::shared_ptr<Mode
     const std::weak_ptr<PluginFetcher> installed = installedPluginFetcher_;
 
     // The installed list loads by itself when the account gains a model that can call plug-ins.
-    bag_ += modelsProvider->modelsPublisher().subscribe(owner, [weakState, installed, log](const QList<Model> &models) {
+    bag_ += modelsProvider->modelsPublisher().subscribe(owner, [weakState, installed,
+                                                                log](const QList<Model> &models) {
         const auto state = weakState.lock();
         if (!state)
             return;
@@ -45,27 +48,26 @@ PluginManager::PluginManager(std::shared_ptr<API::API> api, std::shared_ptr<Mode
                 refreshInstalledInBackground(loadInstalled(fetcher->refresh(), weakState, installed), log));
     });
 
-    bag_ += installedPluginFetcher_->pluginsPublisher().subscribe(owner, [weakState](const QList<Plugin> &plugins) {
-        if (const auto state = weakState.lock()) {
-            state->installedPlugins.set(plugins);
-            state->updateSelectedPlugins();
-        }
-    });
-    bag_ += installedPluginFetcher_->hasMoreItemsPublisher().subscribe(
-        owner, [weakState](bool hasMore) {
-            if (const auto state = weakState.lock())
-                state->hasMoreInstalledPlugins.set(hasMore);
+    bag_ += installedPluginFetcher_->pluginsPublisher().subscribe(
+        owner, [weakState](const QList<Plugin> &plugins) {
+            if (const auto state = weakState.lock()) {
+                state->installedPlugins.set(plugins);
+                state->updateSelectedPlugins();
+            }
         });
+    bag_ += installedPluginFetcher_->hasMoreItemsPublisher().subscribe(owner, [weakState](bool hasMore) {
+        if (const auto state = weakState.lock())
+            state->hasMoreInstalledPlugins.set(hasMore);
+    });
     bag_ += availablePluginFetcher_->pluginsPublisher().subscribe(
         owner, [weakState](const QList<Plugin> &plugins) {
             if (const auto state = weakState.lock())
                 state->availablePlugins.set(plugins);
         });
-    bag_ += availablePluginFetcher_->hasMoreItemsPublisher().subscribe(
-        owner, [weakState](bool hasMore) {
-            if (const auto state = weakState.lock())
-                state->hasMoreAvailablePlugins.set(hasMore);
-        });
+    bag_ += availablePluginFetcher_->hasMoreItemsPublisher().subscribe(owner, [weakState](bool hasMore) {
+        if (const auto state = weakState.lock())
+            state->hasMoreAvailablePlugins.set(hasMore);
+    });
 
     if (state_->userDefaults) {
         if (const auto stored = state_->userDefaults->stringListValue(selectedPluginIDsKey))
@@ -134,7 +136,8 @@ QCoro::Task<QList<Plugin>> PluginManager::refreshInstalledPlugins() {
 
 QCoro::Task<QList<Plugin>> PluginManager::fetchMoreInstalledPlugins() {
     requireRunning();
-    co_return co_await loadInstalled(installedPluginFetcher_->fetchMoreItems(), state_, installedPluginFetcher_);
+    co_return co_await loadInstalled(installedPluginFetcher_->fetchMoreItems(), state_,
+                                     installedPluginFetcher_);
 }
 
 QCoro::Task<QList<Plugin>> PluginManager::refreshAvailablePlugins() {
@@ -222,8 +225,8 @@ void PluginManager::State::updateSelectedPlugins() {
 
 void PluginManager::State::replacePlugin(const Plugin &plugin) {
     const auto replace = [&plugin](QList<Plugin> &plugins) {
-        std::replace_if(plugins.begin(), plugins.end(), [&plugin](const Plugin &p) { return p.id == plugin.id; },
-                        plugin);
+        std::replace_if(
+            plugins.begin(), plugins.end(), [&plugin](const Plugin &p) { return p.id == plugin.id; }, plugin);
     };
     availablePlugins.modify(replace);
     installedPlugins.modify(replace);

@@ -32,7 +32,8 @@ public:
     // only. A stored selection that is not an array of strings is ignored as a whole. log receives
     // the failures of the installed list's automatic refresh, the only ones nobody else sees.
     PluginManager(std::shared_ptr<API::API> api, std::shared_ptr<ModelsProvider> modelsProvider,
-                  std::shared_ptr<Platform::KeyValueStore> userDefaults, Logging::Log log = Loggers::plugins());
+                  std::shared_ptr<Platform::KeyValueStore> userDefaults,
+                  Logging::Log log = Loggers::plugins());
     ~PluginManager();
     // The app's suite of the selection, or null when it cannot be opened.
     static std::shared_ptr<Platform::KeyValueStore> openUserDefaults();
@@ -120,9 +121,11 @@ private:
 
     // Waits for a page of the installed list; once the whole list is known, forgets the selected ids
     // that are not installed (see the definition for why).
-    static QCoro::Task<QList<Plugin>> loadInstalled(QCoro::Task<QList<Plugin>> load, std::weak_ptr<State> state,
+    static QCoro::Task<QList<Plugin>> loadInstalled(QCoro::Task<QList<Plugin>> load,
+                                                    std::weak_ptr<State> state,
                                                     std::weak_ptr<PluginFetcher> fetcher);
-    static QCoro::Task<void> refreshInstalledInBackground(QCoro::Task<QList<Plugin>> refresh, Logging::Log log);
+    static QCoro::Task<void> refreshInstalledInBackground(QCoro::Task<QList<Plugin>> refresh,
+                                                          Logging::Log log);
     void requireRunning() const;
 
     std::shared_ptr<API::API> api_;

@@ -1,9 +1,9 @@
 // The domain services' scopes in the container: one plug-in manager per login, shut down and made
 // anew after logout, while the app-wide moderation service stays.
+#include "Tarvik/DomainServices.h"
 #include "ScriptedClient.h"
 #include "Support/Await.h"
 #include "Support/TestMain.h"
-#include "Tarvik/DomainServices.h"
 
 #include <QTest>
 

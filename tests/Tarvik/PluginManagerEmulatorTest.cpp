@@ -86,7 +86,8 @@ private slots:
         awaitTask(next->install(QStringLiteral("plugin-2e3dac60-3f4b-4c7d-9e5f-9a8b7c6d5e43")));
         awaitTask(next->refreshInstalledPlugins());
         QTRY_COMPARE_WITH_TIMEOUT(ids(next->selectedPlugins()),
-                                  QStringList{QStringLiteral("plugin-2e3dac60-3f4b-4c7d-9e5f-9a8b7c6d5e43")}, 5000);
+                                  QStringList{QStringLiteral("plugin-2e3dac60-3f4b-4c7d-9e5f-9a8b7c6d5e43")},
+                                  5000);
     }
 };
 

@@ -20,9 +20,10 @@ namespace {
 const QString selectionKey = QStringLiteral("selectedPluginIDs");
 
 QString pluginJson(const QString &id, bool installed) {
-    return QStringLiteral("{\"id\": \"%1\", \"namespace\": \"ns_%1\", \"user_settings\": {\"is_installed\": %2}, "
-                          "\"manifest\": {\"name_for_human\": \"%1\", \"description_for_human\": \"\", "
-                          "\"auth\": {\"type\": \"none\"}}}")
+    return QStringLiteral(
+               "{\"id\": \"%1\", \"namespace\": \"ns_%1\", \"user_settings\": {\"is_installed\": %2}, "
+               "\"manifest\": {\"name_for_human\": \"%1\", \"description_for_human\": \"\", "
+               "\"auth\": {\"type\": \"none\"}}}")
         .arg(id, installed ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
@@ -39,10 +40,11 @@ QByteArray page(const QStringList &ids, qsizetype count, bool allInstalled) {
 }
 
 QByteArray models(bool canCallPlugins) {
-    return canCallPlugins ? QByteArrayLiteral("{\"models\": [{\"slug\": \"p\", \"max_tokens\": 1, \"title\": \"P\", "
-                                              "\"description\": \"\", \"tags\": [], \"enabled_tools\": [\"tools3\"]}]}")
-                          : QByteArrayLiteral("{\"models\": [{\"slug\": \"a\", \"max_tokens\": 1, \"title\": \"A\", "
-                                              "\"description\": \"\", \"tags\": []}]}");
+    return canCallPlugins
+               ? QByteArrayLiteral("{\"models\": [{\"slug\": \"p\", \"max_tokens\": 1, \"title\": \"P\", "
+                                   "\"description\": \"\", \"tags\": [], \"enabled_tools\": [\"tools3\"]}]}")
+               : QByteArrayLiteral("{\"models\": [{\"slug\": \"a\", \"max_tokens\": 1, \"title\": \"A\", "
+                                   "\"description\": \"\", \"tags\": []}]}");
 }
 
 QStringList ids(const QList<Plugin> &plugins) {
@@ -70,7 +72,8 @@ class PluginManagerTest : public QObject {
     std::unique_ptr<PluginManager> manager_;
 
     std::unique_ptr<PluginManager> makeManager(std::shared_ptr<Platform::KeyValueStore> defaults) {
-        return std::make_unique<PluginManager>(client_->api, models_, std::move(defaults), Logging::Log(logger_));
+        return std::make_unique<PluginManager>(client_->api, models_, std::move(defaults),
+                                               Logging::Log(logger_));
     }
     void start() {
         manager_ = makeManager(defaults_);
@@ -78,7 +81,8 @@ class PluginManagerTest : public QObject {
     }
     void storeSelection(const QJsonValue &value) { defaults_->setValue(selectionKey, value); }
     QStringList storedSelection() const {
-        QStringList stored = defaults_->stringListValue(selectionKey).value_or(QStringList{QStringLiteral("<none>")});
+        QStringList stored =
+            defaults_->stringListValue(selectionKey).value_or(QStringList{QStringLiteral("<none>")});
         stored.sort();
         return stored;
     }
@@ -204,7 +208,8 @@ private slots:
         const API::Request &sent = client_->transport->requests.last();
         QCOMPARE(sent.method, QByteArray("PATCH"));
         QVERIFY(sent.url.path().endsWith("/aip/p/n/user-settings"));
-        QCOMPARE(client_->sentBody(client_->transport->requests.size() - 1).value("is_installed"), QJsonValue(true));
+        QCOMPARE(client_->sentBody(client_->transport->requests.size() - 1).value("is_installed"),
+                 QJsonValue(true));
         QCOMPARE(storedSelection(), after);
         QCOMPARE(ids(manager_->selectedPlugins()).contains("n"), after.contains("n"));
         QVERIFY(manager_->hasReachedMaxSelections());
@@ -352,7 +357,8 @@ private slots:
 
         setModels(true, 500, R"({"detail": "down"})");
         QCOMPARE(requestCount("/aip/p"), 2);
-        QTRY_COMPARE_WITH_TIMEOUT(logger_->lines(), QStringList{"error: Unable to refresh installed plugins"}, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(logger_->lines(), QStringList{"error: Unable to refresh installed plugins"},
+                                  2000);
         QCOMPARE(ids(manager_->installedPlugins()), QStringList{"a"});
         QVERIFY(!logger_->calls().front().error.isEmpty());
     }
