@@ -300,6 +300,18 @@ private:
     static QCoro::Task<void> runSuggestions(QPointer<ConversationCoordinator> self, QString messageId);
     static QCoro::Task<void> runModeration(QPointer<ConversationCoordinator> self, TreeNodePtr node);
 
+    // Titles: the bodies of the title slot's tasks. done is woken when the task has ended, however it
+    // ended, for the caller waiting on it.
+    static QCoro::Task<void> runTitleGeneration(QPointer<ConversationCoordinator> self, QString remoteId,
+                                                QString messageId, std::stop_token stop,
+                                                Platform::TaskSlot::Generation generation,
+                                                std::shared_ptr<Platform::Wakeup> done);
+    static QCoro::Task<void> runTitleUpdate(QPointer<ConversationCoordinator> self, QString remoteId, QString title,
+                                            std::stop_token stop, Platform::TaskSlot::Generation generation,
+                                            std::shared_ptr<Platform::Wakeup> done);
+    // Called by a title task that no longer holds the slot.
+    void settleStoppedTitleTask(const TitleState &setByTask, TitleState settled);
+
     void track(Analytics::ThreadEvent event, std::optional<Analytics::AnalyticsProperties> properties = {}) const;
     const Logging::Log &log() const { return log_; }
 
