@@ -34,10 +34,16 @@ ConversationRepository::ConversationRepository(std::shared_ptr<ConversationServi
     , readHistoryEnabled_(std::move(readHistoryEnabled))
     , pruningDisabled_(std::move(pruningDisabled)) {
     // Held by the repository and bound to it: it ends with the repository or at shutdown, so a
-    // repository replaced at logout never acts on the next user's setting.
-    historySubscription_ = settingsChanged.map([read = readHistoryEnabled_](const std::monostate &) { return read(); })
-                               .removeDuplicates()
-                               .subscribe(this, [this](const bool &enabled) { followHistorySetting(enabled); });
+    // repository replaced at logout never acts on the next user's setting. The sink captures no
+    // owner of the settings: the subject keeps a sink until its next signal, even after the
+    // subscription has ended.
+    historySubscription_ = settingsChanged.subscribe(this, [this](const std::monostate &) {
+        const bool enabled = readHistoryEnabled_();
+        if (lastSettingValue_ == enabled)
+            return;
+        lastSettingValue_ = enabled;
+        followHistorySetting(enabled);
+    });
 }
 
 ConversationRepository::~ConversationRepository() {

@@ -145,7 +145,9 @@ private:
     // Ends the list request running at shutdown.
     std::stop_source listStop_;
 
-    // Setting values not applied yet, in order; one task applies them one after the other.
+    // Setting values not applied yet, in order; one task applies them one after the other. A signal
+    // that repeats the value read before it is dropped.
+    std::optional<bool> lastSettingValue_;
     QList<bool> pendingHistoryValues_;
     Platform::TaskHandle historyTask_;
     Platform::Subscription historySubscription_;

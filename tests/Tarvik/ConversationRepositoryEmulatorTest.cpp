@@ -1,8 +1,11 @@
-// The repository against the emulated backend, with its files in a temporary folder: a seeded
-// conversation fetched in full and written, then hidden on the backend and forgotten on the device.
+// The repository against the emulated backend: a seeded conversation fetched in full and written,
+// then hidden on the backend and forgotten on the device; the list paged and merged; and the
+// repository of a signed-in user as the container makes it, replaced at logout with its files gone.
 #include "API/EmulatorClient.h"
+#include "Flagpole/FeatureFlagRegistrations.h"
 #include "Support/TestMain.h"
 #include "Tarvik/ConversationRepository.h"
+#include "Tarvik/DomainServices.h"
 #include "Tarvik/FileConversationCache.h"
 
 #include <QDir>
@@ -11,6 +14,23 @@
 
 using namespace Tarvik;
 using TestSupport::awaitTask;
+
+namespace {
+
+// The remote switches keep their defaults here: their account check is never asked for.
+class NoAccountStatus final : public Flagpole::AccountStatusFetcher {
+public:
+    QCoro::Task<Flagpole::AccountStatusFeatures> accountStatus() override {
+        throw std::runtime_error("not asked in this test");
+        co_return {};
+    }
+};
+
+QStringList filesIn(const QString &folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+} // namespace
 
 class ConversationRepositoryEmulatorTest : public QObject {
     Q_OBJECT
@@ -42,6 +62,77 @@ private slots:
         QVERIFY(repository.conversations().get().isEmpty());
         QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("LOCAL-1.json"))));
         QCOMPARE(awaitTask(service->fetchConversations(0, 20)).total, 0);
+    }
+
+    // 25 conversations in two pages; one hidden elsewhere is gone from the device after a refresh.
+    void listPagedAndMerged() {
+        for (int index = 0; index < 25; ++index)
+            emulator_.server->seedConversation(QStringLiteral("Seeded %1").arg(index), {"question"});
+        QTemporaryDir folder;
+        const auto service = std::make_shared<ConversationService>(emulator_.client());
+        ConversationRepository repository(
+            service, std::make_shared<FileConversationCache>(folder.path()), [] { return true; },
+            Platform::EventStream<std::monostate>().publisher(), [] { return false; });
+
+        awaitTask(repository.refreshConversationList());
+        QCOMPARE(repository.conversations().get().size(), 20);
+        QVERIFY(repository.hasMoreItems().get());
+        awaitTask(repository.fetchMoreItems());
+        QCOMPARE(repository.conversations().get().size(), 25);
+        QVERIFY(!repository.hasMoreItems().get());
+        QCOMPARE(repository.fetchState().get(), ConversationRepository::FetchState::idle);
+        QCOMPARE(filesIn(folder.path()).size(), 25);
+
+        const Conversation hidden = repository.conversations().get().first();
+        QVERIFY(awaitTask(service->api()->deleteConversation(*hidden.remoteId)).success.value_or(false));
+        awaitTask(repository.refreshConversationList());
+        QCOMPARE(repository.conversations().get().size(), 24);
+        QVERIFY(!QFile::exists(folder.filePath(hidden.id + ".json")));
+    }
+
+    // Logout as the app does it: the session scope is reset (which shuts the repository down) and
+    // the previous repository is reset. The next resolution makes a new repository, the old one
+    // no longer follows the setting, and the shared folder is empty, a damaged file included.
+    void logoutReplacesTheRepositoryAndEmptiesTheFolder() {
+        emulator_.server->seedConversation(QStringLiteral("Seeded"), {"question"});
+        Platform::Container container;
+        container.override(API::apiKey, std::shared_ptr<API::API>(emulator_.client()));
+        container.override(Settings::settingsKey,
+                           std::static_pointer_cast<Settings::SettingsManager>(emulator_.settings));
+        Flagpole::registerFeatureFlags(container);
+        container.override(Flagpole::accountStatusFetcherKey,
+                           std::static_pointer_cast<Flagpole::AccountStatusFetcher>(
+                               std::make_shared<NoAccountStatus>()));
+        registerDomainServices(container);
+        emulator_.settings->setHistoryEnabled(true);
+
+        const auto previous = container.resolve(conversationRepositoryKey);
+        QCOMPARE(container.resolve(conversationRepositoryKey), previous);
+        awaitTask(previous->refreshConversationList());
+        QCOMPARE(previous->conversations().get().size(), 1);
+        const QString folder = FileConversationCache::defaultDirectory();
+        QFile damaged(folder + "/DAMAGED.json");
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write("{not json");
+        damaged.close();
+        QCOMPARE(filesIn(folder).size(), 2);
+
+        container.resetScope(Platform::Scope::Session);
+        awaitTask(previous->reset());
+        QVERIFY(filesIn(folder).isEmpty());
+        QVERIFY(previous->conversations().get().isEmpty());
+        const auto next = container.resolve(conversationRepositoryKey);
+        QVERIFY(next != previous);
+
+        // Off and on again: the new repository reloads the list, the previous one stays as it is.
+        emulator_.settings->setHistoryEnabled(false);
+        QCoreApplication::processEvents(); // the change is read when it is delivered
+        emulator_.settings->setHistoryEnabled(true);
+        const auto deadline = QDeadlineTimer(10000);
+        while (next->conversations().get().isEmpty() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCOMPARE(next->conversations().get().size(), 1);
+        QVERIFY(previous->conversations().get().isEmpty());
     }
 };
 
