@@ -2,7 +2,7 @@
 // how a refresh and a fetch-more that overlap settle. Requests are held until the test answers them,
 // so overlapping calls really overlap.
 #include "Tarvik/PluginFetcher.h"
-#include "Platform/Async/Wakeup.h"
+#include "HeldRequestMaker.h"
 #include "ScriptedClient.h"
 #include "Support/Await.h"
 #include "Support/TestMain.h"
@@ -15,33 +15,11 @@ using TestSupport::awaitTask;
 
 namespace {
 
-// Each request waits until answered, in the order sent.
-class HeldRequestMaker final : public API::RequestMakerType {
-public:
-    struct Held {
-        API::Request request;
-        std::shared_ptr<Platform::Wakeup> wakeup = Platform::Wakeup::make();
-        API::Response response;
-    };
-    QList<std::shared_ptr<Held>> held;
+using TarvikTest::HeldRequestMaker;
 
-    QCoro::Task<API::Response> makeDataRequest(API::Request request, std::stop_token stop) override {
-        auto entry = std::make_shared<Held>();
-        entry->request = std::move(request);
-        held.append(entry);
-        co_await entry->wakeup->wait(stop);
-        co_return API::Response(entry->response);
-    }
-    QNetworkCookieJar *cookieStorage() const override { return nullptr; }
-
-    void answer(qsizetype index, const QByteArray &body) {
-        held[index]->response = API::Response{200, {}, body};
-        held[index]->wakeup->wake();
-    }
-    qint64 offset(qsizetype index) const {
-        return QUrlQuery(held[index]->request.url).queryItemValue("offset").toLongLong();
-    }
-};
+qint64 offset(const HeldRequestMaker &transport, qsizetype index) {
+    return QUrlQuery(transport.held[index]->request.url).queryItemValue("offset").toLongLong();
+}
 
 // A page of plug-ins with the given ids out of count.
 QByteArray page(const QStringList &ids, int count) {
@@ -127,13 +105,13 @@ private slots:
         awaitTask(std::move(refresh));
 
         auto more = fetcher_->fetchMoreItems();
-        QCOMPARE(transport_->offset(1), 2);
+        QCOMPARE(offset(*transport_, 1), 2);
         transport_->answer(1, page({"b", "c"}, 9)); // "b" moved down a place at the backend
         QCOMPARE(ids(awaitTask(std::move(more))), (QStringList{"a", "b", "c"}));
         QVERIFY(fetcher_->hasMoreItems());
 
         auto repeat = fetcher_->fetchMoreItems();
-        QCOMPARE(transport_->offset(2), 4);
+        QCOMPARE(offset(*transport_, 2), 4);
         transport_->answer(2, page({"a", "c"}, 9));
         QCOMPARE(ids(awaitTask(std::move(repeat))), (QStringList{"a", "b", "c"}));
         QVERIFY(!fetcher_->hasMoreItems());
@@ -175,13 +153,12 @@ private slots:
         transport_->answer(0, page({"a", "b"}, 9));
         awaitTask(std::move(refresh));
         auto more = fetcher_->fetchMoreItems();
-        transport_->held[1]->response = API::Response{500, {}, R"({"detail": "down"})"};
-        transport_->held[1]->wakeup->wake();
+        transport_->answer(1, R"({"detail": "down"})", 500);
         QVERIFY_THROWS_EXCEPTION(API::APIError, awaitTask(std::move(more)));
         QCOMPARE(ids(fetcher_->plugins()), (QStringList{"a", "b"}));
         QVERIFY(fetcher_->hasMoreItems());
         auto retry = fetcher_->fetchMoreItems();
-        QCOMPARE(transport_->offset(2), 2);
+        QCOMPARE(offset(*transport_, 2), 2);
         transport_->answer(2, page({}, 9));
         awaitTask(std::move(retry));
         QVERIFY(!fetcher_->hasMoreItems());
