@@ -1,0 +1,276 @@
+#pragma once
+// A coordinator over the real backend client, services and repository, with the network scripted:
+// streamed replies come from a script of data lines (held open where a test needs to act mid-reply),
+// other requests are answered by their path (moderation clean unless told, suggestions from a list).
+#include "API/ConversationStreamBodies.h"
+#include "API/FakeTransport.h"
+#include "InMemoryConversationCache.h"
+#include "Settings/UserDefaultsSettings.h"
+#include "Support/Await.h"
+#include "Support/RecordingLogger.h"
+#include "Tarvik/ConversationCoordinator.h"
+#include "Tarvik/PluginManager.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <deque>
+
+namespace TarvikTest {
+
+// One scripted reply: the status and body lines it answers with, optionally held before a given line
+// until the test opens the gate, or failing to open or after its lines.
+struct StreamScript {
+    std::optional<int> status = 200;
+    QList<QByteArray> chunks;
+    std::exception_ptr openFailure;
+    std::exception_ptr readFailure;
+    // While set, open() waits for it (a reply whose head has not arrived).
+    std::shared_ptr<Platform::Wakeup> openGate;
+    // While set, the body waits for it before chunk holdAt.
+    std::shared_ptr<Platform::Wakeup> holdGate;
+    qsizetype holdAt = -1;
+};
+
+class ScriptedStreamOpener final : public API::StreamOpenerType {
+public:
+    QList<API::Request> requests;
+    std::deque<StreamScript> scripts;
+
+    QCoro::Task<API::StreamedResponse> open(API::Request request, std::stop_token stop) override {
+        requests.append(request);
+        if (scripts.empty())
+            throw std::logic_error("no scripted stream");
+        auto script = std::make_shared<StreamScript>(std::move(scripts.front()));
+        scripts.pop_front();
+        if (const auto gate = script->openGate)
+            co_await gate->wait(stop);
+        if (script->openFailure)
+            std::rethrow_exception(script->openFailure);
+        co_return API::StreamedResponse{
+            script->status, {{"Content-Type", "text/event-stream"}}, std::make_unique<Body>(script)};
+    }
+
+    // The JSON body of the stream request at index.
+    QJsonObject sentBody(qsizetype index = 0) const {
+        return QJsonDocument::fromJson(requests.at(index).body).object();
+    }
+
+private:
+    class Body final : public API::ResponseBodyStream {
+    public:
+        explicit Body(std::shared_ptr<StreamScript> script) : script_(std::move(script)) {}
+        QCoro::Task<std::optional<QByteArray>> read(std::stop_token stop) override {
+            const auto script = script_;
+            if (next_ == script->holdAt && script->holdGate)
+                co_await script->holdGate->wait(stop);
+            if (next_ < script->chunks.size())
+                co_return script->chunks.at(next_++);
+            if (script->readFailure)
+                std::rethrow_exception(script->readFailure);
+            co_return std::nullopt;
+        }
+
+    private:
+        std::shared_ptr<StreamScript> script_;
+        qsizetype next_ = 0;
+    };
+};
+
+// Answers by path: moderations with moderationVerdicts in order (then clean), suggestions with
+// suggestions, a path ending in a key of answers with its body, anything else with 404. While
+// holdModerations is set, moderation answers wait for releaseModerations().
+class RoutedRequestMaker final : public API::RequestMakerType {
+public:
+    QList<API::Request> requests;
+    std::deque<QJsonObject> moderationVerdicts;
+    QStringList suggestions{QStringLiteral("Tell me more"), QStringLiteral("Why?")};
+    QHash<QString, QByteArray> answers;
+    bool holdModerations = false;
+    QNetworkCookieJar jar;
+
+    void releaseModerations() {
+        holdModerations = false;
+        for (const auto &gate : std::exchange(held_, {}))
+            gate->wake();
+    }
+
+    QList<API::Request> requestsTo(const QString &pathEnd) const {
+        QList<API::Request> out;
+        for (const auto &request : requests) {
+            if (request.url.path().endsWith(pathEnd))
+                out.append(request);
+        }
+        return out;
+    }
+
+    QCoro::Task<API::Response> makeDataRequest(API::Request request, std::stop_token) override {
+        requests.append(request);
+        const QString path = request.url.path();
+        QJsonObject body;
+        if (path.endsWith(QStringLiteral("/moderations"))) {
+            body = QJsonObject{{"flagged", false}, {"blocked", false}, {"moderation_id", "mod-1"}};
+            if (!moderationVerdicts.empty()) {
+                body = moderationVerdicts.front();
+                moderationVerdicts.pop_front();
+            }
+            if (holdModerations) {
+                auto gate = Platform::Wakeup::make();
+                held_.push_back(gate);
+                co_await gate->wait();
+            }
+        } else if (path.endsWith(QStringLiteral("/generate_suggestions"))) {
+            body = QJsonObject{{"suggestions", QJsonArray::fromStringList(suggestions)}};
+        } else {
+            for (auto it = answers.cbegin(); it != answers.cend(); ++it) {
+                if (path.endsWith(it.key()))
+                    co_return API::Response{200, {}, it.value()};
+            }
+            co_return API::Response{404, {}, QByteArrayLiteral("{}")};
+        }
+        co_return API::Response{200, {}, QJsonDocument(body).toJson()};
+    }
+    QNetworkCookieJar *cookieStorage() const override { return const_cast<QNetworkCookieJar *>(&jar); }
+
+private:
+    std::vector<std::shared_ptr<Platform::Wakeup>> held_;
+};
+
+// A data line of the stream: one response for a message with id, role and text.
+inline QByteArray line(const QString &conversationId, const QString &messageId, const QString &role,
+                       const QString &text, std::optional<double> createTime = 1700000000.5) {
+    QJsonObject message{{"id", messageId},
+                        {"author", QJsonObject{{"role", role}}},
+                        {"content", QJsonObject{{"content_type", "text"}, {"parts", QJsonArray{text}}}}};
+    if (createTime)
+        message.insert("create_time", *createTime);
+    const QJsonObject response{{"conversation_id", conversationId}, {"message", message}, {"error", QJsonValue()}};
+    return "data: " + QJsonDocument(response).toJson(QJsonDocument::Compact) + "\n\n";
+}
+
+inline QByteArray messageLessLine(const QString &conversationId, std::optional<QString> error) {
+    QJsonObject response{{"conversation_id", conversationId}};
+    response.insert("error", error ? QJsonValue(*error) : QJsonValue());
+    return "data: " + QJsonDocument(response).toJson(QJsonDocument::Compact) + "\n\n";
+}
+
+// An assistant reply growing over n lines: "w1", "w1 w2", ...
+inline QList<QByteArray> growingReply(const QString &conversationId, const QString &messageId, int n) {
+    QList<QByteArray> lines;
+    QString text;
+    for (int i = 1; i <= n; ++i) {
+        text += (i > 1 ? QStringLiteral(" w") : QStringLiteral("w")) + QString::number(i);
+        lines.append(line(conversationId, messageId, QStringLiteral("assistant"), text));
+    }
+    return lines;
+}
+
+inline void runUntil(const std::function<bool()> &condition, int timeoutMs = 5000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// Lets every posted call run (deliveries, deferred rebuilds and stores).
+inline void drainEvents() {
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+}
+
+struct TrackedEvent {
+    QString name;
+    std::optional<Analytics::AnalyticsProperties> properties;
+};
+
+class CoordinatorFixture {
+public:
+    QTemporaryDir dir;
+    Platform::ManualClock clock;
+    std::shared_ptr<Settings::UserDefaultsSettings> settings;
+    std::shared_ptr<RoutedRequestMaker> transport = std::make_shared<RoutedRequestMaker>();
+    std::shared_ptr<ScriptedStreamOpener> streams = std::make_shared<ScriptedStreamOpener>();
+    std::shared_ptr<APITestSupport::FakeTokenProvider> tokens = std::make_shared<APITestSupport::FakeTokenProvider>();
+    std::shared_ptr<API::API> api;
+    std::shared_ptr<Tarvik::ModelsProvider> modelsProvider;
+    std::shared_ptr<Tarvik::PluginManager> pluginManager;
+    std::shared_ptr<Flagpole::RemoteFeatureFlagManager> flags;
+    std::shared_ptr<InMemoryConversationCache> cache = std::make_shared<InMemoryConversationCache>();
+    std::shared_ptr<Tarvik::ConversationRepository> repository;
+    std::shared_ptr<TestSupport::RecordingLogger> logger = std::make_shared<TestSupport::RecordingLogger>();
+    std::shared_ptr<QList<TrackedEvent>> events = std::make_shared<QList<TrackedEvent>>();
+    // The repository follows this instead of the settings, so that a test may turn history off for
+    // a request without the repository clearing its files.
+    Platform::EventStream<std::monostate> historySwitched;
+
+    CoordinatorFixture() {
+        auto suite = std::make_shared<Platform::KeyValueStore>(QStringLiteral("standard"), dir.path());
+        settings = std::make_shared<Settings::UserDefaultsSettings>(suite, clock);
+        Platform::DeploymentConfig deployment;
+        deployment.backendOrigin = QUrl(QStringLiteral("https://backend.example"));
+        api = std::make_shared<API::API>(transport, streams, tokens, *settings, deployment, QStringLiteral("DEVICE-1"));
+        modelsProvider = std::make_shared<Tarvik::ModelsProvider>(api);
+        pluginManager = std::make_shared<Tarvik::PluginManager>(api, modelsProvider, nullptr);
+        Flagpole::FeatureFlagHooks hooks;
+        hooks.track = [](const auto &, const auto &) {};
+        hooks.reportEvaluation = [](const QString &, bool) {};
+        hooks.log = Logging::Log(std::make_shared<TestSupport::RecordingLogger>());
+        const QString path = dir.path();
+        hooks.openSuite = [path](const QString &name) { return std::make_shared<Platform::KeyValueStore>(name, path); };
+        flags = std::make_shared<Flagpole::RemoteFeatureFlagManager>(
+            std::make_shared<Flagpole::RemoteFeatureFlagService>(nullptr, hooks), hooks);
+        repository = std::make_shared<Tarvik::ConversationRepository>(
+            std::make_shared<Tarvik::ConversationService>(api), cache, [this] { return settings->historyEnabled(); },
+            historySwitched.publisher(), [] { return false; });
+    }
+
+    Tarvik::ConversationCoordinator::Dependencies dependencies() const {
+        Tarvik::ConversationCoordinator::Dependencies d;
+        d.api = api;
+        d.modelsProvider = modelsProvider;
+        d.moderationService = std::make_shared<Tarvik::ModerationService>(api);
+        d.pluginManager = pluginManager;
+        d.remoteFeatureFlagManager = flags;
+        d.settings = settings;
+        d.logger = logger;
+        d.track = [events = events](const Analytics::AnalyticsEvent &event,
+                                    const std::optional<Analytics::AnalyticsProperties> &properties) {
+            events->append({event.name(), properties});
+        };
+        return d;
+    }
+
+    std::shared_ptr<Tarvik::ConversationCoordinator> coordinator(Tarvik::Conversation conversation) const {
+        return std::make_shared<Tarvik::ConversationCoordinator>(std::move(conversation), repository, dependencies());
+    }
+
+    QStringList eventNames() const {
+        QStringList names;
+        for (const auto &event : *events)
+            names << event.name;
+        return names;
+    }
+
+    void setFlag(Flagpole::RemoteFeatureFlagKey key, bool on) { flags->setLocalOverride(on, key); }
+};
+
+// A conversation made on the device: only the root with the empty system message.
+inline Tarvik::Conversation newConversation(const QString &id = QStringLiteral("C-1")) {
+    return Tarvik::Conversation(id, Tarvik::ConversationConfig{QStringLiteral("qrm-3.5"), QList<QString>{}});
+}
+
+// Every published value of a coordinator, in order.
+template <typename T>
+struct Recorder {
+    std::shared_ptr<QList<T>> values = std::make_shared<QList<T>>();
+    Platform::Subscription subscription;
+    explicit Recorder(const Platform::Publisher<T> &publisher) {
+        subscription = publisher.subscribe(std::weak_ptr<void>(values), [values = values](const T &v) { values->append(v); });
+    }
+};
+
+} // namespace TarvikTest
