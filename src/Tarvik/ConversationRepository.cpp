@@ -156,6 +156,9 @@ QCoro::Task<void> ConversationRepository::loadFromCache(bool prune) {
     }
     if (!alive)
         co_return;
+    // The files may hold what the backend no longer lists: nothing counts as matching its list
+    // until a page has been merged.
+    syncedToModificationDate_.reset();
     if (failure) {
         Logging::Log::main().error(QStringLiteral("Error loading conversations from file service"), failure);
     } else {
