@@ -1,0 +1,131 @@
+// One conversation from the first message to logout, against the emulated backend with the services
+// the container makes for a signed-in user: the reply streams into the tree, the conversation is
+// written to its file and listed by the backend, deleting it stops its coordinator, and logout (done
+// as the app's login-state handling does it) leaves no coordinator, no streaming and no file behind.
+#include "API/EmulatorClient.h"
+#include "Flagpole/FeatureFlagRegistrations.h"
+#include "Support/TestMain.h"
+#include "Tarvik/ConversationCoordinatorProvider.h"
+#include "Tarvik/DomainServices.h"
+#include "Tarvik/FileConversationCache.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QTest>
+
+using namespace Tarvik;
+using TestSupport::awaitTask;
+
+namespace {
+
+// The remote switches keep their defaults here: their account check is never asked for.
+class NoAccountStatus final : public Flagpole::AccountStatusFetcher {
+public:
+    QCoro::Task<Flagpole::AccountStatusFeatures> accountStatus() override {
+        throw std::runtime_error("not asked in this test");
+        co_return {};
+    }
+};
+
+QStringList filesIn(const QString &folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+bool waitFor(const std::function<bool()> &condition) {
+    const QDeadlineTimer deadline(10000);
+    while (!condition() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return condition();
+}
+
+} // namespace
+
+class ConversationEndToEndEmulatorTest : public QObject {
+    Q_OBJECT
+
+    APITestSupport::EmulatorClient emulator_;
+    std::unique_ptr<Platform::Container> container_;
+
+private slots:
+    void init() {
+        emulator_.start();
+        container_ = std::make_unique<Platform::Container>();
+        container_->override(API::apiKey, std::shared_ptr<API::API>(emulator_.client()));
+        container_->override(Settings::settingsKey,
+                             std::static_pointer_cast<Settings::SettingsManager>(emulator_.settings));
+        Flagpole::registerFeatureFlags(*container_);
+        container_->override(Flagpole::accountStatusFetcherKey,
+                             std::static_pointer_cast<Flagpole::AccountStatusFetcher>(std::make_shared<NoAccountStatus>()));
+        registerDomainServices(*container_);
+        emulator_.settings->setHistoryEnabled(true);
+    }
+    void cleanup() {
+        container_.reset();
+        emulator_.stop();
+    }
+
+    void fromTheFirstMessageToLogout() {
+        const QString folder = FileConversationCache::defaultDirectory();
+        const auto repository = container_->resolve(conversationRepositoryKey);
+        ConversationCoordinatorProvider provider(repository, ConversationCoordinator::Dependencies::resolve(*container_));
+        const Model model = awaitTask(container_->resolve(modelsProviderKey)->requireDefaultModel(true));
+
+        // The reply streams into the tree under the user's message and is stored once complete.
+        // "[flag]" makes the emulator flag the reply when it is moderated.
+        emulator_.server->queueReply(QStringLiteral("Hello **there**. [flag]"));
+        const Conversation started(makeDeviceId(), ConversationConfig{model.slug, QList<QString>{}});
+        const auto coordinator = provider.coordinator(started);
+        awaitTask(coordinator->singleShotSubmit(QStringLiteral("Hi")));
+        QCOMPARE(coordinator->state(), ConversationState::ready());
+        const QList<Message> shown = coordinator->messages();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.first().text(), QStringLiteral("Hi"));
+        QCOMPARE(shown.last().text(), QStringLiteral("Hello **there**. [flag]"));
+        const TreeNodePtr leaf = coordinator->currentLeafNode();
+        QCOMPARE(leaf->content().author.role, API::ConversationMessageAuthorRole::assistant);
+        QCOMPARE(coordinator->conversation().currentLeafNodeId, std::optional<QString>(leaf->id()));
+        const std::optional<QString> remoteId = coordinator->conversation().remoteId;
+        QVERIFY(remoteId);
+        const QString file = folder + QLatin1Char('/') + started.id + QStringLiteral(".json");
+        QVERIFY(waitFor([&] { return QFile::exists(file); }));
+        QVERIFY(!provider.isStreaming());
+        // The user's message is moderated on the first response, the reply at the end; the reply's
+        // verdict marks it.
+        QVERIFY(waitFor([&] { return coordinator->messages().last().isFlagged; }));
+        QCOMPARE(emulator_.server->requests(QStringLiteral("moderation")).size(), 2);
+
+        // The backend lists it; the merge keeps the device's id for it.
+        awaitTask(repository->refreshConversationList());
+        const QList<Conversation> listed = repository->conversations().get();
+        QCOMPARE(listed.size(), 1);
+        QCOMPARE(listed.first().id, started.id);
+        QCOMPARE(listed.first().remoteId, remoteId);
+
+        // Deleting through the repository stops the coordinator without being told separately.
+        awaitTask(repository->remove(coordinator->conversation()));
+        QVERIFY(waitFor([&] { return coordinator->isDeleted(); }));
+        QVERIFY(!QFile::exists(file));
+        awaitTask(repository->refreshConversationList());
+        QVERIFY(repository->conversations().get().isEmpty());
+
+        // A second conversation is on the device when the user logs out.
+        emulator_.server->queueReply(QStringLiteral("Bye. [flag]"));
+        const auto second = provider.coordinator(Conversation(makeDeviceId(), ConversationConfig{model.slug, {}}));
+        awaitTask(second->singleShotSubmit(QStringLiteral("Again")));
+        QVERIFY(waitFor([&] { return !filesIn(folder).isEmpty(); }));
+        QVERIFY(waitFor([&] { return second->messages().last().isFlagged; }));
+
+        // Logout as the app's login-state handling does it.
+        container_->resetScope(Platform::Scope::Session);
+        provider.reset();
+        awaitTask(repository->reset());
+        QVERIFY(filesIn(folder).isEmpty());
+        QVERIFY(!provider.coordinator(started.id));
+        QVERIFY(second->isDeleted());
+        QVERIFY(!provider.isStreaming());
+        QVERIFY(container_->resolve(conversationRepositoryKey) != repository);
+    }
+};
+
+VANTREL_TEST_MAIN(ConversationEndToEndEmulatorTest)
+#include "ConversationEndToEndEmulatorTest.moc"
