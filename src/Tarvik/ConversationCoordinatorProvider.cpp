@@ -4,16 +4,18 @@
 
 namespace Tarvik {
 
-ConversationCoordinatorProvider::ConversationCoordinatorProvider(std::shared_ptr<ConversationRepository> repository,
-                                                                 ConversationCoordinator::Dependencies dependencies)
-    : repository_(std::move(repository)), dependencies_(std::move(dependencies)) {}
+ConversationCoordinatorProvider::ConversationCoordinatorProvider(
+    std::shared_ptr<ConversationRepository> repository, ConversationCoordinator::Dependencies dependencies)
+    : repository_(std::move(repository))
+    , dependencies_(std::move(dependencies)) {}
 
 void ConversationCoordinatorProvider::registerObserver(ObserverBuilder builder) {
     Platform::assertMainThread("ConversationCoordinatorProvider::registerObserver");
     observerBuilders_.push_back(std::move(builder));
 }
 
-std::shared_ptr<ConversationCoordinator> ConversationCoordinatorProvider::coordinator(const Conversation &conversation) {
+std::shared_ptr<ConversationCoordinator>
+ConversationCoordinatorProvider::coordinator(const Conversation &conversation) {
     Platform::assertMainThread("ConversationCoordinatorProvider::coordinator");
     if (auto known = coordinators_.value(conversation.id))
         return known;
@@ -24,7 +26,8 @@ std::shared_ptr<ConversationCoordinator> ConversationCoordinatorProvider::coordi
     return made;
 }
 
-std::shared_ptr<ConversationCoordinator> ConversationCoordinatorProvider::coordinator(const QString &conversationId) const {
+std::shared_ptr<ConversationCoordinator>
+ConversationCoordinatorProvider::coordinator(const QString &conversationId) const {
     return coordinators_.value(conversationId);
 }
 
@@ -43,13 +46,12 @@ void ConversationCoordinatorProvider::reset() {
     isStreaming_.set(false);
 }
 
-void ConversationCoordinatorProvider::trackStreamingState(const std::shared_ptr<ConversationCoordinator> &coordinator,
-                                                          const QString &id) {
+void ConversationCoordinatorProvider::trackStreamingState(
+    const std::shared_ptr<ConversationCoordinator> &coordinator, const QString &id) {
     // The id, not the coordinator: the coordinator's own publisher keeps this callback, and a strong
     // reference back would keep both alive after reset().
-    bag_ += coordinator->statePublisher().subscribe(this, [this, id](const ConversationState &state) {
-        setStreaming(id, state.isStreaming());
-    });
+    bag_ += coordinator->statePublisher().subscribe(
+        this, [this, id](const ConversationState &state) { setStreaming(id, state.isStreaming()); });
 }
 
 void ConversationCoordinatorProvider::setStreaming(const QString &id, bool streaming) {
@@ -60,7 +62,8 @@ void ConversationCoordinatorProvider::setStreaming(const QString &id, bool strea
     isStreaming_.set(!streamingConversations_.isEmpty());
 }
 
-void ConversationCoordinatorProvider::startObservers(const std::shared_ptr<ConversationCoordinator> &coordinator) {
+void ConversationCoordinatorProvider::startObservers(
+    const std::shared_ptr<ConversationCoordinator> &coordinator) {
     std::vector<std::unique_ptr<ConversationObserver>> made;
     made.reserve(observerBuilders_.size());
     for (const auto &builder : observerBuilders_)

@@ -19,8 +19,8 @@ namespace Tarvik {
 
 class ConversationCoordinatorProvider : public QObject {
 public:
-    using ObserverBuilder =
-        std::function<std::unique_ptr<ConversationObserver>(const std::shared_ptr<ConversationCoordinator> &)>;
+    using ObserverBuilder = std::function<std::unique_ptr<ConversationObserver>(
+        const std::shared_ptr<ConversationCoordinator> &)>;
 
     ConversationCoordinatorProvider(std::shared_ptr<ConversationRepository> repository,
                                     ConversationCoordinator::Dependencies dependencies);
@@ -29,7 +29,9 @@ public:
     // by one delivery.
     bool isStreaming() const { return isStreaming_.get(); }
     // The current value first, then every change (repeats dropped).
-    Platform::Publisher<bool> isStreamingPublisher() const { return isStreaming_.publisher().removeDuplicates(); }
+    Platform::Publisher<bool> isStreamingPublisher() const {
+        return isStreaming_.publisher().removeDuplicates();
+    }
 
     // Only coordinators made after this call get an observer from builder.
     void registerObserver(ObserverBuilder builder);

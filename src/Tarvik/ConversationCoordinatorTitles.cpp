@@ -51,8 +51,8 @@ QCoro::Task<void> ConversationCoordinator::generateTitle() {
     const QString messageId = currentLeafNode_->content().id;
     const auto done = Platform::Wakeup::make();
     titleUpdateTask_.start([&](std::stop_token stop, Generation generation) {
-        return runTitleGeneration(QPointer<ConversationCoordinator>(this), remoteId, messageId, std::move(stop),
-                                  generation, done);
+        return runTitleGeneration(QPointer<ConversationCoordinator>(this), remoteId, messageId,
+                                  std::move(stop), generation, done);
     });
     co_await done->wait();
 }
@@ -65,15 +65,15 @@ QCoro::Task<void> ConversationCoordinator::update(QString title) {
     const QString remoteId = *conversation_.remoteId;
     const auto done = Platform::Wakeup::make();
     titleUpdateTask_.start([&](std::stop_token stop, Generation generation) {
-        return runTitleUpdate(QPointer<ConversationCoordinator>(this), remoteId, title, std::move(stop), generation,
-                              done);
+        return runTitleUpdate(QPointer<ConversationCoordinator>(this), remoteId, title, std::move(stop),
+                              generation, done);
     });
     co_await done->wait();
 }
 
-QCoro::Task<void> ConversationCoordinator::runTitleGeneration(QPointer<ConversationCoordinator> self, QString remoteId,
-                                                              QString messageId, std::stop_token stop,
-                                                              Generation generation,
+QCoro::Task<void> ConversationCoordinator::runTitleGeneration(QPointer<ConversationCoordinator> self,
+                                                              QString remoteId, QString messageId,
+                                                              std::stop_token stop, Generation generation,
                                                               std::shared_ptr<Platform::Wakeup> done) {
     const WakeOnExit wake{std::move(done)};
     const Logging::Log log = self->log_;
@@ -91,7 +91,8 @@ QCoro::Task<void> ConversationCoordinator::runTitleGeneration(QPointer<Conversat
     }
 
     if (!self || !self->titleUpdateTask_.isCurrent(generation)) {
-        log.error(generationFailedText(), failure ? failure : std::make_exception_ptr(Platform::CancelledError()));
+        log.error(generationFailedText(),
+                  failure ? failure : std::make_exception_ptr(Platform::CancelledError()));
         if (self)
             self->settleStoppedTitleTask(TitleState::generating(), TitleState::empty());
         co_return;
@@ -107,8 +108,9 @@ QCoro::Task<void> ConversationCoordinator::runTitleGeneration(QPointer<Conversat
         self->titleUpdateTask_.finish(generation);
 }
 
-QCoro::Task<void> ConversationCoordinator::runTitleUpdate(QPointer<ConversationCoordinator> self, QString remoteId,
-                                                          QString title, std::stop_token stop, Generation generation,
+QCoro::Task<void> ConversationCoordinator::runTitleUpdate(QPointer<ConversationCoordinator> self,
+                                                          QString remoteId, QString title,
+                                                          std::stop_token stop, Generation generation,
                                                           std::shared_ptr<Platform::Wakeup> done) {
     const WakeOnExit wake{std::move(done)};
     const Logging::Log log = self->log_;
@@ -126,9 +128,11 @@ QCoro::Task<void> ConversationCoordinator::runTitleUpdate(QPointer<ConversationC
     }
 
     if (!self || !self->titleUpdateTask_.isCurrent(generation)) {
-        log.error(updateFailedText(), failure ? failure : std::make_exception_ptr(Platform::CancelledError()));
+        log.error(updateFailedText(),
+                  failure ? failure : std::make_exception_ptr(Platform::CancelledError()));
         if (self)
-            self->settleStoppedTitleTask(TitleState::updating(title), Tarvik::titleState(self->conversation_));
+            self->settleStoppedTitleTask(TitleState::updating(title),
+                                         Tarvik::titleState(self->conversation_));
         co_return;
     }
     if (failure) {

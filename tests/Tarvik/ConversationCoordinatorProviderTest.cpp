@@ -1,21 +1,23 @@
 // The coordinator provider: one coordinator per conversation id until logout, the observers it builds
 // and starts for each and stops at logout, and whether any conversation is streaming, also across a
 // logout in the middle of a reply.
+#include "Tarvik/ConversationCoordinatorProvider.h"
 #include "ConversationCoordinatorFixture.h"
 #include "Support/TestMain.h"
-#include "Tarvik/ConversationCoordinatorProvider.h"
 
 #include <QTest>
 
 using namespace Tarvik;
-using TestSupport::awaitTask;
 using TarvikTest::drainEvents;
+using TestSupport::awaitTask;
 
 namespace {
 
 class RecordingObserver final : public ConversationObserver {
 public:
-    RecordingObserver(QString name, std::shared_ptr<QStringList> log) : name_(std::move(name)), log_(std::move(log)) {}
+    RecordingObserver(QString name, std::shared_ptr<QStringList> log)
+        : name_(std::move(name))
+        , log_(std::move(log)) {}
     void start() override { log_->append(QStringLiteral("start ") + name_); }
     void stop() override { log_->append(QStringLiteral("stop ") + name_); }
 
@@ -25,7 +27,8 @@ private:
 };
 
 // Observers named after the builder's tag and their coordinator's conversation id.
-ConversationCoordinatorProvider::ObserverBuilder recordingBuilder(const QString &tag, std::shared_ptr<QStringList> log) {
+ConversationCoordinatorProvider::ObserverBuilder recordingBuilder(const QString &tag,
+                                                                  std::shared_ptr<QStringList> log) {
     return [tag, log](const std::shared_ptr<ConversationCoordinator> &coordinator) {
         const QString name = tag + QLatin1Char(' ') + coordinator->conversation().id;
         log->append(QStringLiteral("build ") + name);
@@ -34,7 +37,8 @@ ConversationCoordinatorProvider::ObserverBuilder recordingBuilder(const QString 
 }
 
 // A reply whose response head has not arrived until the gate opens.
-std::shared_ptr<Platform::Wakeup> heldReply(TarvikTest::CoordinatorFixture &fixture, TarvikTest::StreamScript script) {
+std::shared_ptr<Platform::Wakeup> heldReply(TarvikTest::CoordinatorFixture &fixture,
+                                            TarvikTest::StreamScript script) {
     script.openGate = Platform::Wakeup::make();
     auto gate = script.openGate;
     fixture.streams->scripts.push_back(std::move(script));
@@ -52,7 +56,8 @@ class ConversationCoordinatorProviderTest : public QObject {
 private slots:
     void init() {
         fixture_ = std::make_unique<TarvikTest::CoordinatorFixture>();
-        provider_ = std::make_unique<ConversationCoordinatorProvider>(fixture_->repository, fixture_->dependencies());
+        provider_ =
+            std::make_unique<ConversationCoordinatorProvider>(fixture_->repository, fixture_->dependencies());
     }
     void cleanup() {
         provider_.reset();
@@ -88,8 +93,8 @@ private slots:
         provider_->registerObserver(recordingBuilder(QStringLiteral("z"), log));
         provider_->coordinator(TarvikTest::newConversation(QStringLiteral("B")));
         provider_->coordinator(TarvikTest::newConversation(QStringLiteral("A")));
-        QCOMPARE(*log, (QStringList{"build x A", "build y A", "start x A", "start y A", "build x B", "build y B",
-                                    "build z B", "start x B", "start y B", "start z B"}));
+        QCOMPARE(*log, (QStringList{"build x A", "build y A", "start x A", "start y A", "build x B",
+                                    "build y B", "build z B", "start x B", "start y B", "start z B"}));
 
         log->clear();
         provider_->reset();
@@ -97,7 +102,8 @@ private slots:
 
         log->clear();
         provider_->coordinator(TarvikTest::newConversation(QStringLiteral("A")));
-        QCOMPARE(*log, (QStringList{"build x A", "build y A", "build z A", "start x A", "start y A", "start z A"}));
+        QCOMPARE(*log,
+                 (QStringList{"build x A", "build y A", "build z A", "start x A", "start y A", "start z A"}));
     }
 
     // Streaming until the last of two overlapping replies has ended, whether it failed or finished.

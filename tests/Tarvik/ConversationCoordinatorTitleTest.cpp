@@ -48,11 +48,14 @@ class ConversationCoordinatorTitleTest : public QObject {
         ConversationCoordinator::Dependencies dependencies;
         dependencies.api = client_->api;
         dependencies.modelsProvider = std::make_shared<ModelsProvider>(client_->api);
-        dependencies.pluginManager = std::make_shared<PluginManager>(client_->api, dependencies.modelsProvider, nullptr);
+        dependencies.pluginManager =
+            std::make_shared<PluginManager>(client_->api, dependencies.modelsProvider, nullptr);
         dependencies.logger = logger_;
         // The fixture owns the repository; the coordinator only borrows it.
-        const std::shared_ptr<ConversationRepository> repository(std::shared_ptr<void>(), &store_->repository);
-        coordinator_ = std::make_shared<ConversationCoordinator>(std::move(conversation), repository, dependencies);
+        const std::shared_ptr<ConversationRepository> repository(std::shared_ptr<void>(),
+                                                                 &store_->repository);
+        coordinator_ =
+            std::make_shared<ConversationCoordinator>(std::move(conversation), repository, dependencies);
         // The first deliveries of the models and plug-ins rebuild the messages, which re-derives the
         // title state; let them pass so that each test sees only what its title task does.
         settle();
@@ -105,7 +108,8 @@ private slots:
     void aGeneratedTitleIsTrimmedAndStored_data() {
         QTest::addColumn<QString>("generated");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("spaces and tabs") << QStringLiteral(" \tTrip to Rome\u00a0 ") << QStringLiteral("Trip to Rome");
+        QTest::newRow("spaces and tabs")
+            << QStringLiteral(" \tTrip to Rome\u00a0 ") << QStringLiteral("Trip to Rome");
         QTest::newRow("only spaces") << QStringLiteral("   ") << QString();
         QTest::newRow("line break") << QStringLiteral("Trip\n ") << QStringLiteral("Trip\n");
     }
@@ -165,7 +169,8 @@ private slots:
         const API::Request &sent = transport_->held[0]->request;
         QCOMPARE(sent.method, QByteArray("PATCH"));
         QVERIFY(sent.url.path().endsWith(QStringLiteral("/conversation/") + remoteId));
-        QCOMPARE(QJsonDocument::fromJson(sent.body).object().value("title").toString(), QStringLiteral(" New "));
+        QCOMPARE(QJsonDocument::fromJson(sent.body).object().value("title").toString(),
+                 QStringLiteral(" New "));
         // Neither a second rename while this one runs nor an empty title sends anything.
         awaitTask(coordinator_->update(QStringLiteral("Other")));
         awaitTask(coordinator_->update(QString()));
@@ -184,11 +189,14 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<TitleState>("restored");
         const std::optional<QString> old("Old");
-        QTest::newRow("success false") << old << 200 << QByteArray(R"({"success": false})") << TitleState::titled("Old");
-        QTest::newRow("no success") << old << 200 << QByteArray(R"({"detail": "x"})") << TitleState::titled("Old");
-        QTest::newRow("refused") << old << 404 << QByteArray(R"({"detail": "gone"})") << TitleState::titled("Old");
-        QTest::newRow("placeholder title") << std::optional<QString>("New chat") << 500 << QByteArray()
-                                           << TitleState::empty();
+        QTest::newRow("success false")
+            << old << 200 << QByteArray(R"({"success": false})") << TitleState::titled("Old");
+        QTest::newRow("no success") << old << 200 << QByteArray(R"({"detail": "x"})")
+                                    << TitleState::titled("Old");
+        QTest::newRow("refused") << old << 404 << QByteArray(R"({"detail": "gone"})")
+                                 << TitleState::titled("Old");
+        QTest::newRow("placeholder title")
+            << std::optional<QString>("New chat") << 500 << QByteArray() << TitleState::empty();
     }
     void aRenameTheBackendDoesNotConfirmRestoresTheTitle() {
         QFETCH(std::optional<QString>, title);
@@ -200,8 +208,9 @@ private slots:
         transport_->answer(0, body, status);
         awaitTask(std::move(rename));
         QCOMPARE(coordinator_->titleState(), restored);
-        const std::optional<QString> kept =
-            restored.kind() == TitleState::Kind::titled ? std::optional<QString>(restored.title()) : std::nullopt;
+        const std::optional<QString> kept = restored.kind() == TitleState::Kind::titled
+                                                ? std::optional<QString>(restored.title())
+                                                : std::nullopt;
         QCOMPARE(coordinator_->conversation().title, kept);
         QVERIFY(stored().isEmpty());
         QCOMPARE(errorLines(), QStringList{"error: Conversation title update failed"});

@@ -54,8 +54,9 @@ private slots:
         container_->override(Settings::settingsKey,
                              std::static_pointer_cast<Settings::SettingsManager>(emulator_.settings));
         Flagpole::registerFeatureFlags(*container_);
-        container_->override(Flagpole::accountStatusFetcherKey,
-                             std::static_pointer_cast<Flagpole::AccountStatusFetcher>(std::make_shared<NoAccountStatus>()));
+        container_->override(
+            Flagpole::accountStatusFetcherKey,
+            std::static_pointer_cast<Flagpole::AccountStatusFetcher>(std::make_shared<NoAccountStatus>()));
         registerDomainServices(*container_);
         emulator_.settings->setHistoryEnabled(true);
     }
@@ -67,7 +68,8 @@ private slots:
     void fromTheFirstMessageToLogout() {
         const QString folder = FileConversationCache::defaultDirectory();
         const auto repository = container_->resolve(conversationRepositoryKey);
-        ConversationCoordinatorProvider provider(repository, ConversationCoordinator::Dependencies::resolve(*container_));
+        ConversationCoordinatorProvider provider(repository,
+                                                 ConversationCoordinator::Dependencies::resolve(*container_));
         const Model model = awaitTask(container_->resolve(modelsProviderKey)->requireDefaultModel(true));
 
         // The reply streams into the tree under the user's message and is stored once complete.
@@ -110,7 +112,8 @@ private slots:
 
         // A second conversation is on the device when the user logs out.
         emulator_.server->queueReply(QStringLiteral("Bye. [flag]"));
-        const auto second = provider.coordinator(Conversation(makeDeviceId(), ConversationConfig{model.slug, {}}));
+        const auto second =
+            provider.coordinator(Conversation(makeDeviceId(), ConversationConfig{model.slug, {}}));
         awaitTask(second->singleShotSubmit(QStringLiteral("Again")));
         QVERIFY(waitFor([&] { return !filesIn(folder).isEmpty(); }));
         QVERIFY(waitFor([&] { return second->messages().last().isFlagged; }));
