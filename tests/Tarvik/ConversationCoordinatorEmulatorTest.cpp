@@ -1,0 +1,139 @@
+// A reply streamed by the emulated backend through the real client into a coordinator: the whole
+// reply in the tree with the conversation stored and followed up, a stop mid-reply that ends the
+// stream and keeps the partial reply, and a refused stream shown with the backend's text.
+#include "API/EmulatorClient.h"
+#include "InMemoryConversationCache.h"
+#include "Support/TestMain.h"
+#include "Tarvik/ConversationCoordinator.h"
+#include "Tarvik/PluginManager.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Tarvik;
+using namespace APITestSupport;
+using TestSupport::awaitTask;
+
+namespace {
+
+void runUntil(const std::function<bool()> &condition, int timeoutMs = 10000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+} // namespace
+
+class ConversationCoordinatorEmulatorTest : public QObject {
+    Q_OBJECT
+
+    EmulatorClient emulator_;
+    QTemporaryDir dir_;
+    std::shared_ptr<API::API> api_;
+    std::shared_ptr<TarvikTest::InMemoryConversationCache> cache_;
+    std::shared_ptr<ConversationRepository> repository_;
+    std::shared_ptr<Flagpole::RemoteFeatureFlagManager> flags_;
+    std::shared_ptr<ModelsProvider> models_;
+    std::shared_ptr<PluginManager> plugins_;
+    Platform::EventStream<std::monostate> historySwitched_;
+
+    std::shared_ptr<ConversationCoordinator> makeCoordinator() {
+        ConversationCoordinator::Dependencies d;
+        d.api = api_;
+        d.modelsProvider = models_;
+        d.moderationService = std::make_shared<ModerationService>(api_);
+        d.pluginManager = plugins_;
+        d.remoteFeatureFlagManager = flags_;
+        d.settings = emulator_.settings;
+        d.track = [](const auto &, const auto &) {};
+        Conversation conversation(QStringLiteral("C-1"), ConversationConfig{QStringLiteral("qrm-3.5"), QList<QString>{}});
+        return std::make_shared<ConversationCoordinator>(conversation, repository_, d);
+    }
+
+private slots:
+    void init() {
+        emulator_.start();
+        api_ = emulator_.client();
+        cache_ = std::make_shared<TarvikTest::InMemoryConversationCache>();
+        repository_ = std::make_shared<ConversationRepository>(
+            std::make_shared<ConversationService>(api_), cache_, [] { return true; }, historySwitched_.publisher(),
+            [] { return false; });
+        Flagpole::FeatureFlagHooks hooks;
+        hooks.track = [](const auto &, const auto &) {};
+        hooks.reportEvaluation = [](const QString &, bool) {};
+        const QString path = dir_.path();
+        hooks.openSuite = [path](const QString &name) { return std::make_shared<Platform::KeyValueStore>(name, path); };
+        flags_ = std::make_shared<Flagpole::RemoteFeatureFlagManager>(
+            std::make_shared<Flagpole::RemoteFeatureFlagService>(nullptr, hooks), hooks);
+        flags_->setLocalOverride(true, Flagpole::RemoteFeatureFlagKey::promptSuggestions);
+        models_ = std::make_shared<ModelsProvider>(api_);
+        plugins_ = std::make_shared<PluginManager>(api_, models_, nullptr);
+    }
+    void cleanup() {
+        plugins_.reset();
+        models_.reset();
+        repository_.reset();
+        api_.reset();
+        emulator_.stop();
+    }
+
+    void aReplyStreamsIntoTheTreeAndIsFollowedUp() {
+        const QString text = QStringLiteral("The tallest lighthouse stands in Jeddah, at 133 metres.");
+        emulator_.server->queueReply(text);
+        auto coordinator = makeCoordinator();
+        awaitTask(coordinator->singleShotSubmit(QStringLiteral("Which lighthouse is the tallest?")));
+        runUntil([&] { return coordinator->suggestions().size() == 2; });
+
+        QCOMPARE(coordinator->state(), ConversationState::ready());
+        const auto messages = coordinator->messages();
+        QCOMPARE(messages.size(), 2);
+        QCOMPARE(messages.last().text(), text);
+        QVERIFY(messages.last().isComplete);
+        QVERIFY(coordinator->conversation().remoteId.has_value());
+        QCOMPARE(coordinator->titleState(), TitleState::empty());
+        // The user's message and the reply were moderated; the new conversation is stored.
+        QCOMPARE(emulator_.server->requests(QStringLiteral("moderation")).size(), 2);
+        runUntil([&] { return cache_->stored.contains("C-1"); });
+        QCOMPARE(cache_->stored.constFind("C-1")->remoteId, coordinator->conversation().remoteId);
+    }
+
+    void aStopMidReplyClosesTheStreamAndKeepsThePartialReply() {
+        emulator_.server->updateKnobs([](Emulator::Knobs &knobs) {
+            knobs.stream.paceMs = 30;
+            knobs.stream.chunkChars = 4;
+        });
+        emulator_.server->queueReply(QStringLiteral("A rather long reply that takes its time to arrive in full."));
+        auto coordinator = makeCoordinator();
+        awaitTask(coordinator->submit(QStringLiteral("Take your time")));
+        runUntil([&] { return coordinator->state().kind() == ConversationState::Kind::receivingResponse; });
+        coordinator->cancel();
+        runUntil([&] { return coordinator->state().kind() == ConversationState::Kind::ready; });
+
+        const QString partial = coordinator->messages().last().text();
+        QVERIFY(!partial.isEmpty());
+        QVERIFY(partial.size() < 40);
+        QVERIFY(coordinator->messages().last().isComplete);
+        // Longer than the rest of the reply would take: nothing more arrives.
+        QTest::qWait(800);
+        QCOMPARE(coordinator->messages().last().text(), partial);
+        QCOMPARE(coordinator->state(), ConversationState::ready());
+    }
+
+    void aRefusedStreamShowsTheBackendsText() {
+        emulator_.server->setFault(QStringLiteral("stream"),
+                                   fault([](Emulator::Fault &f) {
+                                       f.status = 429;
+                                       f.body = QByteArray(R"({"detail": {"message": "Too many requests", "code": "rate_limited"}})");
+                                   }));
+        auto coordinator = makeCoordinator();
+        awaitTask(coordinator->singleShotSubmit(QStringLiteral("Hello")));
+        QCOMPARE(coordinator->state(), ConversationState::erroredOut(ConversationCoordinatorError(
+                                           ConversationCoordinatorError::Kind::httpError, QStringLiteral("Too many requests"))));
+    }
+};
+
+VANTREL_TEST_MAIN(ConversationCoordinatorEmulatorTest)
+#include "ConversationCoordinatorEmulatorTest.moc"
