@@ -106,16 +106,14 @@ private slots:
                  (QStringList{"build x A", "build y A", "build z A", "start x A", "start y A", "start z A"}));
     }
 
-    // Streaming until the last of two overlapping replies has ended, whether it failed or finished.
+    // Streaming until the last of two overlapping replies has ended, whether it failed or was stopped.
     void streamingWhileAnyReplyIsAwaitedOrArriving() {
         TarvikTest::Recorder<bool> streaming(provider_->isStreamingPublisher());
         TarvikTest::StreamScript refused;
         refused.status = 500;
         refused.chunks = {QByteArrayLiteral(R"({"detail": "busy"})")};
         const auto refusedGate = heldReply(*fixture_, refused);
-        TarvikTest::StreamScript answered;
-        answered.chunks = TarvikTest::growingReply(QStringLiteral("R-2"), QStringLiteral("reply"), 2);
-        const auto answeredGate = heldReply(*fixture_, answered);
+        heldReply(*fixture_, {});
 
         const auto first = provider_->coordinator(TarvikTest::newConversation(QStringLiteral("A")));
         const auto second = provider_->coordinator(TarvikTest::newConversation(QStringLiteral("B")));
@@ -129,7 +127,7 @@ private slots:
         drainEvents();
         QVERIFY(provider_->isStreaming());
 
-        answeredGate->wake();
+        second->cancel();
         TarvikTest::runUntil([&] { return second->state().kind() == ConversationState::Kind::ready; });
         drainEvents();
         QVERIFY(!provider_->isStreaming());

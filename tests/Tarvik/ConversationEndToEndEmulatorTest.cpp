@@ -31,6 +31,11 @@ QStringList filesIn(const QString &folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
 
+// The verdicts kept on the conversation; each ends a moderation the coordinator started.
+qsizetype moderated(const ConversationCoordinator &coordinator) {
+    return coordinator.conversation().moderationResults.value_or(QList<API::ModerationResult>{}).size();
+}
+
 bool waitFor(const std::function<bool()> &condition) {
     const QDeadlineTimer deadline(10000);
     while (!condition() && !deadline.hasExpired())
@@ -73,16 +78,16 @@ private slots:
         const Model model = awaitTask(container_->resolve(modelsProviderKey)->requireDefaultModel(true));
 
         // The reply streams into the tree under the user's message and is stored once complete.
-        // "[flag]" makes the emulator flag the reply when it is moderated.
-        emulator_.server->queueReply(QStringLiteral("Hello **there**. [flag]"));
+        // "[flag]" makes the emulator flag a message when it is moderated.
+        emulator_.server->queueReply(QStringLiteral("Hello **there**."));
         const Conversation started(makeDeviceId(), ConversationConfig{model.slug, QList<QString>{}});
         const auto coordinator = provider.coordinator(started);
-        awaitTask(coordinator->singleShotSubmit(QStringLiteral("Hi")));
+        awaitTask(coordinator->singleShotSubmit(QStringLiteral("Hi [flag]")));
         QCOMPARE(coordinator->state(), ConversationState::ready());
         const QList<Message> shown = coordinator->messages();
         QCOMPARE(shown.size(), 2);
-        QCOMPARE(shown.first().text(), QStringLiteral("Hi"));
-        QCOMPARE(shown.last().text(), QStringLiteral("Hello **there**. [flag]"));
+        QCOMPARE(shown.first().text(), QStringLiteral("Hi [flag]"));
+        QCOMPARE(shown.last().text(), QStringLiteral("Hello **there**."));
         const TreeNodePtr leaf = coordinator->currentLeafNode();
         QCOMPARE(leaf->content().author.role, API::ConversationMessageAuthorRole::assistant);
         QCOMPARE(coordinator->conversation().currentLeafNodeId, std::optional<QString>(leaf->id()));
@@ -91,10 +96,11 @@ private slots:
         const QString file = folder + QLatin1Char('/') + started.id + QStringLiteral(".json");
         QVERIFY(waitFor([&] { return QFile::exists(file); }));
         QVERIFY(!provider.isStreaming());
-        // The user's message is moderated on the first response, the reply at the end; the reply's
-        // verdict marks it.
-        QVERIFY(waitFor([&] { return coordinator->messages().last().isFlagged; }));
-        QCOMPARE(emulator_.server->requests(QStringLiteral("moderation")).size(), 2);
+        // The user's message is moderated on the first response, the reply (judged with the message
+        // above it) at the end; both verdicts are kept and mark the messages.
+        QVERIFY(waitFor([&] { return moderated(*coordinator) == 2; }));
+        QVERIFY(coordinator->messages().first().isFlagged);
+        QVERIFY(coordinator->messages().last().isFlagged);
 
         // The backend lists it; the merge keeps the device's id for it.
         awaitTask(repository->refreshConversationList());
@@ -111,12 +117,11 @@ private slots:
         QVERIFY(repository->conversations().get().isEmpty());
 
         // A second conversation is on the device when the user logs out.
-        emulator_.server->queueReply(QStringLiteral("Bye. [flag]"));
         const auto second =
             provider.coordinator(Conversation(makeDeviceId(), ConversationConfig{model.slug, {}}));
-        awaitTask(second->singleShotSubmit(QStringLiteral("Again")));
+        awaitTask(second->singleShotSubmit(QStringLiteral("Again [flag]")));
         QVERIFY(waitFor([&] { return !filesIn(folder).isEmpty(); }));
-        QVERIFY(waitFor([&] { return second->messages().last().isFlagged; }));
+        QVERIFY(waitFor([&] { return moderated(*second) == 2; }));
 
         // Logout as the app's login-state handling does it.
         container_->resetScope(Platform::Scope::Session);
