@@ -144,7 +144,10 @@ ConversationCoordinator::ConversationCoordinator(Conversation conversation,
     });
 }
 
-ConversationCoordinator::~ConversationCoordinator() = default;
+ConversationCoordinator::~ConversationCoordinator() {
+    // Tasks of a coordinator that is gone can change nothing any more; their requests stop too.
+    cancel();
+}
 
 void ConversationCoordinator::setConversation(Conversation conversation) {
     const Conversation previous = std::exchange(conversation_, std::move(conversation));

@@ -104,7 +104,8 @@ void ConversationCoordinator::applyResponse(const API::ConversationMessage &rece
         message.createTime = Instant::now().unixSeconds();
 
     TreeNodePtr node = responseNode;
-    if (!node || node->content().id != message.id) {
+    const bool isNewNode = !node || node->content().id != message.id;
+    if (isNewNode) {
         node = TreeNode::make(makeDeviceId(), Instant::now(), message);
         if (currentLeafNode_)
             currentLeafNode_->add(node);
@@ -115,9 +116,14 @@ void ConversationCoordinator::applyResponse(const API::ConversationMessage &rece
     }
 
     const bool hadRemoteId = conversation_.remoteId.has_value();
-    Conversation changed = conversation_;
-    changed.remoteId = remoteConversationId;
-    setConversation(std::move(changed));
+    // The assignment re-derives everything from the conversation. With the same remote id and no
+    // new node, nothing has changed since the assignment of setState() above, so it is left out: on
+    // a long conversation each re-derivation walks the whole tree, and this runs for every event.
+    if (isNewNode || conversation_.remoteId != remoteConversationId) {
+        Conversation changed = conversation_;
+        changed.remoteId = remoteConversationId;
+        setConversation(std::move(changed));
+    }
     node->setContent(std::move(message));
     rebuildMessages();
     if (previousState.kind() == ConversationState::Kind::awaitingResponse)
