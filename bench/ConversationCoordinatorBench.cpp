@@ -68,13 +68,15 @@ public:
     std::shared_ptr<const QList<QByteArray>> lines;
 
     QCoro::Task<API::StreamedResponse> open(API::Request, std::stop_token) override {
-        co_return API::StreamedResponse{200, {{"Content-Type", "text/event-stream"}}, std::make_unique<Body>(lines)};
+        co_return API::StreamedResponse{
+            200, {{"Content-Type", "text/event-stream"}}, std::make_unique<Body>(lines)};
     }
 
 private:
     class Body final : public API::ResponseBodyStream {
     public:
-        explicit Body(std::shared_ptr<const QList<QByteArray>> lines) : lines_(std::move(lines)) {}
+        explicit Body(std::shared_ptr<const QList<QByteArray>> lines)
+            : lines_(std::move(lines)) {}
         QCoro::Task<std::optional<QByteArray>> read(std::stop_token) override {
             std::optional<QByteArray> line;
             if (next_ < lines_->size())
@@ -97,12 +99,14 @@ public:
 };
 
 QString replyText() {
-    static const QStringList words{QStringLiteral("lighthouse"), QStringLiteral("keeper"), QStringLiteral("the"),
-                                   QStringLiteral("beacon"),     QStringLiteral("café"),   QStringLiteral("reef"),
+    static const QStringList words{QStringLiteral("lighthouse"), QStringLiteral("keeper"),
+                                   QStringLiteral("the"),        QStringLiteral("beacon"),
+                                   QStringLiteral("café"),       QStringLiteral("reef"),
                                    QStringLiteral("**tide**"),   QStringLiteral("of")};
     QString text;
     for (int i = 0; text.size() < replyBytes; ++i)
-        text += words[(i * 7) % words.size()] + (i % 13 == 12 ? QStringLiteral(".\n\n") : QStringLiteral(" "));
+        text +=
+            words[(i * 7) % words.size()] + (i % 13 == 12 ? QStringLiteral(".\n\n") : QStringLiteral(" "));
     text.truncate(replyBytes);
     return text;
 }
@@ -115,10 +119,12 @@ std::shared_ptr<const QList<QByteArray>> replyEvents(int events) {
             {"id", "reply-1"},
             {"author", QJsonObject{{"role", "assistant"}}},
             {"create_time", 1702486800.5},
-            {"content", QJsonObject{{"content_type", "text"}, {"parts", QJsonArray{text.left(text.size() * i / events)}}}},
+            {"content", QJsonObject{{"content_type", "text"},
+                                    {"parts", QJsonArray{text.left(text.size() * i / events)}}}},
             {"metadata", QJsonObject{{"model_slug", "qrm-3.5"}}},
             {"recipient", "all"}};
-        const QJsonObject response{{"conversation_id", "remote-1"}, {"message", message}, {"error", QJsonValue()}};
+        const QJsonObject response{
+            {"conversation_id", "remote-1"}, {"message", message}, {"error", QJsonValue()}};
         lines->append("data: " + QJsonDocument(response).toJson(QJsonDocument::Compact) + "\n\n");
     }
     return lines;
@@ -129,9 +135,11 @@ API::ConversationMessage earlierMessage(int index) {
     m.id = QStringLiteral("message-%1").arg(index);
     m.createTime = 1687219200.0 + index;
     const bool fromUser = index % 2 == 1;
-    m.author.role = fromUser ? API::ConversationMessageAuthorRole::user : API::ConversationMessageAuthorRole::assistant;
+    m.author.role =
+        fromUser ? API::ConversationMessageAuthorRole::user : API::ConversationMessageAuthorRole::assistant;
     m.content = API::TextContent::fromText(
-        QStringLiteral("An earlier message of ordinary length with some **Markdown** and a sentence or two more. ")
+        QStringLiteral(
+            "An earlier message of ordinary length with some **Markdown** and a sentence or two more. ")
             .repeated(fromUser ? 1 : 6));
     if (!fromUser) {
         m.endTurn = true;
@@ -143,7 +151,8 @@ API::ConversationMessage earlierMessage(int index) {
 
 // A system root and a chain of `messages` earlier messages, on the backend already.
 Conversation conversationWith(int messages) {
-    Conversation conversation(QStringLiteral("bench"), ConversationConfig{QStringLiteral("qrm-3.5"), QList<QString>{}});
+    Conversation conversation(QStringLiteral("bench"),
+                              ConversationConfig{QStringLiteral("qrm-3.5"), QList<QString>{}});
     conversation.remoteId = QStringLiteral("remote-1");
     conversation.title = QStringLiteral("Lighthouses");
     TreeNodePtr parent = conversation.tree()->rootNode();
@@ -173,26 +182,30 @@ struct Services {
         deployment.backendOrigin = QUrl(QStringLiteral("https://backend.example"));
         API::ClientOptions options;
         options.logger = std::make_shared<SilentLogger>();
-        api = std::make_shared<API::API>(std::make_shared<RefusingTransport>(), streams, std::make_shared<FixedToken>(),
-                                         *settings, deployment, QStringLiteral("DEVICE-1"), options);
+        api = std::make_shared<API::API>(std::make_shared<RefusingTransport>(), streams,
+                                         std::make_shared<FixedToken>(), *settings, deployment,
+                                         QStringLiteral("DEVICE-1"), options);
         Flagpole::FeatureFlagHooks hooks;
         hooks.track = [](const auto &, const auto &) {};
         hooks.reportEvaluation = [](const QString &, bool) {};
         hooks.log = Logging::Log(std::make_shared<SilentLogger>());
         const QString path = dir.path();
-        hooks.openSuite = [path](const QString &name) { return std::make_shared<Platform::KeyValueStore>(name, path); };
+        hooks.openSuite = [path](const QString &name) {
+            return std::make_shared<Platform::KeyValueStore>(name, path);
+        };
         dependencies.api = api;
         dependencies.modelsProvider = std::make_shared<ModelsProvider>(api);
         dependencies.moderationService = std::make_shared<ModerationService>(api);
-        dependencies.pluginManager = std::make_shared<PluginManager>(api, dependencies.modelsProvider, nullptr);
+        dependencies.pluginManager =
+            std::make_shared<PluginManager>(api, dependencies.modelsProvider, nullptr);
         dependencies.remoteFeatureFlagManager = std::make_shared<Flagpole::RemoteFeatureFlagManager>(
             std::make_shared<Flagpole::RemoteFeatureFlagService>(nullptr, hooks), hooks);
         dependencies.settings = settings;
         dependencies.track = [](const auto &, const auto &) {};
         dependencies.logger = std::make_shared<SilentLogger>();
-        repository = std::make_shared<ConversationRepository>(std::make_shared<ConversationService>(api),
-                                                              std::make_shared<NoCache>(), [] { return true; },
-                                                              historySwitched.publisher(), [] { return false; });
+        repository = std::make_shared<ConversationRepository>(
+            std::make_shared<ConversationService>(api), std::make_shared<NoCache>(), [] { return true; },
+            historySwitched.publisher(), [] { return false; });
     }
 };
 
@@ -220,8 +233,8 @@ void streamReply(benchmark::State &state) {
     services.streams->lines = replyEvents(events);
     double totalSeconds = 0;
     for (auto _ : state) {
-        auto coordinator =
-            std::make_shared<ConversationCoordinator>(conversationWith(earlier), services.repository, services.dependencies);
+        auto coordinator = std::make_shared<ConversationCoordinator>(
+            conversationWith(earlier), services.repository, services.dependencies);
         settle();
         Run run;
         const auto start = processCpuTime();

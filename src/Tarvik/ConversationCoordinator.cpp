@@ -94,7 +94,8 @@ void ConversationCoordinator::StreamRun::finish() {
         waiter->wake();
 }
 
-ConversationCoordinator::Dependencies ConversationCoordinator::Dependencies::resolve(Platform::Container &container) {
+ConversationCoordinator::Dependencies
+ConversationCoordinator::Dependencies::resolve(Platform::Container &container) {
     Dependencies dependencies;
     dependencies.api = container.resolve(API::apiKey);
     dependencies.modelsProvider = container.resolve(modelsProviderKey);
@@ -138,10 +139,11 @@ ConversationCoordinator::ConversationCoordinator(Conversation conversation,
         }
         setIfChanged(modelState_, ModelState::unknownSlug(slug));
     });
-    bag_ += services_.pluginManager->installedPluginsPublisher().subscribe(this, [this](const QList<Plugin> &installed) {
-        pluginTypes_.set(resolvePlugins(installed));
-        rebuildMessages();
-    });
+    bag_ += services_.pluginManager->installedPluginsPublisher().subscribe(
+        this, [this](const QList<Plugin> &installed) {
+            pluginTypes_.set(resolvePlugins(installed));
+            rebuildMessages();
+        });
 }
 
 ConversationCoordinator::~ConversationCoordinator() {
@@ -225,8 +227,8 @@ void ConversationCoordinator::rebuildMessages() {
     if (currentLeafNode_) {
         const auto path = messageListAdapter_.pathMessages(currentLeafNode_);
         messages = messageListAdapter_.applyStreamingState(
-            messageListAdapter_.messages(path, conversation_, pluginsForDisplay()), conversation_, streamingState(state()),
-            modelState_.share()->slug());
+            messageListAdapter_.messages(path, conversation_, pluginsForDisplay()), conversation_,
+            streamingState(state()), modelState_.share()->slug());
     }
     messages_.set(messages);
     if (titleState_.get().kind() != TitleState::Kind::generating)
@@ -290,8 +292,8 @@ QList<PluginType> ConversationCoordinator::resolvePlugins(const QList<Plugin> &i
     QList<PluginType> types;
     const QList<QString> ids = conversation_.configuration.pluginIDs.value_or(QList<QString>{});
     for (const QString &id : ids) {
-        const auto found =
-            std::find_if(installed.cbegin(), installed.cend(), [&id](const Plugin &plugin) { return plugin.id == id; });
+        const auto found = std::find_if(installed.cbegin(), installed.cend(),
+                                        [&id](const Plugin &plugin) { return plugin.id == id; });
         types.append(found == installed.cend() ? PluginType::unknownID(id) : PluginType::plugin(*found));
     }
     return types;
@@ -349,8 +351,8 @@ void ConversationCoordinator::markAsDeleted() {
 }
 
 TreeNodePtr ConversationCoordinator::nearestUserAncestor(const QString &messageId) const {
-    const TreeNodePtr node =
-        conversation_.tree()->first([&messageId](const TreeNode &candidate) { return candidate.content().id == messageId; });
+    const TreeNodePtr node = conversation_.tree()->first(
+        [&messageId](const TreeNode &candidate) { return candidate.content().id == messageId; });
     if (!node)
         return nullptr;
     const QList<TreeNodePtr> ancestors = node->collapseParentsIntoList();

@@ -85,7 +85,8 @@ public:
     bool operator==(const ConversationState &) const = default;
 
 private:
-    explicit ConversationState(Kind kind) : kind_(kind) {}
+    explicit ConversationState(Kind kind)
+        : kind_(kind) {}
 
     Kind kind_ = Kind::ready;
     std::optional<ConversationCoordinatorError> error_;
@@ -116,7 +117,9 @@ public:
     bool operator==(const TitleState &) const = default;
 
 private:
-    explicit TitleState(Kind kind, QString text = {}) : kind_(kind), text_(std::move(text)) {}
+    explicit TitleState(Kind kind, QString text = {})
+        : kind_(kind)
+        , text_(std::move(text)) {}
 
     Kind kind_ = Kind::unsupported;
     QString text_;
@@ -164,8 +167,8 @@ private:
 class ConversationCoordinator : public QObject {
 public:
     using Error = ConversationCoordinatorError;
-    using AnalyticsTracker =
-        std::function<void(const Analytics::AnalyticsEvent &, const std::optional<Analytics::AnalyticsProperties> &)>;
+    using AnalyticsTracker = std::function<void(const Analytics::AnalyticsEvent &,
+                                                const std::optional<Analytics::AnalyticsProperties> &)>;
 
     // The services a coordinator works with.
     struct Dependencies {
@@ -202,7 +205,9 @@ public:
     ModelState modelState() const { return modelState_.get(); }
     Platform::Publisher<ModelState> modelStatePublisher() const { return modelState_.publisher(); }
     std::optional<QString> systemPrompt() const { return systemPrompt_.get(); }
-    Platform::Publisher<std::optional<QString>> systemPromptPublisher() const { return systemPrompt_.publisher(); }
+    Platform::Publisher<std::optional<QString>> systemPromptPublisher() const {
+        return systemPrompt_.publisher();
+    }
     QList<PluginType> pluginTypes() const { return pluginTypes_.get(); }
     Platform::Publisher<QList<PluginType>> pluginTypesPublisher() const { return pluginTypes_.publisher(); }
     QStringList suggestions() const { return suggestions_.get(); }
@@ -278,7 +283,8 @@ private:
 
     // Streaming.
     void stream(API::ConversationStreamRequest request);
-    static QCoro::Task<void> runStream(QPointer<ConversationCoordinator> self, API::ConversationStreamRequest request,
+    static QCoro::Task<void> runStream(QPointer<ConversationCoordinator> self,
+                                       API::ConversationStreamRequest request,
                                        std::shared_ptr<StreamRun> run);
     bool ownsStream(const StreamRun &run) const;
     void applyResponse(const API::ConversationMessage &received, const QString &remoteConversationId,
@@ -288,7 +294,8 @@ private:
     // load, or any transport failure while the remote switch says so); returns whether it published.
     bool handleStreamError(std::exception_ptr error);
     // A request with the conversation's remote id, the model's slug and the history setting.
-    API::ConversationStreamRequest makeRequest(QString parentMessageId, API::ConversationStreamRequestAction action,
+    API::ConversationStreamRequest makeRequest(QString parentMessageId,
+                                               API::ConversationStreamRequestAction action,
                                                std::optional<QList<API::ConversationMessage>> messages,
                                                std::optional<QList<QString>> pluginIds) const;
 
@@ -306,13 +313,15 @@ private:
                                                 QString messageId, std::stop_token stop,
                                                 Platform::TaskSlot::Generation generation,
                                                 std::shared_ptr<Platform::Wakeup> done);
-    static QCoro::Task<void> runTitleUpdate(QPointer<ConversationCoordinator> self, QString remoteId, QString title,
-                                            std::stop_token stop, Platform::TaskSlot::Generation generation,
+    static QCoro::Task<void> runTitleUpdate(QPointer<ConversationCoordinator> self, QString remoteId,
+                                            QString title, std::stop_token stop,
+                                            Platform::TaskSlot::Generation generation,
                                             std::shared_ptr<Platform::Wakeup> done);
     // Called by a title task that no longer holds the slot.
     void settleStoppedTitleTask(const TitleState &setByTask, TitleState settled);
 
-    void track(Analytics::ThreadEvent event, std::optional<Analytics::AnalyticsProperties> properties = {}) const;
+    void track(Analytics::ThreadEvent event,
+               std::optional<Analytics::AnalyticsProperties> properties = {}) const;
     const Logging::Log &log() const { return log_; }
 
     Platform::Published<ConversationState> state_;

@@ -19,7 +19,8 @@ struct DetailError {
     std::optional<qint64> clearsIn;
 
     QString description() const {
-        return QStringLiteral("ConversationStreamDetailError(detail: Detail(message: \"%1\", code: \"%2\", clearsIn: %3))")
+        return QStringLiteral("ConversationStreamDetailError(detail: Detail(message: \"%1\", code: \"%2\", "
+                              "clearsIn: %3))")
             .arg(message, code, clearsIn ? QString::number(*clearsIn) : QStringLiteral("none"));
     }
 };
@@ -77,7 +78,8 @@ bool ConversationCoordinator::handleStreamError(std::exception_ptr error) {
         setState(ConversationState::erroredOut(ConversationCoordinatorError(kind, std::move(text))));
     };
     const auto trackReason = [this](const QString &reason) {
-        track(Analytics::ThreadEvent::completionError, Analytics::AnalyticsProperties{{QStringLiteral("reason"), reason}});
+        track(Analytics::ThreadEvent::completionError,
+              Analytics::AnalyticsProperties{{QStringLiteral("reason"), reason}});
     };
 
     try {
@@ -102,7 +104,8 @@ bool ConversationCoordinator::handleStreamError(std::exception_ptr error) {
             log().error(status + QStringLiteral(", object: ") + decoded->description() +
                         QStringLiteral(", requestId: ") + requestId);
         } else if (const std::optional<QString> &text = apiError.bodyText()) {
-            log().error(status + QStringLiteral(", string: ") + *text + QStringLiteral(", requestId: ") + requestId);
+            log().error(status + QStringLiteral(", string: ") + *text + QStringLiteral(", requestId: ") +
+                        requestId);
             publish(Kind::httpError, *text);
             trackReason(*text);
         } else {
@@ -114,7 +117,8 @@ bool ConversationCoordinator::handleStreamError(std::exception_ptr error) {
     } catch (...) {
         if (isURLCancellation(error))
             return false;
-        if (services_.remoteFeatureFlagManager->boolFor(Flagpole::RemoteFeatureFlagKey::disableStreamingNetworkErrorFix))
+        if (services_.remoteFeatureFlagManager->boolFor(
+                Flagpole::RemoteFeatureFlagKey::disableStreamingNetworkErrorFix))
             return false;
         log().error(QStringLiteral("Other error received"), error);
         publish(Kind::unknown);

@@ -46,7 +46,8 @@ void ConversationCoordinator::requestSuggestions(TreeNodePtr node) {
         Platform::spawn(runSuggestions(QPointer<ConversationCoordinator>(this), node->content().id));
 }
 
-QCoro::Task<void> ConversationCoordinator::runSuggestions(QPointer<ConversationCoordinator> self, QString messageId) {
+QCoro::Task<void> ConversationCoordinator::runSuggestions(QPointer<ConversationCoordinator> self,
+                                                          QString messageId) {
     const Logging::Log log = self->log_;
     try {
         QStringList suggestions = co_await self->fetchSuggestions(std::move(messageId));
@@ -73,7 +74,8 @@ void ConversationCoordinator::moderate(TreeNodePtr node) {
         Platform::spawn(runModeration(QPointer<ConversationCoordinator>(this), std::move(node)));
 }
 
-QCoro::Task<void> ConversationCoordinator::runModeration(QPointer<ConversationCoordinator> self, TreeNodePtr node) {
+QCoro::Task<void> ConversationCoordinator::runModeration(QPointer<ConversationCoordinator> self,
+                                                         TreeNodePtr node) {
     const Logging::Log log = self->log_;
     const auto service = self->services_.moderationService;
     API::ModerationResult result;

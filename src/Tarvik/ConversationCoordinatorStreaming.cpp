@@ -8,7 +8,8 @@ namespace {
 
 bool isAccepted(const API::ConversationMessage &message) {
     const auto role = message.author.role;
-    return role != API::ConversationMessageAuthorRole::system && role != API::ConversationMessageAuthorRole::user;
+    return role != API::ConversationMessageAuthorRole::system &&
+           role != API::ConversationMessageAuthorRole::user;
 }
 
 } // namespace

@@ -35,12 +35,13 @@ TreeNodePtr parentForNewMessage(const TreeNodePtr &leaf, const Tree &tree) {
 
 } // namespace
 
-API::ConversationStreamRequest ConversationCoordinator::makeRequest(QString parentMessageId, Action action,
-                                                                    std::optional<QList<ConversationMessage>> messages,
-                                                                    std::optional<QList<QString>> pluginIds) const {
-    return API::ConversationStreamRequest(conversation_.remoteId, std::move(parentMessageId), action, std::move(messages),
-                                          modelState_.share()->slug(), std::move(pluginIds),
-                                          !services_.settings->historyEnabled());
+API::ConversationStreamRequest
+ConversationCoordinator::makeRequest(QString parentMessageId, Action action,
+                                     std::optional<QList<ConversationMessage>> messages,
+                                     std::optional<QList<QString>> pluginIds) const {
+    return API::ConversationStreamRequest(conversation_.remoteId, std::move(parentMessageId), action,
+                                          std::move(messages), modelState_.share()->slug(),
+                                          std::move(pluginIds), !services_.settings->historyEnabled());
 }
 
 QCoro::Task<void> ConversationCoordinator::submit(QString prompt) {
@@ -87,8 +88,8 @@ QCoro::Task<void> ConversationCoordinator::reroll(Message message) {
         co_return;
     setState(ConversationState::awaitingResponse());
     setCurrentLeafNode(userNode);
-    stream(makeRequest(userNode->content().id, Action::variant, QList<ConversationMessage>{userNode->content()},
-                       std::nullopt));
+    stream(makeRequest(userNode->content().id, Action::variant,
+                       QList<ConversationMessage>{userNode->content()}, std::nullopt));
 }
 
 QCoro::Task<void> ConversationCoordinator::singleShotSubmit(QString prompt) {

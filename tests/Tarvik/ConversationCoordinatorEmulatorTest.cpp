@@ -49,7 +49,8 @@ class ConversationCoordinatorEmulatorTest : public QObject {
         d.remoteFeatureFlagManager = flags_;
         d.settings = emulator_.settings;
         d.track = [](const auto &, const auto &) {};
-        Conversation conversation(QStringLiteral("C-1"), ConversationConfig{QStringLiteral("qrm-3.5"), QList<QString>{}});
+        Conversation conversation(QStringLiteral("C-1"),
+                                  ConversationConfig{QStringLiteral("qrm-3.5"), QList<QString>{}});
         return std::make_shared<ConversationCoordinator>(conversation, repository_, d);
     }
 
@@ -59,13 +60,15 @@ private slots:
         api_ = emulator_.client();
         cache_ = std::make_shared<TarvikTest::InMemoryConversationCache>();
         repository_ = std::make_shared<ConversationRepository>(
-            std::make_shared<ConversationService>(api_), cache_, [] { return true; }, historySwitched_.publisher(),
-            [] { return false; });
+            std::make_shared<ConversationService>(api_), cache_, [] { return true; },
+            historySwitched_.publisher(), [] { return false; });
         Flagpole::FeatureFlagHooks hooks;
         hooks.track = [](const auto &, const auto &) {};
         hooks.reportEvaluation = [](const QString &, bool) {};
         const QString path = dir_.path();
-        hooks.openSuite = [path](const QString &name) { return std::make_shared<Platform::KeyValueStore>(name, path); };
+        hooks.openSuite = [path](const QString &name) {
+            return std::make_shared<Platform::KeyValueStore>(name, path);
+        };
         flags_ = std::make_shared<Flagpole::RemoteFeatureFlagManager>(
             std::make_shared<Flagpole::RemoteFeatureFlagService>(nullptr, hooks), hooks);
         flags_->setLocalOverride(true, Flagpole::RemoteFeatureFlagKey::promptSuggestions);
@@ -105,7 +108,8 @@ private slots:
             knobs.stream.paceMs = 30;
             knobs.stream.chunkChars = 4;
         });
-        emulator_.server->queueReply(QStringLiteral("A rather long reply that takes its time to arrive in full."));
+        emulator_.server->queueReply(
+            QStringLiteral("A rather long reply that takes its time to arrive in full."));
         auto coordinator = makeCoordinator();
         awaitTask(coordinator->submit(QStringLiteral("Take your time")));
         runUntil([&] { return coordinator->state().kind() == ConversationState::Kind::receivingResponse; });
@@ -123,15 +127,17 @@ private slots:
     }
 
     void aRefusedStreamShowsTheBackendsText() {
-        emulator_.server->setFault(QStringLiteral("stream"),
-                                   fault([](Emulator::Fault &f) {
-                                       f.status = 429;
-                                       f.body = QByteArray(R"({"detail": {"message": "Too many requests", "code": "rate_limited"}})");
-                                   }));
+        emulator_.server->setFault(
+            QStringLiteral("stream"), fault([](Emulator::Fault &f) {
+                f.status = 429;
+                f.body =
+                    QByteArray(R"({"detail": {"message": "Too many requests", "code": "rate_limited"}})");
+            }));
         auto coordinator = makeCoordinator();
         awaitTask(coordinator->singleShotSubmit(QStringLiteral("Hello")));
-        QCOMPARE(coordinator->state(), ConversationState::erroredOut(ConversationCoordinatorError(
-                                           ConversationCoordinatorError::Kind::httpError, QStringLiteral("Too many requests"))));
+        QCOMPARE(coordinator->state(),
+                 ConversationState::erroredOut(ConversationCoordinatorError(
+                     ConversationCoordinatorError::Kind::httpError, QStringLiteral("Too many requests"))));
     }
 };
 

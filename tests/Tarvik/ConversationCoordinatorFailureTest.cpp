@@ -49,27 +49,33 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::addColumn<QString>("logLine");
 
-        QTest::newRow("detail object") << 429
-                                       << QByteArray(R"({"detail": {"message": "Slow down", "code": "rate_limited", "clearsIn": 30}})")
-                                       << erroredOut(ErrorKind::httpError, "Slow down") << "rate_limited"
-                                       << "429, object: ConversationStreamDetailError(detail: Detail(message: \"Slow "
-                                          "down\", code: \"rate_limited\", clearsIn: 30)), requestId: ";
+        QTest::newRow("detail object")
+            << 429
+            << QByteArray(R"({"detail": {"message": "Slow down", "code": "rate_limited", "clearsIn": 30}})")
+            << erroredOut(ErrorKind::httpError, "Slow down") << "rate_limited"
+            << "429, object: ConversationStreamDetailError(detail: Detail(message: \"Slow "
+               "down\", code: \"rate_limited\", clearsIn: 30)), requestId: ";
         QTest::newRow("snake-case clears_in is not read")
-            << 429 << QByteArray(R"({"detail": {"message": "Wait", "code": "busy", "clears_in": 5}, "other": 1})")
+            << 429
+            << QByteArray(R"({"detail": {"message": "Wait", "code": "busy", "clears_in": 5}, "other": 1})")
             << erroredOut(ErrorKind::httpError, "Wait") << "busy"
-            << "429, object: ConversationStreamDetailError(detail: Detail(message: \"Wait\", code: \"busy\", clearsIn: "
+            << "429, object: ConversationStreamDetailError(detail: Detail(message: \"Wait\", code: \"busy\", "
+               "clearsIn: "
                "none)), requestId: ";
         const QByteArray withoutCode = R"({"detail": {"message": "No code"}})";
         QTest::newRow("detail object without a code is read as text")
             << 400 << withoutCode << erroredOut(ErrorKind::httpError, QString::fromUtf8(withoutCode))
-            << QString::fromUtf8(withoutCode) << "400, string: " + QString::fromUtf8(withoutCode) + ", requestId: ";
-        QTest::newRow("detail text") << 503 << QByteArray(R"({"detail": "overloaded"})")
-                                     << erroredOut(ErrorKind::httpError, "overloaded") << "overloaded"
-                                     << "503, object: ConversationStreamStringError(detail: \"overloaded\"), requestId: ";
+            << QString::fromUtf8(withoutCode)
+            << "400, string: " + QString::fromUtf8(withoutCode) + ", requestId: ";
+        QTest::newRow("detail text")
+            << 503 << QByteArray(R"({"detail": "overloaded"})")
+            << erroredOut(ErrorKind::httpError, "overloaded") << "overloaded"
+            << "503, object: ConversationStreamStringError(detail: \"overloaded\"), requestId: ";
         QTest::newRow("empty body") << 500 << QByteArray() << erroredOut(ErrorKind::httpError, "") << ""
                                     << "500, string: , requestId: ";
-        QTest::newRow("body that is not UTF-8") << 502 << QByteArray("\xff\xfe\xfd") << erroredOut(ErrorKind::unknown)
-                                                << "unknown" << "Conversation stream failed, requestId: ";
+        QTest::newRow("body that is not UTF-8")
+            << 502 << QByteArray("\xff\xfe\xfd") << erroredOut(ErrorKind::unknown) << "unknown"
+            << "Conversation stream failed, requestId: ";
     }
     void aRefusedStreamIsReadFromItsBody() {
         QFETCH(int, status);
@@ -88,7 +94,8 @@ private slots:
         QCOMPARE(errorLines(f), QStringList{logLine});
         QCOMPARE(f.events->size(), 2);
         QCOMPARE(f.events->last().name, QStringLiteral("iOS: Thread: Completion Error"));
-        QCOMPARE(f.events->last().properties, std::optional(Analytics::AnalyticsProperties{{"reason", reason}}));
+        QCOMPARE(f.events->last().properties,
+                 std::optional(Analytics::AnalyticsProperties{{"reason", reason}}));
         // Nothing of a normal end: no follow-ups.
         QCOMPARE(f.transport->requestsTo("/generate_suggestions").size(), 0);
         QCOMPARE(f.transport->requestsTo("/moderations").size(), 0);
@@ -96,9 +103,11 @@ private slots:
 
     void aResponseWithoutAMessageEndsAsAnUnknownFailure() {
         CoordinatorFixture f;
-        auto coordinator = fail(f, StreamScript{200, {line("R-1", "A-1", "assistant", "Hal"), messageLessLine("R-1", "boom")}});
+        auto coordinator = fail(
+            f, StreamScript{200, {line("R-1", "A-1", "assistant", "Hal"), messageLessLine("R-1", "boom")}});
         QCOMPARE(coordinator->state(), erroredOut(ErrorKind::unknown));
-        QCOMPARE(errorLines(f), (QStringList{"Completion missing a message, error: boom", "Other error received"}));
+        QCOMPARE(errorLines(f),
+                 (QStringList{"Completion missing a message, error: boom", "Other error received"}));
         QCOMPARE(f.eventNames(), QStringList{"iOS: Thread: Generate Completion"});
         // What arrived stays in the tree and is shown.
         QCOMPARE(coordinator->messages().last().text(), QStringLiteral("Hal"));
@@ -130,7 +139,8 @@ private slots:
     void aDroppedTransferIsReportedUnlessSwitchedOff() {
         CoordinatorFixture f;
         StreamScript script{200, {line("R-1", "A-1", "assistant", "Hal")}};
-        script.readFailure = std::make_exception_ptr(API::TransportError(API::TransportError::Kind::connectionLost));
+        script.readFailure =
+            std::make_exception_ptr(API::TransportError(API::TransportError::Kind::connectionLost));
         auto coordinator = fail(f, script);
         QCOMPARE(coordinator->state(), erroredOut(ErrorKind::unknown));
         QCOMPARE(errorLines(f), QStringList{"Other error received"});

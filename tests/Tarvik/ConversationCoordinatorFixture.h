@@ -63,7 +63,8 @@ public:
 private:
     class Body final : public API::ResponseBodyStream {
     public:
-        explicit Body(std::shared_ptr<StreamScript> script) : script_(std::move(script)) {}
+        explicit Body(std::shared_ptr<StreamScript> script)
+            : script_(std::move(script)) {}
         QCoro::Task<std::optional<QByteArray>> read(std::stop_token stop) override {
             const auto script = script_;
             if (next_ == script->holdAt && script->holdGate)
@@ -148,7 +149,8 @@ inline QByteArray line(const QString &conversationId, const QString &messageId, 
                         {"content", QJsonObject{{"content_type", "text"}, {"parts", QJsonArray{text}}}}};
     if (createTime)
         message.insert("create_time", *createTime);
-    const QJsonObject response{{"conversation_id", conversationId}, {"message", message}, {"error", QJsonValue()}};
+    const QJsonObject response{
+        {"conversation_id", conversationId}, {"message", message}, {"error", QJsonValue()}};
     return "data: " + QJsonDocument(response).toJson(QJsonDocument::Compact) + "\n\n";
 }
 
@@ -194,7 +196,8 @@ public:
     std::shared_ptr<Settings::UserDefaultsSettings> settings;
     std::shared_ptr<RoutedRequestMaker> transport = std::make_shared<RoutedRequestMaker>();
     std::shared_ptr<ScriptedStreamOpener> streams = std::make_shared<ScriptedStreamOpener>();
-    std::shared_ptr<APITestSupport::FakeTokenProvider> tokens = std::make_shared<APITestSupport::FakeTokenProvider>();
+    std::shared_ptr<APITestSupport::FakeTokenProvider> tokens =
+        std::make_shared<APITestSupport::FakeTokenProvider>();
     std::shared_ptr<API::API> api;
     std::shared_ptr<Tarvik::ModelsProvider> modelsProvider;
     std::shared_ptr<Tarvik::PluginManager> pluginManager;
@@ -212,7 +215,8 @@ public:
         settings = std::make_shared<Settings::UserDefaultsSettings>(suite, clock);
         Platform::DeploymentConfig deployment;
         deployment.backendOrigin = QUrl(QStringLiteral("https://backend.example"));
-        api = std::make_shared<API::API>(transport, streams, tokens, *settings, deployment, QStringLiteral("DEVICE-1"));
+        api = std::make_shared<API::API>(transport, streams, tokens, *settings, deployment,
+                                         QStringLiteral("DEVICE-1"));
         modelsProvider = std::make_shared<Tarvik::ModelsProvider>(api);
         pluginManager = std::make_shared<Tarvik::PluginManager>(api, modelsProvider, nullptr);
         Flagpole::FeatureFlagHooks hooks;
@@ -220,12 +224,14 @@ public:
         hooks.reportEvaluation = [](const QString &, bool) {};
         hooks.log = Logging::Log(std::make_shared<TestSupport::RecordingLogger>());
         const QString path = dir.path();
-        hooks.openSuite = [path](const QString &name) { return std::make_shared<Platform::KeyValueStore>(name, path); };
+        hooks.openSuite = [path](const QString &name) {
+            return std::make_shared<Platform::KeyValueStore>(name, path);
+        };
         flags = std::make_shared<Flagpole::RemoteFeatureFlagManager>(
             std::make_shared<Flagpole::RemoteFeatureFlagService>(nullptr, hooks), hooks);
         repository = std::make_shared<Tarvik::ConversationRepository>(
-            std::make_shared<Tarvik::ConversationService>(api), cache, [this] { return settings->historyEnabled(); },
-            historySwitched.publisher(), [] { return false; });
+            std::make_shared<Tarvik::ConversationService>(api), cache,
+            [this] { return settings->historyEnabled(); }, historySwitched.publisher(), [] { return false; });
     }
 
     Tarvik::ConversationCoordinator::Dependencies dependencies() const {
@@ -245,7 +251,8 @@ public:
     }
 
     std::shared_ptr<Tarvik::ConversationCoordinator> coordinator(Tarvik::Conversation conversation) const {
-        return std::make_shared<Tarvik::ConversationCoordinator>(std::move(conversation), repository, dependencies());
+        return std::make_shared<Tarvik::ConversationCoordinator>(std::move(conversation), repository,
+                                                                 dependencies());
     }
 
     QStringList eventNames() const {
@@ -269,7 +276,8 @@ struct Recorder {
     std::shared_ptr<QList<T>> values = std::make_shared<QList<T>>();
     Platform::Subscription subscription;
     explicit Recorder(const Platform::Publisher<T> &publisher) {
-        subscription = publisher.subscribe(std::weak_ptr<void>(values), [values = values](const T &v) { values->append(v); });
+        subscription = publisher.subscribe(std::weak_ptr<void>(values),
+                                           [values = values](const T &v) { values->append(v); });
     }
 };
 

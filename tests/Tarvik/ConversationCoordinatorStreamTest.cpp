@@ -27,7 +27,8 @@ QStringList branchRoles(const ConversationCoordinator &coordinator) {
 }
 
 int count(const QList<ConversationState> &states, Kind kind) {
-    return int(std::count_if(states.cbegin(), states.cend(), [kind](const auto &s) { return s.kind() == kind; }));
+    return int(
+        std::count_if(states.cbegin(), states.cend(), [kind](const auto &s) { return s.kind() == kind; }));
 }
 
 } // namespace
@@ -46,8 +47,9 @@ class ConversationCoordinatorStreamTest : public QObject {
 private slots:
     void theFirstAndALaterSubmitSendWhatTheConversationNeeds() {
         CoordinatorFixture f;
-        f.transport->answers.insert(QStringLiteral("/models"),
-                                    R"({"models": [{"slug": "qrm-4", "max_tokens": 1, "title": "Q", "description": "",
+        f.transport->answers.insert(
+            QStringLiteral("/models"),
+            R"({"models": [{"slug": "qrm-4", "max_tokens": 1, "title": "Q", "description": "",
                                         "tags": [], "enabled_tools": ["tools3"]}], "categories": []})");
         awaitTask(f.modelsProvider->fetchModels(true));
         auto conversation = newConversation();
@@ -73,7 +75,8 @@ private slots:
         QCOMPARE(firstMessages.at(1)["author"]["role"].toString(), QStringLiteral("user"));
         QCOMPARE(firstMessages.at(1)["content"]["parts"][0].toString(), QStringLiteral("Hello"));
         // The user's node has an id of its own, not its message's.
-        const auto userNode = coordinator->currentLeafNode()->tree()->node(*coordinator->currentLeafNode()->parent());
+        const auto userNode =
+            coordinator->currentLeafNode()->tree()->node(*coordinator->currentLeafNode()->parent());
         QCOMPARE(userNode->content().id, firstMessages.at(1)["id"].toString());
         QVERIFY(userNode->id() != userNode->content().id);
 
@@ -112,10 +115,13 @@ private slots:
         const Message answer = coordinator->messages().last();
         const QString userMessageId = coordinator->messages().first().id;
 
-        f.streams->scripts.push_back(StreamScript{200, {line("R-1", "A-1", "assistant", "Once upon a time")}});
+        f.streams->scripts.push_back(
+            StreamScript{200, {line("R-1", "A-1", "assistant", "Once upon a time")}});
         Recorder<ConversationState> states(coordinator->statePublisher());
         awaitTask(coordinator->continue_(answer));
-        runUntil([&] { return coordinator->state().kind() == Kind::ready && lastText(*coordinator).endsWith("time"); });
+        runUntil([&] {
+            return coordinator->state().kind() == Kind::ready && lastText(*coordinator).endsWith("time");
+        });
         const QJsonObject continued = f.streams->sentBody(1);
         QCOMPARE(continued.value("action").toString(), QStringLiteral("continue"));
         QCOMPARE(continued.value("parent_message_id").toString(), QStringLiteral("A-1"));
@@ -169,7 +175,8 @@ private slots:
         reply(f, *coordinator, QStringLiteral("Count"), lines);
 
         QCOMPARE(branchRoles(*coordinator), (QStringList{"user", "assistant"}));
-        QCOMPARE(coordinator->currentLeafNode()->content().text(), QStringLiteral("w1 w2 w3 w4 w5 w6 w7 w8 w9 w10"));
+        QCOMPARE(coordinator->currentLeafNode()->content().text(),
+                 QStringLiteral("w1 w2 w3 w4 w5 w6 w7 w8 w9 w10"));
         QCOMPARE(count(*states.values, Kind::receivingResponse), 10);
         QCOMPARE(states.values->last().kind(), Kind::ready);
         // Each response showed its text as an unfinished reply.
@@ -180,7 +187,8 @@ private slots:
         }
         QCOMPARE(partials.size(), 10);
         QVERIFY(coordinator->messages().last().isComplete);
-        QCOMPARE(f.eventNames(), (QStringList{"iOS: Thread: Generate Completion", "iOS: Thread: Completion Finished"}));
+        QCOMPARE(f.eventNames(),
+                 (QStringList{"iOS: Thread: Generate Completion", "iOS: Thread: Completion Finished"}));
 
         // The user message is moderated on the first response, the reply at the end.
         const auto moderations = f.transport->requestsTo("/moderations");
@@ -190,8 +198,10 @@ private slots:
         QCOMPARE(bodyOf(moderations.at(1)).value("message_id").toString(), QStringLiteral("A-1"));
         const auto asked = f.transport->requestsTo("/generate_suggestions");
         QCOMPARE(asked.size(), 1);
-        QCOMPARE(asked.first().url.path(), QStringLiteral("/backend-api/conversation/R-1/experimental/generate_suggestions"));
-        QCOMPARE(bodyOf(asked.first()), (QJsonObject{{"message_id", "A-1"}, {"model", "qrm-3.5"}, {"num_suggestions", 2}}));
+        QCOMPARE(asked.first().url.path(),
+                 QStringLiteral("/backend-api/conversation/R-1/experimental/generate_suggestions"));
+        QCOMPARE(bodyOf(asked.first()),
+                 (QJsonObject{{"message_id", "A-1"}, {"model", "qrm-3.5"}, {"num_suggestions", 2}}));
         runUntil([&] { return !coordinator->suggestions().isEmpty(); });
         QCOMPARE(coordinator->suggestions(), f.transport->suggestions);
     }
@@ -228,7 +238,8 @@ private slots:
         QCOMPARE(branchRoles(*coordinator), (QStringList{"user", "assistant", "tool", "assistant"}));
         QCOMPARE(coordinator->currentLeafNode()->content().id, QStringLiteral("A-2"));
         // A missing create time is filled in; a given one is kept.
-        const auto tool = coordinator->currentLeafNode()->tree()->node(*coordinator->currentLeafNode()->parent());
+        const auto tool =
+            coordinator->currentLeafNode()->tree()->node(*coordinator->currentLeafNode()->parent());
         QCOMPARE(tool->content().createTime, std::optional<double>(1700000000.5));
         QVERIFY(coordinator->currentLeafNode()->content().createTime.value_or(0) > 1700000000.5);
     }
@@ -296,7 +307,8 @@ private slots:
         runUntil([&] { return lastText(*coordinator) == QStringLiteral("w1"); });
 
         bool secondEnded = false;
-        const auto waitForSecond = [](std::shared_ptr<ConversationCoordinator> c, bool &ended) -> QCoro::Task<void> {
+        const auto waitForSecond = [](std::shared_ptr<ConversationCoordinator> c,
+                                      bool &ended) -> QCoro::Task<void> {
             co_await c->singleShotSubmit(QStringLiteral("Second"));
             ended = true;
         };
@@ -335,7 +347,8 @@ private slots:
         if (stopWhileOpening)
             script.openGate = Platform::Wakeup::make();
         else
-            script.readFailure = std::make_exception_ptr(API::TransportError(API::TransportError::Kind::connectionLost));
+            script.readFailure =
+                std::make_exception_ptr(API::TransportError(API::TransportError::Kind::connectionLost));
         f.streams->scripts.push_back(script);
         awaitTask(coordinator->submit(QStringLiteral("Hello")));
         if (stopWhileOpening) {
@@ -374,24 +387,31 @@ private slots:
         runUntil([&] { return coordinator->state().kind() == Kind::ready; });
         drainEvents();
         // The reply grew in the tree it started in, and the refresh came in after it.
-        QCOMPARE(streamingTree->node(coordinator->conversation().currentLeafNodeId.value_or(QString())), nullptr);
+        QCOMPARE(streamingTree->node(coordinator->conversation().currentLeafNodeId.value_or(QString())),
+                 nullptr);
         QCOMPARE(coordinator->conversation().title, std::optional<QString>("From the backend"));
         QCOMPARE(coordinator->conversation().tree(), refreshed.tree());
-        const auto replyNode = streamingTree->first([](const TreeNode &n) { return n.content().id == "A-1"; });
+        const auto replyNode =
+            streamingTree->first([](const TreeNode &n) { return n.content().id == "A-1"; });
         QCOMPARE(replyNode->content().text(), QStringLiteral("w1 w2 w3"));
     }
 
     void overlappingModerationsKeepEveryVerdict() {
         CoordinatorFixture f;
         f.transport->holdModerations = true;
-        f.transport->moderationVerdicts = {QJsonObject{{"flagged", true}, {"blocked", false}, {"moderation_id", "m1"}},
-                                           QJsonObject{{"flagged", false}, {"blocked", true}, {"moderation_id", "m2"}}};
+        f.transport->moderationVerdicts = {
+            QJsonObject{{"flagged", true}, {"blocked", false}, {"moderation_id", "m1"}},
+            QJsonObject{{"flagged", false}, {"blocked", true}, {"moderation_id", "m2"}}};
         auto coordinator = f.coordinator(newConversation());
         reply(f, *coordinator, QStringLiteral("Hello"), {line("R-1", "A-1", "assistant", "Hi")});
         QCOMPARE(f.transport->requestsTo("/moderations").size(), 2);
 
         f.transport->releaseModerations();
-        runUntil([&] { return coordinator->conversation().moderationResults.value_or(QList<API::ModerationResult>{}).size() == 2; });
+        runUntil([&] {
+            return coordinator->conversation()
+                       .moderationResults.value_or(QList<API::ModerationResult>{})
+                       .size() == 2;
+        });
         const auto results = *coordinator->conversation().moderationResults;
         const QString userMessageId = coordinator->messages().first().id;
         // The two answers are decoded on workers, so either may come back first.

@@ -83,12 +83,14 @@ private slots:
         QTest::addColumn<bool>("onBackend");
         QTest::addColumn<TitleState>("expected");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("backend placeholder") << std::optional<QString>("New chat") << true << TitleState::empty() << "New Chat";
-        QTest::newRow("a real title") << std::optional<QString>("New Chat") << true << TitleState::titled("New Chat")
-                                      << "New Chat";
-        QTest::newRow("untitled on the backend") << std::optional<QString>() << true << TitleState::empty() << "New Chat";
-        QTest::newRow("not on the backend") << std::optional<QString>() << false << TitleState::unsupported()
-                                            << "New Chat";
+        QTest::newRow("backend placeholder")
+            << std::optional<QString>("New chat") << true << TitleState::empty() << "New Chat";
+        QTest::newRow("a real title")
+            << std::optional<QString>("New Chat") << true << TitleState::titled("New Chat") << "New Chat";
+        QTest::newRow("untitled on the backend")
+            << std::optional<QString>() << true << TitleState::empty() << "New Chat";
+        QTest::newRow("not on the backend")
+            << std::optional<QString>() << false << TitleState::unsupported() << "New Chat";
     }
     void theTitleStateFollowsTheConversation() {
         QFETCH(std::optional<QString>, title);
@@ -138,9 +140,11 @@ private slots:
         CoordinatorFixture f;
         auto coordinator = f.coordinator(newConversation());
         coordinator->select(QList<Plugin>{plugin("p-1", "weather"), plugin("p-2", "maps")});
-        QCOMPARE(coordinator->conversation().configuration.pluginIDs, std::optional(QList<QString>{"p-1", "p-2"}));
+        QCOMPARE(coordinator->conversation().configuration.pluginIDs,
+                 std::optional(QList<QString>{"p-1", "p-2"}));
         // Nothing is installed: both are unknown ids now.
-        QCOMPARE(coordinator->pluginTypes(), (QList<PluginType>{PluginType::unknownID("p-1"), PluginType::unknownID("p-2")}));
+        QCOMPARE(coordinator->pluginTypes(),
+                 (QList<PluginType>{PluginType::unknownID("p-1"), PluginType::unknownID("p-2")}));
         QVERIFY(coordinator->pluginsForDisplay().isEmpty());
 
         coordinator->select(QList<Plugin>{});
