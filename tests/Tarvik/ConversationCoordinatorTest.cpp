@@ -152,6 +152,41 @@ private slots:
         QVERIFY(coordinator->pluginTypes().isEmpty());
     }
 
+    void configuredPlugInsResolveOnceInstalled() {
+        CoordinatorFixture f;
+        f.transport->answers.insert(QStringLiteral("/aip/p"),
+                                    R"({"count": 1, "items": [{"id": "p-1", "namespace": "weather",
+                                        "user_settings": {"is_installed": true}, "manifest": {"name_for_human": "Weather",
+                                        "description_for_human": "", "auth": {"type": "none"}}}]})");
+        auto conversation = storedConversation();
+        conversation.configuration.pluginIDs = QList<QString>{"p-1", "p-9"};
+        auto coordinator = f.coordinator(conversation);
+        drainEvents();
+        QCOMPARE(coordinator->pluginTypes(),
+                 (QList<PluginType>{PluginType::unknownID("p-1"), PluginType::unknownID("p-9")}));
+        Recorder<QList<Message>> lists(coordinator->messagesPublisher());
+        drainEvents();
+        lists.values->clear();
+
+        awaitTask(f.pluginManager->refreshInstalledPlugins());
+        runUntil([&] { return coordinator->pluginTypes().first().plugin().has_value(); });
+        QCOMPARE(coordinator->pluginTypes().first().plugin()->nameForHuman, QStringLiteral("Weather"));
+        QCOMPARE(coordinator->pluginTypes().last(), PluginType::unknownID("p-9"));
+        QVERIFY(coordinator->pluginsForDisplay().contains("weather"));
+        drainEvents();
+        QVERIFY(!lists.values->isEmpty()); // the messages were rebuilt with the plug-in
+    }
+
+    void aFailedStoreIsLoggedAndChangesNothing() {
+        CoordinatorFixture f;
+        f.cache->failingIds << QStringLiteral("C-1");
+        auto coordinator = f.coordinator(storedConversation());
+        drainEvents();
+        QCOMPARE(f.logger->lines(), QStringList{"error: Unable to update conversation"});
+        QCOMPARE(coordinator->messages().size(), 2);
+        QVERIFY(!coordinator->isDeleted());
+    }
+
     void eventsFromTheRepositoryAreFollowedUnlessTheyAreItsOwn() {
         CoordinatorFixture f;
         auto coordinator = f.coordinator(storedConversation());
