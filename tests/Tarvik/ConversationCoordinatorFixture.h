@@ -25,6 +25,11 @@ namespace TarvikTest {
 // One scripted reply: the status and body lines it answers with, optionally held before a given line
 // until the test opens the gate, or failing to open or after its lines.
 struct StreamScript {
+    StreamScript() = default;
+    StreamScript(std::optional<int> status, QList<QByteArray> chunks)
+        : status(status)
+        , chunks(std::move(chunks)) {}
+
     std::optional<int> status = 200;
     QList<QByteArray> chunks;
     std::exception_ptr openFailure;
