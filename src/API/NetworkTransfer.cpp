@@ -14,9 +14,11 @@ void deleteLater(QNetworkReply *reply) {
         reply->deleteLater();
 }
 
-// Errors after which Qt still hands over a whole HTTP response (4xx and 5xx statuses).
+// Errors after which Qt still hands over a whole HTTP response (4xx and 5xx statuses); Qt reports a
+// 400 as a protocol error, apart from the other 4xx statuses.
 bool isHttpStatusError(QNetworkReply::NetworkError error) {
-    return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
+    return error == QNetworkReply::ProtocolInvalidOperationError ||
+           (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
            (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
 }
 } // namespace

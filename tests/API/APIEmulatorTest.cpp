@@ -124,6 +124,7 @@ private slots:
     void errorStatusesCarryTheRequestIdAndTheirTexts_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("text");
+        QTest::newRow("400") << 400 << "There is a problem with your request. (400, %1)";
         QTest::newRow("404") << 404 << "There is a problem with your request. (404, %1)";
         QTest::newRow("429") << 429 << "Please try again later. (429, %1)";
         QTest::newRow("503") << 503 << "The server is having problems. Please try again later. (503, %1)";
