@@ -84,6 +84,10 @@ QStringList Catalog::modelSlugs() {
     return slugs;
 }
 
+QStringList Catalog::acceptedModelSlugs() {
+    return modelSlugs() << QStringLiteral("text-corvane-002-render");
+}
+
 QString Catalog::defaultModel() {
     return QStringLiteral("qrm-3.5");
 }

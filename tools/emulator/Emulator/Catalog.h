@@ -12,6 +12,9 @@ public:
     static QJsonArray models();
     static QJsonArray categories();
     static QStringList modelSlugs();
+    // What a reply may be asked of: the listed models and the service's long-standing default,
+    // which clients send for a conversation whose model was never chosen but which is not listed.
+    static QStringList acceptedModelSlugs();
     static QString defaultModel();
     // Plug-ins as the store lists them, without the user's settings.
     static QList<QJsonObject> plugins();

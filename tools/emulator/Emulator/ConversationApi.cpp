@@ -207,7 +207,7 @@ ResponsePlan ConversationApi::stream(const HttpRequest &request) {
     if (!(pluginIds.isUndefined() || pluginIds.isNull() || isStringArray(pluginIds)))
         return invalid(QStringLiteral("plugin_ids must be a list of texts"));
     const QString model = body->value(QStringLiteral("model")).toString();
-    if (!Catalog::modelSlugs().contains(model))
+    if (!Catalog::acceptedModelSlugs().contains(model))
         return ResponsePlan::detail(400, QStringLiteral("Model not found: ") + model);
 
     const QString parentId = body->value(QStringLiteral("parent_message_id")).toString();

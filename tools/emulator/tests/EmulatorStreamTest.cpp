@@ -216,6 +216,16 @@ private slots:
         QCOMPARE(client->get(client->api("/conversations")).json().value("total").toInt(), 0);
     }
 
+    // A conversation whose model was never chosen asks for the service's long-standing default,
+    // which the models list does not show.
+    void theUnlistedDefaultModelIsServed() {
+        QJsonObject body = nextRequest("Hello");
+        body.insert("model", "text-corvane-002-render");
+        const Response response = stream(body);
+        QCOMPARE(response.error, QNetworkReply::NoError);
+        QVERIFY(!replyMessages(response.body).isEmpty());
+    }
+
     void refusedBeforeStreaming_data() {
         QTest::addColumn<QJsonObject>("change"); // keys to set on a valid request; null removes
         QTest::addColumn<int>("status");
