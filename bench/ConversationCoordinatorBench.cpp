@@ -8,6 +8,7 @@
 // streamReply/<earlier messages>/<events>: CPU time of the process for the whole reply, with
 // per_event_us the same divided by the events. Building the conversation and the events is not timed.
 #include "API/API.h"
+#include "ConversationCorpus.h"
 #include "Flagpole/FeatureFlagRegistrations.h"
 #include "Logging/Log.h"
 #include "Settings/UserDefaultsSettings.h"
@@ -130,38 +131,12 @@ std::shared_ptr<const QList<QByteArray>> replyEvents(int events) {
     return lines;
 }
 
-API::ConversationMessage earlierMessage(int index) {
-    API::ConversationMessage m;
-    m.id = QStringLiteral("message-%1").arg(index);
-    m.createTime = 1687219200.0 + index;
-    const bool fromUser = index % 2 == 1;
-    m.author.role =
-        fromUser ? API::ConversationMessageAuthorRole::user : API::ConversationMessageAuthorRole::assistant;
-    m.content = API::TextContent::fromText(
-        QStringLiteral(
-            "An earlier message of ordinary length with some **Markdown** and a sentence or two more. ")
-            .repeated(fromUser ? 1 : 6));
-    if (!fromUser) {
-        m.endTurn = true;
-        m.metadata = API::ConversationMessageMetadata{};
-        m.metadata->modelSlug = QStringLiteral("qrm-3.5");
-    }
-    return m;
-}
-
-// A system root and a chain of `messages` earlier messages, on the backend already.
+// The earlier messages of a conversation that is on the backend already.
 Conversation conversationWith(int messages) {
-    Conversation conversation(QStringLiteral("bench"),
-                              ConversationConfig{QStringLiteral("qrm-3.5"), QList<QString>{}});
+    Conversation conversation = BenchCorpus::chainConversation(messages);
+    conversation.configuration = ConversationConfig{QStringLiteral("qrm-3.5"), QList<QString>{}};
     conversation.remoteId = QStringLiteral("remote-1");
     conversation.title = QStringLiteral("Lighthouses");
-    TreeNodePtr parent = conversation.tree()->rootNode();
-    for (int i = 1; i <= messages; ++i) {
-        auto child = TreeNode::make(QStringLiteral("node-%1").arg(i), Instant{double(i)}, earlierMessage(i));
-        parent->add(child);
-        parent = child;
-    }
-    conversation.currentLeafNodeId = parent->id();
     return conversation;
 }
 
