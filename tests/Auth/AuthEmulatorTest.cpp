@@ -236,9 +236,14 @@ private slots:
     void aServerErrorOrNoAnswerKeepsTheSession_data() {
         QTest::addColumn<Emulator::Fault>("fault");
         QTest::addColumn<IdentityError::Kind>("kind");
-        QTest::newRow("503") << Emulator::Fault{.status = 503, .times = 1} << IdentityError::Kind::server;
-        QTest::newRow("dropped") << Emulator::Fault{.dropBeforeResponse = true, .times = 2}
-                                 << IdentityError::Kind::transport;
+        Emulator::Fault serverError;
+        serverError.status = 503;
+        serverError.times = 1;
+        Emulator::Fault dropped;
+        dropped.dropBeforeResponse = true;
+        dropped.times = 2;
+        QTest::newRow("503") << serverError << IdentityError::Kind::server;
+        QTest::newRow("dropped") << dropped << IdentityError::Kind::transport;
     }
 
     void aServerErrorOrNoAnswerKeepsTheSession() {
@@ -337,8 +342,11 @@ private slots:
         e.advance(3600s);
         awaitTask(e.session().token());
         keep();
-        e.server.setFault(QStringLiteral("token"),
-                          {.status = 500, .body = QByteArray("{\"error\":\"server_error\"}"), .times = 1});
+        Emulator::Fault serverError;
+        serverError.status = 500;
+        serverError.body = QByteArray(R"({"error":"server_error"})");
+        serverError.times = 1;
+        e.server.setFault(QStringLiteral("token"), serverError);
         e.advance(3600s);
         errorOf<IdentityError>(e.session().token());
         awaitTask(
