@@ -126,18 +126,30 @@ private slots:
         QCOMPARE(coordinator->state(), ConversationState::ready());
     }
 
+    void aRefusedStreamShowsTheBackendsText_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("429, message in an object")
+            << 429 << QByteArray(R"({"detail": {"message": "Too many requests", "code": "rate_limited"}})")
+            << "Too many requests";
+        // Qt reports a 400 apart from the other statuses; it is still the backend's answer.
+        QTest::newRow("400, plain detail")
+            << 400 << QByteArray(R"({"detail": "Model not found: qrm-9"})") << "Model not found: qrm-9";
+    }
     void aRefusedStreamShowsTheBackendsText() {
-        emulator_.server->setFault(
-            QStringLiteral("stream"), fault([](Emulator::Fault &f) {
-                f.status = 429;
-                f.body =
-                    QByteArray(R"({"detail": {"message": "Too many requests", "code": "rate_limited"}})");
-            }));
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, text);
+        emulator_.server->setFault(QStringLiteral("stream"), fault([&](Emulator::Fault &f) {
+                                       f.status = status;
+                                       f.body = body;
+                                   }));
         auto coordinator = makeCoordinator();
         awaitTask(coordinator->singleShotSubmit(QStringLiteral("Hello")));
         QCOMPARE(coordinator->state(),
-                 ConversationState::erroredOut(ConversationCoordinatorError(
-                     ConversationCoordinatorError::Kind::httpError, QStringLiteral("Too many requests"))));
+                 ConversationState::erroredOut(
+                     ConversationCoordinatorError(ConversationCoordinatorError::Kind::httpError, text)));
     }
 };
 
