@@ -110,6 +110,9 @@ private:
         quint64 generation = 0;
     };
 
+    // Reads the cache first, then the first page (fromStart) or the next one; a failure is logged and
+    // shown in the fetch state, never thrown.
+    QCoro::Task<void> loadListPage(bool fromStart);
     QCoro::Task<void> fetchPage(qint64 offset);
     QCoro::Task<void> merge(ConversationPage page, QList<Conversation> previous, bool hasMoreItems,
                             Instant requestedAt);

@@ -20,43 +20,32 @@ Instant distantFuture() {
 } // namespace
 
 QCoro::Task<void> ConversationRepository::refreshConversationList() {
-    QPointer<QObject> alive(this);
-    co_await loadFromCacheIfNeeded();
-    if (!alive)
-        co_return;
-    std::exception_ptr failure;
-    try {
-        co_await fetchPage(0);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive || listStop_.stop_requested())
-        co_return;
-    if (failure) {
-        Logging::Log::main().error(QStringLiteral("Error refreshing conversations"), failure);
-        fetchState_.set(FetchState::refreshFailed);
-    }
+    return loadListPage(true);
 }
 
 QCoro::Task<void> ConversationRepository::fetchMoreItems() {
     if (!hasMoreItems_.get())
         co_return;
+    co_await loadListPage(false);
+}
+
+QCoro::Task<void> ConversationRepository::loadListPage(bool fromStart) {
     QPointer<QObject> alive(this);
     co_await loadFromCacheIfNeeded();
     if (!alive)
         co_return;
     std::exception_ptr failure;
     try {
-        co_await fetchPage(currentOffset_);
+        co_await fetchPage(fromStart ? 0 : currentOffset_);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!alive || listStop_.stop_requested())
+    if (!alive || listStop_.stop_requested() || !failure)
         co_return;
-    if (failure) {
-        Logging::Log::main().error(QStringLiteral("Error fetching more conversations"), failure);
-        fetchState_.set(FetchState::fetchMoreItemsFailed);
-    }
+    Logging::Log::main().error(fromStart ? QStringLiteral("Error refreshing conversations")
+                                         : QStringLiteral("Error fetching more conversations"),
+                               failure);
+    fetchState_.set(fromStart ? FetchState::refreshFailed : FetchState::fetchMoreItemsFailed);
 }
 
 bool ConversationRepository::hasFetched(const Conversation &conversation) const {
