@@ -11,6 +11,19 @@ namespace Tarvik {
 
 namespace {
 
+// The backend's error text is its own to choose, may run to a megabyte and may echo the user's words:
+// the log line and the completion-error event keep only its start. The error row shows it whole.
+constexpr qsizetype recordedTextLength = 200;
+
+QString forRecord(const QString &text) {
+    if (text.size() <= recordedTextLength)
+        return text;
+    qsizetype length = recordedTextLength;
+    if (text.at(length - 1).isHighSurrogate())
+        --length; // never half a character
+    return text.left(length) + QStringLiteral("…");
+}
+
 // {"detail": {"message": "...", "code": "...", "clearsIn": 30}}; the keys are read exactly as
 // written, so a snake-case "clears_in" is not seen.
 struct DetailError {
@@ -18,10 +31,12 @@ struct DetailError {
     QString code;
     std::optional<qint64> clearsIn;
 
+    // For the log line.
     QString description() const {
         return QStringLiteral("ConversationStreamDetailError(detail: Detail(message: \"%1\", code: \"%2\", "
                               "clearsIn: %3))")
-            .arg(message, code, clearsIn ? QString::number(*clearsIn) : QStringLiteral("none"));
+            .arg(forRecord(message), forRecord(code),
+                 clearsIn ? QString::number(*clearsIn) : QStringLiteral("none"));
     }
 };
 
@@ -29,8 +44,9 @@ struct DetailError {
 struct StringError {
     QString detail;
 
+    // For the log line.
     QString description() const {
-        return QStringLiteral("ConversationStreamStringError(detail: \"%1\")").arg(detail);
+        return QStringLiteral("ConversationStreamStringError(detail: \"%1\")").arg(forRecord(detail));
     }
 };
 
@@ -79,7 +95,7 @@ bool ConversationCoordinator::handleStreamError(std::exception_ptr error) {
     };
     const auto trackReason = [this](const QString &reason) {
         track(Analytics::ThreadEvent::completionError,
-              Analytics::AnalyticsProperties{{QStringLiteral("reason"), reason}});
+              Analytics::AnalyticsProperties{{QStringLiteral("reason"), forRecord(reason)}});
     };
 
     try {
@@ -104,8 +120,8 @@ bool ConversationCoordinator::handleStreamError(std::exception_ptr error) {
             log().error(status + QStringLiteral(", object: ") + decoded->description() +
                         QStringLiteral(", requestId: ") + requestId);
         } else if (const std::optional<QString> &text = apiError.bodyText()) {
-            log().error(status + QStringLiteral(", string: ") + *text + QStringLiteral(", requestId: ") +
-                        requestId);
+            log().error(status + QStringLiteral(", string: ") + forRecord(*text) +
+                        QStringLiteral(", requestId: ") + requestId);
             publish(Kind::httpError, *text);
             trackReason(*text);
         } else {

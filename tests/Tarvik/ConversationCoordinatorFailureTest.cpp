@@ -1,6 +1,7 @@
 // A failed reply as the coordinator reports it: each shape of the backend's error body, a body that
 // is not text, a response without a message, and the client's own failures; the state shown, the
-// log line and the completion-error event, and nothing of a normal end.
+// log line and the completion-error event (which keep only the start of a long text), and nothing
+// of a normal end.
 #include "ConversationCoordinatorFixture.h"
 #include "Support/TestMain.h"
 
@@ -76,6 +77,30 @@ private slots:
         QTest::newRow("body that is not UTF-8")
             << 502 << QByteArray("\xff\xfe\xfd") << erroredOut(ErrorKind::unknown) << "unknown"
             << "Conversation stream failed, requestId: ";
+
+        // The backend's text may be long and may echo the user's words: the error row shows it whole,
+        // the log line and the event keep its first 200 characters.
+        const QString longText = QString(200, 'x') + QString(5000, 'y');
+        const QString cut = QString(200, 'x') + QStringLiteral("…");
+        QTest::newRow("long detail message and code")
+            << 429
+            << QJsonDocument(QJsonObject{{"detail", QJsonObject{{"message", longText}, {"code", longText}}}})
+                   .toJson()
+            << erroredOut(ErrorKind::httpError, longText) << cut
+            << "429, object: ConversationStreamDetailError(detail: Detail(message: \"" + cut +
+                   "\", code: \"" + cut + "\", clearsIn: none)), requestId: ";
+        QTest::newRow("long detail text")
+            << 503 << QJsonDocument(QJsonObject{{"detail", longText}}).toJson()
+            << erroredOut(ErrorKind::httpError, longText) << cut
+            << "503, object: ConversationStreamStringError(detail: \"" + cut + "\"), requestId: ";
+        QTest::newRow("long text") << 500 << longText.toUtf8() << erroredOut(ErrorKind::httpError, longText)
+                                   << cut << "500, string: " + cut + ", requestId: ";
+        // A cut never splits a character written as two UTF-16 units.
+        const QString emoji = QString(199, 'x') + QStringLiteral("\U0001F600") + QString(100, 'y');
+        const QString emojiCut = QString(199, 'x') + QStringLiteral("…");
+        QTest::newRow("long text with a character across the cut")
+            << 500 << emoji.toUtf8() << erroredOut(ErrorKind::httpError, emoji) << emojiCut
+            << "500, string: " + emojiCut + ", requestId: ";
     }
     void aRefusedStreamIsReadFromItsBody() {
         QFETCH(int, status);
