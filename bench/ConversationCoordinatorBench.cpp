@@ -128,6 +128,7 @@ std::shared_ptr<const QList<QByteArray>> replyEvents(int events) {
             {"conversation_id", "remote-1"}, {"message", message}, {"error", QJsonValue()}};
         lines->append("data: " + QJsonDocument(response).toJson(QJsonDocument::Compact) + "\n\n");
     }
+    lines->append("data: [DONE]\n\n");
     return lines;
 }
 

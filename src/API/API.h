@@ -169,9 +169,12 @@ public:
     // (the body read up to the reader's limit, no request id), a response that is not HTTP
     // APIError::notHTTPResponse; token, encoding and transport errors are thrown unchanged. The
     // response is not recorded in lastAPIResponse. Cancelling through stop while the body streams
-    // ends the stream after what it has delivered; the consumer calls next() without that token.
+    // ends the stream after what it has delivered; the consumer calls next() without that token. The
+    // end of the body ends the stream normally unless ending names the error of a body that ends
+    // without "[DONE]".
     template <typename Value, typename Body>
-    QCoro::Task<Platform::AsyncStream<Value>> stream(Body body, QUrl url, std::stop_token stop = {}) {
+    QCoro::Task<Platform::AsyncStream<Value>> stream(Body body, QUrl url, std::stop_token stop = {},
+                                                     EventSource::Ending ending = {}) {
         QByteArray encoded = apiEncoder.encode(body);
         Request request = co_await streamRequest(std::move(encoded), url);
         if (stop.stop_requested())
@@ -185,7 +188,7 @@ public:
             }};
         try {
             co_return co_await reader.objects(response.statusCode, std::move(response.body),
-                                              std::move(decoder), std::move(stop));
+                                              std::move(decoder), std::move(stop), std::move(ending));
         } catch (const EventSource::EventSourceError &error) {
             throw refusedStream(error, url);
         }
@@ -203,6 +206,8 @@ public:
     QCoro::Task<UpdateConversationResponse> deleteConversation(QString conversationId,
                                                                std::stop_token stop = {});
     QCoro::Task<UpdateConversationResponse> clearConversations(std::stop_token stop = {});
+    // The backend closes every whole reply with "[DONE]": a body that ends without it was cut, and the
+    // stream ends with TransportError connectionLost after the values delivered.
     QCoro::Task<Platform::AsyncStream<ConversationStreamResponse>>
     streamingConversation(ConversationStreamRequest request, std::stop_token stop = {});
 

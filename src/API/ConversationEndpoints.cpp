@@ -50,7 +50,10 @@ QCoro::Task<UpdateConversationResponse> API::clearConversations(std::stop_token 
 
 QCoro::Task<Platform::AsyncStream<ConversationStreamResponse>>
 API::streamingConversation(ConversationStreamRequest request, std::stop_token stop) {
-    return stream<ConversationStreamResponse>(std::move(request), url({"conversation"}), std::move(stop));
+    // A cut body can look finished to the transport; only the missing closing line shows it.
+    EventSource::Ending ending{std::make_exception_ptr(TransportError(TransportError::Kind::connectionLost))};
+    return stream<ConversationStreamResponse>(std::move(request), url({"conversation"}), std::move(stop),
+                                              std::move(ending));
 }
 
 } // namespace API

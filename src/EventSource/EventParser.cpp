@@ -16,6 +16,7 @@ std::optional<DataLine> EventParser::nextData() {
             event_ = QString::fromUtf8(line.value);
             break;
         case Line::Kind::data:
+            closedByDone_ = false;
             // The event name belongs to this data line only, whether or not its value decodes.
             if (event_ == u"ping") {
                 event_.reset();
@@ -28,7 +29,9 @@ std::optional<DataLine> EventParser::nextData() {
         case Line::Kind::retry:
         case Line::Kind::unknown:
         case Line::Kind::emptyLine:
+            break;
         case Line::Kind::done:
+            closedByDone_ = true;
             break;
         }
     }

@@ -1,8 +1,9 @@
 #pragma once
 // The event stream above the line level: bytes in, data lines to decode out, each with the event
 // name that came before it. Keep-alives ("ping" events) are dropped here with a debug line; "[DONE]",
-// comments, "id", "retry", unknown fields and empty lines change nothing. Lines are never joined: each
-// data line is one value of its own. Pure: no network, no decoding of the values themselves.
+// comments, "id", "retry", unknown fields and empty lines yield nothing ("[DONE]" is only remembered,
+// for the streams whose end it marks). Lines are never joined: each data line is one value of its own.
+// Pure: no network, no decoding of the values themselves.
 #include "EventSource/LineSplitter.h"
 
 #include "Logging/Log.h"
@@ -27,11 +28,15 @@ public:
     // LineTooLongError.
     std::optional<DataLine> nextData();
     const Logging::Log &log() const { return log_; }
+    // Whether a "[DONE]" line has come since the last data line: how a writer that closes its
+    // streams with that line marks one as whole.
+    bool isClosedByDone() const { return closedByDone_; }
 
 private:
     Logging::Log log_;
     LineSplitter splitter_;
     std::optional<QString> event_;
+    bool closedByDone_ = false;
 };
 
 } // namespace EventSource

@@ -20,4 +20,8 @@ void EventSource::logUndecodable(const Logging::Log &log, const QString &typeNam
     log.info(QStringLiteral("Could not decode the expected object %1. Continuing.").arg(typeName));
 }
 
+void EventSource::logMissingDone(const Logging::Log &log) {
+    log.warn(QStringLiteral("The stream's body ended without its closing [DONE] line."));
+}
+
 } // namespace EventSource

@@ -13,7 +13,8 @@
 // that is not HTTP) throws EventSourceError with the beginning of the body, a failure while reading
 // that body or a cancel throws that instead; no stream exists then. Afterwards the stream yields
 // values in the order of the data lines and ends:
-//   - normally at the end of the body ("[DONE]" does not end it);
+//   - normally at the end of the body ("[DONE]" does not end it), unless the call names an error for
+//     a body that ends without "[DONE]" (see Ending);
 //   - normally, after the values already delivered, once `stop` is requested (the caller's cancel;
 //     so the consumer calls next() without that token, or a cancel would surface as CancelledError);
 //   - with the transport's error when the transfer fails on its own, or with LineTooLongError.
@@ -32,6 +33,7 @@
 #include <QString>
 
 #include <concepts>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -62,6 +64,15 @@ struct Message {
     T data;
 };
 
+// What the end of the body means. By default it is the stream's normal end. A writer that closes
+// every whole stream with the line "data: [DONE]" lets the reader tell a whole body from a cut one
+// that the transport reports as a normal end (Qt does so for some chunked bodies cut before their
+// last chunk): give withoutDone, and a body that ends without "[DONE]" after its last data line ends
+// the stream with that error, after the values delivered and with a warning in the log.
+struct Ending {
+    std::exception_ptr withoutDone;
+};
+
 // Bounds on what one response may make the reader hold.
 struct Limits {
     qsizetype maxLineBytes = LineSplitter::defaultMaxLineBytes;
@@ -77,17 +88,19 @@ public:
     // statusCode: absent when the response is not an HTTP response.
     template <typename T, ResponseBody Body>
     QCoro::Task<Platform::AsyncStream<T>> objects(std::optional<int> statusCode, std::unique_ptr<Body> body,
-                                                  ValueDecoder<T> decoder, std::stop_token stop = {}) const {
-        return open<T>(limits_, log_, statusCode, std::move(body), std::move(decoder), std::move(stop));
+                                                  ValueDecoder<T> decoder, std::stop_token stop = {},
+                                                  Ending ending = {}) const {
+        return open<T>(limits_, log_, statusCode, std::move(body), std::move(decoder), std::move(stop),
+                       std::move(ending));
     }
 
     // The same with the event name of each value.
     template <typename T, ResponseBody Body>
     QCoro::Task<Platform::AsyncStream<Message<T>>>
     messages(std::optional<int> statusCode, std::unique_ptr<Body> body, ValueDecoder<T> decoder,
-             std::stop_token stop = {}) const {
+             std::stop_token stop = {}, Ending ending = {}) const {
         return open<Message<T>>(limits_, log_, statusCode, std::move(body), std::move(decoder),
-                                std::move(stop));
+                                std::move(stop), std::move(ending));
     }
 
 private:
@@ -97,11 +110,12 @@ private:
     };
 
     static void logUndecodable(const Logging::Log &log, const QString &typeName);
+    static void logMissingDone(const Logging::Log &log);
 
     template <typename Out, typename T, typename Body>
     static QCoro::Task<Platform::AsyncStream<Out>>
     open(Limits limits, Logging::Log log, std::optional<int> statusCode, std::unique_ptr<Body> body,
-         ValueDecoder<T> decoder, std::stop_token stop) {
+         ValueDecoder<T> decoder, std::stop_token stop, Ending ending) {
         Platform::assertMainThread("EventSource::open");
         if (stop.stop_requested())
             throw Platform::CancelledError();
@@ -113,10 +127,10 @@ private:
         }
         co_return Platform::AsyncStream<Out>::start(
             [body = std::move(body), parser = EventParser(log, limits.maxLineBytes),
-             decoder = std::move(decoder),
-             stop = std::move(stop)](typename Platform::AsyncStream<Out>::Sink sink) mutable {
+             decoder = std::move(decoder), stop = std::move(stop),
+             ending = std::move(ending)](typename Platform::AsyncStream<Out>::Sink sink) mutable {
                 return pump<Out>(std::move(sink), std::move(body), std::move(parser), std::move(decoder),
-                                 std::move(stop));
+                                 std::move(stop), std::move(ending));
             });
     }
 
@@ -137,7 +151,8 @@ private:
 
     template <typename Out, typename T, typename Body>
     static QCoro::Task<void> pump(typename Platform::AsyncStream<Out>::Sink sink, std::unique_ptr<Body> body,
-                                  EventParser parser, ValueDecoder<T> decoder, std::stop_token stop) {
+                                  EventParser parser, ValueDecoder<T> decoder, std::stop_token stop,
+                                  Ending ending) {
         // A read ends early when the caller cancels or the consumer is gone; both stop the transfer.
         std::stop_source readStop;
         const auto stopRead = [&readStop] { readStop.request_stop(); };
@@ -173,7 +188,11 @@ private:
                     co_return;
             }
             if (!chunk)
-                co_return;
+                break;
+        }
+        if (ending.withoutDone && !parser.isClosedByDone()) {
+            logMissingDone(parser.log());
+            std::rethrow_exception(ending.withoutDone);
         }
     }
 

@@ -1,19 +1,18 @@
 // The reader behind the real transport against the emulator's streamed replies: values while the body
-// is still open, every odd thing a stream may carry, refusals, a dropped connection, and the three
-// ways a stream stops early (the caller's cancel, a consumer that leaves, a cancel before the head).
+// is still open, every odd thing a stream may carry, refusals, a reply cut short as the conversation
+// stream reads it, and the three ways a stream stops early (the caller's cancel, a consumer that
+// leaves, a cancel before the head).
 #include "EventSourceTestSupport.h"
 
 #include "API/ConversationStreamBodies.h"
+#include "API/EmulatorClient.h"
 #include "API/JsonCoding.h"
-#include "API/RequestMaker.h"
 #include "API/TransportError.h"
 #include "Emulator/EventStreamBuilder.h"
-#include "Emulator/Server.h"
 
 #include "Support/Await.h"
 #include "Support/TestMain.h"
 
-#include <QNetworkAccessManager>
 #include <QTest>
 
 using namespace EventSourceTestSupport;
@@ -55,11 +54,15 @@ QCoro::Task<AsyncStream<ConversationStreamResponse>> openReplies(std::shared_ptr
         .objects(response.statusCode, std::move(response.body), replyDecoder(), stop);
 }
 
-template <typename Change>
-Emulator::Fault fault(Change change) {
-    Emulator::Fault value;
-    change(value);
-    return value;
+using APITestSupport::fault;
+
+API::ConversationStreamRequest lighthouseQuestion() {
+    API::ConversationMessage user;
+    user.id = QStringLiteral("user-1");
+    user.content = API::TextContent::fromText(QStringLiteral("Tell me about lighthouses."));
+    return API::ConversationStreamRequest(std::nullopt, QStringLiteral("root-1"),
+                                          API::ConversationStreamRequestAction::next, user,
+                                          QStringLiteral("qrm-3.5"), std::nullopt, false);
 }
 
 } // namespace
@@ -67,20 +70,18 @@ Emulator::Fault fault(Change change) {
 class EventSourceEmulatorTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<Emulator::Server> server_;
-    std::shared_ptr<QNetworkAccessManager> manager_;
+    APITestSupport::EmulatorClient emulator_;
     std::shared_ptr<CapturingLogger> logger_;
-    QString token_;
 
     API::Request request() const {
         API::Request request;
-        request.url = QUrl(server_->backendBaseUrl().toString() + QStringLiteral("/conversation"));
+        request.url = QUrl(emulator_.server->backendBaseUrl().toString() + QStringLiteral("/conversation"));
         request.method = "POST";
         request.headers = {{"Content-Type", "application/json"},
                            {"Accept", "text/event-stream"},
                            {"TVK-Client-Type", "ios"},
                            {"TVK-Device-Id", "DEVICE-1"},
-                           {"Authorization", "Bearer " + token_.toUtf8()},
+                           {"Authorization", "Bearer " + emulator_.tokens->value.toUtf8()},
                            {"Cache-Control", "no-cache"}};
         request.body = R"({"action": "next", "parent_message_id": "root-1", "model": "qrm-3.5",
             "history_and_training_disabled": false, "messages": [{"id": "user-1", "author": {"role": "user"},
@@ -89,8 +90,8 @@ class EventSourceEmulatorTest : public QObject {
     }
 
     AsyncStream<ConversationStreamResponse> open(std::stop_token stop = {}) {
-        server_->queueReply(reply);
-        return awaitTask(openReplies(std::make_shared<API::StreamOpener>(manager_), request(),
+        emulator_.server->queueReply(reply);
+        return awaitTask(openReplies(std::make_shared<API::StreamOpener>(emulator_.manager), request(),
                                      Logging::Log(logger_), stop));
     }
 
@@ -107,16 +108,11 @@ class EventSourceEmulatorTest : public QObject {
 
 private slots:
     void init() {
-        server_ = std::make_unique<Emulator::Server>();
-        QVERIFY(server_->isListening());
-        manager_ = API::makeNetworkAccessManager();
+        emulator_.start();
+        QVERIFY(emulator_.server->isListening());
         logger_ = std::make_shared<CapturingLogger>();
-        token_ = server_->signIn().accessToken;
     }
-    void cleanup() {
-        manager_.reset();
-        server_.reset();
-    }
+    void cleanup() { emulator_.stop(); }
 
     // Whatever the stream carries besides the replies, and however it is cut, the values are the
     // reply's growing prefixes, each once.
@@ -143,11 +139,12 @@ private slots:
     void repliesSurviveWhatStreamsCarry() {
         QFETCH(std::function<void(Emulator::StreamKnobs &)>, knobs);
         QFETCH(int, undecodable);
-        server_->updateKnobs([&](Emulator::Knobs &k) { knobs(k.stream); });
+        emulator_.server->updateKnobs([&](Emulator::Knobs &k) { knobs(k.stream); });
         const auto drained = readAll();
         QVERIFY(!drained.error);
         const QStringList texts = textsOf(drained.values);
-        QCOMPARE(texts, Emulator::EventStreamBuilder::prefixes(reply, 0, server_->knobs().stream.chunkChars));
+        QCOMPARE(texts, Emulator::EventStreamBuilder::prefixes(reply, 0,
+                                                               emulator_.server->knobs().stream.chunkChars));
         const QString line = QStringLiteral(
             "info: Could not decode the expected object ConversationStreamResponse. Continuing.");
         QCOMPARE(logger_->lines().count(line), undecodable);
@@ -156,33 +153,53 @@ private slots:
     // The body stays open, yet every value arrives; the caller's cancel then ends the stream without an
     // error and the emulator sees the connection go.
     void valuesComeBeforeTheBodyEndsAndACancelStopsTheTransfer() {
-        server_->setFault(QStringLiteral("stream"), fault([](Emulator::Fault &f) { f.holdOpen = true; }));
+        emulator_.server->setFault(QStringLiteral("stream"),
+                                   fault([](Emulator::Fault &f) { f.holdOpen = true; }));
         std::stop_source stop;
         auto stream = open(stop.get_token());
         const int expected = Emulator::EventStreamBuilder::prefixes(reply, 0, 24).size();
         for (int i = 0; i < expected; ++i)
             QVERIFY(awaitTask(stream.next()));
-        QCOMPARE(server_->openConnections(), 1);
+        QCOMPARE(emulator_.server->openConnections(), 1);
         QTimer::singleShot(20, [&stop] { stop.request_stop(); });
         QCOMPARE(awaitTask(stream.next()), std::nullopt);
-        QTRY_COMPARE(server_->openConnections(), 0);
+        QTRY_COMPARE(emulator_.server->openConnections(), 0);
     }
 
     // A consumer that takes one value and leaves stops the transfer of a reply still being written.
     void aConsumerThatLeavesStopsTheTransfer() {
-        server_->updateKnobs([](Emulator::Knobs &k) { k.stream.paceMs = 100; });
+        emulator_.server->updateKnobs([](Emulator::Knobs &k) { k.stream.paceMs = 100; });
         {
             auto stream = open();
             QVERIFY(awaitTask(stream.next()));
-            QCOMPARE(server_->openConnections(), 1);
+            QCOMPARE(emulator_.server->openConnections(), 1);
         }
-        QTRY_COMPARE(server_->openConnections(), 0);
+        QTRY_COMPARE(emulator_.server->openConnections(), 0);
     }
 
+    // Read as the conversation stream, whose replies close with "[DONE]": a reply cut after two
+    // events ends with the lost connection after them, whether the transport notices the cut or
+    // reports a normal end; a body that ends without its closing line stands for the latter.
+    void aDroppedConnectionEndsTheStreamWithItsError_data() {
+        QTest::addColumn<bool>("dropped");
+        QTest::addColumn<int>("delivered");
+        const int all = Emulator::EventStreamBuilder::prefixes(reply, 0, 24).size();
+        QTest::newRow("connection dropped after two events") << true << 2;
+        QTest::newRow("every event, then the end without [DONE]") << false << all;
+    }
     void aDroppedConnectionEndsTheStreamWithItsError() {
-        server_->setFault(QStringLiteral("stream"), fault([](Emulator::Fault &f) { f.dropAfterEvents = 2; }));
-        const auto drained = readAll();
-        QCOMPARE(textsOf(drained.values), Emulator::EventStreamBuilder::prefixes(reply, 0, 24).first(2));
+        QFETCH(bool, dropped);
+        QFETCH(int, delivered);
+        if (dropped)
+            emulator_.server->setFault(QStringLiteral("stream"),
+                                       fault([](Emulator::Fault &f) { f.dropAfterEvents = 2; }));
+        else
+            emulator_.server->updateKnobs([](Emulator::Knobs &k) { k.stream.done = false; });
+        emulator_.server->queueReply(reply);
+        const auto api = emulator_.client();
+        const auto drained = awaitTask(drain(awaitTask(api->streamingConversation(lighthouseQuestion()))));
+        QCOMPARE(textsOf(drained.values),
+                 Emulator::EventStreamBuilder::prefixes(reply, 0, 24).first(delivered));
         const auto error = as<API::TransportError>(drained.error);
         QVERIFY(error);
         QCOMPARE(error->kind(), API::TransportError::Kind::connectionLost);
@@ -190,10 +207,10 @@ private slots:
 
     void refusalsAreThrownWithTheirBody() {
         const QByteArray body = R"({"detail": "Too many requests in 1 hour. Try again later."})";
-        server_->setFault(QStringLiteral("stream"), fault([&](Emulator::Fault &f) {
-                              f.status = 429;
-                              f.body = body;
-                          }));
+        emulator_.server->setFault(QStringLiteral("stream"), fault([&](Emulator::Fault &f) {
+                                       f.status = 429;
+                                       f.body = body;
+                                   }));
         const std::exception_ptr failure = refusal();
         const auto error = as<EventSource::EventSourceError>(failure);
         QVERIFY(error);
@@ -204,12 +221,13 @@ private slots:
     }
 
     void aCancelBeforeTheHeadIsThrown() {
-        server_->setFault(QStringLiteral("stream"), fault([](Emulator::Fault &f) { f.delayMs = 5000; }));
+        emulator_.server->setFault(QStringLiteral("stream"),
+                                   fault([](Emulator::Fault &f) { f.delayMs = 5000; }));
         std::stop_source stop;
         QTimer::singleShot(50, [&stop] { stop.request_stop(); });
         const std::exception_ptr failure = refusal(stop.get_token());
         QVERIFY(as<Platform::CancelledError>(failure));
-        QTRY_COMPARE(server_->openConnections(), 0);
+        QTRY_COMPARE(emulator_.server->openConnections(), 0);
     }
 };
 

@@ -1,5 +1,6 @@
 // The reader without a network: the line rules, line ends across chunk boundaries, the limits, the
-// status check, and how the stream ends (body end, transfer failure, cancel, consumer gone).
+// status check, and how the stream ends (body end, with or without the closing "[DONE]", transfer
+// failure, cancel, consumer gone).
 #include "EventSourceTestSupport.h"
 
 #include "EventSource/Line.h"
@@ -321,6 +322,43 @@ private slots:
         const auto drained = awaitTask(drain(std::move(stream)));
         QCOMPARE(drained.values, QStringList{"{\"a\":4}"});
         QVERIFY(as<LostConnection>(drained.error));
+    }
+
+    // For a stream its writer closes with "[DONE]", a body that ends without that line after its last
+    // data line was cut: the values delivered, then the named error, logged. Read by the general rule,
+    // the same bodies end normally.
+    void aBodyWithoutTheClosingDoneEndsWithTheNamedError_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("values");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("closed") << QByteArray("data: {\"a\":1}\n\ndata: [DONE]\n\n") << 1 << false;
+        QTest::newRow("closed without a last terminator, then a comment")
+            << QByteArray("data: {\"a\":1}\ndata: [DONE]\n: bye") << 1 << false;
+        QTest::newRow("cut after a line") << QByteArray("data: {\"a\":1}\n\n") << 1 << true;
+        QTest::newRow("cut inside a line") << QByteArray("data: {\"a\":1}\ndata: {\"a\"") << 1 << true;
+        QTest::newRow("a value after [DONE]") << QByteArray("data: [DONE]\ndata: {\"a\":1}\n") << 1 << true;
+        QTest::newRow("empty") << QByteArray() << 0 << true;
+    }
+    void aBodyWithoutTheClosingDoneEndsWithTheNamedError() {
+        QFETCH(QByteArray, body);
+        QFETCH(int, values);
+        QFETCH(bool, cut);
+        const QString warning =
+            QStringLiteral("warn: The stream's body ended without its closing [DONE] line.");
+        for (const bool doneRequired : {true, false}) {
+            Fixture f;
+            f.transfer->chunks = {body};
+            Ending ending;
+            if (doneRequired)
+                ending.withoutDone = std::make_exception_ptr(LostConnection());
+            auto stream = awaitTask(f.reader().objects(200, f.body(), objectDecoder(), {}, ending));
+            const auto drained = awaitTask(drain(std::move(stream)));
+            QCOMPARE(drained.values.size(), values);
+            const bool failed = doneRequired && cut;
+            QCOMPARE(bool(as<LostConnection>(drained.error)), failed);
+            QCOMPARE(bool(drained.error), failed);
+            QCOMPARE(f.logger->lines().count(warning), failed ? 1 : 0);
+        }
     }
 
     // The caller's cancel while the body streams: the values delivered, then the end without an error;

@@ -1,6 +1,7 @@
 // A reply streamed by the emulated backend through the real client into a coordinator: the whole
 // reply in the tree with the conversation stored and followed up, a stop mid-reply that ends the
-// stream and keeps the partial reply, and a refused stream shown with the backend's text.
+// stream and keeps the partial reply, a reply cut short that keeps what arrived and shows the error,
+// and a refused stream shown with the backend's text.
 #include "API/EmulatorClient.h"
 #include "InMemoryConversationCache.h"
 #include "Support/TestMain.h"
@@ -126,6 +127,34 @@ private slots:
         QCOMPARE(coordinator->state(), ConversationState::ready());
     }
 
+    // A reply cut short, whether the transport notices the cut or only the closing "[DONE]" is
+    // missing, keeps what arrived and shows the error.
+    void aCutReplyKeepsWhatArrivedAndShowsTheError_data() {
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("connection dropped after one event") << true;
+        QTest::newRow("every event, without [DONE]") << false;
+    }
+    void aCutReplyKeepsWhatArrivedAndShowsTheError() {
+        QFETCH(bool, dropped);
+        const QString text = QStringLiteral("A lighthouse keeper trimmed the wick every evening at dusk.");
+        if (dropped)
+            emulator_.server->setFault(QStringLiteral("stream"),
+                                       fault([](Emulator::Fault &f) { f.dropAfterEvents = 1; }));
+        else
+            emulator_.server->updateKnobs([](Emulator::Knobs &knobs) { knobs.stream.done = false; });
+        emulator_.server->queueReply(text);
+        auto coordinator = makeCoordinator();
+        awaitTask(coordinator->singleShotSubmit(QStringLiteral("Tell me about lighthouse keepers")));
+        runUntil([&] { return coordinator->state().kind() == ConversationState::Kind::erroredOut; });
+
+        QCOMPARE(coordinator->state(), ConversationState::erroredOut(ConversationCoordinatorError(
+                                           ConversationCoordinatorError::Kind::unknown, std::nullopt)));
+        const QString kept = coordinator->messages().last().text();
+        QVERIFY(!kept.isEmpty());
+        QVERIFY(text.startsWith(kept));
+        QCOMPARE(kept == text, !dropped);
+    }
+
     void aRefusedStreamShowsTheBackendsText_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
@@ -147,9 +176,8 @@ private slots:
                                    }));
         auto coordinator = makeCoordinator();
         awaitTask(coordinator->singleShotSubmit(QStringLiteral("Hello")));
-        QCOMPARE(coordinator->state(),
-                 ConversationState::erroredOut(
-                     ConversationCoordinatorError(ConversationCoordinatorError::Kind::httpError, text)));
+        QCOMPARE(coordinator->state(), ConversationState::erroredOut(ConversationCoordinatorError(
+                                           ConversationCoordinatorError::Kind::httpError, text)));
     }
 };
 

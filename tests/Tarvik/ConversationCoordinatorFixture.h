@@ -23,7 +23,8 @@
 namespace TarvikTest {
 
 // One scripted reply: the status and body lines it answers with, optionally held before a given line
-// until the test opens the gate, or failing to open or after its lines.
+// until the test opens the gate, or failing to open or after its lines. An accepted reply closes with
+// "[DONE]" after its lines, as the backend's do, unless it fails after them or leaves that line out.
 struct StreamScript {
     StreamScript() = default;
     StreamScript(std::optional<int> status, QList<QByteArray> chunks)
@@ -34,6 +35,7 @@ struct StreamScript {
     QList<QByteArray> chunks;
     std::exception_ptr openFailure;
     std::exception_ptr readFailure;
+    bool done = true;
     // While set, open() waits for it (a reply whose head has not arrived).
     std::shared_ptr<Platform::Wakeup> openGate;
     // While set, the body waits for it before chunk holdAt.
@@ -78,12 +80,16 @@ private:
                 co_return script->chunks.at(next_++);
             if (script->readFailure)
                 std::rethrow_exception(script->readFailure);
+            const bool accepted = script->status && *script->status >= 200 && *script->status <= 299;
+            if (accepted && script->done && !std::exchange(doneSent_, true))
+                co_return QByteArrayLiteral("data: [DONE]\n\n");
             co_return std::nullopt;
         }
 
     private:
         std::shared_ptr<StreamScript> script_;
         qsizetype next_ = 0;
+        bool doneSent_ = false;
     };
 };
 

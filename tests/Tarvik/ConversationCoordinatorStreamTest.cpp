@@ -1,6 +1,6 @@
 // A reply through the coordinator over the real client with the network scripted: the request each
-// operation sends, responses grown into the tree, the end of a reply (normal, stopped, replaced,
-// silently failed), changes from elsewhere while a reply streams, and what follows a reply
+// operation sends, responses grown into the tree, the end of a reply (normal, stopped, cut short,
+// replaced, silently failed), changes from elsewhere while a reply streams, and what follows a reply
 // (moderation, suggestions, storing).
 #include "ConversationCoordinatorFixture.h"
 #include "Support/TestMain.h"
@@ -290,6 +290,27 @@ private slots:
         QCOMPARE(f.transport->requestsTo("/moderations").size(), 2);
         QCOMPARE(f.transport->requestsTo("/generate_suggestions").size(), 1);
         QCOMPARE(f.cache->stored.constFind("C-1")->tree()->storage().size(), 3);
+    }
+
+    // A reply whose body ends without the closing "[DONE]" was cut short: what arrived stays in the
+    // tree and the conversation shows the error instead of following the reply up as finished.
+    void aReplyCutBeforeItsEndKeepsThePartialReplyAndShowsTheError() {
+        CoordinatorFixture f;
+        f.setFlag(Flagpole::RemoteFeatureFlagKey::promptSuggestions, true);
+        auto coordinator = f.coordinator(newConversation());
+        StreamScript script{200, growingReply("R-1", "A-1", 2)};
+        script.done = false;
+        f.streams->scripts.push_back(script);
+        awaitTask(coordinator->singleShotSubmit(QStringLiteral("Tell")));
+        drainEvents();
+
+        QCOMPARE(coordinator->state(), ConversationState::erroredOut(ConversationCoordinatorError(
+                                           ConversationCoordinatorError::Kind::unknown, std::nullopt)));
+        QCOMPARE(coordinator->currentLeafNode()->content().id, QStringLiteral("A-1"));
+        QCOMPARE(lastText(*coordinator), QStringLiteral("w1 w2"));
+        QCOMPARE(f.logger->lines().filter("error:").size(), 1);
+        QVERIFY(!f.eventNames().contains("iOS: Thread: Completion Finished"));
+        QVERIFY(f.transport->requestsTo("/generate_suggestions").isEmpty());
     }
 
     void aReplacedStreamLeavesTheNewerOneAlone() {
