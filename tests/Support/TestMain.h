@@ -11,24 +11,25 @@ void prepareEnvironment();
 // logging set-up (Logging::Log::setupLogging(false), no endpoints), skipped when VANTREL_TEST_LOGGING
 // is "off".
 void prepareApplication();
-// Lets cancelled tasks and deferred deletes finish before the process ends, so that the leak check
-// reports only frames that would never resume.
+// Lets posted calls, deferred deletes and the jobs on Qt's global thread pool (waited for up to ten
+// seconds) finish: after the tests, so that the leak check reports only frames that would never
+// resume, and within a test, so that it ends with no work of its own still running.
 void drainEvents();
 // When this process was started as a fatal-path child, runs the named scenario and exits.
 void runDeathScenarioIfRequested();
 } // namespace TestSupport
 
-#define VANTREL_TEST_MAIN_IMPL(AppType, TestObject)                                                     \
-    int main(int argc, char **argv) {                                                                  \
-        TestSupport::prepareEnvironment();                                                             \
-        AppType app(argc, argv);                                                                       \
-        TestSupport::prepareApplication();                                                             \
-        TestSupport::runDeathScenarioIfRequested();                                                    \
-        TestObject tc;                                                                                 \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                     \
-        const int status = QTest::qExec(&tc, argc, argv);                                              \
-        TestSupport::drainEvents();                                                                    \
-        return status;                                                                                 \
+#define VANTREL_TEST_MAIN_IMPL(AppType, TestObject)                                                          \
+    int main(int argc, char **argv) {                                                                        \
+        TestSupport::prepareEnvironment();                                                                   \
+        AppType app(argc, argv);                                                                             \
+        TestSupport::prepareApplication();                                                                   \
+        TestSupport::runDeathScenarioIfRequested();                                                          \
+        TestObject tc;                                                                                       \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
+        const int status = QTest::qExec(&tc, argc, argv);                                                    \
+        TestSupport::drainEvents();                                                                          \
+        return status;                                                                                       \
     }
 
 // For tests without fonts or views.

@@ -4,11 +4,13 @@
 #include "Logging/Log.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <cstdio>
 #include <cstdlib>
@@ -51,9 +53,20 @@ void prepareApplication() {
 }
 
 void drainEvents() {
-    for (int round = 0; round < 20; ++round) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const auto drainPosted = [] {
+        for (int round = 0; round < 20; ++round) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    };
+    drainPosted();
+    // Work on Qt's global pool (decoding through onWorker) resumes its coroutine with a posted call,
+    // which may hand the pool more work. Bounded, so that a job that never ends cannot hang the run.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const QDeadlineTimer deadline(std::chrono::seconds(10));
+    while (pool->activeThreadCount() > 0 && !deadline.hasExpired()) {
+        pool->waitForDone(int(deadline.remainingTime()));
+        drainPosted();
     }
 }
 

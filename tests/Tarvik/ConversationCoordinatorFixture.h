@@ -8,6 +8,7 @@
 #include "Settings/UserDefaultsSettings.h"
 #include "Support/Await.h"
 #include "Support/RecordingLogger.h"
+#include "Support/TestMain.h"
 #include "Tarvik/ConversationCoordinator.h"
 #include "Tarvik/PluginManager.h"
 
@@ -189,11 +190,9 @@ inline void runUntil(const std::function<bool()> &condition, int timeoutMs = 500
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-// Lets every posted call run (deliveries, deferred rebuilds and stores).
-inline void drainEvents() {
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
-}
+// Lets every posted call run (deliveries, deferred rebuilds and stores) and the moderation bodies
+// still decoding on a worker arrive.
+using TestSupport::drainEvents;
 
 struct TrackedEvent {
     QString name;
