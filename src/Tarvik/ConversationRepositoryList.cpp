@@ -122,11 +122,16 @@ QCoro::Task<void> ConversationRepository::merge(ConversationPage page, QList<Con
         co_return;
 
     // The dates this page covers: from its oldest conversation (back to the beginning after the
-    // last page) up to where the previous page ended.
+    // last page) up to where the previous page ended. The backend may list other conversations of the
+    // page's oldest date on the next page, so that date is in the window of the last page only: an
+    // unlisted one of exactly that date is kept until a later refresh rather than deleted while listed.
     Instant upper = syncedToModificationDate_.value_or(distantFuture());
     const Instant lower = hasMoreItems ? page.conversations.last().modificationDate : Instant::distantPast();
     if (!(lower < upper))
         upper = distantFuture();
+    const auto withinWindow = [&](Instant date) {
+        return (hasMoreItems ? lower < date : lower <= date) && date < upper;
+    };
 
     // Only conversations the backend has had (a remoteId) and that did not change on the device
     // since the request went out can be gone from the list; a new conversation waiting for its
@@ -141,8 +146,8 @@ QCoro::Task<void> ConversationRepository::merge(ConversationPage page, QList<Con
         listedKeys.insert(RepositoryID::of(conversation));
     for (const Conversation &conversation : previous) {
         const RepositoryID key = RepositoryID::of(conversation);
-        if (lower <= conversation.modificationDate && conversation.modificationDate < upper &&
-            mayBeStale(conversation) && !listedKeys.contains(key))
+        if (withinWindow(conversation.modificationDate) && mayBeStale(conversation) &&
+            !listedKeys.contains(key))
             staleKeys.append(key);
     }
 

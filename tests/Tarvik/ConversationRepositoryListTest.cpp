@@ -1,6 +1,7 @@
 // The repository's list: pages of the backend's list merged with what the device holds, the window
-// of dates within which a stored conversation that is no longer listed is removed, the paging state,
-// and the chat-history setting that forgets everything (and reloads the list when turned on).
+// of dates within which a stored conversation that is no longer listed is removed (ties at a page's
+// boundary included), the paging state, and the chat-history setting that forgets everything (and
+// reloads the list when turned on).
 #include "RepositoryFixture.h"
 #include "Support/Await.h"
 #include "Support/TestMain.h"
@@ -32,14 +33,15 @@ struct Item {
 QByteArray listBody(const QList<Item> &items, qint64 total) {
     QJsonArray array;
     for (const Item &item : items) {
-        const QString date =
-            QDateTime::fromMSecsSinceEpoch(qint64(Instant{item.modified}.unixSeconds() * 1000), QTimeZone::utc())
-                .toString(Qt::ISODateWithMs);
-        QJsonObject object{{"id", item.id}, {"title", "Listed " + item.id}, {"create_time", date},
-                           {"update_time", date}};
+        const QString date = QDateTime::fromMSecsSinceEpoch(
+                                 qint64(Instant{item.modified}.unixSeconds() * 1000), QTimeZone::utc())
+                                 .toString(Qt::ISODateWithMs);
+        QJsonObject object{
+            {"id", item.id}, {"title", "Listed " + item.id}, {"create_time", date}, {"update_time", date}};
         if (item.withTree) {
             object.insert("current_node", "root");
-            object.insert("mapping", QJsonObject{{"root", QJsonObject{{"id", "root"}, {"children", QJsonArray()}}}});
+            object.insert("mapping",
+                          QJsonObject{{"root", QJsonObject{{"id", "root"}, {"children", QJsonArray()}}}});
         }
         array.append(object);
     }
@@ -123,6 +125,30 @@ private slots:
         QCOMPARE(f.backend.transport->requests.size(), 2);
     }
 
+    // The backend may put conversations of a page's oldest date on the next page: a page that is not
+    // the last leaves them alone, and the last page removes an unlisted one of its own oldest date.
+    void tiesAtAPageBoundaryWaitForTheirPage() {
+        Fixture f;
+        for (const auto &stored : {conversation("tie", 981, QStringLiteral("tie")),
+                                   conversation("lastTie", 900, QStringLiteral("lastTie"))})
+            awaitTask(f.repository.update(stored, false));
+        f.cache->calls.clear();
+
+        f.backend.transport->answer(200, listBody(firstTwenty(), 22));
+        awaitTask(f.repository.refreshConversationList());
+        QVERIFY(f.repository.hasMoreItems().get());
+        QVERIFY(ids(f.repository.conversations().get()).contains("tie"));
+        QVERIFY(!f.cache->calls.contains(QStringLiteral("delete:tie")));
+
+        f.backend.transport->answer(200, listBody({{"tie", 981}, {"p21", 900}}, 22));
+        awaitTask(f.repository.fetchMoreItems());
+        QVERIFY(!f.repository.hasMoreItems().get());
+        const QStringList listed = ids(f.repository.conversations().get());
+        QCOMPARE(listed.size(), 22);
+        QVERIFY(listed.contains("tie") && !listed.contains("lastTie"));
+        QCOMPARE(f.cache->calls.filter(QStringLiteral("delete:")), QStringList{"delete:lastTie"});
+    }
+
     // A refresh that finds the list as it was is done; a later page that adds nothing stops the
     // paging instead of asking for it again and again.
     void onlyAFetchMoreThatAddsNothingCountsAsFailed() {
@@ -159,7 +185,8 @@ private slots:
         QJsonObject page = QJsonDocument::fromJson(listBody({{"ok", 10}, {"loop", 9}}, 3)).object();
         QJsonArray items = page["items"].toArray();
         QJsonObject broken = items[1].toObject();
-        broken["mapping"] = QJsonObject{{"x", QJsonObject{{"id", "x"}, {"parent", "x"}, {"children", QJsonArray()}}}};
+        broken["mapping"] =
+            QJsonObject{{"x", QJsonObject{{"id", "x"}, {"parent", "x"}, {"children", QJsonArray()}}}};
         items[1] = broken;
         page["items"] = items;
         f.backend.transport->answer(200, QJsonDocument(page).toJson());
