@@ -242,7 +242,7 @@ private slots:
         QTest::newRow("bing_search") << "bing_search" << T::bingSearch;
         QTest::newRow("browser") << "browser" << T::browser;
         QTest::newRow("other case") << "Browser" << T::unsupported;
-        QTest::newRow("unknown") << "dalle.text2im" << T::unsupported;
+        QTest::newRow("unknown") << "weather.forecast" << T::unsupported;
         QTest::newRow("empty") << "" << T::unsupported;
     }
     void recipientsKeepTheirTextAndKnowTheirType() {

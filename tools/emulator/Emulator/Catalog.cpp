@@ -51,17 +51,16 @@ QJsonObject plugin(const QString &id, const QString &ns, const QString &name, co
 QJsonArray Catalog::models() {
     return {
         model(QStringLiteral("qrm-3.5"), QStringLiteral("Default (QRM-3.5)"),
-              QStringLiteral("Our fastest model, great for most everyday tasks."), 8191, {}, {}, {3, 5, 3}),
+              QStringLiteral("Our fastest model, great for everyday tasks."), 8191, {}, {}, {3, 5, 3}),
         model(QStringLiteral("qrm-4"), QStringLiteral("QRM-4"),
-              QStringLiteral(
-                  "Our most capable model, great for tasks that require creativity and advanced reasoning."),
-              4095, {QStringLiteral("gpt4")}, {}, {5, 2, 4}),
+              QStringLiteral("Our most powerful model, capable of advanced reasoning and creativity."), 4095,
+              {QStringLiteral("flagship")}, {}, {5, 2, 4}),
         model(QStringLiteral("qrm-4-browsing"), QStringLiteral("Web Browsing"),
-              QStringLiteral("An experimental model that knows when and how to browse the internet."), 4095,
-              {QStringLiteral("gpt4"), QStringLiteral("beta")}, {QStringLiteral("tools")}, {5, 2, 4}),
+              QStringLiteral("QRM-4 that looks pages up on the web when a question needs them."), 4095,
+              {QStringLiteral("flagship"), QStringLiteral("preview")}, {QStringLiteral("tools")}, {5, 2, 4}),
         model(QStringLiteral("qrm-4-plugins"), QStringLiteral("Plugins"),
-              QStringLiteral("An experimental model that knows when and how to use plugins."), 8195,
-              {QStringLiteral("gpt4"), QStringLiteral("beta"), QStringLiteral("plugins")},
+              QStringLiteral("QRM-4 that calls the plug-ins chosen for the conversation."), 8195,
+              {QStringLiteral("flagship"), QStringLiteral("preview"), QStringLiteral("toolbox")},
               {QStringLiteral("tools3")}, {5, 2, 4}),
     };
 }
