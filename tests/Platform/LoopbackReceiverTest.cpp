@@ -1,9 +1,11 @@
 #include "Platform/Identity/LoopbackReceiver.h"
+#include "Platform/Async/MainThread.h"
 #include "Support/Await.h"
 #include "Support/TestMain.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTcpSocket>
 #include <qcoro/qcoronetworkreply.h>
 
 using Platform::LoopbackReceiver;
@@ -23,6 +25,32 @@ QUrl at(QUrl base, const QString &path, const QString &query) {
     base.setQuery(query);
     return base;
 }
+
+// Plays the browser on a raw connection: sends request and keeps every byte of the answer until the
+// listener closes the connection.
+class RawBrowser {
+public:
+    RawBrowser(const QUrl &uri, const QByteArray &request) {
+        QObject::connect(&socket_, &QTcpSocket::readyRead, [this] { received_ += socket_.readAll(); });
+        socket_.connectToHost(QHostAddress::LocalHost, quint16(uri.port()));
+        socket_.write(request);
+    }
+    bool closed() const { return socket_.state() == QAbstractSocket::UnconnectedState; }
+    const QByteArray &received() const { return received_; }
+
+private:
+    QTcpSocket socket_;
+    QByteArray received_;
+};
+
+QByteArray page(int status, const QByteArray &reason, const QByteArray &text) {
+    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
+           "\r\nContent-Type: text/plain; charset=utf-8\r\nCache-Control: no-store\r\nConnection: "
+           "close\r\nContent-Length: " +
+           QByteArray::number(text.size()) + "\r\n\r\n" + text;
+}
+
+const QByteArray closeThisWindow = page(200, "OK", "You can close this window and return to the app.");
 
 } // namespace
 
@@ -57,6 +85,36 @@ private slots:
         QCOMPARE(awaitTask(get(at(uri, QStringLiteral("/app/callback"), QStringLiteral("code=d&state=s1")))),
                  0);
         QCOMPARE(callbacks.size(), 1);
+    }
+
+    // The login goes on (and its owner destroys the listener) as soon as the callback arrives, on
+    // a refusal at once; the browser still gets the whole page and then the end of the connection.
+    void theBrowserGetsTheWholePageWhateverHappensNext_data() {
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("code") << QByteArray("/cb?code=c&state=s1") << closeThisWindow;
+        QTest::newRow("access denied") << QByteArray("/cb?error=access_denied&state=s1") << closeThisWindow;
+        QTest::newRow("other state")
+            << QByteArray("/cb?code=c&state=s2")
+            << page(400, "Error", "This login link is not the one this app started. Please try again.");
+        QTest::newRow("other path") << QByteArray("/other?code=c&state=s1")
+                                    << page(404, "Error", "Not found.");
+        QTest::newRow("too large") << QByteArray("/cb?state=s1&pad=" + QByteArray(20'000, 'x'))
+                                   << page(431, "Error", "Request too large.");
+    }
+
+    void theBrowserGetsTheWholePageWhateverHappensNext() {
+        QFETCH(QByteArray, target);
+        QFETCH(QByteArray, expected);
+        std::unique_ptr<LoopbackReceiver> receiver;
+        // As the login does: it resumes on the next turn and drops the listener.
+        receiver = std::make_unique<LoopbackReceiver>(
+            QStringLiteral("/cb"), QStringLiteral("s1"),
+            [&receiver](const QUrlQuery &) { Platform::postToMain([&receiver] { receiver.reset(); }); });
+        RawBrowser browser(receiver->redirectUri(), "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+
+        QTRY_VERIFY_WITH_TIMEOUT(browser.closed(), 5000);
+        QCOMPARE(browser.received(), expected);
     }
 };
 

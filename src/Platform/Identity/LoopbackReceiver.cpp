@@ -76,6 +76,9 @@ void LoopbackReceiver::answer(QTcpSocket *socket, int status, const QByteArray &
                   "\r\nContent-Type: text/plain; charset=utf-8\r\nCache-Control: no-store\r\nConnection: "
                   "close\r\nContent-Length: " +
                   QByteArray::number(page.size()) + "\r\n\r\n" + page);
+    // Handed to the system now, not on a later turn: the owner may drop this listener (and its
+    // sockets with it) as soon as the callback is known, and the page is small enough to go at once.
+    socket->flush();
     socket->disconnectFromHost();
     pending_.remove(socket);
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
