@@ -5,7 +5,6 @@
 
 #include "Settings/SettingsError.h"
 
-#include <QHostAddress>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 
@@ -19,18 +18,6 @@ Logging::Log makeLog(const std::shared_ptr<Logging::LoggerProtocol> &logger) {
     return category;
 }
 
-// The override receives the bearer token, so it must not travel in clear text to another machine.
-bool isSafeOverride(const QUrl &url) {
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    if (url.scheme() == QLatin1String("https"))
-        return true;
-    if (url.scheme() != QLatin1String("http"))
-        return false;
-    const QString host = url.host();
-    return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
-}
-
 QUrl resolveBaseURL(const Settings::SettingsManager &settings, const QUrl &backendOrigin,
                     const Logging::Log &log) {
     std::optional<QUrl> custom;
@@ -40,7 +27,8 @@ QUrl resolveBaseURL(const Settings::SettingsManager &settings, const QUrl &backe
         log.error(QStringLiteral("Ignoring the custom base URL: it cannot be read."), error);
     }
     if (custom) {
-        if (isSafeOverride(*custom))
+        // The override receives the bearer token, so it must not travel in clear to another machine.
+        if (Platform::isSafeForCredentials(*custom))
             return *custom;
         log.error(
             QStringLiteral("Ignoring the custom base URL: only https, or http to this device, is allowed."));

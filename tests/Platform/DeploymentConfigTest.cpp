@@ -1,6 +1,8 @@
 #include "Platform/Config/DeploymentConfig.h"
 #include "Support/TestMain.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryFile>
 
 using namespace Platform;
@@ -35,16 +37,63 @@ private slots:
         QVERIFY(c.analyticsEndpoint.isEmpty());
     }
 
+    // Tokens may travel in clear only where they never leave this device.
+    void plainHttpOriginsOnlyToThisDevice_data() {
+        QTest::addColumn<QString>("origin");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("127.0.0.1") << "http://127.0.0.1:47110" << true;
+        QTest::newRow("other loopback address") << "http://127.0.0.2:8080" << true;
+        QTest::newRow("loopback in short form") << "http://127.1" << true;
+        QTest::newRow("localhost") << "http://localhost:8080" << true;
+        QTest::newRow("::1") << "http://[::1]:8080" << true;
+        QTest::newRow("https anywhere") << "https://login.example.org" << true;
+        QTest::newRow("a local network address") << "http://192.168.1.20" << false;
+        QTest::newRow("a name under localhost's look") << "http://localhost.example.org" << false;
+        QTest::newRow("a name under a loopback address's look") << "http://127.0.0.1.example" << false;
+    }
+    void plainHttpOriginsOnlyToThisDevice() {
+        QFETCH(QString, origin);
+        QFETCH(bool, accepted);
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        file.write(QJsonDocument(QJsonObject{{"identity_origin", origin}}).toJson());
+        file.close();
+        QProcessEnvironment env;
+        env.insert("VANTREL_CONFIG", file.fileName());
+        try {
+            QCOMPARE(DeploymentConfig::load(env).identityOrigin, QUrl(origin));
+            QVERIFY(accepted);
+        } catch (const ConfigError &e) {
+            QVERIFY2(!accepted, e.what());
+            QVERIFY2(QString(e.what()).contains("identity_origin"), e.what());
+        }
+    }
+
     void malformedSettingsAreRejectedByName_data() {
         QTest::addColumn<QString>("variable");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("named");
-        QTest::newRow("origin with a path") << "VANTREL_BACKEND_ORIGIN" << "https://h/backend-api" << "backend_origin";
-        QTest::newRow("not http") << "VANTREL_IDENTITY_ORIGIN" << "file:///etc" << "identity_origin";
-        QTest::newRow("no host") << "VANTREL_BACKEND_ORIGIN" << "https://" << "backend_origin";
-        QTest::newRow("credentials") << "VANTREL_BACKEND_ORIGIN" << "https://u:p@h" << "backend_origin";
-        QTest::newRow("endpoint with query") << "VANTREL_LOGS_ENDPOINT" << "https://h/x?a=1" << "logs_endpoint";
-        QTest::newRow("missing file") << "VANTREL_CONFIG" << "/nonexistent/vantrel.json" << "configuration file";
+        QTest::newRow("origin with a path") << "VANTREL_BACKEND_ORIGIN"
+                                            << "https://h/backend-api"
+                                            << "backend_origin";
+        QTest::newRow("not http") << "VANTREL_IDENTITY_ORIGIN"
+                                  << "file:///etc"
+                                  << "identity_origin";
+        QTest::newRow("no host") << "VANTREL_BACKEND_ORIGIN"
+                                 << "https://"
+                                 << "backend_origin";
+        QTest::newRow("credentials") << "VANTREL_BACKEND_ORIGIN"
+                                     << "https://u:p@h"
+                                     << "backend_origin";
+        QTest::newRow("endpoint with query") << "VANTREL_LOGS_ENDPOINT"
+                                             << "https://h/x?a=1"
+                                             << "logs_endpoint";
+        QTest::newRow("missing file") << "VANTREL_CONFIG"
+                                      << "/nonexistent/vantrel.json"
+                                      << "configuration file";
+        QTest::newRow("backend in clear") << "VANTREL_BACKEND_ORIGIN"
+                                          << "http://api.example.org"
+                                          << "backend_origin";
     }
     void malformedSettingsAreRejectedByName() {
         QFETCH(QString, variable);

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <functional>
 #include <vector>
@@ -25,6 +26,8 @@ QUrl parseUrl(const QString &name, const QString &text, bool originOnly) {
         throw ConfigError("setting " + name.toStdString() + " is not an http(s) URL");
     if (originOnly && !(url.path().isEmpty() || url.path() == "/"))
         throw ConfigError("setting " + name.toStdString() + " must be an origin without a path");
+    if (originOnly && !isSafeForCredentials(url))
+        throw ConfigError("setting " + name.toStdString() + " must be https; plain http only to this device");
     return originOnly ? url.adjusted(QUrl::RemovePath) : url;
 }
 
@@ -36,7 +39,9 @@ std::function<void(DeploymentConfig &, const QString &)> origin(const char *name
 template <QUrl DeploymentConfig::*Field>
 std::function<void(DeploymentConfig &, const QString &)> endpoint(const char *name) {
     // An empty value turns the endpoint off.
-    return [name](DeploymentConfig &c, const QString &v) { c.*Field = v.isEmpty() ? QUrl() : parseUrl(name, v, false); };
+    return [name](DeploymentConfig &c, const QString &v) {
+        c.*Field = v.isEmpty() ? QUrl() : parseUrl(name, v, false);
+    };
 }
 
 template <QString DeploymentConfig::*Field>
@@ -46,15 +51,19 @@ std::function<void(DeploymentConfig &, const QString &)> text() {
 
 const std::vector<Setting> &settings() {
     static const std::vector<Setting> table{
-        {"backend_origin", "VANTREL_BACKEND_ORIGIN", origin<&DeploymentConfig::backendOrigin>("backend_origin")},
-        {"identity_origin", "VANTREL_IDENTITY_ORIGIN", origin<&DeploymentConfig::identityOrigin>("identity_origin")},
+        {"backend_origin", "VANTREL_BACKEND_ORIGIN",
+         origin<&DeploymentConfig::backendOrigin>("backend_origin")},
+        {"identity_origin", "VANTREL_IDENTITY_ORIGIN",
+         origin<&DeploymentConfig::identityOrigin>("identity_origin")},
         {"client_id", "VANTREL_CLIENT_ID", text<&DeploymentConfig::clientId>()},
         {"audience", "VANTREL_AUDIENCE", text<&DeploymentConfig::audience>()},
         {"user_id_claim_namespace", "VANTREL_USER_ID_CLAIM_NAMESPACE",
          text<&DeploymentConfig::userIdClaimNamespace>()},
-        {"logs_endpoint", "VANTREL_LOGS_ENDPOINT", endpoint<&DeploymentConfig::logsEndpoint>("logs_endpoint")},
+        {"logs_endpoint", "VANTREL_LOGS_ENDPOINT",
+         endpoint<&DeploymentConfig::logsEndpoint>("logs_endpoint")},
         {"rum_endpoint", "VANTREL_RUM_ENDPOINT", endpoint<&DeploymentConfig::rumEndpoint>("rum_endpoint")},
-        {"crash_endpoint", "VANTREL_CRASH_ENDPOINT", endpoint<&DeploymentConfig::crashEndpoint>("crash_endpoint")},
+        {"crash_endpoint", "VANTREL_CRASH_ENDPOINT",
+         endpoint<&DeploymentConfig::crashEndpoint>("crash_endpoint")},
         {"analytics_endpoint", "VANTREL_ANALYTICS_ENDPOINT",
          endpoint<&DeploymentConfig::analyticsEndpoint>("analytics_endpoint")},
         {"monitoring_client_token", "VANTREL_MONITORING_CLIENT_TOKEN",
@@ -63,7 +72,8 @@ const std::vector<Setting> &settings() {
         {"analytics_project_token", "VANTREL_ANALYTICS_PROJECT_TOKEN",
          text<&DeploymentConfig::analyticsProjectToken>()},
         {"first_party_domain", "VANTREL_FIRST_PARTY_DOMAIN", text<&DeploymentConfig::firstPartyDomain>()},
-        {"keychain_access_group", "VANTREL_KEYCHAIN_ACCESS_GROUP", text<&DeploymentConfig::keychainAccessGroup>()},
+        {"keychain_access_group", "VANTREL_KEYCHAIN_ACCESS_GROUP",
+         text<&DeploymentConfig::keychainAccessGroup>()},
         {"legacy_keychain_access_group", "VANTREL_LEGACY_KEYCHAIN_ACCESS_GROUP",
          text<&DeploymentConfig::legacyKeychainAccessGroup>()},
         {"staff_email_domain", "VANTREL_STAFF_EMAIL_DOMAIN", text<&DeploymentConfig::staffEmailDomain>()},
@@ -92,6 +102,19 @@ void applyFile(DeploymentConfig &config, const QString &path) {
 }
 
 } // namespace
+
+bool isSafeForCredentials(const QUrl &url) {
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    if (url.scheme() == u"https")
+        return true;
+    if (url.scheme() != u"http")
+        return false;
+    // QUrl writes every IPv4 and IPv6 address in one canonical form ("127.1" becomes "127.0.0.1").
+    static const QRegularExpression ipv4Loopback(QStringLiteral(R"(\A127\.\d{1,3}\.\d{1,3}\.\d{1,3}\z)"));
+    const QString host = url.host();
+    return host == u"localhost" || host == u"::1" || ipv4Loopback.match(host).hasMatch();
+}
 
 DeploymentConfig DeploymentConfig::defaults() {
     const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(defaultEmulatorPort);

@@ -15,8 +15,13 @@ public:
     using Error::Error;
 };
 
+// Whether a URL may be sent credentials: https, or plain http to this device only (a loopback
+// address or "localhost"), where nothing crosses the network in clear.
+bool isSafeForCredentials(const QUrl &url);
+
 struct DeploymentConfig {
-    // Origins (scheme, host, port), not hosts: the emulator listens on plain http on loopback.
+    // Origins (scheme, host, port), not hosts: the emulator listens on plain http on loopback. They
+    // receive the bearer and refresh tokens, so plain http is accepted only to this device.
     QUrl backendOrigin;
     QUrl identityOrigin;
     QString clientId;
@@ -43,7 +48,8 @@ struct DeploymentConfig {
     static DeploymentConfig defaults();
     // Defaults, then the file named by VANTREL_CONFIG (if set), then the VANTREL_* variables.
     // Throws ConfigError naming the setting that is malformed.
-    static DeploymentConfig load(const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
+    static DeploymentConfig
+    load(const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
 
     bool operator==(const DeploymentConfig &) const = default;
 };
