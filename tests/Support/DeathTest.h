@@ -9,14 +9,15 @@
 namespace TestSupport {
 
 struct ChildResult {
-    bool crashed = false;   // ended by a signal (qFatal aborts)
+    bool crashed = false; // ended by a signal (qFatal aborts)
     int exitCode = 0;
     QString standardError;
 };
 
 // Runs the scenario in a child copy of this test program and waits for it (30 s at most).
-// extraEnvironment is added to the child's environment; VANTREL_TEST_LOGGING=off there skips the
-// shared logging set-up (for "logging before set-up" scenarios).
+// extraEnvironment is added to the child's environment (its ASAN_OPTIONS to the child's own: no leak
+// check, no abort handling); VANTREL_TEST_LOGGING=off there skips the shared logging set-up (for
+// "logging before set-up" scenarios).
 ChildResult runDeathScenario(const QString &name, const QProcessEnvironment &extraEnvironment = {});
 
 // The environment that makes a fatal-path child start with logging not set up.
@@ -29,8 +30,8 @@ public:
 
 } // namespace TestSupport
 
-#define VANTREL_DEATH_SCENARIO(name)                                                                   \
-    static void deathScenario_##name();                                                                \
-    static const TestSupport::DeathScenarioRegistrar deathScenarioRegistrar_##name(#name,              \
-                                                                                    deathScenario_##name); \
+#define VANTREL_DEATH_SCENARIO(name)                                                                         \
+    static void deathScenario_##name();                                                                      \
+    static const TestSupport::DeathScenarioRegistrar deathScenarioRegistrar_##name(#name,                    \
+                                                                                   deathScenario_##name);    \
     static void deathScenario_##name()

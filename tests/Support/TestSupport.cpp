@@ -89,7 +89,10 @@ ChildResult runDeathScenario(const QString &name, const QProcessEnvironment &ext
     env.insert(extraEnvironment);
     env.insert(scenarioVariable, name);
     // The child dies on purpose: no sanitizer report of what it leaves behind.
-    env.insert("ASAN_OPTIONS", "detect_leaks=0:handle_abort=0");
+    QString sanitizerOptions = QStringLiteral("detect_leaks=0:handle_abort=0");
+    if (extraEnvironment.contains(QStringLiteral("ASAN_OPTIONS")))
+        sanitizerOptions += u':' + extraEnvironment.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), sanitizerOptions);
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {});
     ChildResult result;

@@ -1,5 +1,6 @@
 // Crash reporting: the facade's rules, the report a fatal signal leaves behind (in a
-// child process that really dies) and its delivery at the next start to the emulator's crash intake.
+// child process that really dies, a stack overflow included), a second fatal signal while the first
+// is handled, and the report's delivery at the next start to the emulator's crash intake.
 #include "TVKCrashReporting/CrashReporting.h"
 #include "Emulator/Server.h"
 #include "Support/Await.h"
@@ -12,9 +13,12 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <thread>
+#include <unistd.h>
 
 using namespace TVKCrashReporting;
 using Platform::CrashReporting::CrashReportingClient;
@@ -24,6 +28,7 @@ namespace {
 
 constexpr auto directoryVariable = "VANTREL_TEST_CRASH_DIR";
 constexpr auto signalVariable = "VANTREL_TEST_CRASH_SIGNAL";
+constexpr auto secondFaultVariable = "VANTREL_TEST_SECOND_FAULT";
 
 class FakeReporter final : public CrashReporter {
 public:
@@ -40,6 +45,19 @@ QJsonObject readJson(const QString &path) {
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+void invalidWrite() {
+    volatile int *address = reinterpret_cast<volatile int *>(std::uintptr_t(64));
+    *address = 1;
+}
+
+volatile bool deeper = true;
+
+int exhaustStack(int depth) {
+    volatile char frame[1024];
+    frame[0] = char(depth);
+    return deeper ? exhaustStack(depth + 1) + frame[0] : 0;
 }
 
 void writeFile(const QString &path, const QByteArray &bytes) {
@@ -65,16 +83,43 @@ VANTREL_DEATH_SCENARIO(crashAfterSetup) {
         std::abort();
     if (how == "qFatal")
         qFatal("Attempting to configure logging twice.");
-    if (how == "fault") {
-        // A real invalid write, not a raised signal.
-        volatile int *address = reinterpret_cast<volatile int *>(std::uintptr_t(64));
-        *address = 1;
-    }
+    if (how == "fault")
+        invalidWrite(); // a real one, not a raised signal
+    if (how == "overflow")
+        exhaustStack(0);
     const int signal = how == "SIGSEGV"  ? SIGSEGV
                        : how == "SIGBUS" ? SIGBUS
                        : how == "SIGFPE" ? SIGFPE
                                          : SIGILL;
     std::raise(signal);
+}
+
+// The handler that was there before ours misbehaves once ours hands it the abort: it faults itself, so
+// the second signal comes on the thread that handles the first, or it hangs while another thread faults.
+std::atomic<bool> abortHandedOn{false};
+
+VANTREL_DEATH_SCENARIO(secondFault) {
+    static const bool elsewhere = qEnvironmentVariable(secondFaultVariable) == "another thread";
+    struct sigaction faulty {};
+    faulty.sa_handler = [](int) {
+        if (!elsewhere)
+            invalidWrite();
+        abortHandedOn.store(true);
+        for (;;)
+            ::pause();
+    };
+    sigemptyset(&faulty.sa_mask);
+    sigaction(SIGABRT, &faulty, nullptr);
+    std::thread([] {
+        while (!abortHandedOn.load())
+            std::this_thread::yield();
+        invalidWrite();
+    }).detach();
+    Platform::CrashReporting::Options options = RemoteCrashReporter::options(QUrl());
+    options.reportsDirectory = qEnvironmentVariable(directoryVariable);
+    CrashReportingClient client;
+    client.start(options);
+    std::abort();
 }
 
 class CrashReportingTest : public QObject {
@@ -138,6 +183,8 @@ private slots:
                                 << "SIGFPE";
         QTest::newRow("SIGILL") << "SIGILL"
                                 << "SIGILL";
+        QTest::newRow("stack overflow") << "overflow"
+                                        << "SIGSEGV";
     }
     void aFatalSignalLeavesAReportThatTheNextStartSends() {
         QFETCH(QString, how);
@@ -146,6 +193,8 @@ private slots:
         QProcessEnvironment env;
         env.insert(directoryVariable, reports.path());
         env.insert(signalVariable, how);
+        // The handlers run on the client's own stack, as in a build without the sanitizer.
+        env.insert("ASAN_OPTIONS", "use_sigaltstack=0");
         const qint64 before = QDateTime::currentSecsSinceEpoch();
         const auto child = TestSupport::runDeathScenario("crashAfterSetup", env);
         // A sanitizer's own handler, to which ours hands the signal on, may end with exit code 1.
@@ -180,6 +229,26 @@ private slots:
         QCOMPARE(sent.take("date").toString(),
                  QDateTime::fromSecsSinceEpoch(time, Qt::UTC).toString(Qt::ISODateWithMs));
         QCOMPARE(sent, report);
+    }
+
+    void aSecondFatalSignalEndsTheProcess_data() {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("on the thread handling the first") << "same thread";
+        QTest::newRow("on another thread") << "another thread";
+    }
+    void aSecondFatalSignalEndsTheProcess() {
+        QFETCH(QString, where);
+        QTemporaryDir reports;
+        QProcessEnvironment env;
+        env.insert(directoryVariable, reports.path());
+        env.insert(secondFaultVariable, where);
+        const auto child = TestSupport::runDeathScenario("secondFault", env);
+        // Ended by the second signal, not hanging until the time-out.
+        QVERIFY2(child.crashed && child.exitCode == SIGSEGV, qPrintable(child.standardError));
+        const QStringList files = QDir(reports.path()).entryList(QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(readJson(QDir(reports.path()).filePath(files[0]))["signal"].toString(),
+                 QStringLiteral("SIGABRT"));
     }
 
     void reportsStayWhileTheIntakeIsDownOrUnconfigured() {

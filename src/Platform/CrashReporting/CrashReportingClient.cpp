@@ -14,12 +14,14 @@
 #include <QNetworkReply>
 #include <qcoro/qcoronetworkreply.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace Platform::CrashReporting {
@@ -63,7 +65,14 @@ std::vector<HandlerState *> &allStates() {
     static auto *states = new std::vector<HandlerState *>;
     return *states;
 }
-std::atomic<bool> handling{false};
+// The thread writing the report (0 while none is): a process writes at most one.
+std::atomic<pid_t> writingThread{0};
+std::atomic<bool> reportDone{false};
+
+// How long a thread that faults while another writes the report waits for it: the report is a few
+// hundred bytes, and a stuck disk must not keep a dead process alive.
+constexpr timespec reportWaitStep{0, 10'000'000}; // 10 ms
+constexpr int reportWaitSteps = 500;              // 5 s
 
 void writeAll(int fd, const char *data, std::size_t size) {
     while (size > 0) {
@@ -104,39 +113,56 @@ int indexOf(int signal) {
     return -1;
 }
 
-// Async-signal-safe: open, write, close, rename, clock_gettime, sigaction, raise, pause.
-void onFatalSignal(int signal, siginfo_t *, void *) {
-    HandlerState *state = installed.load();
-    if (state) {
-        if (handling.exchange(true)) {
-            // Another thread is writing the report and will end the process.
-            for (;;)
-                ::pause();
-        }
-        const int fd = ::open(state->temporaryPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            timespec now{};
-            ::clock_gettime(CLOCK_REALTIME, &now);
-            writeText(fd, "{\"type\":\"crash\",\"signal\":\"");
-            writeText(fd, signalName(signal));
-            writeText(fd, "\",\"signal_number\":");
-            writeNumber(fd, signal);
-            writeText(fd, ",\"time\":");
-            writeNumber(fd, now.tv_sec);
-            writeText(fd, ",\"context\":");
-            writeAll(fd, state->context.data(), state->context.size());
-            writeText(fd, ",\"user\":");
-            const std::string *user = state->user.load();
-            if (user)
-                writeAll(fd, user->data(), user->size());
-            else
-                writeText(fd, "null");
-            writeText(fd, "}\n");
-            ::close(fd);
-            ::rename(state->temporaryPath.c_str(), state->reportPath.c_str());
+void writeReport(const HandlerState &state, int signal) {
+    const int fd = ::open(state.temporaryPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    writeText(fd, "{\"type\":\"crash\",\"signal\":\"");
+    writeText(fd, signalName(signal));
+    writeText(fd, "\",\"signal_number\":");
+    writeNumber(fd, signal);
+    writeText(fd, ",\"time\":");
+    writeNumber(fd, now.tv_sec);
+    writeText(fd, ",\"context\":");
+    writeAll(fd, state.context.data(), state.context.size());
+    writeText(fd, ",\"user\":");
+    const std::string *user = state.user.load();
+    if (user)
+        writeAll(fd, user->data(), user->size());
+    else
+        writeText(fd, "null");
+    writeText(fd, "}\n");
+    ::close(fd);
+    ::rename(state.temporaryPath.c_str(), state.reportPath.c_str());
+}
+
+void awaitReport() {
+    for (int step = 0; step < reportWaitSteps && !reportDone.load(); ++step) {
+        timespec remaining = reportWaitStep;
+        while (::nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
         }
     }
-    // Hand the signal on: the previous handler (a sanitizer's, say) or the default action.
+}
+
+// The signal's default action, which ends the process for each of the fatal signals: neither a
+// handler nor the signal being blocked inside its own handler can put it off.
+[[noreturn]] void endProcess(int signal) {
+    struct sigaction defaultAction {};
+    defaultAction.sa_handler = SIG_DFL;
+    sigemptyset(&defaultAction.sa_mask);
+    ::sigaction(signal, &defaultAction, nullptr);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &blocked, nullptr);
+    ::raise(signal);
+    ::_exit(128 + signal);
+}
+
+// Hands the signal on: the previous handler (a sanitizer's, say) or the default action.
+void handOn(const HandlerState *state, int signal) {
     const int index = indexOf(signal);
     struct sigaction next {};
     next.sa_handler = SIG_DFL;
@@ -150,7 +176,58 @@ void onFatalSignal(int signal, siginfo_t *, void *) {
     ::raise(signal);
 }
 
+// Async-signal-safe: open, write, close, rename, clock_gettime, nanosleep, gettid, sigaction,
+// pthread_sigmask, raise, _exit.
+void onFatalSignal(int signal, siginfo_t *, void *) {
+    HandlerState *state = installed.load();
+    if (state) {
+        const pid_t self = ::gettid();
+        pid_t writer = 0;
+        if (!writingThread.compare_exchange_strong(writer, self)) {
+            // A second fatal signal. On the thread that writes the report it comes from a fault in
+            // the handlers (ours or the one it handed on to), which will never finish: end now.
+            // Another thread leaves the first its time to write the report, which it normally
+            // follows by ending the process.
+            if (writer != self)
+                awaitReport();
+            endProcess(signal);
+        }
+        writeReport(*state, signal);
+        reportDone.store(true);
+    }
+    handOn(state, signal);
+}
+
+// A stack overflow leaves no room on the thread's stack for a handler: without a stack of their own
+// the kernel ends the process without running any, and the crash goes unreported. The main thread,
+// which starts the client, gets one; other threads go without (a stack per thread would need a hook
+// into every thread's start). A stack already there (a sanitizer's) is kept. Never freed: a handler
+// may run until the process ends.
+void ensureAlternateStack() {
+    stack_t current{};
+    if (::sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE))
+        return;
+    const std::size_t size = std::max<std::size_t>(64 * 1024, SIGSTKSZ);
+    const std::size_t guard = std::size_t(::sysconf(_SC_PAGESIZE));
+    void *mapping = ::mmap(nullptr, guard + size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED) {
+        qCWarning(platformLog) << "no stack for the crash handlers:" << std::strerror(errno);
+        return;
+    }
+    // A handler that overflows this stack faults on the page below it instead of writing over
+    // whatever lies there.
+    ::mprotect(mapping, guard, PROT_NONE);
+    stack_t stack{};
+    stack.ss_sp = static_cast<char *>(mapping) + guard;
+    stack.ss_size = size;
+    if (::sigaltstack(&stack, nullptr) != 0) {
+        qCWarning(platformLog) << "no stack for the crash handlers:" << std::strerror(errno);
+        ::munmap(mapping, guard + size);
+    }
+}
+
 void install(HandlerState *state) {
+    ensureAlternateStack();
     struct sigaction action {};
     action.sa_sigaction = onFatalSignal;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;

@@ -47,8 +47,10 @@ public:
     CrashReportingClient(const CrashReportingClient &) = delete;
     CrashReportingClient &operator=(const CrashReportingClient &) = delete;
 
-    // Main thread. Installs the handlers (a later start replaces the options) and sends, in the
-    // background, the reports of earlier runs.
+    // Main thread. Installs the handlers (a later start replaces the options), with a stack of their
+    // own on this thread so that a stack overflow is reported too, and sends, in the background, the
+    // reports of earlier runs. A fatal signal while a report is being written ends the process: at
+    // once on the writing thread, after the report (5 s at most) on another.
     void start(Options options);
     bool isStarted() const;
     const Options &options() const { return options_; }
