@@ -131,6 +131,25 @@ struct EmulatorSession {
     }
 };
 
+// A token as a provider's answer may carry it: the client reads its claims without the signature.
+QString unsignedToken(const QJsonObject &claims) {
+    const auto part = [](const QByteArray &bytes) {
+        return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    };
+    return QString::fromLatin1(part(R"({"alg":"none"})") + '.' +
+                               part(QJsonDocument(claims).toJson(QJsonDocument::Compact)) + '.' +
+                               part("none"));
+}
+
+// The token endpoint answers once with body instead of its own answer.
+Emulator::Fault tokenAnswer(const QJsonObject &body) {
+    Emulator::Fault fault;
+    fault.status = 200;
+    fault.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    fault.times = 1;
+    return fault;
+}
+
 template <typename Error, typename T>
 Error errorOf(QCoro::Task<T> task) {
     try {
@@ -244,6 +263,10 @@ private slots:
         dropped.times = 2;
         QTest::newRow("503") << serverError << IdentityError::Kind::server;
         QTest::newRow("dropped") << dropped << IdentityError::Kind::transport;
+        QTest::newRow("lifetime no number")
+            << tokenAnswer({{QStringLiteral("access_token"), QStringLiteral("provider-access")},
+                            {QStringLiteral("expires_in"), QStringLiteral("soon")}})
+            << IdentityError::Kind::server;
     }
 
     void aServerErrorOrNoAnswerKeepsTheSession() {
@@ -263,6 +286,74 @@ private slots:
         QCOMPARE(recorder.states.last(), std::optional(AuthState::token(token)));
         e.server.clearFaults();
         QVERIFY(awaitTask(e.session().token()) != token);
+    }
+
+    // Standard providers may send the lifetime as text or not at all, and leave the id token out of a
+    // renewal: the session goes on with the sign-in's id token and refresh token.
+    void aRenewalAnswerIsReadAsProvidersSendIt_data() {
+        QTest::addColumn<QJsonValue>("expiresIn");
+        QTest::addColumn<int>("tokenExpiresIn"); // the access token's own "exp" from now; 0: opaque token
+        QTest::addColumn<int>("lifetime");
+        QTest::newRow("lifetime as text") << QJsonValue(QStringLiteral("1800")) << 0 << 1800;
+        QTest::newRow("lifetime as number") << QJsonValue(1800) << 0 << 1800;
+        QTest::newRow("no lifetime, the token's expiry") << QJsonValue(QJsonValue::Undefined) << 900 << 900;
+        QTest::newRow("no lifetime, an opaque token") << QJsonValue(QJsonValue::Undefined) << 0 << 3600;
+    }
+
+    void aRenewalAnswerIsReadAsProvidersSendIt() {
+        QFETCH(QJsonValue, expiresIn);
+        QFETCH(int, tokenExpiresIn);
+        QFETCH(int, lifetime);
+        EmulatorSession e;
+        awaitTask(e.session().login(LoginConnection::auth0));
+        const Platform::IdentityCredentials signedIn = e.stored();
+        e.advance(3600s);
+        const QDateTime now = e.fixture->clock->now();
+        const QString accessToken =
+            tokenExpiresIn == 0
+                ? QStringLiteral("provider-access")
+                : unsignedToken({{QStringLiteral("exp"), now.addSecs(tokenExpiresIn).toSecsSinceEpoch()}});
+        QJsonObject answer{{QStringLiteral("access_token"), accessToken},
+                           {QStringLiteral("token_type"), QStringLiteral("Bearer")}};
+        if (!expiresIn.isUndefined())
+            answer.insert(QStringLiteral("expires_in"), expiresIn);
+        e.server.setFault(QStringLiteral("token"), tokenAnswer(answer));
+
+        QCOMPARE(awaitTask(e.session().token()), accessToken);
+
+        const Platform::IdentityCredentials renewed = e.stored();
+        QCOMPARE(renewed.accessToken, accessToken);
+        QCOMPARE(renewed.expiresAt, now.addSecs(lifetime));
+        QVERIFY(!signedIn.idToken.isEmpty());
+        QCOMPARE(renewed.idToken, signedIn.idToken);
+        QCOMPARE(renewed.refreshToken, signedIn.refreshToken);
+    }
+
+    // The sign-in itself with a provider that sends the lifetime as text.
+    void aLoginAnswerWithItsLifetimeAsTextSignsIn() {
+        EmulatorSession e;
+        const Emulator::Deployment deployment = e.server.deployment();
+        const QDateTime now = e.fixture->clock->now();
+        e.fixture->presenter->onLogin = [&e, deployment, now](QUrl url, std::stop_token stop) {
+            const QJsonObject idClaims{
+                {QStringLiteral("iss"), deployment.origin.toString(QUrl::StripTrailingSlash) + u'/'},
+                {QStringLiteral("aud"), deployment.clientId},
+                {QStringLiteral("exp"), now.addSecs(3600).toSecsSinceEpoch()},
+                {QStringLiteral("nonce"),
+                 QUrlQuery(url).queryItemValue(QStringLiteral("nonce"), QUrl::FullyDecoded)}};
+            e.server.setFault(
+                QStringLiteral("token"),
+                tokenAnswer({{QStringLiteral("access_token"), QStringLiteral("provider-access")},
+                             {QStringLiteral("id_token"), unsignedToken(idClaims)},
+                             {QStringLiteral("refresh_token"), QStringLiteral("provider-refresh")},
+                             {QStringLiteral("expires_in"), QStringLiteral("7200")}}));
+            return browse(url, std::move(stop), {}, e.browser);
+        };
+
+        QCOMPARE(awaitTask(e.session().login(LoginConnection::auth0)), QStringLiteral("provider-access"));
+
+        QCOMPARE(e.stored().expiresAt, now.addSecs(7200));
+        QCOMPARE(e.stored().refreshToken, std::optional<QString>(QStringLiteral("provider-refresh")));
     }
 
     void aCallbackWithAnotherStateIsRefused() {
@@ -291,6 +382,8 @@ private slots:
         const AuthError error = errorOf<AuthError>(e.session().login(LoginConnection::all));
 
         QCOMPARE(error.kind(), AuthError::Kind::webAuthFailed);
+        // The login ends at once, yet the browser still shows the page asking to close it.
+        QTRY_COMPARE_WITH_TIMEOUT(e.browser->callbackStatuses, QList<int>{200}, 2000);
         QVERIFY(e.server.requests(QStringLiteral("token")).isEmpty());
         QCOMPARE(e.fixture->trackedNames().last(), QStringLiteral("iOS: Auth: Login Failure"));
     }

@@ -127,21 +127,10 @@ QCoro::Task<void> AuthenticationClient::revoke(QString refreshToken) {
 QCoro::Task<IdentityCredentials> AuthenticationClient::requestTokens(QList<QPair<QString, QString>> form) {
     const Answer answer = co_await postForm(
         network_.get(), origin_.resolved(QUrl(QStringLiteral("/oauth/token"))), formBody(form));
-    const QJsonObject &body = answer.body;
-    const QJsonValue access = body.value(QStringLiteral("access_token"));
-    const QJsonValue expiresIn = body.value(QStringLiteral("expires_in"));
-    if (!access.isString() || access.toString().isEmpty() || !expiresIn.isDouble())
+    auto credentials = IdentityCredentials::fromTokenResponse(answer.body, clock_->now());
+    if (!credentials)
         throw IdentityError(IdentityError::Kind::server, {}, answer.status);
-    IdentityCredentials credentials;
-    credentials.accessToken = access.toString();
-    credentials.tokenType = body.value(QStringLiteral("token_type")).toString();
-    credentials.idToken = body.value(QStringLiteral("id_token")).toString();
-    if (const QJsonValue refresh = body.value(QStringLiteral("refresh_token")); refresh.isString())
-        credentials.refreshToken = refresh.toString();
-    if (const QJsonValue scope = body.value(QStringLiteral("scope")); scope.isString())
-        credentials.scope = scope.toString();
-    credentials.expiresAt = clock_->now().addSecs(qint64(expiresIn.toDouble()));
-    co_return credentials;
+    co_return *credentials;
 }
 
 } // namespace Platform

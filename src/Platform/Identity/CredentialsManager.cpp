@@ -106,6 +106,9 @@ QCoro::Task<IdentityCredentials> CredentialsManager::renewStored(std::shared_ptr
     }
     if (!renewed.refreshToken)
         renewed.refreshToken = old.refreshToken;
+    // Renewals need not carry an id token; the one of the sign-in still names the user.
+    if (renewed.idToken.isEmpty())
+        renewed.idToken = old.idToken;
     renewed.recoveryCode.reset();
     co_await core->store->write(core->key, renewed.toRecord());
     co_return renewed;

@@ -30,7 +30,7 @@ public:
     // SecureStoreError.
     QCoro::Task<IdentityCredentials> credentials();
     // Renews now whatever the expiry; nothing when the stored credentials carry no refresh token.
-    // A renewal without a new refresh token keeps the old one.
+    // A renewal without a new refresh token or id token keeps the old one.
     QCoro::Task<std::optional<IdentityCredentials>> renewNow();
     // Throws SecureStoreError when the write fails.
     QCoro::Task<void> store(IdentityCredentials credentials);

@@ -3,6 +3,7 @@
 // store. Nothing here is ever logged.
 #include <QByteArray>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QString>
 
 #include <optional>
@@ -21,6 +22,13 @@ struct IdentityCredentials {
     // The stored form (a JSON object); fromRecord gives nothing for a record it cannot read.
     QByteArray toRecord() const;
     static std::optional<IdentityCredentials> fromRecord(const QByteArray &record);
+
+    // The token endpoint's success answer, received at now; nothing when it holds no access token
+    // or a lifetime that is no number of seconds. Providers differ in what they send: the
+    // lifetime may come as text, or not at all (then the access token's own expiry counts, else one
+    // hour), and a renewal may leave the id token out (it is then empty here).
+    static std::optional<IdentityCredentials> fromTokenResponse(const QJsonObject &body,
+                                                                const QDateTime &now);
 };
 
 } // namespace Platform
