@@ -1,8 +1,10 @@
 #include "API/RequestMaker.h"
 
-#include "API/NetworkTransfer.h"
+#include "API/TransportError.h"
 
+#include "EventSource/LineSplitter.h"
 #include "Platform/Async/MainThread.h"
+#include "Platform/Http/Transfer.h"
 
 #include <QNetworkAccessManager>
 
@@ -21,22 +23,34 @@ std::shared_ptr<QNetworkAccessManager> makeNetworkAccessManager() {
         new QNetworkAccessManager, [](QNetworkAccessManager *manager) { manager->deleteLater(); });
 }
 
+namespace {
+Platform::Http::Request platformRequest(const Request &request) {
+    Platform::Http::Request sent;
+    sent.url = request.url;
+    sent.method = request.method;
+    sent.headers = request.headers;
+    sent.body = request.body;
+    sent.redirects = Platform::Http::Redirects::sameOrigin;
+    sent.idleTimeout = request.timeout;
+    return sent;
+}
+} // namespace
+
 RequestMaker::RequestMaker(std::shared_ptr<QNetworkAccessManager> manager)
     : manager_(std::move(manager)) {}
 
 QCoro::Task<Response> RequestMaker::makeDataRequest(Request request, std::stop_token stop) {
     Platform::assertMainThread("RequestMaker::makeDataRequest");
-    if (stop.stop_requested())
-        throw Platform::CancelledError();
-    NetworkTransfer transfer(*manager_, request);
-    QByteArray body;
-    while (!transfer.isFinished()) {
-        co_await transfer.waitForProgress(stop);
-        body += transfer.takeAvailable();
+    Platform::Http::Request sent = platformRequest(request);
+    sent.deadline = request.deadline;
+    sent.maxBodyBytes = request.maxResponseBytes;
+    std::optional<Platform::Http::Response> response;
+    try {
+        response = co_await Platform::Http::send(manager_, std::move(sent), std::move(stop));
+    } catch (const Platform::Http::TransportError &error) {
+        TransportError::rethrowFrom(error);
     }
-    body += transfer.takeAvailable();
-    transfer.throwIfFailed();
-    co_return Response{transfer.statusCode(), transfer.headers(), std::move(body)};
+    co_return Response{response->statusCode, std::move(response->headers), std::move(response->body)};
 }
 
 QNetworkCookieJar *RequestMaker::cookieStorage() const {
@@ -46,26 +60,23 @@ QNetworkCookieJar *RequestMaker::cookieStorage() const {
 namespace {
 class NetworkBodyStream final : public ResponseBodyStream {
 public:
-    explicit NetworkBodyStream(std::unique_ptr<NetworkTransfer> transfer)
+    explicit NetworkBodyStream(std::unique_ptr<Platform::Http::Transfer> transfer)
         : transfer_(std::move(transfer)) {}
 
     QCoro::Task<std::optional<QByteArray>> read(std::stop_token stop) override {
-        while (true) {
-            QByteArray bytes = transfer_->takeAvailable();
-            if (!bytes.isEmpty())
-                co_return bytes;
-            if (transfer_->isFinished()) {
-                transfer_->throwIfFailed();
-                co_return std::nullopt;
-            }
-            co_await transfer_->waitForProgress(stop);
+        try {
+            co_return co_await transfer_->read(std::move(stop));
+        } catch (const Platform::Http::TransportError &error) {
+            TransportError::rethrowFrom(error);
         }
     }
 
 private:
-    std::unique_ptr<NetworkTransfer> transfer_;
+    std::unique_ptr<Platform::Http::Transfer> transfer_;
 };
 } // namespace
+
+const qint64 StreamOpener::maxUnreadBytes = EventSource::LineSplitter::defaultMaxLineBytes + 4 * 1024 * 1024;
 
 StreamOpener::StreamOpener(std::shared_ptr<QNetworkAccessManager> manager)
     : manager_(std::move(manager)) {}
@@ -74,13 +85,19 @@ QCoro::Task<StreamedResponse> StreamOpener::open(Request request, std::stop_toke
     Platform::assertMainThread("StreamOpener::open");
     if (stop.stop_requested())
         throw Platform::CancelledError();
-    // A streamed body has no size limit of its own; the reader bounds its lines.
-    request.maxResponseBytes = 0;
-    auto transfer = std::make_unique<NetworkTransfer>(*manager_, request, readBufferSize);
-    while (!transfer->hasHead() && !transfer->isFinished())
-        co_await transfer->waitForProgress(stop);
-    if (!transfer->hasHead())
-        transfer->throwIfFailed();
+    // A streamed reply runs as long as the backend writes: the idle time-out only, and no body cap;
+    // what it may hold unread is bounded instead.
+    Platform::Http::Request sent = platformRequest(request);
+    sent.deadline.reset();
+    sent.maxBodyBytes.reset();
+    sent.readBufferBytes = readBufferSize;
+    sent.maxUnreadBytes = maxUnreadBytes;
+    auto transfer = std::make_unique<Platform::Http::Transfer>(manager_, sent);
+    try {
+        co_await transfer->waitForHead(stop);
+    } catch (const Platform::Http::TransportError &error) {
+        TransportError::rethrowFrom(error);
+    }
     StreamedResponse response{transfer->statusCode(), transfer->headers(), nullptr};
     response.body = std::make_unique<NetworkBodyStream>(std::move(transfer));
     co_return response;

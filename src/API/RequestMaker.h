@@ -1,6 +1,8 @@
 #pragma once
-// The real transport: QNetworkAccessManager, one per process, shared by the request maker and the
-// stream opener so that cookies the backend sets travel with every later request. Main thread.
+// The real transport: the platform's request helper (Platform/Http) on one QNetworkAccessManager per
+// process, shared by the request maker and the stream opener so that cookies the backend sets travel
+// with every later request. Redirects are followed within the request's origin only, so the token
+// never goes to another host. Main thread.
 #include "API/RequestMakerType.h"
 #include "API/StreamOpenerType.h"
 
@@ -24,6 +26,10 @@ class StreamOpener final : public StreamOpenerType {
 public:
     // A stalled reader stalls the connection once this much is buffered.
     static constexpr qint64 readBufferSize = 1024 * 1024;
+    // The most a stream may leave unread before it ends with TransportError unreadTooLarge: the
+    // longest line the event-stream reader accepts and a few MiB more. The read buffer keeps far
+    // below it wherever Qt honours that buffer.
+    static const qint64 maxUnreadBytes;
 
     explicit StreamOpener(std::shared_ptr<QNetworkAccessManager> manager);
     QCoro::Task<StreamedResponse> open(Request request, std::stop_token stop = {}) override;

@@ -29,7 +29,12 @@ struct Request {
     QByteArray body;
     // Longest wait for the next progress of the transfer (not the length of the whole transfer).
     std::chrono::milliseconds timeout{60'000};
-    // A longer body stops the transfer with ResponseTooLargeError.
+    // Longest time for the whole exchange of a request that is not streamed, so that a server that
+    // trickles its answer cannot hold the caller for ever; long enough for the largest body on a slow
+    // link. Streamed replies have the time-out above only.
+    std::chrono::milliseconds deadline{600'000};
+    // A longer body stops the transfer with ResponseTooLargeError. Streamed replies are bounded by
+    // their reader instead.
     qint64 maxResponseBytes = 64 * 1024 * 1024;
 };
 
@@ -43,7 +48,8 @@ struct Response {
 class RequestMakerType {
 public:
     virtual ~RequestMakerType() = default;
-    // Throws TransportError, ResponseTooLargeError, or CancelledError once stop is requested.
+    // Throws TransportError, ResponseTooLargeError, or CancelledError once stop is requested. Redirects
+    // are followed within the request's origin only.
     virtual QCoro::Task<Response> makeDataRequest(Request request, std::stop_token stop = {}) = 0;
     // The cookies of the backend's responses; nullptr when the transport keeps none.
     virtual QNetworkCookieJar *cookieStorage() const = 0;

@@ -2,7 +2,9 @@
 
 #include "Platform/Async/MainThread.h"
 #include "Platform/Async/Spawn.h"
+#include "Platform/Http/Request.h"
 #include "Platform/Storage/AppFiles.h"
+#include "Platform/Telemetry/IntakeUpload.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -11,8 +13,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <qcoro/qcoronetworkreply.h>
 
 #include <algorithm>
 #include <atomic>
@@ -264,17 +264,20 @@ QString defaultReportsDirectory() {
     return appDataDirectory() + QStringLiteral("/CrashReports");
 }
 
-QCoro::Task<int> sendReports(QUrl dsn, QString directory) {
+// sending is a copy of the client's lock (copies share it), so a send outlives a client that goes.
+QCoro::Task<int> sendReports(AsyncMutex sending, QUrl dsn, QString directory, std::stop_token stop) {
     if (dsn.isEmpty() || !dsn.isValid())
         co_return 0;
+    // One sender at a time: the send at start and sendPendingReports() would otherwise both post
+    // every report. The second lists the folder once the first is done, so it finds only what is left.
+    const AsyncMutex::Guard turn = co_await sending.lock(stop);
     QDir dir(directory);
     const QStringList names =
         dir.entryList({QStringLiteral("*") + QLatin1String(reportSuffix)}, QDir::Files, QDir::Name);
     if (names.isEmpty())
         co_return 0;
-    auto network = std::unique_ptr<QNetworkAccessManager, void (*)(QNetworkAccessManager *)>(
-        new QNetworkAccessManager, [](QNetworkAccessManager *n) { n->deleteLater(); });
-    network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    auto network = std::shared_ptr<QNetworkAccessManager>(new QNetworkAccessManager,
+                                                          [](QNetworkAccessManager *n) { n->deleteLater(); });
     int sent = 0;
     for (const QString &name : names) {
         const QString path = dir.filePath(name);
@@ -292,18 +295,19 @@ QCoro::Task<int> sendReports(QUrl dsn, QString directory) {
         record.insert(QStringLiteral("date"),
                       QDateTime::fromSecsSinceEpoch(record.value(QStringLiteral("time")).toInteger(), Qt::UTC)
                           .toString(Qt::ISODateWithMs));
-        QNetworkRequest request(dsn);
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        request.setTransferTimeout(30000);
-        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
-            network->post(request, QJsonDocument(QJsonArray{record}).toJson(QJsonDocument::Compact)),
-            [](QNetworkReply *r) { r->deleteLater(); });
-        co_await reply.get();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300)
+        QByteArray json = QJsonDocument(QJsonArray{record}).toJson(QJsonDocument::Compact);
+        const IntakeAnswer answer =
+            co_await uploadToIntake(network, dsn, std::move(json), Http::BodyCap::crashReport, stop);
+        if (answer.result == IntakeAnswer::Result::unavailable)
             break; // the intake is down: the rest waits for the next start
         QFile::remove(path);
-        ++sent;
+        if (answer.result == IntakeAnswer::Result::accepted) {
+            ++sent;
+        } else {
+            // Refused for good: kept, it would be refused at every start and block the reports after it.
+            qCWarning(platformLog).nospace() << "the crash intake refused the report " << name
+                                             << " with status " << answer.status << "; dropped";
+        }
     }
     co_return sent;
 }
@@ -313,6 +317,7 @@ QCoro::Task<int> sendReports(QUrl dsn, QString directory) {
 CrashReportingClient::CrashReportingClient() = default;
 
 CrashReportingClient::~CrashReportingClient() {
+    stop_.request_stop();
     uninstall(this);
 }
 
@@ -359,7 +364,7 @@ void CrashReportingClient::start(Options options) {
     }
     install(state);
     started_ = true;
-    spawn(sendReports(options_.dsn, options_.reportsDirectory));
+    spawn(sendReports(sending_, options_.dsn, options_.reportsDirectory, stop_.get_token()));
 }
 
 bool CrashReportingClient::isStarted() const {
@@ -381,9 +386,9 @@ std::optional<User> CrashReportingClient::user() const {
     return user_;
 }
 
-QCoro::Task<int> CrashReportingClient::sendPendingReports() {
+QCoro::Task<int> CrashReportingClient::sendPendingReports(std::stop_token stop) {
     assertMainThread("CrashReportingClient::sendPendingReports");
-    return sendReports(options_.dsn, options_.reportsDirectory);
+    return sendReports(sending_, options_.dsn, options_.reportsDirectory, std::move(stop));
 }
 
 QStringList CrashReportingClient::pendingReports() const {

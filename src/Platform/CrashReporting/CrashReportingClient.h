@@ -7,7 +7,10 @@
 // (or the default), so the process still dies as it would have. At the next start the reports left
 // by earlier runs are POSTed to the ingest address, each as a JSON array of one record
 // (README: Telemetry records), and deleted once the intake accepts them (2xx); they stay on disk
-// while there is no address or the intake is down.
+// while there is no address or the intake is down. A report the intake refuses (4xx) is deleted and
+// logged, so it cannot block the ones after it. One sender at a time.
+#include "Platform/Async/AsyncMutex.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QUrl>
@@ -16,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 namespace Platform::CrashReporting {
@@ -42,7 +46,7 @@ struct User {
 class CrashReportingClient {
 public:
     CrashReportingClient();
-    // Uninstalls the handlers when this client installed them.
+    // Uninstalls the handlers when this client installed them, and stops its sending.
     ~CrashReportingClient();
     CrashReportingClient(const CrashReportingClient &) = delete;
     CrashReportingClient &operator=(const CrashReportingClient &) = delete;
@@ -59,8 +63,9 @@ public:
     void setUser(User user);
     std::optional<User> user() const;
 
-    // Main thread: sends the reports of earlier runs now; returns how many the intake accepted.
-    QCoro::Task<int> sendPendingReports();
+    // Main thread: sends the reports of earlier runs now; returns how many the intake accepted. A send
+    // already running (the one at start) is waited for first. CancelledError once stop is requested.
+    QCoro::Task<int> sendPendingReports(std::stop_token stop = {});
     // The report files waiting in the folder.
     QStringList pendingReports() const;
 
@@ -74,6 +79,9 @@ private:
     std::optional<User> user_;
     // Serialised users the handler may still read: kept until the client is destroyed.
     std::vector<std::unique_ptr<std::string>> serialisedUsers_;
+    // Held by the send that runs; requested when the client goes.
+    AsyncMutex sending_;
+    std::stop_source stop_;
 };
 
 } // namespace Platform::CrashReporting

@@ -1,20 +1,20 @@
 #include "Platform/Identity/AuthenticationClient.h"
 
+#include "Platform/Http/Transfer.h"
 #include "Platform/Identity/IdentityError.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QUrlQuery>
-#include <qcoro/qcoronetworkreply.h>
 
 namespace Platform {
 namespace {
 
-constexpr int transferTimeoutMs = 30'000;
-
-using ReplyPtr = std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)>;
+// A renewal holds the credentials lock, so every token() and every backend call waits behind it: the
+// whole exchange has a deadline, not only a time-out that each trickled byte restarts.
+constexpr std::chrono::milliseconds idleTimeout{30'000};
+constexpr std::chrono::milliseconds deadline{60'000};
 
 QByteArray formBody(const QList<QPair<QString, QString>> &fields) {
     QByteArray body;
@@ -33,20 +33,32 @@ struct Answer {
 
 // Posts a form and reads the JSON answer; transport failures and unreadable error answers become
 // IdentityError. The OAuth error code of an error answer is kept, its description is not: it may
-// quote what was sent.
-QCoro::Task<Answer> postForm(QNetworkAccessManager *network, QUrl url, QByteArray body) {
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QByteArrayLiteral("application/x-www-form-urlencoded"));
-    request.setRawHeader("Accept", "application/json");
-    request.setTransferTimeout(transferTimeoutMs);
-    ReplyPtr reply(network->post(request, body), [](QNetworkReply *r) { r->deleteLater(); });
-    co_await reply.get();
+// quote what was sent. No redirect is followed: a 307 or 308 would post the form, with a refresh
+// token or a code and its verifier, to wherever it points.
+QCoro::Task<Answer> postForm(std::shared_ptr<QNetworkAccessManager> network, QUrl url, QByteArray body,
+                             std::stop_token stop) {
+    Http::Request request;
+    request.url = std::move(url);
+    request.method = QByteArrayLiteral("POST");
+    request.headers = {
+        {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/x-www-form-urlencoded")},
+        {QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")}};
+    request.body = std::move(body);
+    request.redirects = Http::Redirects::none;
+    request.idleTimeout = idleTimeout;
+    request.deadline = deadline;
+    request.maxBodyBytes = Http::BodyCap::identity;
+    std::optional<Http::Response> response;
+    try {
+        response = co_await Http::send(std::move(network), std::move(request), std::move(stop));
+    } catch (const Http::TransportError &error) {
+        throw IdentityError(IdentityError::Kind::transport, error);
+    }
     Answer answer;
-    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    answer.status = response->statusCode.value_or(0);
     if (answer.status == 0)
         throw IdentityError(IdentityError::Kind::transport);
-    answer.body = QJsonDocument::fromJson(reply->readAll()).object();
+    answer.body = QJsonDocument::fromJson(response->body).object();
     if (answer.status >= 200 && answer.status < 300)
         co_return answer;
     const QString error = answer.body.value(QStringLiteral("error")).toString();
@@ -61,7 +73,7 @@ AuthenticationClient::AuthenticationClient(QUrl origin, QString clientId, std::s
     : origin_(std::move(origin))
     , clientId_(std::move(clientId))
     , clock_(std::move(clock))
-    , network_(std::make_unique<QNetworkAccessManager>()) {}
+    , network_(new QNetworkAccessManager, [](QNetworkAccessManager *network) { network->deleteLater(); }) {}
 
 AuthenticationClient::~AuthenticationClient() = default;
 
@@ -102,31 +114,34 @@ QUrl AuthenticationClient::logoutUrl() const {
 }
 
 QCoro::Task<IdentityCredentials> AuthenticationClient::exchangeCode(QString code, QString verifier,
-                                                                    QUrl redirectUri) {
+                                                                    QUrl redirectUri, std::stop_token stop) {
     return requestTokens({{QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
                           {QStringLiteral("client_id"), clientId_},
                           {QStringLiteral("code"), code},
                           {QStringLiteral("code_verifier"), verifier},
-                          {QStringLiteral("redirect_uri"), redirectUri.toString(QUrl::FullyEncoded)}});
+                          {QStringLiteral("redirect_uri"), redirectUri.toString(QUrl::FullyEncoded)}},
+                         std::move(stop));
 }
 
-QCoro::Task<IdentityCredentials> AuthenticationClient::renew(QString refreshToken) {
+QCoro::Task<IdentityCredentials> AuthenticationClient::renew(QString refreshToken, std::stop_token stop) {
     return requestTokens({{QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
                           {QStringLiteral("client_id"), clientId_},
-                          {QStringLiteral("refresh_token"), refreshToken}});
+                          {QStringLiteral("refresh_token"), refreshToken}},
+                         std::move(stop));
 }
 
-QCoro::Task<void> AuthenticationClient::revoke(QString refreshToken) {
+QCoro::Task<void> AuthenticationClient::revoke(QString refreshToken, std::stop_token stop) {
     QList<QPair<QString, QString>> form;
     form.append({QStringLiteral("client_id"), clientId_});
     form.append({QStringLiteral("token"), refreshToken});
-    co_await postForm(network_.get(), origin_.resolved(QUrl(QStringLiteral("/oauth/revoke"))),
-                      formBody(form));
+    co_await postForm(network_, origin_.resolved(QUrl(QStringLiteral("/oauth/revoke"))), formBody(form),
+                      std::move(stop));
 }
 
-QCoro::Task<IdentityCredentials> AuthenticationClient::requestTokens(QList<QPair<QString, QString>> form) {
-    const Answer answer = co_await postForm(
-        network_.get(), origin_.resolved(QUrl(QStringLiteral("/oauth/token"))), formBody(form));
+QCoro::Task<IdentityCredentials> AuthenticationClient::requestTokens(QList<QPair<QString, QString>> form,
+                                                                     std::stop_token stop) {
+    const Answer answer = co_await postForm(network_, origin_.resolved(QUrl(QStringLiteral("/oauth/token"))),
+                                            formBody(form), std::move(stop));
     auto credentials = IdentityCredentials::fromTokenResponse(answer.body, clock_->now());
     if (!credentials)
         throw IdentityError(IdentityError::Kind::server, {}, answer.status);

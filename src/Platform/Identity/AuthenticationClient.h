@@ -10,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <stop_token>
 
 class QNetworkAccessManager;
 
@@ -42,20 +43,25 @@ public:
     // The service's logout page; federated logout (the upstream provider's session) is not asked for.
     QUrl logoutUrl() const;
 
+    // Each call posts one form through the platform's request helper: no redirect is followed, the
+    // answer is capped (Http::BodyCap::identity) and the whole exchange has a deadline.
     // Throws IdentityError: invalidGrant when the service refuses the grant, server for any other
-    // answer that is no success, transport when there is no answer.
-    QCoro::Task<IdentityCredentials> exchangeCode(QString code, QString verifier, QUrl redirectUri);
+    // answer that is no success, transport when there is no acceptable answer (no connection, a
+    // time-out, a redirect, an answer past the cap); CancelledError once stop is requested.
+    QCoro::Task<IdentityCredentials> exchangeCode(QString code, QString verifier, QUrl redirectUri,
+                                                  std::stop_token stop = {});
     // The credentials of the renewal; the refresh token is absent when the service did not rotate it.
-    QCoro::Task<IdentityCredentials> renew(QString refreshToken);
-    QCoro::Task<void> revoke(QString refreshToken);
+    QCoro::Task<IdentityCredentials> renew(QString refreshToken, std::stop_token stop = {});
+    QCoro::Task<void> revoke(QString refreshToken, std::stop_token stop = {});
 
 private:
-    QCoro::Task<IdentityCredentials> requestTokens(QList<QPair<QString, QString>> form);
+    QCoro::Task<IdentityCredentials> requestTokens(QList<QPair<QString, QString>> form, std::stop_token stop);
 
     QUrl origin_;
     QString clientId_;
     std::shared_ptr<Clock> clock_;
-    std::unique_ptr<QNetworkAccessManager> network_;
+    // Shared with the transfers, which keep it alive while they run.
+    std::shared_ptr<QNetworkAccessManager> network_;
 };
 
 } // namespace Platform

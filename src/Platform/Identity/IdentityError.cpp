@@ -1,5 +1,7 @@
 #include "Platform/Identity/IdentityError.h"
 
+#include "Platform/Http/TransportError.h"
+
 #include <QRegularExpression>
 
 namespace Platform {
@@ -32,5 +34,10 @@ IdentityError::IdentityError(Kind kind, QString oauthError, int httpStatus)
     , kind_(kind)
     , oauthError_(standardCode(oauthError))
     , httpStatus_(httpStatus) {}
+
+IdentityError::IdentityError(Kind kind, const Http::TransportError &cause)
+    : Error(describe(kind, {}, 0) + ": " + cause.what())
+    , kind_(kind)
+    , httpStatus_(0) {}
 
 } // namespace Platform

@@ -7,6 +7,10 @@
 
 namespace Platform {
 
+namespace Http {
+class TransportError;
+}
+
 class IdentityError : public Error {
 public:
     enum class Kind {
@@ -21,6 +25,8 @@ public:
     };
 
     IdentityError(Kind kind, QString oauthError = {}, int httpStatus = 0);
+    // A request that got no acceptable answer; what() names the transport error's kind.
+    IdentityError(Kind kind, const Http::TransportError &cause);
 
     Kind kind() const { return kind_; }
     // The OAuth "error" code of the service's answer ("invalid_grant", "access_denied"), if any.

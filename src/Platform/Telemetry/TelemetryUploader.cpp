@@ -1,30 +1,33 @@
 #include "Platform/Telemetry/TelemetryUploader.h"
 
+#include "Platform/Http/Request.h"
+#include "Platform/Telemetry/IntakeUpload.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QPointer>
-#include <qcoro/qcoronetworkreply.h>
 
 namespace Platform {
 
 TelemetryUploader::TelemetryUploader(Options options, std::shared_ptr<Clock> clock)
-    : options_(std::move(options)), clock_(std::move(clock)), shared_(std::make_shared<Shared>()) {
+    : options_(std::move(options))
+    , clock_(std::move(clock))
+    , shared_(std::make_shared<Shared>()) {
     assertMainThread("TelemetryUploader");
     if (!isEnabled())
         return;
+    // Telemetry carries no cookies of the signed-in session.
     network_ = std::shared_ptr<QNetworkAccessManager>(new QNetworkAccessManager,
                                                       [](QNetworkAccessManager *n) { n->deleteLater(); });
-    // Telemetry carries no cookies of the signed-in session and follows no redirect.
-    network_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    loop_ = TaskHandle::start([shared = shared_, options = options_, clock = clock_,
-                               network = network_](std::stop_token stop) {
-        return sendLoop(shared, options, clock, network, std::move(stop));
-    });
+    loop_ = TaskHandle::start(
+        [shared = shared_, options = options_, clock = clock_, network = network_](std::stop_token stop) {
+            return sendLoop(shared, options, clock, network, std::move(stop));
+        });
 }
 
-TelemetryUploader::~TelemetryUploader() { shared_->stop.request_stop(); }
+TelemetryUploader::~TelemetryUploader() {
+    shared_->stop.request_stop();
+}
 
 void TelemetryUploader::enqueue(QJsonObject record) {
     if (!isEnabled())
@@ -68,7 +71,8 @@ QCoro::Task<void> TelemetryUploader::flush() {
 
 QCoro::Task<void> TelemetryUploader::sendLoop(std::shared_ptr<Shared> shared, Options options,
                                               std::shared_ptr<Clock> clock,
-                                              std::shared_ptr<QNetworkAccessManager> network, std::stop_token stop) {
+                                              std::shared_ptr<QNetworkAccessManager> network,
+                                              std::stop_token stop) {
     while (!stop.stop_requested()) {
         co_await clock->sleep(options.interval, stop);
         while (!stop.stop_requested()) {
@@ -101,26 +105,28 @@ QCoro::Task<bool> TelemetryUploader::sendBatch(std::shared_ptr<Shared> shared, O
     QJsonArray array;
     for (const auto &record : batch)
         array.append(record);
-    QNetworkRequest request(options.endpoint);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setTransferTimeout(30000);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
-        network->post(request, QJsonDocument(array).toJson(QJsonDocument::Compact)),
-        [](QNetworkReply *r) { r->deleteLater(); });
-    // A batch still on the wire when the uploader goes is aborted (on a later turn: abort() finishes
-    // the reply at once), so the network manager and its thread do not outlive the uploader.
-    const std::stop_callback abortOnStop(stop, [guard = QPointer<QNetworkReply>(reply.get())] {
-        postToMain([guard] {
-            if (guard)
-                guard->abort();
-        });
-    });
-    co_await reply.get();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300)
+    QByteArray json = QJsonDocument(array).toJson(QJsonDocument::Compact);
+    // A batch still on the wire when the uploader goes is stopped through stop, so the network
+    // manager and its thread do not outlive the uploader.
+    IntakeAnswer answer{IntakeAnswer::Result::unavailable};
+    try {
+        answer = co_await uploadToIntake(network, options.endpoint, std::move(json), Http::BodyCap::telemetry,
+                                         stop);
+    } catch (const CancelledError &) {
+    }
+    if (answer.result == IntakeAnswer::Result::accepted)
         co_return true;
-    // Put the batch back in front, keeping the newest records when the queue has filled meanwhile.
+    if (answer.result == IntakeAnswer::Result::refused) {
+        {
+            std::lock_guard lock(shared->mutex);
+            shared->dropped += batch.size();
+        }
+        qCWarning(platformLog).nospace() << "the telemetry endpoint refused a batch of " << batch.size()
+                                         << " records with status " << answer.status << "; dropped";
+        co_return true;
+    }
     std::lock_guard lock(shared->mutex);
+    // Put the batch back in front, keeping the newest records when the queue has filled meanwhile.
     for (auto it = batch.rbegin(); it != batch.rend(); ++it)
         shared->queue.push_front(std::move(*it));
     while (shared->queue.size() > options.maxQueued) {

@@ -1,9 +1,11 @@
 #pragma once
 // The transport shared by our monitoring, crash-reporting and analytics clients: records are queued
 // from any thread without blocking, and sent in batches as one JSON array per POST to the configured
-// endpoint. Nothing is sent when no endpoint is configured. The queue is bounded: when the endpoint
-// is down and the queue is full the oldest records are dropped and counted, and a failed batch goes
-// back to the front of the queue for the next attempt. Sending never reports to the caller.
+// endpoint (IntakeUpload.h). Nothing is sent when no endpoint is configured. The queue is bounded:
+// when the endpoint is down and the queue is full the oldest records are dropped and counted, and a
+// batch that could not be delivered (no answer, 5xx) goes back to the front of the queue for the next
+// attempt. A batch the endpoint refuses (4xx) would be refused again and block every later one: it
+// is dropped, counted and logged, and sending goes on. Sending never reports to the caller.
 #include "Platform/Async/Clock.h"
 #include "Platform/Async/TaskHandle.h"
 
@@ -37,11 +39,12 @@ public:
     // Any thread; never blocks on the network.
     void enqueue(QJsonObject record);
 
-    // Main thread: sends everything queued now, batch by batch; stops at the first failed batch.
+    // Main thread: sends everything queued now, batch by batch; stops at the first batch that could
+    // not be delivered.
     QCoro::Task<void> flush();
 
     std::size_t queuedCount() const;
-    // Records dropped because the queue was full, since creation.
+    // Records dropped because the queue was full or the endpoint refused their batch, since creation.
     std::size_t droppedCount() const;
     bool isEnabled() const { return options_.endpoint.isValid() && !options_.endpoint.isEmpty(); }
 
@@ -55,8 +58,8 @@ private:
     };
 
     static QCoro::Task<void> sendLoop(std::shared_ptr<Shared> shared, Options options,
-                                      std::shared_ptr<Clock> clock, std::shared_ptr<QNetworkAccessManager> network,
-                                      std::stop_token stop);
+                                      std::shared_ptr<Clock> clock,
+                                      std::shared_ptr<QNetworkAccessManager> network, std::stop_token stop);
     static QCoro::Task<bool> sendBatch(std::shared_ptr<Shared> shared, Options options,
                                        std::shared_ptr<QNetworkAccessManager> network, std::stop_token stop);
 

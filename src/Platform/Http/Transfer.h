@@ -1,0 +1,98 @@
+#pragma once
+// The platform's one request path: every HTTP call of the system (the backend client, the identity
+// client, the telemetry and crash-report senders) runs through a Transfer, so redirects, caps,
+// time-outs, cancellation and error mapping follow one set of rules (Request.h). send() reads a
+// whole response; a streamed reply uses Transfer directly: waitForHead(), then read() chunk by chunk.
+//
+// A Transfer owns its QNetworkReply (deleted later, so a signal being delivered never loses its
+// sender) and keeps the manager alive while the reply runs. Its own stops (a time-out, a cap, a
+// refused redirect) are recorded before it aborts, so they are told apart from a cancel and from
+// Qt's own aborts by these records, never by Qt's error code. Main thread.
+#include "Platform/Async/Wakeup.h"
+#include "Platform/Http/Request.h"
+#include "Platform/Http/TransportError.h"
+
+#include <QObject>
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QTimer;
+
+namespace Platform::Http {
+
+class Transfer {
+public:
+    // Sends request at once.
+    Transfer(std::shared_ptr<QNetworkAccessManager> manager, const Request &request);
+    // Stops a transfer still running.
+    ~Transfer();
+    Transfer(const Transfer &) = delete;
+    Transfer &operator=(const Transfer &) = delete;
+
+    // Suspends until the response head has arrived. Throws TransportError when the transfer ended
+    // without one (or with a redirect the request refuses), CancelledError once stop is requested
+    // (the transfer is then stopped). A transfer that ends without an HTTP head and without an error
+    // (a URL of another scheme) returns with no status code.
+    QCoro::Task<void> waitForHead(std::stop_token stop);
+    std::optional<int> statusCode() const;
+    HeaderList headers() const;
+
+    // The next bytes of the body (never empty), nothing at its end. Bytes that arrived before a
+    // failure are handed out first; then it throws TransportError. A response with an error status
+    // is no failure: its body reads like any other. CancelledError once stop is requested (the
+    // transfer is then stopped).
+    QCoro::Task<std::optional<QByteArray>> read(std::stop_token stop);
+
+    // Body bytes received and not yet read, and the most there were at once since the transfer
+    // began: what this transfer holds for its reader.
+    qint64 unreadBytes() const;
+    qint64 peakUnreadBytes() const { return peakUnread_; }
+
+private:
+    struct Failure {
+        TransportError::Kind kind;
+        qint64 limit = 0;
+    };
+
+    void onHead();
+    void onBytes();
+    void onProgress();
+    void fail(TransportError::Kind kind, qint64 limit = 0);
+    void abort();
+    void wake();
+    bool hasHead() const;
+    QCoro::Task<void> waitForProgress(std::stop_token stop);
+    QByteArray takeAvailable();
+    void throwIfFailed() const;
+
+    std::shared_ptr<QNetworkAccessManager> manager_;
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply_;
+    // Receiver of the reply's signals and parent of the timers: its destruction cuts them before the
+    // reply is deleted later.
+    QObject context_;
+    QTimer *idleTimer_ = nullptr;
+    std::shared_ptr<Wakeup> wakeup_;
+    Redirects redirects_;
+    std::chrono::milliseconds idleTimeout_;
+    std::optional<qint64> maxBodyBytes_;
+    std::optional<qint64> maxUnreadBytes_;
+    qint64 readBufferBytes_;
+    qint64 received_ = 0; // body bytes handed to the reader
+    qint64 peakUnread_ = 0;
+    bool headSeen_ = false;
+    std::optional<Failure> failure_;
+    bool cancelled_ = false;
+};
+
+// Sends request and reads its whole response within the request's deadline and body cap. A response
+// with any status is returned (a 3xx only when the request follows redirects and this one could not
+// be followed); throws TransportError, or CancelledError once stop is requested.
+QCoro::Task<Response> send(std::shared_ptr<QNetworkAccessManager> manager, Request request,
+                           std::stop_token stop = {});
+
+} // namespace Platform::Http

@@ -1,0 +1,358 @@
+// The platform's request helper against a hostile server: redirects under each policy (and no body
+// sent to another origin), body caps on bytes as they arrive, the deadline besides the idle time-out,
+// bodies that do not decompress, a reader that pauses (back-pressure and the cap on unread bytes),
+// cancels, cut connections and error statuses.
+#include "Platform/Http/Transfer.h"
+#include "Support/Await.h"
+#include "Support/Errors.h"
+#include "Support/HostileServer.h"
+#include "Support/TestMain.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
+
+using namespace Platform;
+using namespace std::chrono_literals;
+using Http::Redirects;
+using Kind = Http::TransportError::Kind;
+using TestSupport::awaitTask;
+using TestSupport::HostileReply;
+using TestSupport::HostileServer;
+
+namespace {
+
+std::shared_ptr<QNetworkAccessManager> makeManager() {
+    return std::shared_ptr<QNetworkAccessManager>(new QNetworkAccessManager,
+                                                  [](QNetworkAccessManager *m) { m->deleteLater(); });
+}
+
+Http::Request post(const QUrl &url, QByteArray body = "field=secret") {
+    Http::Request request;
+    request.url = url;
+    request.method = "POST";
+    request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
+    request.body = std::move(body);
+    return request;
+}
+
+template <typename Fn>
+std::exception_ptr failureOf(Fn fn) {
+    try {
+        fn();
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
+std::optional<Kind> transportKind(const std::exception_ptr &failure) {
+    const auto *error = TestSupport::as<Http::TransportError>(failure);
+    return error ? std::optional<Kind>(error->kind()) : std::nullopt;
+}
+
+// A deflate body (zlib format) as servers send it with "Content-Encoding: deflate".
+QByteArray deflate(const QByteArray &bytes) {
+    return qCompress(bytes).mid(4); // qCompress puts the length in front
+}
+
+// The same with its closing checksum wrong: every byte decodes, the end does not check.
+QByteArray deflateWithBadChecksum(const QByteArray &bytes) {
+    QByteArray body = deflate(bytes);
+    body[body.size() - 1] = char(body[body.size() - 1] ^ 0xff);
+    return body;
+}
+
+// What the two kernel sockets of one local connection may hold at most: the receiver's and the
+// sender's largest buffer. A flood that Qt stops reading still fills these.
+qint64 kernelSocketBufferBytes() {
+    const auto largest = [](const char *path) {
+        QFile file(QString::fromLatin1(path));
+        const QList<QByteArray> fields =
+            file.open(QIODevice::ReadOnly) ? file.readAll().simplified().split(' ') : QList<QByteArray>();
+        return fields.size() == 3 ? fields[2].toLongLong() : qint64(64 * 1024 * 1024);
+    };
+    return largest("/proc/sys/net/ipv4/tcp_rmem") + largest("/proc/sys/net/ipv4/tcp_wmem");
+}
+
+// Reads the body of an opened transfer until it ends or fails; what arrived is kept either way.
+struct ReadOutcome {
+    QByteArray body;
+    std::exception_ptr failure;
+};
+ReadOutcome readAll(Http::Transfer &transfer) {
+    ReadOutcome outcome;
+    outcome.failure = failureOf([&] {
+        while (std::optional<QByteArray> chunk = awaitTask(transfer.read({})))
+            outcome.body += *chunk;
+    });
+    return outcome;
+}
+
+} // namespace
+
+class HttpTransferTest : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<QNetworkAccessManager> manager_;
+
+private slots:
+    void init() { manager_ = makeManager(); }
+    void cleanup() { manager_.reset(); }
+
+    void redirectsFollowTheRequestsPolicy_data() {
+        QTest::addColumn<Redirects>("policy");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("toSameOrigin");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("same origin only: 307 within it") << Redirects::sameOrigin << 307 << true << true;
+        QTest::newRow("same origin only: 302 within it") << Redirects::sameOrigin << 302 << true << true;
+        QTest::newRow("same origin only: 307 elsewhere") << Redirects::sameOrigin << 307 << false << false;
+        QTest::newRow("same origin only: 308 elsewhere") << Redirects::sameOrigin << 308 << false << false;
+        QTest::newRow("same origin only: 301 elsewhere") << Redirects::sameOrigin << 301 << false << false;
+        QTest::newRow("none: 307 within the origin") << Redirects::none << 307 << true << false;
+        QTest::newRow("none: 308 elsewhere") << Redirects::none << 308 << false << false;
+        QTest::newRow("none: 303 within the origin") << Redirects::none << 303 << true << false;
+    }
+    void redirectsFollowTheRequestsPolicy() {
+        QFETCH(Redirects, policy);
+        QFETCH(int, status);
+        QFETCH(bool, toSameOrigin);
+        QFETCH(bool, followed);
+        HostileServer origin;
+        HostileServer elsewhere;
+        const QUrl target = (toSameOrigin ? origin : elsewhere).url(QStringLiteral("/landed"));
+        origin.answerWith([status, target](const TestSupport::ReceivedRequest &request) {
+            return request.path == "/landed" ? HostileReply::status(200, "landed")
+                                             : HostileReply::redirect(status, target);
+        });
+        Http::Request request = post(origin.url(QStringLiteral("/token")));
+        request.redirects = policy;
+
+        std::optional<Http::Response> response;
+        const auto failure = failureOf([&] { response = awaitTask(Http::send(manager_, request)); });
+        QVERIFY(elsewhere.requests().isEmpty());
+        if (followed) {
+            QVERIFY(response);
+            QCOMPARE(response->statusCode, 200);
+            QCOMPARE(response->body, QByteArray("landed"));
+            QCOMPARE(origin.requests().size(), 2);
+            QCOMPARE(origin.requests().at(1).path, QByteArray("/landed"));
+        } else {
+            QCOMPARE(transportKind(failure), Kind::redirected);
+            QCOMPARE(origin.requests().size(), 1);
+        }
+    }
+
+    // Qt reads ahead of the reader: the cap holds on the bytes as they arrive, and the connection is
+    // dropped there, so a body without end or length brings no more than the cap and Qt's buffers.
+    void aBodyStopsAtItsCap_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("GET, no length, endless") << QByteArray("GET") << false;
+        QTest::newRow("POST, no length, endless") << QByteArray("POST") << false;
+        QTest::newRow("POST, announced length past the cap") << QByteArray("POST") << true;
+    }
+    void aBodyStopsAtItsCap() {
+        QFETCH(QByteArray, method);
+        QFETCH(bool, announced);
+        constexpr qint64 cap = 256 * 1024;
+        HostileServer server;
+        const QByteArray chunk(64 * 1024, 'x');
+        server.answerWith(announced ? HostileReply::status(200, QByteArray(cap + 1, 'x'))
+                                    : HostileReply::endless(chunk));
+        Http::Request request = post(server.url());
+        request.method = method;
+        request.body = method == "GET" ? QByteArray() : QByteArray("{}");
+        request.maxBodyBytes = cap;
+
+        const auto failure = failureOf([&] { awaitTask(Http::send(manager_, request)); });
+        const auto *error = TestSupport::as<Http::TransportError>(failure);
+        QVERIFY(error);
+        QCOMPARE(error->kind(), Kind::bodyTooLarge);
+        QCOMPARE(error->limit(), cap);
+        QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 5000);
+        // The cap, the read buffer and what the kernel's socket buffers took.
+        const qint64 bound = cap + request.readBufferBytes + kernelSocketBufferBytes();
+        QVERIFY2(server.bytesSent() <= bound, qPrintable(QString::number(server.bytesSent())));
+    }
+
+    // The idle time-out restarts with every byte, so only the deadline ends a trickled answer; a
+    // streamed reply has none and reads on while bytes keep coming.
+    void aTrickledAnswerEndsAtTheDeadline_data() {
+        QTest::addColumn<std::optional<std::chrono::milliseconds>>("deadline");
+        QTest::addColumn<std::optional<Kind>>("failure");
+        QTest::newRow("with a deadline") << std::optional(300ms) << std::optional(Kind::timedOut);
+        QTest::newRow("streamed, without one")
+            << std::optional<std::chrono::milliseconds>() << std::optional<Kind>();
+    }
+    void aTrickledAnswerEndsAtTheDeadline() {
+        QFETCH(std::optional<std::chrono::milliseconds>, deadline);
+        QFETCH(std::optional<Kind>, failure);
+        HostileServer server;
+        HostileReply trickle = HostileReply::status(200, QByteArray(20, 'x'));
+        trickle.bytePace = 10ms; // about a second for the whole answer
+        server.answerWith(trickle);
+        Http::Request request = post(server.url());
+        request.idleTimeout = 2s;
+        request.deadline = deadline;
+
+        std::optional<Http::Response> response;
+        const auto error = failureOf([&] { response = awaitTask(Http::send(manager_, request)); });
+        QCOMPARE(transportKind(error), failure);
+        if (!failure)
+            QCOMPARE(response->body, QByteArray(20, 'x'));
+    }
+
+    void aSilentServerEndsAtTheIdleTimeOut() {
+        HostileServer server;
+        server.answerWith(HostileReply{{HostileReply::head(200)}, 0ms, 0ms, {}, true});
+        Http::Request request = post(server.url());
+        request.idleTimeout = 200ms;
+        request.deadline.reset();
+        Http::Transfer transfer(manager_, request);
+        awaitTask(transfer.waitForHead({}));
+        QCOMPARE(transportKind(readAll(transfer).failure), Kind::timedOut);
+    }
+
+    void aBodyThatDoesNotDecompressFails() {
+        const QByteArray text = QByteArray("data: {\"n\": 1}\n\n").repeated(2000);
+        HostileServer server;
+        server.answerWith(
+            HostileReply::status(200, deflateWithBadChecksum(text), {{"Content-Encoding", "deflate"}}));
+        const auto failure = failureOf([&] { awaitTask(Http::send(manager_, post(server.url()))); });
+        QCOMPARE(transportKind(failure), Kind::damagedContent);
+    }
+
+    // The bytes decoded before the damage are delivered; then the stream fails instead of ending.
+    void aStreamThatStopsDecompressingFails() {
+        const QByteArray text = QByteArray("data: {\"n\": 1}\n\n").repeated(4000);
+        const QByteArray body = deflateWithBadChecksum(text);
+        const qsizetype split = body.size() - 16;
+        const auto chunk = [](const QByteArray &bytes) {
+            return QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n";
+        };
+        HostileServer server;
+        server.answerWith(HostileReply::raw(
+            {HostileReply::head(200, {{"Content-Encoding", "deflate"}, {"Transfer-Encoding", "chunked"}}) +
+                 chunk(body.left(split)),
+             chunk(body.mid(split)) + "0\r\n\r\n"},
+            200ms));
+        Http::Request request = post(server.url());
+        request.deadline.reset();
+        request.maxBodyBytes.reset();
+        Http::Transfer transfer(manager_, request);
+        awaitTask(transfer.waitForHead({}));
+        const ReadOutcome outcome = readAll(transfer);
+        QVERIFY(!outcome.body.isEmpty());
+        QVERIFY(text.startsWith(outcome.body));
+        QCOMPARE(transportKind(outcome.failure), Kind::damagedContent);
+    }
+
+    // Qt drops the read buffer size of a request with a body; applied again, it pauses the server
+    // while the reader pauses, so the unread bytes never pass a cap of twice the buffer, and the
+    // connection carries on once the reader comes back.
+    void aReaderThatPausesPausesTheServer() {
+        constexpr qint64 readBuffer = 256 * 1024;
+        HostileServer server;
+        server.answerWith(HostileReply::endless(QByteArray(64 * 1024, 'x')));
+        Http::Request request = post(server.url());
+        request.deadline.reset();
+        request.maxBodyBytes.reset();
+        request.readBufferBytes = readBuffer;
+        request.maxUnreadBytes = 2 * readBuffer;
+        Http::Transfer transfer(manager_, request);
+        awaitTask(transfer.waitForHead({}));
+        QVERIFY(awaitTask(transfer.read({})));
+        QTest::qWait(300); // the server writes as fast as it can meanwhile
+        QVERIFY2(transfer.peakUnreadBytes() <= 2 * readBuffer,
+                 qPrintable(QString::number(transfer.peakUnreadBytes())));
+
+        const qint64 sent = server.bytesSent();
+        qint64 read = 0;
+        const auto failure = failureOf([&] {
+            while (read < 2 * sent)
+                read += awaitTask(transfer.read({}))->size();
+        });
+        QVERIFY(!failure);
+        QVERIFY(server.bytesSent() > sent);
+        QVERIFY(transfer.peakUnreadBytes() <= 2 * readBuffer);
+    }
+
+    // Where the read buffer is not honoured, the unread bytes are capped instead: the transfer ends
+    // with its error, after the bytes already read.
+    void unreadBytesPastTheCapEndTheTransfer() {
+        constexpr qint64 cap = 1024 * 1024;
+        HostileServer server;
+        server.answerWith(HostileReply::endless(QByteArray(16 * 1024, 'x')));
+        Http::Request request = post(server.url());
+        request.deadline.reset();
+        request.maxBodyBytes.reset();
+        request.readBufferBytes = 0; // Qt reads ahead without bound
+        request.maxUnreadBytes = cap;
+        Http::Transfer transfer(manager_, request);
+        awaitTask(transfer.waitForHead({}));
+        QVERIFY(awaitTask(transfer.read({})));
+        QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 5000);
+        const auto failure = failureOf([&] { awaitTask(transfer.read({})); });
+        const auto *error = TestSupport::as<Http::TransportError>(failure);
+        QVERIFY(error);
+        QCOMPARE(error->kind(), Kind::unreadTooLarge);
+        QCOMPARE(error->limit(), cap);
+    }
+
+    void aStopEndsTheTransferWithCancelled_data() {
+        QTest::addColumn<bool>("afterHead");
+        QTest::newRow("before the head") << false;
+        QTest::newRow("while the body streams") << true;
+    }
+    void aStopEndsTheTransferWithCancelled() {
+        QFETCH(bool, afterHead);
+        HostileServer server;
+        server.answerWith(
+            HostileReply{{afterHead ? HostileReply::head(200) + "first" : QByteArray()}, 0ms, 0ms, {}, true});
+        Http::Request request = post(server.url());
+        request.deadline.reset();
+        Http::Transfer transfer(manager_, request);
+        std::stop_source stop;
+        if (afterHead) {
+            awaitTask(transfer.waitForHead({}));
+            QCOMPARE(awaitTask(transfer.read({})), std::optional<QByteArray>("first"));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 1, 5000);
+        QTimer::singleShot(50ms, [&stop] { stop.request_stop(); });
+        const auto failure = failureOf([&] {
+            if (afterHead)
+                awaitTask(transfer.read(stop.get_token()));
+            else
+                awaitTask(transfer.waitForHead(stop.get_token()));
+        });
+        QVERIFY(TestSupport::as<CancelledError>(failure));
+        QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 5000);
+    }
+
+    void aConnectionCutMidBodyIsConnectionLost() {
+        HostileServer server;
+        server.answerWith(
+            HostileReply::raw({HostileReply::head(200, {{"Content-Length", "100"}}) + "only ten.."}));
+        const auto failure = failureOf([&] { awaitTask(Http::send(manager_, post(server.url()))); });
+        QCOMPARE(transportKind(failure), Kind::connectionLost);
+    }
+
+    // Qt reports these as errors too; they are answers, whatever their body, and reach the caller.
+    void errorStatusesAreAnswers_data() {
+        QTest::addColumn<int>("status");
+        for (int status : {400, 401, 404, 418, 429, 500, 503, 599})
+            QTest::newRow(qPrintable(QString::number(status))) << status;
+    }
+    void errorStatusesAreAnswers() {
+        QFETCH(int, status);
+        HostileServer server;
+        server.answerWith(HostileReply::status(status, R"({"error": "x"})"));
+        const Http::Response response = awaitTask(Http::send(manager_, post(server.url())));
+        QCOMPARE(response.statusCode, status);
+        QCOMPARE(response.body, QByteArray(R"({"error": "x"})"));
+    }
+};
+
+VANTREL_TEST_MAIN(HttpTransferTest)
+#include "HttpTransferTest.moc"
