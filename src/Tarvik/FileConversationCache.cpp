@@ -15,14 +15,6 @@ namespace {
 
 const QString fileExtension = QStringLiteral(".json");
 
-// Finds or creates the folder (owner-only); refuses anything else standing at its path.
-void provisionDirectory(const QString &directory) {
-    const QFileInfo info(directory);
-    if (info.exists() && !info.isDir())
-        throw NotAFolderError(directory);
-    Platform::ensurePrivateDirectory(directory);
-}
-
 QString filePath(const QString &directory, const QString &id) {
     return directory + u'/' + id + fileExtension;
 }
@@ -34,25 +26,28 @@ bool isLeftoverTemporaryFile(const QString &name) {
 }
 
 std::optional<Conversation> readConversation(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Loggers::conversation().warn(QStringLiteral("Skipped an unreadable conversation file."), {},
-                                     {{QStringLiteral("file"), QFileInfo(path).fileName()}});
-        return std::nullopt;
-    }
+    const QString name = QFileInfo(path).fileName();
     try {
-        Conversation conversation = API::apiDecoder.decode<Conversation>(file.readAll());
+        const std::optional<QByteArray> bytes = Platform::readPrivateFile(path);
+        if (!bytes)
+            return std::nullopt;
+        Conversation conversation = API::apiDecoder.decode<Conversation>(*bytes);
         if (!conversation.tree()->rootNode()) {
             Loggers::conversation().warn(
                 QStringLiteral("Skipped a conversation file whose tree has no root."), {},
-                {{QStringLiteral("file"), QFileInfo(path).fileName()}});
+                {{QStringLiteral("file"), name}});
             return std::nullopt;
         }
         conversation.tree()->adoptAllNodes();
         return conversation;
+    } catch (const Platform::FileError &) {
+        // Its text names the whole path, which has no place in a record that may leave the device.
+        Loggers::conversation().warn(QStringLiteral("Skipped an unreadable conversation file."), {},
+                                     {{QStringLiteral("file"), name}});
+        return std::nullopt;
     } catch (const API::DecodingError &error) {
         Loggers::conversation().warn(QStringLiteral("Skipped a conversation file that does not decode."),
-                                     error, {{QStringLiteral("file"), QFileInfo(path).fileName()}});
+                                     error, {{QStringLiteral("file"), name}});
         return std::nullopt;
     }
 }
@@ -73,9 +68,6 @@ void logSkippedName(const char *operation) {
 
 } // namespace
 
-NotAFolderError::NotAFolderError(const QString &path)
-    : FileError("the conversation cache path is not a folder: " + path.toStdString()) {}
-
 FileConversationCache::FileConversationCache(QString directory)
     : directory_(std::move(directory)) {}
 
@@ -95,7 +87,7 @@ QCoro::Task<QList<Conversation>> FileConversationCache::loadConversations() {
     // the captured folder path once too often (a use after free under AddressSanitizer). The other
     // operations follow the same form.
     auto work = [directory = directory_] {
-        provisionDirectory(directory);
+        Platform::ensurePrivateDirectory(directory);
         QList<Conversation> conversations;
         const QStringList names =
             QDir(directory).entryList({QStringLiteral("*") + fileExtension}, QDir::Files, QDir::Name);
@@ -119,7 +111,7 @@ QCoro::Task<void> FileConversationCache::persist(Conversation conversation) {
     const QByteArray bytes = API::apiEncoder.encode(conversation);
     const auto files = files_;
     auto work = [path = filePath(directory_, conversation.id), directory = directory_, bytes] {
-        provisionDirectory(directory);
+        Platform::ensurePrivateDirectory(directory);
         Platform::writeFileAtomically(path, bytes);
     };
     co_await files->run(std::move(work));
@@ -132,7 +124,7 @@ QCoro::Task<void> FileConversationCache::deleteConversation(Conversation convers
     }
     const auto files = files_;
     auto work = [path = filePath(directory_, conversation.id), directory = directory_] {
-        provisionDirectory(directory);
+        Platform::ensurePrivateDirectory(directory);
         removeFile(path);
     };
     co_await files->run(std::move(work));
@@ -141,7 +133,7 @@ QCoro::Task<void> FileConversationCache::deleteConversation(Conversation convers
 QCoro::Task<void> FileConversationCache::deleteAll() {
     const auto files = files_;
     auto work = [directory = directory_] {
-        provisionDirectory(directory);
+        Platform::ensurePrivateDirectory(directory);
         std::exception_ptr firstError;
         const QStringList names = QDir(directory).entryList(QDir::Files | QDir::Hidden | QDir::System);
         for (const QString &name : names) {

@@ -2,7 +2,8 @@
 // The conversations kept on the device: one pretty-printed JSON file per conversation, named by its
 // id and ".json", in the folder "conversations" of the app data folder (0700, files 0600, written
 // atomically). Loading reads every file back; a file that cannot be read or decoded, or whose tree
-// lost its root, is skipped and logged, never fatal to the others.
+// lost its root, is skipped and logged, never fatal to the others. Links are not followed: a link
+// in the folder is skipped, a link in its place fails every operation with NotAFolderError.
 //
 // Main thread. Conversations are encoded here, on the main thread, and only bytes go to the one
 // serial file thread, which runs every read, write and removal in call order: a write never lands
@@ -12,12 +13,6 @@
 #include "Tarvik/ConversationCache.h"
 
 namespace Tarvik {
-
-// Something that is not a folder sits where the cache folder belongs.
-class NotAFolderError : public Platform::FileError {
-public:
-    explicit NotAFolderError(const QString &path);
-};
 
 class FileConversationCache : public ConversationCache {
 public:

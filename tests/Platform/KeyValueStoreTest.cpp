@@ -1,15 +1,93 @@
-#include "Platform/Storage/AppFiles.h"
 #include "Platform/Storage/KeyValueStore.h"
+#include "Platform/Storage/AppFiles.h"
 #include "Support/Await.h"
 #include "Support/TestMain.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
+#include <QMutex>
 #include <QTemporaryDir>
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace Platform;
 using TestSupport::awaitTask;
+
+Q_DECLARE_METATYPE(std::function<void(const QString &)>)
+
+namespace {
+
+// What the platform logs at error level while it exists, from any thread.
+class PlatformErrors {
+public:
+    PlatformErrors() {
+        current = this;
+        previous_ = qInstallMessageHandler(&record);
+    }
+    ~PlatformErrors() {
+        qInstallMessageHandler(previous_);
+        current = nullptr;
+    }
+    QStringList messages() const {
+        QMutexLocker lock(&mutex_);
+        return messages_;
+    }
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+        if (type == QtCriticalMsg && qstrcmp(context.category, "vantrel.platform") == 0) {
+            QMutexLocker lock(&current->mutex_);
+            current->messages_.append(text);
+        }
+        current->previous_(type, context, text);
+    }
+
+    static inline PlatformErrors *current = nullptr;
+    QtMessageHandler previous_ = nullptr;
+    mutable QMutex mutex_;
+    QStringList messages_;
+};
+
+// Root reads every file whatever its mode. Without its two file-access overrides on this thread
+// (the one that opens the store) the mode holds for root too; other threads keep them.
+class WithoutReadOverride {
+public:
+    WithoutReadOverride() {
+        if (::geteuid() != 0 || ::syscall(SYS_capget, &header_, saved_) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        reduced_ = ::syscall(SYS_capset, &header_, reduced) == 0;
+    }
+    ~WithoutReadOverride() {
+        if (reduced_)
+            ::syscall(SYS_capset, &header_, saved_);
+    }
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool reduced_ = false;
+};
+
+QByteArray contentOf(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+const QByteArray storedValues = R"({"theme": "dark"})";
+
+} // namespace
 
 class KeyValueStoreTest : public QObject {
     Q_OBJECT
@@ -70,7 +148,10 @@ private slots:
                          QFile f(path);
                          f.open(QIODevice::ReadOnly);
                          return f.readAll();
-                     }()).object().value("a").toInt(),
+                     }())
+                         .object()
+                         .value("a")
+                         .toInt(),
                      1);
         }
     }
@@ -84,6 +165,74 @@ private slots:
         }
         KeyValueStore reopened("order", dir.path());
         QCOMPARE(reopened.integerValue("n"), std::optional<qint64>(199));
+    }
+
+    // Whatever stands at the suite's path and cannot be read may hold the user's values: it stays as
+    // it is, the error is logged once, and this run's changes live in memory.
+    void aSuiteThatCannotBeReadIsNeverReplaced_data() {
+        QTest::addColumn<std::function<void(const QString &)>>("place");
+        QTest::addColumn<QString>("kept"); // the path whose content must stay storedValues
+        QTest::newRow("no read permission") << std::function([](const QString &path) {
+            writeFile(path, storedValues);
+            QFile::setPermissions(path, QFileDevice::WriteOwner);
+        }) << QString();
+        QTest::newRow("a link to a file elsewhere") << std::function([](const QString &path) {
+            writeFile(path + ".elsewhere", storedValues);
+            QVERIFY(QFile::link(path + ".elsewhere", path));
+        }) << QStringLiteral(".elsewhere");
+        QTest::newRow("a folder") << std::function([](const QString &path) { QVERIFY(QDir().mkdir(path)); })
+                                  << QString();
+    }
+
+    void aSuiteThatCannotBeReadIsNeverReplaced() {
+        QFETCH(std::function<void(const QString &)>, place);
+        QFETCH(QString, kept);
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath("standard.json");
+        place(path);
+        PlatformErrors errors;
+        std::optional<KeyValueStore> store;
+        {
+            WithoutReadOverride unprivileged;
+            if (QFileInfo(path).isFile() && !QFileInfo(path).isSymLink() &&
+                QFile(path).open(QIODevice::ReadOnly))
+                QSKIP("this process reads files whatever their mode");
+            store.emplace("standard", dir.path());
+        }
+        store->setValue("theme", "light");
+        store->setValue("haptics", true);
+        awaitTask(store->flush());
+
+        if (QFileInfo(path).isDir()) {
+            QVERIFY(QDir(path).isEmpty());
+        } else {
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QCOMPARE(contentOf(path + kept), storedValues);
+            QCOMPARE(QFileInfo(path).isSymLink(), !kept.isEmpty());
+        }
+        QCOMPARE(store->stringValue("theme"), std::optional<QString>("light"));
+        QCOMPARE(errors.messages().size(), 1);
+        QVERIFY2(errors.messages().first().contains("standard"), qPrintable(errors.messages().first()));
+    }
+
+    // A write that fails (here a folder appeared where the file goes) fails every later one too;
+    // one error says so, and once writing works again the file holds every change.
+    void failingWritesAreReportedOnce() {
+        QTemporaryDir dir;
+        KeyValueStore store("flags", dir.path());
+        PlatformErrors errors;
+        QVERIFY(QDir().mkdir(store.filePath()));
+        for (int i = 0; i < 3; ++i)
+            store.setValue(QString("n%1").arg(i), i);
+        awaitTask(store.flush());
+        QCOMPARE(errors.messages().size(), 1);
+        QVERIFY2(errors.messages().first().contains("flags"), qPrintable(errors.messages().first()));
+
+        QVERIFY(QDir().rmdir(store.filePath()));
+        store.setValue("n3", 3);
+        awaitTask(store.flush());
+        QCOMPARE(QJsonDocument::fromJson(contentOf(store.filePath())).object().size(), 4);
+        QCOMPARE(errors.messages().size(), 1);
     }
 
     void appDataFolderIsPrivate() {

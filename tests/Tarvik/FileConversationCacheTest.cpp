@@ -18,6 +18,7 @@
 
 using namespace Tarvik;
 using namespace TarvikTest;
+using Platform::NotAFolderError;
 using TestSupport::awaitTask;
 
 namespace {
@@ -243,6 +244,47 @@ private slots:
                                  awaitTask(cache.deleteConversation(conversation(QStringLiteral("c"), 1))));
         QVERIFY_THROWS_EXCEPTION(NotAFolderError, awaitTask(cache.deleteAll()));
         QCOMPARE(readAll(folder), QByteArray("a file where the folder belongs"));
+    }
+
+    // A link where the folder belongs leads out of the app's folder: nothing there is read,
+    // removed or given other permissions.
+    void aLinkedCacheFolderIsNeverUsed() {
+        const QString elsewhere = folder + QStringLiteral(".elsewhere");
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(QFile::setPermissions(elsewhere, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                     QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                                     QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                     QFileDevice::ExeOther));
+        const QByteArray stored = API::apiEncoder.encode(conversation(QStringLiteral("theirs"), 1));
+        write(elsewhere + QStringLiteral("/theirs.json"), stored);
+        QVERIFY(QFile::link(elsewhere, folder));
+        FileConversationCache cache(folder);
+
+        QVERIFY_THROWS_EXCEPTION(NotAFolderError, awaitTask(cache.loadConversations()));
+        QVERIFY_THROWS_EXCEPTION(NotAFolderError,
+                                 awaitTask(cache.persist(conversation(QStringLiteral("theirs"), 2))));
+        QVERIFY_THROWS_EXCEPTION(
+            NotAFolderError, awaitTask(cache.deleteConversation(conversation(QStringLiteral("theirs"), 1))));
+        QVERIFY_THROWS_EXCEPTION(NotAFolderError, awaitTask(cache.deleteAll()));
+
+        QCOMPARE(readAll(elsewhere + QStringLiteral("/theirs.json")), stored);
+        QCOMPARE(mode(elsewhere), 0755u);
+    }
+
+    // A conversation file that is a link is neither loaded from where it points nor written through.
+    void linkedConversationFilesAreNotFollowed() {
+        QVERIFY(QDir().mkpath(folder));
+        const QString elsewhere = folder + QStringLiteral(".theirs.json");
+        const QByteArray stored = API::apiEncoder.encode(conversation(QStringLiteral("theirs"), 1));
+        write(elsewhere, stored);
+        QVERIFY(QFile::link(elsewhere, folder + QStringLiteral("/theirs.json")));
+        FileConversationCache cache(folder);
+
+        QVERIFY(awaitTask(cache.loadConversations()).isEmpty());
+        QVERIFY_THROWS_EXCEPTION(Platform::FileError,
+                                 awaitTask(cache.persist(conversation(QStringLiteral("theirs"), 2))));
+
+        QCOMPARE(readAll(elsewhere), stored);
     }
 };
 

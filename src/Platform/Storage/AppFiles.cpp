@@ -3,11 +3,50 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace Platform {
+namespace {
+
+constexpr mode_t privateFolderMode = S_IRWXU;
+
+// Closes the descriptor on every way out.
+class Descriptor {
+public:
+    explicit Descriptor(int fd)
+        : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+std::string describe(const QString &path, const char *problem) {
+    return path.toStdString() + ": " + problem;
+}
+
+// The folder itself, never what a link in its place points to.
+int openFolder(const QByteArray &path) {
+    return ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+} // namespace
+
+NotAFolderError::NotAFolderError(const QString &path)
+    : FileError(describe(path, "not a folder of the app (a file or a link stands there)")) {}
 
 QString appDataDirectory() {
     const QString directory = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -16,17 +55,63 @@ QString appDataDirectory() {
 }
 
 void ensurePrivateDirectory(const QString &directory) {
-    QDir dir(directory);
-    if (!dir.exists() && !QDir().mkpath(directory))
-        throw FileError("cannot create folder " + directory.toStdString());
-    if (!QFile::setPermissions(directory, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-        throw FileError("cannot restrict access to folder " + directory.toStdString());
+    const QByteArray path = QFile::encodeName(directory);
+    int fd = openFolder(path);
+    if (fd < 0 && errno == ENOENT) {
+        if (!QDir().mkpath(directory))
+            throw FileError(describe(directory, "cannot create the folder"));
+        fd = openFolder(path);
+    }
+    if (fd < 0) {
+        if (errno == ELOOP || errno == ENOTDIR)
+            throw NotAFolderError(directory);
+        throw FileError(describe(directory, std::strerror(errno)));
+    }
+    const Descriptor folder(fd);
+    struct stat info {};
+    if (::fstat(folder.get(), &info) != 0 ||
+        ((info.st_mode & 07777) != privateFolderMode && ::fchmod(folder.get(), privateFolderMode) != 0))
+        throw FileError(describe(directory, "cannot restrict access to the folder"));
+}
+
+std::optional<QByteArray> readPrivateFile(const QString &path) {
+    // Non-blocking, so that a FIFO standing there cannot hold the open until someone writes to it.
+    const Descriptor file(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() < 0) {
+        if (errno == ENOENT)
+            return std::nullopt;
+        throw FileError(describe(path, errno == ELOOP ? "a link, not followed" : std::strerror(errno)));
+    }
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0)
+        throw FileError(describe(path, std::strerror(errno)));
+    if (!S_ISREG(info.st_mode))
+        throw FileError(describe(path, "not a plain file"));
+    QByteArray bytes;
+    bytes.reserve(qsizetype(info.st_size));
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+        if (count == 0)
+            return bytes;
+        if (count < 0 && errno != EINTR)
+            throw FileError(describe(path, std::strerror(errno)));
+        if (count > 0)
+            bytes.append(buffer, count);
+    }
 }
 
 void writeFileAtomically(const QString &path, const QByteArray &bytes) {
+    // QSaveFile writes to the target of a link; a link here is refused instead.
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode))
+        throw FileError(
+            describe(path, S_ISLNK(info.st_mode) ? "a link, not written through" : "not a plain file"));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw FileError("cannot open " + path.toStdString() + " for writing: " + file.errorString().toStdString());
+        throw FileError("cannot open " + path.toStdString() +
+                        " for writing: " + file.errorString().toStdString());
     if (!file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
         file.cancelWriting();
         throw FileError("cannot restrict access to " + path.toStdString());

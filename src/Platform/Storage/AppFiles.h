@@ -1,11 +1,15 @@
 #pragma once
-// The app's own folders and the one way app files are written: atomically (write to a temporary
-// file, then rename over the old one) and readable by the owner only. QSaveFile alone would create
-// new files 0644.
+// The app's own folders and the one way app files are read and written: written atomically (to a
+// temporary file, then renamed over the old one) and readable by the owner only; QSaveFile alone
+// would create new files 0644. Links are never followed: whatever a link at an app path points to
+// lies outside the app's folder and is none of its business, so it is neither read, replaced,
+// emptied nor given other permissions.
 #include "Platform/Async/Error.h"
 
 #include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 namespace Platform {
 
@@ -14,13 +18,25 @@ public:
     using Error::Error;
 };
 
+// Something other than a folder (a file, a link) stands where an app folder belongs.
+class NotAFolderError : public FileError {
+public:
+    explicit NotAFolderError(const QString &path);
+};
+
 // The application's data folder (created 0700 on first use).
 QString appDataDirectory();
 
-// Creates directory (and its parents) with owner-only access; throws FileError when it cannot.
+// Creates directory (and its parents) if needed and gives it owner-only access. Throws
+// NotAFolderError when a file or a link stands at its path, FileError when it cannot be made.
 void ensurePrivateDirectory(const QString &directory);
 
-// Replaces path with bytes atomically, 0600. Throws FileError; the old file stays as it was.
+// The content of the file at path; nothing when there is none. Throws FileError when something
+// stands there that cannot be read: a link, anything but a plain file, or a failed read.
+std::optional<QByteArray> readPrivateFile(const QString &path);
+
+// Replaces path with bytes atomically, 0600. Throws FileError, also for a link or anything but a
+// plain file at path; the old file stays as it was.
 void writeFileAtomically(const QString &path, const QByteArray &bytes);
 
 // Moves a damaged file aside (to "<path>.corrupt-<UTC time>") so that its content is kept for

@@ -3,7 +3,6 @@
 #include "Platform/Storage/AppFiles.h"
 
 #include <QDir>
-#include <QFile>
 #include <QJsonDocument>
 
 namespace Platform {
@@ -16,20 +15,25 @@ KeyValueStore::KeyValueStore(const QString &suiteName, const QString &directory)
     load();
 }
 
-KeyValueStore::~KeyValueStore() { writer_.waitForDone(); }
+KeyValueStore::~KeyValueStore() {
+    writer_.waitForDone();
+}
 
 void KeyValueStore::load() {
     // A small file read once at start-up, before anything else uses the suite.
-    QFile file(path_);
-    if (!file.exists())
-        return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(platformLog) << "cannot read the settings suite" << suiteName_ << file.errorString();
+    std::optional<QByteArray> bytes;
+    try {
+        bytes = readPrivateFile(path_);
+    } catch (const FileError &e) {
+        persistent_ = false;
+        qCCritical(platformLog) << "cannot read the settings suite" << suiteName_
+                                << "and will not replace it; changes last for this run only:" << e.what();
         return;
     }
+    if (!bytes)
+        return;
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    file.close();
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
     if (error.error == QJsonParseError::NoError && document.isObject()) {
         values_ = document.object();
         return;
@@ -120,13 +124,18 @@ void KeyValueStore::removeAll() {
 }
 
 void KeyValueStore::persistLocked() {
+    if (!persistent_)
+        return;
     // Encoded under the lock and queued in the same order, so the file always ends with the latest.
     writer_.post([path = path_, bytes = QJsonDocument(values_).toJson(QJsonDocument::Indented),
-                  suite = suiteName_] {
+                  suite = suiteName_, failing = writeFailing_] {
         try {
             writeFileAtomically(path, bytes);
+            *failing = false;
         } catch (const FileError &e) {
-            qCWarning(platformLog) << "cannot save the settings suite" << suite << e.what();
+            // Every later change fails the same way until the cause goes: one record says it.
+            if (!std::exchange(*failing, true))
+                qCCritical(platformLog) << "cannot save the settings suite" << suite << e.what();
         }
     });
 }

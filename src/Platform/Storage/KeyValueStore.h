@@ -2,7 +2,10 @@
 // The platform's user defaults: one suite of typed values, kept as one JSON object in
 // "<suite>.json" in the app data folder. Reads come from memory; every change is written to disk in
 // order on a serial worker (the file is replaced atomically, 0600). A file that does not parse is
-// moved aside and logged, and the suite starts empty. Any thread.
+// moved aside and logged, and the suite starts empty. A file that is there but cannot be read (no
+// permission, a failed read, a link, a folder) is never replaced, since it may hold the user's
+// values: the error is logged and this run keeps its changes in memory only. Writes that fail are
+// logged once until one succeeds again. Any thread.
 #include "Platform/Async/Worker.h"
 
 #include <QJsonArray>
@@ -10,6 +13,7 @@
 #include <QJsonValue>
 #include <QStringList>
 
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -54,6 +58,10 @@ private:
     QString path_;
     mutable std::mutex mutex_;
     QJsonObject values_;
+    // False once the file could not be read: nothing is written over it then.
+    bool persistent_ = true;
+    // Whether the last write failed; only the writer's queued jobs touch it.
+    std::shared_ptr<bool> writeFailing_ = std::make_shared<bool>(false);
     SerialExecutor writer_;
 };
 
