@@ -8,7 +8,6 @@
 #include "Support/HostileServer.h"
 #include "Support/TestMain.h"
 
-#include <QFile>
 #include <QNetworkAccessManager>
 
 using namespace Platform;
@@ -60,18 +59,6 @@ QByteArray deflateWithBadChecksum(const QByteArray &bytes) {
     QByteArray body = deflate(bytes);
     body[body.size() - 1] = char(body[body.size() - 1] ^ 0xff);
     return body;
-}
-
-// What the two kernel sockets of one local connection may hold at most: the receiver's and the
-// sender's largest buffer. A flood that Qt stops reading still fills these.
-qint64 kernelSocketBufferBytes() {
-    const auto largest = [](const char *path) {
-        QFile file(QString::fromLatin1(path));
-        const QList<QByteArray> fields =
-            file.open(QIODevice::ReadOnly) ? file.readAll().simplified().split(' ') : QList<QByteArray>();
-        return fields.size() == 3 ? fields[2].toLongLong() : qint64(64 * 1024 * 1024);
-    };
-    return largest("/proc/sys/net/ipv4/tcp_rmem") + largest("/proc/sys/net/ipv4/tcp_wmem");
 }
 
 // Reads the body of an opened transfer until it ends or fails; what arrived is kept either way.
@@ -172,7 +159,7 @@ private slots:
         QCOMPARE(error->limit(), cap);
         QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 5000);
         // The cap, the read buffer and what the kernel's socket buffers took.
-        const qint64 bound = cap + request.readBufferBytes + kernelSocketBufferBytes();
+        const qint64 bound = cap + request.readBufferBytes + HostileServer::kernelBufferBytes();
         QVERIFY2(server.bytesSent() <= bound, qPrintable(QString::number(server.bytesSent())));
     }
 

@@ -10,6 +10,7 @@
 //     server.answerWith(HostileReply::endless("data: x\n\n"));
 //     ... server.url("/stream"), server.bytesSent(), server.requests()
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QMutex>
 #include <QPair>
@@ -114,6 +115,18 @@ public:
     }
     // Bytes of all replies that the client's connections took so far.
     qint64 bytesSent() const { return bytesSent_.load(); }
+    // What the two kernel sockets of one local connection may hold at most (the receiver's and the
+    // sender's largest buffer): a flood that the client stops reading still fills them, so a bound on
+    // bytesSent() adds this.
+    static qint64 kernelBufferBytes() {
+        const auto largest = [](const char *path) {
+            QFile file(QString::fromLatin1(path));
+            const QList<QByteArray> fields =
+                file.open(QIODevice::ReadOnly) ? file.readAll().simplified().split(' ') : QList<QByteArray>();
+            return fields.size() == 3 ? fields[2].toLongLong() : qint64(64 * 1024 * 1024);
+        };
+        return largest("/proc/sys/net/ipv4/tcp_rmem") + largest("/proc/sys/net/ipv4/tcp_wmem");
+    }
     int openConnections() const { return openConnections_.load(); }
 
 private:

@@ -11,11 +11,6 @@
 namespace Platform {
 namespace {
 
-// A renewal holds the credentials lock, so every token() and every backend call waits behind it: the
-// whole exchange has a deadline, not only a time-out that each trickled byte restarts.
-constexpr std::chrono::milliseconds idleTimeout{30'000};
-constexpr std::chrono::milliseconds deadline{60'000};
-
 QByteArray formBody(const QList<QPair<QString, QString>> &fields) {
     QByteArray body;
     for (const auto &[key, value] : fields) {
@@ -36,7 +31,7 @@ struct Answer {
 // quote what was sent. No redirect is followed: a 307 or 308 would post the form, with a refresh
 // token or a code and its verifier, to wherever it points.
 QCoro::Task<Answer> postForm(std::shared_ptr<QNetworkAccessManager> network, QUrl url, QByteArray body,
-                             std::stop_token stop) {
+                             IdentityTimeouts timeouts, std::stop_token stop) {
     Http::Request request;
     request.url = std::move(url);
     request.method = QByteArrayLiteral("POST");
@@ -45,8 +40,8 @@ QCoro::Task<Answer> postForm(std::shared_ptr<QNetworkAccessManager> network, QUr
         {QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")}};
     request.body = std::move(body);
     request.redirects = Http::Redirects::none;
-    request.idleTimeout = idleTimeout;
-    request.deadline = deadline;
+    request.idleTimeout = timeouts.idle;
+    request.deadline = timeouts.deadline;
     request.maxBodyBytes = Http::BodyCap::identity;
     std::optional<Http::Response> response;
     try {
@@ -69,10 +64,12 @@ QCoro::Task<Answer> postForm(std::shared_ptr<QNetworkAccessManager> network, QUr
 
 } // namespace
 
-AuthenticationClient::AuthenticationClient(QUrl origin, QString clientId, std::shared_ptr<Clock> clock)
+AuthenticationClient::AuthenticationClient(QUrl origin, QString clientId, std::shared_ptr<Clock> clock,
+                                           IdentityTimeouts timeouts)
     : origin_(std::move(origin))
     , clientId_(std::move(clientId))
     , clock_(std::move(clock))
+    , timeouts_(timeouts)
     , network_(new QNetworkAccessManager, [](QNetworkAccessManager *network) { network->deleteLater(); }) {}
 
 AuthenticationClient::~AuthenticationClient() = default;
@@ -135,13 +132,13 @@ QCoro::Task<void> AuthenticationClient::revoke(QString refreshToken, std::stop_t
     form.append({QStringLiteral("client_id"), clientId_});
     form.append({QStringLiteral("token"), refreshToken});
     co_await postForm(network_, origin_.resolved(QUrl(QStringLiteral("/oauth/revoke"))), formBody(form),
-                      std::move(stop));
+                      timeouts_, std::move(stop));
 }
 
 QCoro::Task<IdentityCredentials> AuthenticationClient::requestTokens(QList<QPair<QString, QString>> form,
                                                                      std::stop_token stop) {
     const Answer answer = co_await postForm(network_, origin_.resolved(QUrl(QStringLiteral("/oauth/token"))),
-                                            formBody(form), std::move(stop));
+                                            formBody(form), timeouts_, std::move(stop));
     auto credentials = IdentityCredentials::fromTokenResponse(answer.body, clock_->now());
     if (!credentials)
         throw IdentityError(IdentityError::Kind::server, {}, answer.status);

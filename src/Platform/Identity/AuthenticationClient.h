@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <memory>
 #include <stop_token>
 
@@ -29,10 +30,19 @@ struct AuthorizeRequest {
     QMap<QString, QString> extraParameters;
 };
 
+// How long one call to the identity service may take. A renewal holds the credentials lock, so every
+// token() and every backend call waits behind it: besides the wait for the next progress, which each
+// trickled byte restarts, the whole exchange has a deadline.
+struct IdentityTimeouts {
+    std::chrono::milliseconds idle{30'000};
+    std::chrono::milliseconds deadline{60'000};
+};
+
 class AuthenticationClient {
 public:
     // origin: scheme, host and port of the identity service.
-    AuthenticationClient(QUrl origin, QString clientId, std::shared_ptr<Clock> clock);
+    AuthenticationClient(QUrl origin, QString clientId, std::shared_ptr<Clock> clock,
+                         IdentityTimeouts timeouts = {});
     ~AuthenticationClient();
 
     QString clientId() const { return clientId_; }
@@ -60,6 +70,7 @@ private:
     QUrl origin_;
     QString clientId_;
     std::shared_ptr<Clock> clock_;
+    IdentityTimeouts timeouts_;
     // Shared with the transfers, which keep it alive while they run.
     std::shared_ptr<QNetworkAccessManager> network_;
 };
