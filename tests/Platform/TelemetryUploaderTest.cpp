@@ -1,5 +1,6 @@
 #include "Platform/Telemetry/TelemetryUploader.h"
 #include "Support/Await.h"
+#include "Support/HostileServer.h"
 #include "Support/TestMain.h"
 
 #include <QJsonArray>
@@ -10,6 +11,8 @@
 using namespace Platform;
 using namespace std::chrono_literals;
 using TestSupport::awaitTask;
+using TestSupport::HostileReply;
+using TestSupport::HostileServer;
 
 namespace {
 
@@ -28,7 +31,8 @@ public:
                     return;
                 const QByteArray head = buffer->left(end).toLower();
                 const qsizetype at = head.indexOf("content-length:");
-                const int length = at < 0 ? 0 : head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toInt();
+                const int length =
+                    at < 0 ? 0 : head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toInt();
                 if (buffer->size() < end + 4 + length)
                     return;
                 bodies.push_back(QJsonDocument::fromJson(buffer->mid(end + 4, length)).array());
@@ -38,7 +42,9 @@ public:
             });
         });
     }
-    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/intake/logs").arg(server_.serverPort())); }
+    QUrl url() const {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1/intake/logs").arg(server_.serverPort()));
+    }
 
     int status = 200;
     std::vector<QJsonArray> bodies;
@@ -47,7 +53,9 @@ private:
     QTcpServer server_;
 };
 
-QJsonObject record(int n) { return QJsonObject{{"n", n}}; }
+QJsonObject record(int n) {
+    return QJsonObject{{"n", n}};
+}
 
 } // namespace
 
@@ -85,6 +93,50 @@ private slots:
         intake.status = 200;
         awaitTask(uploader.flush());
         QCOMPARE(intake.bodies.back(), (QJsonArray{record(1), record(2), record(3)}));
+    }
+
+    // A batch refused for good would be refused at every attempt and hold back every later one.
+    void aBatchRefusedForGoodIsDroppedAndTheRestFlows_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("400") << 400 << true;
+        QTest::newRow("413") << 413 << true;
+        QTest::newRow("429 asks to come back later") << 429 << false;
+        QTest::newRow("500") << 500 << false;
+    }
+    void aBatchRefusedForGoodIsDroppedAndTheRestFlows() {
+        QFETCH(int, status);
+        QFETCH(bool, dropped);
+        HostileServer intake; // answers the batch holding record 0 with the status
+        intake.answerWith([status](const TestSupport::ReceivedRequest &request) {
+            const bool first = QJsonDocument::fromJson(request.body).array().contains(record(0));
+            return HostileReply::status(first ? status : 200);
+        });
+        TelemetryUploader uploader({intake.url(), 10, 2, 1h}, std::make_shared<ManualClock>());
+        for (int i = 0; i < 4; ++i)
+            uploader.enqueue(record(i));
+        if (dropped) {
+            const QString line =
+                QStringLiteral("the telemetry endpoint refused a batch of 2 records with status %1; dropped")
+                    .arg(status);
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(line));
+        }
+        awaitTask(uploader.flush());
+
+        QCOMPARE(intake.requests().size(), dropped ? 2 : 1);
+        QCOMPARE(uploader.queuedCount(), std::size_t(dropped ? 0 : 4));
+        QCOMPARE(uploader.droppedCount(), std::size_t(dropped ? 2 : 0));
+    }
+
+    void aRedirectIsNeverFollowed() {
+        HostileServer intake;
+        HostileServer elsewhere;
+        intake.answerWith(HostileReply::redirect(307, elsewhere.url()));
+        TelemetryUploader uploader({intake.url(), 10, 10, 1h}, std::make_shared<ManualClock>());
+        uploader.enqueue(record(1));
+        awaitTask(uploader.flush());
+        QVERIFY(elsewhere.requests().isEmpty());
+        QCOMPARE(uploader.queuedCount(), std::size_t(1));
     }
 
     void unreachableEndpointNeverFailsTheCaller() {

@@ -305,8 +305,8 @@ QCoro::Task<int> sendReports(AsyncMutex sending, QUrl dsn, QString directory, st
             ++sent;
         } else {
             // Refused for good: kept, it would be refused at every start and block the reports after it.
-            qCWarning(platformLog).nospace() << "the crash intake refused the report " << name
-                                             << " with status " << answer.status << "; dropped";
+            qCWarning(platformLog).nospace().noquote() << "the crash intake refused the report " << name
+                                                       << " with status " << answer.status << "; dropped";
         }
     }
     co_return sent;
