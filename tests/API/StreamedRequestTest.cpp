@@ -1,8 +1,11 @@
 // Streamed replies through the client against the emulator: the request as sent, values while the
 // reply is written, refusals mapped to the client's errors, a token that cannot be had, a dropped
-// connection, and the consumer's cancel before the head and while the body streams.
+// connection, and the consumer's cancel before the head and while the body streams. Against a
+// hostile server: a consumer that stops pulling pauses the server, and a body that stops
+// decompressing fails the stream.
 #include "API/ConversationStreamBodies.h"
 #include "EmulatorClient.h"
+#include "Support/HostileServer.h"
 #include "Support/TestMain.h"
 
 #include <QTest>
@@ -11,6 +14,8 @@
 using namespace API;
 using namespace APITestSupport;
 using TestSupport::awaitTask;
+using TestSupport::HostileReply;
+using TestSupport::HostileServer;
 
 namespace {
 
@@ -72,6 +77,15 @@ class StreamedRequestTest : public QObject {
     Platform::AsyncStream<ConversationStreamResponse> open(API::API &api, const QString &text,
                                                            std::stop_token stop = {}) {
         return awaitTask(api.streamingConversation(newMessage(text), stop));
+    }
+
+    // The real client with its backend at server.
+    std::unique_ptr<API::API> clientOf(const HostileServer &server) {
+        Platform::DeploymentConfig deployment;
+        deployment.backendOrigin = server.url().adjusted(QUrl::RemovePath);
+        return std::make_unique<API::API>(std::make_shared<RequestMaker>(emulator_.manager),
+                                          std::make_shared<StreamOpener>(emulator_.manager), emulator_.tokens,
+                                          *emulator_.settings, deployment, QStringLiteral("DEVICE-1"));
     }
 
 private slots:
@@ -212,6 +226,55 @@ private slots:
         const auto *error = as<TransportError>(failure);
         QVERIFY(error);
         QCOMPARE(error->kind(), TransportError::Kind::connectionLost);
+    }
+
+    // The reply's bytes wait in the read buffer and then in the server, not in this process: the
+    // server can push no more than the buffers hold, and the stream goes on once pulled again.
+    void aConsumerThatStopsPullingPausesTheServer() {
+        const QByteArray line = "data: {\"conversation_id\": \"c1\"}\n\n";
+        HostileServer server;
+        server.answerWith(
+            HostileReply::endless(line.repeated(2000), {{"Content-Type", "text/event-stream"}}));
+        auto api = clientOf(server);
+        auto stream = open(*api, QStringLiteral("Hello"));
+        QVERIFY(awaitTask(stream.next()));
+        QTest::qWait(300); // the server writes as fast as it can meanwhile
+
+        // Qt's read buffer, a chunk the reader holds, and the kernel's socket buffers.
+        const qint64 bound = 3 * StreamOpener::readBufferSize + HostileServer::kernelBufferBytes();
+        QVERIFY2(server.bytesSent() <= bound, qPrintable(QString::number(server.bytesSent())));
+        for (int i = 0; i < 5000; ++i)
+            QVERIFY(awaitTask(stream.next()));
+    }
+
+    // The values decoded before the damage are delivered; then the stream fails, though the part
+    // that arrived ends with its closing line.
+    void aBodyThatStopsDecompressingFailsTheStream() {
+        const QByteArray event = "data: {\"conversation_id\": \"c1\"}\n\n";
+        QByteArray body = qCompress(event.repeated(4000) + "data: [DONE]\n\n").mid(4); // zlib, as "deflate"
+        body[body.size() - 1] = char(body[body.size() - 1] ^ 0xff);                    // the checksum
+        const auto chunk = [](const QByteArray &bytes) {
+            return QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n";
+        };
+        const qsizetype split = body.size() - 16;
+        HostileServer server;
+        server.answerWith(HostileReply::raw({HostileReply::head(200, {{"Content-Type", "text/event-stream"},
+                                                                      {"Content-Encoding", "deflate"},
+                                                                      {"Transfer-Encoding", "chunked"}}) +
+                                                 chunk(body.left(split)),
+                                             chunk(body.mid(split)) + "0\r\n\r\n"},
+                                            std::chrono::milliseconds(200)));
+        auto api = clientOf(server);
+        auto stream = open(*api, QStringLiteral("Hello"));
+        int values = 0;
+        const auto failure = failureOf([&] {
+            while (awaitTask(stream.next()))
+                ++values;
+        });
+        QVERIFY(values > 0);
+        const auto *error = as<TransportError>(failure);
+        QVERIFY(error);
+        QCOMPARE(error->kind(), TransportError::Kind::damagedContent);
     }
 
     void aCancelBeforeTheHeadThrowsCancelled() {
