@@ -2,7 +2,6 @@
 
 #include "API/TransportError.h"
 
-#include "EventSource/LineSplitter.h"
 #include "Platform/Async/MainThread.h"
 #include "Platform/Http/Transfer.h"
 
@@ -76,8 +75,6 @@ private:
 };
 } // namespace
 
-const qint64 StreamOpener::maxUnreadBytes = EventSource::LineSplitter::defaultMaxLineBytes + 4 * 1024 * 1024;
-
 StreamOpener::StreamOpener(std::shared_ptr<QNetworkAccessManager> manager)
     : manager_(std::move(manager)) {}
 
@@ -86,12 +83,11 @@ QCoro::Task<StreamedResponse> StreamOpener::open(Request request, std::stop_toke
     if (stop.stop_requested())
         throw Platform::CancelledError();
     // A streamed reply runs as long as the backend writes: the idle time-out only, and no body cap;
-    // what it may hold unread is bounded instead.
+    // what it holds unread is bounded by the read buffer instead.
     Platform::Http::Request sent = platformRequest(request);
     sent.deadline.reset();
     sent.maxBodyBytes.reset();
     sent.readBufferBytes = readBufferSize;
-    sent.maxUnreadBytes = maxUnreadBytes;
     auto transfer = std::make_unique<Platform::Http::Transfer>(manager_, sent);
     try {
         co_await transfer->waitForHead(stop);

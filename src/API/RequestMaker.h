@@ -24,12 +24,9 @@ private:
 
 class StreamOpener final : public StreamOpenerType {
 public:
-    // A stalled reader stalls the connection once this much is buffered.
+    // A stalled reader stalls the connection once this much is buffered: a consumer that stops
+    // pulling pauses the server instead of filling memory.
     static constexpr qint64 readBufferSize = 1024 * 1024;
-    // The most a stream may leave unread before it ends with TransportError unreadTooLarge: the
-    // longest line the event-stream reader accepts and a few MiB more. The read buffer keeps far
-    // below it wherever Qt honours that buffer.
-    static const qint64 maxUnreadBytes;
 
     explicit StreamOpener(std::shared_ptr<QNetworkAccessManager> manager);
     QCoro::Task<StreamedResponse> open(Request request, std::stop_token stop = {}) override;

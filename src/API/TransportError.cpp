@@ -17,8 +17,6 @@ const char *kindName(TransportError::Kind kind) {
         return "redirected";
     case TransportError::Kind::damagedContent:
         return "damagedContent";
-    case TransportError::Kind::unreadTooLarge:
-        return "unreadTooLarge";
     case TransportError::Kind::other:
         break;
     }
@@ -52,8 +50,6 @@ void TransportError::rethrowFrom(const Platform::Http::TransportError &error) {
         throw as(Kind::redirected);
     case From::damagedContent:
         throw as(Kind::damagedContent);
-    case From::unreadTooLarge:
-        throw as(Kind::unreadTooLarge);
     case From::other:
         break;
     }

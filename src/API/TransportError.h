@@ -20,7 +20,6 @@ public:
         connectionLost,
         redirected,     // a redirect to another origin, refused
         damagedContent, // a body that does not decompress
-        unreadTooLarge, // a streamed reply brought more than its reader may leave unread
         other
     };
 

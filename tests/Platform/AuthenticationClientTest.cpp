@@ -113,7 +113,7 @@ private slots:
     void aStopEndsACallWithCancelled() {
         QFETCH(QString, which);
         HostileServer identity;
-        identity.answerWith(HostileReply{{}, 0ms, 0ms, {}, true}); // never answers
+        identity.answerWith(HostileReply::silentAfter({})); // never answers
         AuthenticationClient client(originOf(identity), QStringLiteral("client-1"), clock_);
         std::stop_source stop;
         QTimer::singleShot(100ms, [&stop] { stop.request_stop(); });

@@ -1,7 +1,7 @@
 // The platform's request helper against a hostile server: redirects under each policy (and no body
 // sent to another origin), body caps on bytes as they arrive, the deadline besides the idle time-out,
-// bodies that do not decompress, a reader that pauses (back-pressure and the cap on unread bytes),
-// cancels, cut connections and error statuses.
+// bodies that do not decompress, a reader that pauses (the server is paused, the unread bytes stay
+// within the read buffer), cancels, cut connections and error statuses.
 #include "Platform/Http/Transfer.h"
 #include "Support/Await.h"
 #include "Support/Errors.h"
@@ -192,7 +192,7 @@ private slots:
 
     void aSilentServerEndsAtTheIdleTimeOut() {
         HostileServer server;
-        server.answerWith(HostileReply{{HostileReply::head(200)}, 0ms, 0ms, {}, true});
+        server.answerWith(HostileReply::silentAfter(HostileReply::head(200)));
         Http::Request request = post(server.url());
         request.idleTimeout = 200ms;
         request.deadline.reset();
@@ -236,22 +236,29 @@ private slots:
     }
 
     // Qt drops the read buffer size of a request with a body; applied again, it pauses the server
-    // while the reader pauses, so the unread bytes never pass a cap of twice the buffer, and the
-    // connection carries on once the reader comes back.
+    // while the reader pauses, so the unread bytes never pass it, and the connection carries on once
+    // the reader comes back.
+    void aReaderThatPausesPausesTheServer_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::newRow("GET") << QByteArray("GET");
+        QTest::newRow("POST") << QByteArray("POST");
+    }
     void aReaderThatPausesPausesTheServer() {
+        QFETCH(QByteArray, method);
         constexpr qint64 readBuffer = 256 * 1024;
         HostileServer server;
         server.answerWith(HostileReply::endless(QByteArray(64 * 1024, 'x')));
         Http::Request request = post(server.url());
+        request.method = method;
+        request.body = method == "GET" ? QByteArray() : QByteArray("{}");
         request.deadline.reset();
         request.maxBodyBytes.reset();
         request.readBufferBytes = readBuffer;
-        request.maxUnreadBytes = 2 * readBuffer;
         Http::Transfer transfer(manager_, request);
         awaitTask(transfer.waitForHead({}));
         QVERIFY(awaitTask(transfer.read({})));
         QTest::qWait(300); // the server writes as fast as it can meanwhile
-        QVERIFY2(transfer.peakUnreadBytes() <= 2 * readBuffer,
+        QVERIFY2(transfer.peakUnreadBytes() <= readBuffer,
                  qPrintable(QString::number(transfer.peakUnreadBytes())));
 
         const qint64 sent = server.bytesSent();
@@ -262,29 +269,7 @@ private slots:
         });
         QVERIFY(!failure);
         QVERIFY(server.bytesSent() > sent);
-        QVERIFY(transfer.peakUnreadBytes() <= 2 * readBuffer);
-    }
-
-    // Where the read buffer is not honoured, the unread bytes are capped instead: the transfer ends
-    // with its error, after the bytes already read.
-    void unreadBytesPastTheCapEndTheTransfer() {
-        constexpr qint64 cap = 1024 * 1024;
-        HostileServer server;
-        server.answerWith(HostileReply::endless(QByteArray(16 * 1024, 'x')));
-        Http::Request request = post(server.url());
-        request.deadline.reset();
-        request.maxBodyBytes.reset();
-        request.readBufferBytes = 0; // Qt reads ahead without bound
-        request.maxUnreadBytes = cap;
-        Http::Transfer transfer(manager_, request);
-        awaitTask(transfer.waitForHead({}));
-        QVERIFY(awaitTask(transfer.read({})));
-        QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 5000);
-        const auto failure = failureOf([&] { awaitTask(transfer.read({})); });
-        const auto *error = TestSupport::as<Http::TransportError>(failure);
-        QVERIFY(error);
-        QCOMPARE(error->kind(), Kind::unreadTooLarge);
-        QCOMPARE(error->limit(), cap);
+        QVERIFY(transfer.peakUnreadBytes() <= readBuffer);
     }
 
     void aStopEndsTheTransferWithCancelled_data() {
@@ -296,7 +281,7 @@ private slots:
         QFETCH(bool, afterHead);
         HostileServer server;
         server.answerWith(
-            HostileReply{{afterHead ? HostileReply::head(200) + "first" : QByteArray()}, 0ms, 0ms, {}, true});
+            HostileReply::silentAfter(afterHead ? HostileReply::head(200) + "first" : QByteArray()));
         Http::Request request = post(server.url());
         request.deadline.reset();
         Http::Transfer transfer(manager_, request);

@@ -50,20 +50,29 @@ struct HostileReply {
     // A whole answer with its Content-Length.
     static HostileReply status(int code, const QByteArray &body = {}, Headers headers = {}) {
         headers.append({"Content-Length", QByteArray::number(body.size())});
-        return {{head(code, headers) + body}};
+        return raw({head(code, headers) + body});
     }
     static HostileReply redirect(int code, const QUrl &location) {
         return status(code, {}, {{"Location", location.toEncoded()}});
     }
     // A 200 without Content-Length whose body never ends.
     static HostileReply endless(const QByteArray &chunk, const Headers &headers = {}) {
-        HostileReply reply{{head(200, headers)}};
+        HostileReply reply = raw({head(200, headers)});
         reply.endlessTail = chunk;
         return reply;
     }
     // Bytes as given, for heads and bodies no well-behaved server writes.
     static HostileReply raw(QList<QByteArray> parts, std::chrono::milliseconds pause = {}) {
-        return {std::move(parts), pause};
+        HostileReply reply;
+        reply.parts = std::move(parts);
+        reply.pause = pause;
+        return reply;
+    }
+    // Bytes as given, then the connection stays open without another byte.
+    static HostileReply silentAfter(QByteArray bytes) {
+        HostileReply reply = raw({std::move(bytes)});
+        reply.holdOpen = true;
+        return reply;
     }
 };
 

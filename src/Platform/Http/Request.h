@@ -49,13 +49,10 @@ struct Request {
     // Body bytes received beyond this stop the transfer (TransportError bodyTooLarge); an announced
     // Content-Length beyond it stops it before the body. Only a streamed reply goes without.
     std::optional<qint64> maxBodyBytes = 1024 * 1024;
-    // Qt stops reading from the connection while this much waits unread, so a reader that pauses
-    // pauses the server instead of filling memory.
+    // Qt stops reading from the connection while this much waits unread (over HTTP/1.1 and HTTP/2
+    // alike), so a reader that pauses pauses the server instead of filling memory; it is also the
+    // most a transfer ever holds for its reader. 0 reads without bound.
     qint64 readBufferBytes = 1024 * 1024;
-    // The most bytes that may wait unread at once; more stops the transfer (TransportError
-    // unreadTooLarge). The read buffer normally keeps far below it; this bounds what a connection
-    // brings when that buffer is not honoured.
-    std::optional<qint64> maxUnreadBytes;
 };
 
 struct Response {

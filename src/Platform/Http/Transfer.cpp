@@ -56,7 +56,6 @@ Transfer::Transfer(std::shared_ptr<QNetworkAccessManager> manager, const Request
     , redirects_(request.redirects)
     , idleTimeout_(request.idleTimeout)
     , maxBodyBytes_(request.maxBodyBytes)
-    , maxUnreadBytes_(request.maxUnreadBytes)
     , readBufferBytes_(request.readBufferBytes) {
     QNetworkRequest networkRequest(request.url);
     for (const auto &[name, value] : request.headers)
@@ -123,8 +122,6 @@ void Transfer::onBytes() {
     peakUnread_ = std::max(peakUnread_, unread);
     if (maxBodyBytes_ && received_ + unread > *maxBodyBytes_)
         return fail(TransportError::Kind::bodyTooLarge, *maxBodyBytes_);
-    if (maxUnreadBytes_ && unread > *maxUnreadBytes_)
-        return fail(TransportError::Kind::unreadTooLarge, *maxUnreadBytes_);
     onProgress();
 }
 

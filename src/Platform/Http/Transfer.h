@@ -49,7 +49,7 @@ public:
     QCoro::Task<std::optional<QByteArray>> read(std::stop_token stop);
 
     // Body bytes received and not yet read, and the most there were at once since the transfer
-    // began: what this transfer holds for its reader.
+    // began: what this transfer holds for its reader, which the read buffer bounds.
     qint64 unreadBytes() const;
     qint64 peakUnreadBytes() const { return peakUnread_; }
 
@@ -80,7 +80,6 @@ private:
     Redirects redirects_;
     std::chrono::milliseconds idleTimeout_;
     std::optional<qint64> maxBodyBytes_;
-    std::optional<qint64> maxUnreadBytes_;
     qint64 readBufferBytes_;
     qint64 received_ = 0; // body bytes handed to the reader
     qint64 peakUnread_ = 0;

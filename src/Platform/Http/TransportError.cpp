@@ -32,8 +32,6 @@ const char *TransportError::kindName(Kind kind) {
         return "damagedContent";
     case Kind::bodyTooLarge:
         return "bodyTooLarge";
-    case Kind::unreadTooLarge:
-        return "unreadTooLarge";
     case Kind::other:
         break;
     }

@@ -16,12 +16,11 @@ public:
         redirected,     // a redirect the request does not allow (any 3xx, or one to another origin)
         damagedContent, // the body could not be decoded (a broken compressed body)
         bodyTooLarge,   // the body passed the request's cap; the rest was not read
-        unreadTooLarge, // more than the request allows arrived unread; the transfer was stopped
         other
     };
 
     // networkError: QNetworkReply::NetworkError, 0 when the failure is ours. limit: the cap that was
-    // passed, for the two "too large" kinds.
+    // passed, for bodyTooLarge.
     TransportError(Kind kind, int networkError = 0, qint64 limit = 0);
 
     Kind kind() const { return kind_; }
