@@ -228,6 +228,24 @@ private slots:
         QCOMPARE(error->kind(), TransportError::Kind::connectionLost);
     }
 
+    // The head of the answer is the one after the redirect, not the redirect's own.
+    void aStreamRedirectedWithinTheOriginStreamsFromWhereItLanded() {
+        HostileServer server;
+        const QUrl landed = server.url(QStringLiteral("/landed"));
+        server.answerWith([landed](const TestSupport::ReceivedRequest &request) {
+            return request.path == "/landed"
+                       ? HostileReply::status(200, "data: {\"conversation_id\": \"c1\"}\n\ndata: [DONE]\n\n",
+                                              {{"Content-Type", "text/event-stream"}})
+                       : HostileReply::redirect(307, landed);
+        });
+        auto api = clientOf(server);
+        auto stream = open(*api, QStringLiteral("Hello"));
+        const auto values = drain(stream);
+        QCOMPARE(values.size(), 1);
+        QCOMPARE(values.first().conversationId, QStringLiteral("c1"));
+        QCOMPARE(server.requests().size(), 2);
+    }
+
     // The reply's bytes wait in the read buffer and then in the server, not in this process: the
     // server can push no more than the buffers hold, and the stream goes on once pulled again.
     void aConsumerThatStopsPullingPausesTheServer() {

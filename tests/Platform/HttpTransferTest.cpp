@@ -115,13 +115,19 @@ private slots:
         Http::Request request = post(origin.url(QStringLiteral("/token")));
         request.redirects = policy;
 
-        std::optional<Http::Response> response;
-        const auto failure = failureOf([&] { response = awaitTask(Http::send(manager_, request)); });
+        // The head a streamed reader sees is the one at the end of the redirects.
+        Http::Transfer transfer(manager_, request);
+        std::optional<int> headStatus;
+        const auto failure = failureOf([&] {
+            awaitTask(transfer.waitForHead({}));
+            headStatus = transfer.statusCode();
+        });
+        const ReadOutcome outcome = failure ? ReadOutcome{} : readAll(transfer);
         QVERIFY(elsewhere.requests().isEmpty());
         if (followed) {
-            QVERIFY(response);
-            QCOMPARE(response->statusCode, 200);
-            QCOMPARE(response->body, QByteArray("landed"));
+            QCOMPARE(headStatus, 200);
+            QCOMPARE(outcome.body, QByteArray("landed"));
+            QVERIFY(!outcome.failure);
             QCOMPARE(origin.requests().size(), 2);
             QCOMPARE(origin.requests().at(1).path, QByteArray("/landed"));
         } else {

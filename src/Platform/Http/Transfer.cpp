@@ -103,10 +103,15 @@ Transfer::~Transfer() {
 }
 
 void Transfer::onHead() {
-    headSeen_ = true;
     const std::optional<int> status = statusCode();
-    if (redirects_ == Redirects::none && status && *status >= 300 && *status <= 399)
-        return fail(TransportError::Kind::redirected);
+    if (status && *status >= 300 && *status <= 399) {
+        if (redirects_ == Redirects::none)
+            return fail(TransportError::Kind::redirected);
+        // Not the answer yet: Qt follows this redirect (the answer's head comes next) or ends the
+        // transfer, with its refusal or with this answer when it has nowhere to go.
+        return onProgress();
+    }
+    headSeen_ = true;
     if (maxBodyBytes_) {
         const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > *maxBodyBytes_)
@@ -148,10 +153,6 @@ void Transfer::wake() {
         wakeup->wake();
 }
 
-bool Transfer::hasHead() const {
-    return headSeen_ || statusCode().has_value();
-}
-
 std::optional<int> Transfer::statusCode() const {
     const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
@@ -189,7 +190,7 @@ QCoro::Task<void> Transfer::waitForProgress(std::stop_token stop) {
 QCoro::Task<void> Transfer::waitForHead(std::stop_token stop) {
     while (!headSeen_ && !failure_ && !reply_->isFinished())
         co_await waitForProgress(stop);
-    if (failure_ || !hasHead())
+    if (failure_ || !headSeen_)
         throwIfFailed();
 }
 

@@ -34,10 +34,11 @@ public:
     Transfer(const Transfer &) = delete;
     Transfer &operator=(const Transfer &) = delete;
 
-    // Suspends until the response head has arrived. Throws TransportError when the transfer ended
-    // without one (or with a redirect the request refuses), CancelledError once stop is requested
-    // (the transfer is then stopped). A transfer that ends without an HTTP head and without an error
-    // (a URL of another scheme) returns with no status code.
+    // Suspends until the head of the answer has arrived, after the redirects Qt followed. Throws
+    // TransportError when the transfer ended without one (or with a redirect the request refuses),
+    // CancelledError once stop is requested (the transfer is then stopped). A transfer that ends
+    // without an error and without such a head returns as it is: a 3xx that could not be followed,
+    // or no status code for a URL of another scheme.
     QCoro::Task<void> waitForHead(std::stop_token stop);
     std::optional<int> statusCode() const;
     HeaderList headers() const;
@@ -65,7 +66,6 @@ private:
     void fail(TransportError::Kind kind, qint64 limit = 0);
     void abort();
     void wake();
-    bool hasHead() const;
     QCoro::Task<void> waitForProgress(std::stop_token stop);
     QByteArray takeAvailable();
     void throwIfFailed() const;
@@ -83,7 +83,7 @@ private:
     qint64 readBufferBytes_;
     qint64 received_ = 0; // body bytes handed to the reader
     qint64 peakUnread_ = 0;
-    bool headSeen_ = false;
+    bool headSeen_ = false; // the answer's head, after any redirect Qt followed
     std::optional<Failure> failure_;
     bool cancelled_ = false;
 };
