@@ -1,8 +1,10 @@
 // Figures of the Markdown compiler on growing replies: the raw parse (the floor), a full compile per
 // size, streaming replays with their per-update percentiles, and the code highlighter.
 #include "MarkdownCorpus.h"
+#include "MarkdownReplay.h"
 
 #include "Logging/Log.h"
+#include "Platform/Highlighter/HighlightJsEngine.h"
 #include "TVKMarkdown/CodeHighlighter.h"
 #include "TVKMarkdown/MarkdownDocument.h"
 #include "TVKMarkdown/StreamingMarkdownCompiler.h"
@@ -11,10 +13,6 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
-
-#include <algorithm>
-#include <chrono>
-#include <vector>
 
 using namespace TVKMarkdown;
 
@@ -53,43 +51,18 @@ void fullCompile(benchmark::State &state) {
 }
 BENCHMARK(fullCompile)->Arg(1)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
 
-struct Replay {
-    double totalSeconds = 0;
-    double p50 = 0;
-    double p99 = 0;
-    qsizetype updates = 0;
-};
-
-// Feeds the text step characters at a time, as the streamed events carry it, timing each update.
-Replay replay(const QString &text, qsizetype step) {
-    StreamingMarkdownCompiler streaming(MarkdownCompiler({}), MarkdownOptions{});
-    std::vector<double> times;
-    times.reserve(size_t(text.size() / step + 1));
-    for (qsizetype length = step;; length = qMin(length + step, text.size())) {
-        const QString prefix = text.left(length);
-        const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(streaming.update(prefix));
-        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        if (length == text.size())
-            break;
-    }
-    Replay r;
-    r.updates = qsizetype(times.size());
-    for (double t : times)
-        r.totalSeconds += t;
-    std::sort(times.begin(), times.end());
-    r.p50 = times[times.size() / 2];
-    r.p99 = times[std::min(times.size() - 1, times.size() * 99 / 100)];
-    return r;
-}
+using MarkdownReplay::replay;
 
 // Args: kilobytes (mixed replies), characters per event, kind (0 mixed, 1 long list, 2 long table).
 void streamingReplay(benchmark::State &state) {
     const QString text = replyOf(int(state.range(2)), state.range(0) * 1024);
-    Replay last;
+    MarkdownReplay::Figures last;
     for (auto _ : state)
         last = replay(text, state.range(1));
-    state.SetLabel(QStringLiteral("%1 %2 KB").arg(QLatin1String(kindName(int(state.range(2))))).arg(text.size() / 1024).toStdString());
+    state.SetLabel(QStringLiteral("%1 %2 KB")
+                       .arg(QLatin1String(kindName(int(state.range(2)))))
+                       .arg(text.size() / 1024)
+                       .toStdString());
     state.counters["updates"] = double(last.updates);
     state.counters["p50_us"] = last.p50 * 1e6;
     state.counters["p99_us"] = last.p99 * 1e6;
@@ -105,20 +78,12 @@ BENCHMARK(streamingReplay)
 // the growth from a 32 KB to a 128 KB replay.
 void goalRatios(benchmark::State &state) {
     const qsizetype step = state.range(0);
-    const MarkdownCompiler compiler({});
-    const MarkdownOptions options;
-    auto fullCompileSeconds = [&](const QString &text) {
-        const int runs = 20;
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < runs; ++i)
-            benchmark::DoNotOptimize(compiler.result(text, options));
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
-    };
     for (auto _ : state) {
         for (int kind : {0, 1, 2}) {
             const QString text = replyOf(kind, 50 * 1024);
             const double replaySeconds = replay(text, step).totalSeconds;
-            state.counters[std::string(kindName(kind)) + "_replay_in_full_compiles"] = replaySeconds / fullCompileSeconds(text);
+            state.counters[std::string(kindName(kind)) + "_replay_in_full_compiles"] =
+                replaySeconds / MarkdownReplay::fullCompileSeconds(text, 20);
         }
         const double small = replay(MarkdownCorpus::mixed(32 * 1024), step).totalSeconds;
         const double large = replay(MarkdownCorpus::mixed(128 * 1024), step).totalSeconds;
@@ -130,18 +95,23 @@ void goalRatios(benchmark::State &state) {
 }
 BENCHMARK(goalRatios)->Arg(4)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Drives one highlighting to its end on this thread's event loop.
-std::optional<StyledText> highlightNow(CodeHighlighter &highlighter, const QString &code) {
-    std::optional<StyledText> result;
-    bool done = false;
-    auto run = [&]() -> QCoro::Task<void> {
-        result = co_await highlighter.highlight(code, QStringLiteral("python"));
-        done = true;
-    };
-    auto task = run();
-    while (!done)
+// Drives one task to its end on this thread's event loop.
+template <typename T>
+QCoro::Task<void> store(QCoro::Task<T> task, std::optional<T> *out) {
+    *out = co_await std::move(task);
+}
+
+template <typename T>
+T finish(QCoro::Task<T> task) {
+    std::optional<T> out;
+    auto storing = store(std::move(task), &out);
+    while (!out)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return result;
+    return std::move(*out);
+}
+
+std::optional<StyledText> highlightNow(CodeHighlighter &highlighter, const QString &code) {
+    return finish(highlighter.highlight(code, QStringLiteral("python"), std::nullopt));
 }
 
 const QString kCode = MarkdownCorpus::section(1).section(QStringLiteral("```"), 1, 1);
@@ -170,6 +140,37 @@ void highlighterFirstUse(benchmark::State &state) {
     }
 }
 BENCHMARK(highlighterFirstUse)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The engine alone on code blocks of a size, with no cap: where the largest allowed block stays
+// well inside the engine's time bound. Args: kilobytes, language (0 python, 1 cpp, 2 java).
+void highlightBySize(benchmark::State &state) {
+    static const char *const languages[] = {"python", "cpp", "java"};
+    static const char *const samples[] = {
+        "def handler(request):\n    data = request.json()  # the body\n    return {\"n\": len(data), \"ok\": "
+        "True}\n",
+        "#include <vector>\nint sum(const std::vector<int> &v) { int s = 0; for (int x : v) s += x; return "
+        "s; } // c\n",
+        "public class A { /* c */ int f(String s) { return s.length() + 1; } }\n",
+    };
+    const QString language = QLatin1String(languages[state.range(1)]);
+    QString code;
+    while (code.size() < state.range(0) * 1024)
+        code += QLatin1String(samples[state.range(1)]);
+    code.truncate(state.range(0) * 1024);
+    const auto engine = Platform::HighlightJsEngine::make();
+    finish(engine->highlight(QStringLiteral("x"), language)); // loads the script
+    for (auto _ : state) {
+        const auto outcome = finish(engine->highlight(code, language));
+        if (outcome.status != Platform::HighlightOutcome::Status::Highlighted)
+            state.SkipWithError("the engine gave up");
+    }
+    state.SetLabel(language.toStdString());
+}
+BENCHMARK(highlightBySize)
+    ->ArgsProduct({{8, 16, 24, 32, 48, 64}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 } // namespace
 

@@ -19,7 +19,8 @@ const QString kDefaultLanguage = QStringLiteral("java");
 
 QString cacheKey(const QString &code, const QString &language, CodeHighlighterTheme theme) {
     const QByteArray digest = QCryptographicHash::hash(code.toUtf8(), QCryptographicHash::Sha256);
-    return themeName(theme) + QLatin1Char('\n') + language + QLatin1Char('\n') + QString::fromLatin1(digest.toHex());
+    return themeName(theme) + QLatin1Char('\n') + language + QLatin1Char('\n') +
+           QString::fromLatin1(digest.toHex());
 }
 
 } // namespace
@@ -32,7 +33,14 @@ DefaultCodeHighlighter::EngineFactory DefaultCodeHighlighter::defaultEngineFacto
     return [] { return std::unique_ptr<Platform::SyntaxHighlighter>(Platform::HighlightJsEngine::make()); };
 }
 
-DefaultCodeHighlighter::DefaultCodeHighlighter(EngineFactory makeEngine) : makeEngine_(std::move(makeEngine)) {}
+DefaultCodeHighlighter::DefaultCodeHighlighter(EngineFactory makeEngine)
+    : makeEngine_(std::move(makeEngine)) {}
+
+DefaultCodeHighlighter::~DefaultCodeHighlighter() {
+    // Requests still waiting resume later, find the highlighter gone and give nothing.
+    for (const auto &request : waiting_)
+        request.wakeup->wake();
+}
 
 Platform::SyntaxHighlighter *DefaultCodeHighlighter::engine() {
     if (engineState_ == EngineState::NotMade) {
@@ -86,20 +94,61 @@ StyledText DefaultCodeHighlighter::styled(const Platform::HighlightOutcome &outc
     return text;
 }
 
-QCoro::Task<std::optional<StyledText>> DefaultCodeHighlighter::highlight(QString code, std::optional<QString> language) {
+void DefaultCodeHighlighter::dropWaiting(const CodeItemPlace &place) {
+    for (auto it = waiting_.begin(); it != waiting_.end();) {
+        if (it->place == place) {
+            *it->dropped = true;
+            it->wakeup->wake();
+            it = waiting_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void DefaultCodeHighlighter::handOver() {
+    if (waiting_.empty()) {
+        engineBusy_ = false;
+        return;
+    }
+    // The engine stays taken: it passes straight to the next request.
+    Waiting next = std::move(waiting_.front());
+    waiting_.pop_front();
+    next.wakeup->wake();
+}
+
+QCoro::Task<std::optional<StyledText>> DefaultCodeHighlighter::highlight(QString code,
+                                                                         std::optional<QString> language,
+                                                                         std::optional<CodeItemPlace> place) {
     Platform::assertMainThread();
+    if (place)
+        dropWaiting(*place);
     if (code.size() > kMaxCodeLength)
         co_return std::nullopt;
-    const CodeHighlighterTheme theme = theme_;
     const QString requested = language.value_or(kDefaultLanguage);
-    const QString key = cacheKey(code, requested, theme);
-    if (const StyledText *cached = cache_.object(key))
+    if (const StyledText *cached = cache_.object(cacheKey(code, requested, theme_)))
         co_return *cached;
     Platform::SyntaxHighlighter *made = engine();
     if (!made)
         co_return std::nullopt;
 
     const std::weak_ptr<int> alive = lifetime_;
+    if (engineBusy_) {
+        Waiting request{place, Platform::Wakeup::make(), std::make_shared<bool>(false)};
+        waiting_.push_back(request);
+        co_await request.wakeup->wait();
+        if (alive.expired() || *request.dropped)
+            co_return std::nullopt;
+    } else {
+        engineBusy_ = true;
+    }
+    // The theme may have changed while the request waited; the engine colours with the current one.
+    const QString key = cacheKey(code, requested, theme_);
+    if (const StyledText *cached = cache_.object(key)) {
+        const StyledText text = *cached;
+        handOver();
+        co_return text;
+    }
     Platform::HighlightOutcome outcome = co_await made->highlight(code, requested);
     if (alive.expired())
         co_return std::nullopt;
@@ -108,8 +157,10 @@ QCoro::Task<std::optional<StyledText>> DefaultCodeHighlighter::highlight(QString
         if (alive.expired())
             co_return std::nullopt;
     }
+    handOver();
     if (outcome.status != Platform::HighlightOutcome::Status::Highlighted) {
-        log().warn(QStringLiteral("Failed to highlight code."), {}, {{QStringLiteral("language"), requested}});
+        log().warn(QStringLiteral("Failed to highlight code."), {},
+                   {{QStringLiteral("language"), requested}});
         co_return std::nullopt;
     }
     StyledText text = styled(outcome);

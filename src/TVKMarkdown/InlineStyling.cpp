@@ -21,47 +21,105 @@ bool isAllowedParserLinkUrl(const QUrl &url) {
     return isAllowedLinkUrl(url) || schemeIn(url, {QLatin1String("data")});
 }
 
+void addStyle(TextAttributes &attributes, int style) {
+    if (style & (Italic | Bold)) {
+        FontSpec font = attributes.font.value_or(FontSpec::preferred(TextStyle::Body));
+        if (style & Italic)
+            font.italic = true;
+        if (style & Bold)
+            font.weight = QFont::Bold;
+        attributes.font = font;
+    }
+    if (style & Struck)
+        attributes.strikethrough = true;
+}
+
+// The ASCII characters cmark-gfm's HTML output percent-encodes in a link destination.
+bool isEncodedInHref(char16_t c) {
+    if (c < 0x20 || c == 0x7F)
+        return true;
+    switch (c) {
+    case u' ':
+    case u'"':
+    case u'<':
+    case u'>':
+    case u'[':
+    case u'\\':
+    case u']':
+    case u'^':
+    case u'`':
+    case u'{':
+    case u'|':
+    case u'}':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isHexDigit(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+}
+
+void appendPercentEncoded(QString &out, char16_t c) {
+    static const char hex[] = "0123456789ABCDEF";
+    out += QLatin1Char('%');
+    out += QLatin1Char(hex[(c >> 4) & 0xF]);
+    out += QLatin1Char(hex[c & 0xF]);
+}
+
 } // namespace
 
 StyleContext::StyleContext(const MarkdownOptions &options, const QList<CustomLinkParser> &parsers)
-    : options(options),
-      customLinkParsers(parsers),
-      leftToRight(std::make_shared<const TextAttributes>(baseAttributes(options, false))),
-      rightToLeft(std::make_shared<const TextAttributes>(baseAttributes(options, true))) {}
+    : options(options)
+    , customLinkParsers(parsers) {
+    bases_[LeftToRight] = baseAttributes(options, false);
+    bases_[RightToLeft] = baseAttributes(options, true);
+    bases_[Code] = bases_[LeftToRight];
+    bases_[Code].font = FontSpec::monospacedSystem(options.font.pointSize - 1);
+}
 
-StyledText textRun(const StyleContext &context, const QString &text) {
+const SharedAttributes &StyleContext::styled(Base base, int style) const {
+    SharedAttributes &slot = styled_[size_t(base * 8 + style)];
+    if (!slot) {
+        TextAttributes attributes = bases_[base];
+        addStyle(attributes, style);
+        slot = std::make_shared<const TextAttributes>(std::move(attributes));
+    }
+    return slot;
+}
+
+const SharedAttributes &StyleContext::text(bool rightToLeft, int style) const {
+    return styled(rightToLeft ? RightToLeft : LeftToRight, style);
+}
+
+const SharedAttributes &StyleContext::code(int style) const {
+    return styled(Code, style);
+}
+
+StyledText textRun(const StyleContext &context, QStringView text, int style) {
     const bool rtl = !context.options.disableRTLDetection && isRightToLeft(text);
-    return StyledText(text, rtl ? context.rightToLeft : context.leftToRight);
+    return StyledText(text, context.text(rtl, style));
 }
 
-StyledText plainRun(const StyleContext &context, const QString &text) {
-    return StyledText(text, context.leftToRight);
+StyledText textRun(const StyleContext &context, QLatin1String text, int style) {
+    StyledText run;
+    run.append(text, context.text(false, style));
+    return run;
 }
 
-StyledText inlineCode(const StyleContext &context, const QString &code) {
-    TextAttributes attributes = *context.leftToRight;
-    attributes.font = FontSpec::monospacedSystem(context.options.font.pointSize - 1);
-    return StyledText(code, attributes);
+StyledText plainRun(const StyleContext &context, QStringView text, int style) {
+    return StyledText(text, context.text(false, style));
 }
 
-void applyItalic(StyledText &text) {
-    text.transformAttributes([](TextAttributes &a) {
-        FontSpec font = a.font.value_or(FontSpec::preferred(TextStyle::Body));
-        font.italic = true;
-        a.font = font;
-    });
+StyledText inlineCode(const StyleContext &context, QStringView code, int style) {
+    return StyledText(code, context.code(style));
 }
 
-void applyBold(StyledText &text) {
-    text.transformAttributes([](TextAttributes &a) {
-        FontSpec font = a.font.value_or(FontSpec::preferred(TextStyle::Body));
-        font.weight = QFont::Bold;
-        a.font = font;
-    });
-}
-
-void applyStrikethrough(StyledText &text) {
-    text.transformAttributes([](TextAttributes &a) { a.strikethrough = true; });
+void applyStyle(StyledText &text, int style) {
+    if (style != Plain)
+        text.transformAttributes([style](TextAttributes &a) { addStyle(a, style); });
 }
 
 FontSpec headingFont(int level) {
@@ -80,7 +138,18 @@ void applyHeadingFont(StyledText &text, int level) {
 std::optional<QUrl> urlFrom(const QString &destination) {
     if (destination.isEmpty())
         return std::nullopt;
-    QUrl url(destination, QUrl::StrictMode);
+    QString encoded;
+    encoded.reserve(destination.size());
+    for (qsizetype i = 0; i < destination.size(); ++i) {
+        const QChar c = destination.at(i);
+        const bool startsEscape = i + 2 < destination.size() && isHexDigit(destination.at(i + 1)) &&
+                                  isHexDigit(destination.at(i + 2));
+        if (isEncodedInHref(c.unicode()) || (c == QLatin1Char('%') && !startsEscape))
+            appendPercentEncoded(encoded, c.unicode());
+        else
+            encoded += c;
+    }
+    QUrl url(encoded, QUrl::StrictMode);
     if (!url.isValid())
         return std::nullopt;
     return url;

@@ -11,7 +11,7 @@ MarkdownCompiler::MarkdownCompiler(QList<CustomLinkParser> customLinkParsers)
 MarkdownResult MarkdownCompiler::result(const QString &markdown, const MarkdownOptions &options) const {
     const detail::DocumentPtr document = detail::parseMarkdown(markdown.toUtf8());
     detail::MarkdownVisitor visitor(options, customLinkParsers_);
-    MarkdownItems items = visitor.visit(document.get());
+    MarkdownItems items = visitor.consume(document.get());
     detail::trimAroundImagesAndDropEmpty(items);
     return MarkdownResult(std::move(items));
 }

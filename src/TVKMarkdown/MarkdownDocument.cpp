@@ -3,6 +3,12 @@
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
+// The parser's and nodes' structures, which the package installs for extensions: the parser's open
+// document while lines are fed, and node positions to set on a node made in place of another.
+#include <cmark-gfm/node.h>
+#include <cmark-gfm/parser.h>
+
+#include <QSet>
 
 #include <cstring>
 #include <mutex>
@@ -13,7 +19,9 @@ void NodeDeleter::operator()(cmark_node *node) const {
     cmark_node_free(node);
 }
 
-DocumentPtr parseMarkdown(const QByteArray &utf8) {
+namespace {
+
+cmark_parser *newParser() {
     // The extension registry is a process-wide list that registration writes to.
     static std::once_flag registered;
     std::call_once(registered, [] { cmark_gfm_core_extensions_ensure_registered(); });
@@ -23,10 +31,182 @@ DocumentPtr parseMarkdown(const QByteArray &utf8) {
         if (cmark_syntax_extension *extension = cmark_find_syntax_extension(name))
             cmark_parser_attach_syntax_extension(parser, extension);
     }
-    cmark_parser_feed(parser, utf8.constData(), size_t(utf8.size()));
-    DocumentPtr document(cmark_parser_finish(parser));
-    cmark_parser_free(parser);
-    return document;
+    return parser;
+}
+
+bool isTable(cmark_node *node) {
+    return kindOf(node) == NodeKind::Table;
+}
+
+// The line of a table's delimiter row: the parser keeps no node for it, and the header row's
+// position is wrong for a table carved from the end of a paragraph, but the body rows' are right.
+int delimiterLine(cmark_node *table) {
+    cmark_node *header = cmark_node_first_child(table);
+    cmark_node *firstRow = header ? cmark_node_next(header) : nullptr;
+    return firstRow ? cmark_node_get_start_line(firstRow) - 1 : cmark_node_get_end_line(table);
+}
+
+int childCount(cmark_node *node) {
+    int count = 0;
+    for (cmark_node *child = cmark_node_first_child(node); child; child = cmark_node_next(child))
+        ++count;
+    return count;
+}
+
+// Counts the cells of the table the parser is filling, row by row as the lines come.
+class TableWatch {
+public:
+    // The delimiter line of a table that has grown past the cap, or 0.
+    int overCapAfterLine(cmark_node *document) {
+        cmark_node *table = nullptr;
+        // The table being filled is the last block at its level, all the way down.
+        for (cmark_node *node = cmark_node_last_child(document); node; node = cmark_node_last_child(node)) {
+            if (isTable(node)) {
+                table = node;
+                break;
+            }
+        }
+        if (!table)
+            return 0;
+        if (table != table_) {
+            table_ = table;
+            columns_ = childCount(cmark_node_first_child(table));
+            rows_ = 0;
+            counted_ = nullptr;
+        }
+        for (cmark_node *row = counted_ ? cmark_node_next(counted_) : cmark_node_first_child(table); row;
+             row = cmark_node_next(row)) {
+            ++rows_;
+            counted_ = row;
+        }
+        return qsizetype(rows_) * columns_ > kMaxTableCells ? delimiterLine(table) : 0;
+    }
+
+private:
+    cmark_node *table_ = nullptr;
+    cmark_node *counted_ = nullptr;
+    int columns_ = 0;
+    int rows_ = 0;
+};
+
+// Start offsets of the lines of a UTF-8 text, split as the parser splits them (\n, \r\n or \r).
+QList<qsizetype> lineStartsOf(const QByteArray &utf8) {
+    QList<qsizetype> starts{0};
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const char c = utf8.at(i);
+        if (c == '\r' && i + 1 < utf8.size() && utf8.at(i + 1) == '\n')
+            ++i;
+        if (c == '\n' || c == '\r')
+            starts.append(i + 1);
+    }
+    return starts;
+}
+
+// The text of line (1-based) without its line break.
+QByteArray lineOf(const QByteArray &utf8, const QList<qsizetype> &starts, int line) {
+    const qsizetype begin = starts.at(line - 1);
+    qsizetype end = line < starts.size() ? starts.at(line) : utf8.size();
+    while (end > begin && (utf8.at(end - 1) == '\n' || utf8.at(end - 1) == '\r'))
+        --end;
+    return utf8.mid(begin, end - begin);
+}
+
+// The text with each capped table narrowed to one column: its header line without pipes, its
+// delimiter row "|-|" after the containers' marks. The table keeps its rows, and so its extent,
+// but a row now makes a single cell.
+QByteArray withNarrowedTables(const QByteArray &utf8, const QList<qsizetype> &starts,
+                              const QSet<int> &delimiterLines) {
+    QByteArray out;
+    out.reserve(utf8.size());
+    for (int line = 1; line <= starts.size(); ++line) {
+        const qsizetype begin = starts.at(line - 1);
+        const qsizetype end = line < starts.size() ? starts.at(line) : utf8.size();
+        QByteArray text = utf8.mid(begin, end - begin);
+        if (delimiterLines.contains(line + 1)) {
+            text.replace('|', 'x');
+        } else if (delimiterLines.contains(line)) {
+            qsizetype rowStart = 0;
+            while (rowStart < text.size() && !QByteArrayView("|:-").contains(text.at(rowStart)))
+                ++rowStart;
+            qsizetype breakStart = text.size();
+            while (breakStart > rowStart &&
+                   (text.at(breakStart - 1) == '\n' || text.at(breakStart - 1) == '\r'))
+                --breakStart;
+            text = text.left(rowStart) + "|-|" + text.mid(breakStart);
+        }
+        out += text;
+    }
+    return out;
+}
+
+// A paragraph holding the table's source lines as they were written, without the marks of the
+// containers around the table, in the table's place.
+void replaceBySource(cmark_node *table, const QByteArray &utf8, const QList<qsizetype> &starts) {
+    const int first = delimiterLine(table) - 1, last = cmark_node_get_end_line(table);
+    const int prefix = cmark_node_get_start_column(table) - 1;
+    QByteArray source;
+    for (int line = first; line <= last; ++line) {
+        QByteArray text = lineOf(utf8, starts, line);
+        qsizetype strip = 0;
+        while (strip < prefix && strip < text.size() &&
+               (line == first || text.at(strip) == ' ' || text.at(strip) == '>'))
+            ++strip;
+        if (line > first)
+            source += '\n';
+        source += text.mid(strip);
+    }
+    cmark_node *paragraph = cmark_node_new(CMARK_NODE_PARAGRAPH);
+    cmark_node *text = cmark_node_new(CMARK_NODE_TEXT);
+    cmark_node_set_literal(text, source.constData());
+    cmark_node_append_child(paragraph, text);
+    paragraph->start_line = first;
+    paragraph->start_column = table->start_column;
+    paragraph->end_line = last;
+    paragraph->end_column = table->end_column;
+    cmark_node_replace(table, paragraph);
+    cmark_node_free(table);
+}
+
+} // namespace
+
+DocumentPtr parseMarkdown(const QByteArray &utf8) {
+    const QList<qsizetype> starts = lineStartsOf(utf8);
+    QSet<int> capped; // delimiter lines of the tables over the cap
+    for (;;) {
+        const QByteArray input = capped.isEmpty() ? utf8 : withNarrowedTables(utf8, starts, capped);
+        const QList<qsizetype> inputStarts = capped.isEmpty() ? starts : lineStartsOf(input);
+        cmark_parser *parser = newParser();
+        TableWatch watch;
+        int overCap = 0;
+        // Fed line by line, so a table over the cap is seen when it crosses it, not once built.
+        for (int line = 1; line <= inputStarts.size() && !overCap; ++line) {
+            const qsizetype begin = inputStarts.at(line - 1);
+            const qsizetype end = line < inputStarts.size() ? inputStarts.at(line) : input.size();
+            cmark_parser_feed(parser, input.constData() + begin, size_t(end - begin));
+            overCap = watch.overCapAfterLine(parser->root);
+        }
+        if (overCap) {
+            capped.insert(overCap);
+            cmark_parser_free(parser);
+            continue;
+        }
+        DocumentPtr document(cmark_parser_finish(parser));
+        cmark_parser_free(parser);
+        if (!capped.isEmpty()) {
+            QList<cmark_node *> tables;
+            cmark_iter *iter = cmark_iter_new(document.get());
+            cmark_event_type event;
+            while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
+                cmark_node *node = cmark_iter_get_node(iter);
+                if (event == CMARK_EVENT_ENTER && isTable(node) && capped.contains(delimiterLine(node)))
+                    tables.append(node);
+            }
+            cmark_iter_free(iter);
+            for (cmark_node *table : tables)
+                replaceBySource(table, utf8, starts);
+        }
+        return document;
+    }
 }
 
 NodeKind kindOf(cmark_node *node) {
@@ -92,15 +272,11 @@ namespace {
 
 // Plain text of a cell's inline content: code between backquotes, strikethrough between tildes,
 // a soft break as a space, a hard break as a line break, emphasis, links and images as their own
-// children's text. Walked with cmark's iterator, which needs no stack of its own.
+// children's text. Walked through the nodes' links, which needs no stack or iterator of its own.
 QString cellText(cmark_node *cell) {
     QString text;
-    cmark_iter *iter = cmark_iter_new(cell);
-    // Strikethrough is written on entering and on leaving it; every other kind once.
-    while (cmark_iter_next(iter) != CMARK_EVENT_DONE) {
-        cmark_node *node = cmark_iter_get_node(iter);
-        if (node == cell)
-            continue;
+    cmark_node *node = cmark_node_first_child(cell);
+    while (node) {
         switch (kindOf(node)) {
         case NodeKind::Text:
         case NodeKind::HtmlInline:
@@ -109,7 +285,7 @@ QString cellText(cmark_node *cell) {
         case NodeKind::Code:
             text += QLatin1Char('`') + literalOf(node) + QLatin1Char('`');
             break;
-        case NodeKind::Strikethrough:
+        case NodeKind::Strikethrough: // written on entering and on leaving it
             text += QLatin1Char('~');
             break;
         case NodeKind::SoftBreak:
@@ -121,8 +297,23 @@ QString cellText(cmark_node *cell) {
         default:
             break;
         }
+        if (cmark_node *child = cmark_node_first_child(node)) {
+            node = child;
+            continue;
+        }
+        // Leave finished nodes upwards until one has a next sibling.
+        while (node != cell) {
+            if (kindOf(node) == NodeKind::Strikethrough)
+                text += QLatin1Char('~');
+            if (cmark_node *next = cmark_node_next(node)) {
+                node = next;
+                break;
+            }
+            node = cmark_node_parent(node);
+        }
+        if (node == cell)
+            break;
     }
-    cmark_iter_free(iter);
     return text;
 }
 

@@ -17,8 +17,15 @@ struct NodeDeleter {
 };
 using DocumentPtr = std::unique_ptr<cmark_node, NodeDeleter>;
 
+// A table of more cells than this (rows, its header row among them, times the header's columns:
+// the parser gives every row that many cells) is not built: a few short rows under a wide header
+// would otherwise cost the parser and the walk far more than the text's size suggests. Such a table
+// reads as a paragraph holding its source lines as plain text.
+inline constexpr qsizetype kMaxTableCells = 100'000;
+
 // Smart punctuation on; the table, strikethrough and task-list extensions attached (no autolink, so
-// a bare web address stays plain text). Any thread.
+// a bare web address stays plain text); tables over kMaxTableCells replaced as said there. Any
+// thread.
 DocumentPtr parseMarkdown(const QByteArray &utf8);
 
 enum class NodeKind {

@@ -8,7 +8,9 @@
 
 #include <cmark-gfm.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace TVKMarkdown::detail {
@@ -19,8 +21,8 @@ const QString kNewline = QStringLiteral("\n");
 const QString kParagraphBreak = QStringLiteral("\n\n");
 
 bool isBlockWithoutSeparatorBefore(NodeKind kind) {
-    return kind == NodeKind::Table || kind == NodeKind::CodeBlock || kind == NodeKind::HtmlBlock
-        || kind == NodeKind::Image;
+    return kind == NodeKind::Table || kind == NodeKind::CodeBlock || kind == NodeKind::HtmlBlock ||
+           kind == NodeKind::Image;
 }
 
 bool needsBlockSeparator(cmark_node *node) {
@@ -46,8 +48,10 @@ QString trimmedNewlines(const QString &text) {
 // measure them are made and dropped within the call.
 qreal measuredWidth(const FontSpec &font, bool defaultFont, const QString &label) {
     thread_local QHash<QString, qreal> cache;
-    const QString key = defaultFont ? label
-                                    : QStringLiteral("%1|%2|%3|%4").arg(font.family).arg(font.pointSize).arg(font.weight).arg(label);
+    const QString key =
+        defaultFont
+            ? label
+            : QStringLiteral("%1|%2|%3|%4").arg(font.family).arg(font.pointSize).arg(font.weight).arg(label);
     if (auto it = cache.constFind(key); it != cache.cend())
         return *it;
     const QFontMetricsF metrics(defaultFont ? QFont() : font.toFont());
@@ -56,7 +60,8 @@ qreal measuredWidth(const FontSpec &font, bool defaultFont, const QString &label
     return width;
 }
 
-ParagraphStyle markerParagraphStyle(const MarkdownOptions &options, bool rtl, QList<TabStop> tabStops, qreal headIndent) {
+ParagraphStyle markerParagraphStyle(const MarkdownOptions &options, bool rtl, QList<TabStop> tabStops,
+                                    qreal headIndent) {
     ParagraphStyle style;
     style.tabStops = std::move(tabStops);
     style.headIndent = headIndent;
@@ -75,20 +80,35 @@ struct MarkdownVisitor::Frame {
     QList<MarkdownItems> parts; // a list's items or a quote's children, kept apart
     int listAncestors = 0;
     int quoteAncestors = 0;
-    bool flattened = false; // a list or quote beyond kMaxNesting: rendered at the cap
+    int style = Plain;       // the spans around the runs made inside this frame, up to a link
+    int outerStyle = Plain;  // of a link: the spans around the link itself
+    int sink = 0;            // the index of the frame that collects for this one (its own, but for spans)
+    MarkdownItems linkChild; // of a link: the items of the child being walked
+    bool flattened = false;  // a list or quote beyond kMaxNesting: rendered at the cap
 };
 
-MarkdownVisitor::MarkdownVisitor(const MarkdownOptions &options, const QList<CustomLinkParser> &customLinkParsers)
+MarkdownVisitor::MarkdownVisitor(const MarkdownOptions &options,
+                                 const QList<CustomLinkParser> &customLinkParsers)
     : context_(options, customLinkParsers) {}
 
 MarkdownItems MarkdownVisitor::visit(cmark_node *root, bool withOwnSeparator, int listAncestors) const {
+    return walk(root, withOwnSeparator, listAncestors, false);
+}
+
+MarkdownItems MarkdownVisitor::consume(cmark_node *document) const {
+    return walk(document, true, 0, true);
+}
+
+MarkdownItems MarkdownVisitor::walk(cmark_node *root, bool withOwnSeparator, int listAncestors,
+                                    bool freeVisited) const {
     std::vector<Frame> stack;
     MarkdownItems result;
+    // Items go to the frame that collects for the frame they come from.
     auto deliver = [&](MarkdownItems items) {
         if (stack.empty())
             result = std::move(items);
         else
-            addChild(stack.back(), std::move(items));
+            addChild(stack[size_t(stack.back().sink)], std::move(items));
     };
 
     cmark_iter *iter = cmark_iter_new(root);
@@ -98,9 +118,23 @@ MarkdownItems MarkdownVisitor::visit(cmark_node *root, bool withOwnSeparator, in
         if (event == CMARK_EVENT_EXIT) {
             Frame frame = std::move(stack.back());
             stack.pop_back();
+            // A span's runs went to its collecting frame as they were made.
+            if (frame.sink != int(stack.size()))
+                continue;
+            if (frame.kind == NodeKind::Link)
+                flushLinkChild(frame);
             deliver(finish(frame, withOwnSeparator || node != root));
             continue;
         }
+        // Every earlier sibling has been walked whole: a walk that owns the tree lets it go, so the
+        // tree shrinks while the items grow.
+        if (freeVisited && node != root) {
+            if (cmark_node *previous = cmark_node_previous(node))
+                cmark_node_free(previous);
+        }
+        // A link offers each of its children's text to the custom parsers by itself.
+        if (!stack.empty() && stack.back().kind == NodeKind::Link)
+            flushLinkChild(stack.back());
         const NodeKind kind = kindOf(node);
         switch (kind) {
         case NodeKind::Table:
@@ -108,40 +142,69 @@ MarkdownItems MarkdownVisitor::visit(cmark_node *root, bool withOwnSeparator, in
             cmark_iter_reset(iter, node, CMARK_EVENT_EXIT);
             break;
         case NodeKind::Image: {
-            // The alternative text is not shown; the walk skips it.
+            // The alternative text is not shown; the walk skips it. Spans keep only text.
             MarkdownItems items;
             const auto url = urlFrom(QString::fromUtf8(cmark_node_get_url(node)));
-            if (url && isAllowedImageUrl(*url)) {
+            if (url && isAllowedImageUrl(*url) &&
+                (stack.empty() || stack.back().sink == int(stack.size()) - 1)) {
                 const QString title = QString::fromUtf8(cmark_node_get_title(node));
-                items.append(MarkdownItem{MarkdownImage{*url, title.isEmpty() ? std::nullopt : std::optional(title)}});
+                items.append(
+                    MarkdownItem{MarkdownImage{*url, title.isEmpty() ? std::nullopt : std::optional(title)}});
             }
             deliver(std::move(items));
             cmark_iter_reset(iter, node, CMARK_EVENT_EXIT);
             break;
         }
         case NodeKind::Text:
+        case NodeKind::HtmlInline:
         case NodeKind::SoftBreak:
         case NodeKind::LineBreak:
-        case NodeKind::Code:
+        case NodeKind::Code: {
+            // Runs join the collecting frame's text at once.
+            Frame *sink = stack.empty() ? nullptr : &stack[size_t(stack.back().sink)];
+            const int style = stack.empty() ? Plain : stack.back().style;
+            if (sink && sink->kind != NodeKind::List && sink->kind != NodeKind::BlockQuote) {
+                appendInline(sink->kind == NodeKind::Link ? sink->linkChild : sink->items, node, kind, style);
+            } else {
+                MarkdownItems items;
+                appendInline(items, node, kind, style);
+                deliver(std::move(items));
+            }
+            break;
+        }
         case NodeKind::CodeBlock:
         case NodeKind::HtmlBlock:
         case NodeKind::ThematicBreak:
-        case NodeKind::HtmlInline:
             deliver(leafItems(node, kind));
             break;
         default: {
             Frame frame;
             frame.node = node;
             frame.kind = kind;
+            frame.sink = int(stack.size());
             if (stack.empty()) {
                 frame.listAncestors = listAncestors;
             } else {
                 const Frame &parent = stack.back();
                 frame.listAncestors = parent.listAncestors + (parent.kind == NodeKind::List ? 1 : 0);
                 frame.quoteAncestors = parent.quoteAncestors + (parent.kind == NodeKind::BlockQuote ? 1 : 0);
+                // Emphasis, strong and strikethrough collect nothing of their own: their runs carry
+                // their style and go to the frame that collects for them.
+                const int flag = kind == NodeKind::Emph            ? Italic
+                                 : kind == NodeKind::Strong        ? Bold
+                                 : kind == NodeKind::Strikethrough ? Struck
+                                                                   : Plain;
+                if (flag != Plain) {
+                    frame.style = parent.style | flag;
+                    frame.sink = parent.sink;
+                } else if (kind == NodeKind::Link) {
+                    frame.outerStyle = parent.style;
+                } else if (kind == NodeKind::Other) {
+                    frame.style = parent.style;
+                }
             }
-            frame.flattened = (kind == NodeKind::List || kind == NodeKind::BlockQuote)
-                && frame.listAncestors + frame.quoteAncestors >= kMaxNesting;
+            frame.flattened = (kind == NodeKind::List || kind == NodeKind::BlockQuote) &&
+                              frame.listAncestors + frame.quoteAncestors >= kMaxNesting;
             stack.push_back(std::move(frame));
             break;
         }
@@ -151,15 +214,54 @@ MarkdownItems MarkdownVisitor::visit(cmark_node *root, bool withOwnSeparator, in
     return result;
 }
 
+void MarkdownVisitor::flushLinkChild(Frame &link) const {
+    if (link.linkChild.isEmpty())
+        return;
+    MarkdownLink target;
+    const QString destination = QString::fromUtf8(cmark_node_get_url(link.node));
+    const QString title = QString::fromUtf8(cmark_node_get_title(link.node));
+    if (!destination.isEmpty())
+        target.destination = destination;
+    if (!title.isEmpty())
+        target.title = title;
+    for (const auto &item : std::exchange(link.linkChild, {})) {
+        if (!item.isText())
+            continue;
+        StyledText text = linkText(context_, target, *item.text());
+        applyStyle(text, link.outerStyle);
+        appendText(link.items, text);
+    }
+}
+
+void MarkdownVisitor::appendInline(MarkdownItems &items, cmark_node *node, NodeKind kind, int style) const {
+    if (items.isEmpty() || !items.last().isText())
+        items.append(MarkdownItem{StyledText()});
+    StyledText &text = std::get<StyledText>(items.last().value);
+    if (kind == NodeKind::SoftBreak || kind == NodeKind::LineBreak) {
+        // A hard break is a line break too, never text run together.
+        text.append(QLatin1String("\n"), context_.text(false, style));
+        return;
+    }
+    const char *literal = cmark_node_get_literal(node);
+    const qsizetype size = literal ? qsizetype(std::strlen(literal)) : 0;
+    const bool ascii = std::all_of(literal, literal + size, [](char c) { return (c & 0x80) == 0; });
+    if (ascii) {
+        // ASCII holds no right-to-left letter: no direction test, no decoding.
+        text.append(QLatin1String(literal, size),
+                    kind == NodeKind::Code ? context_.code(style) : context_.text(false, style));
+        return;
+    }
+    const QString decoded = QString::fromUtf8(literal, size);
+    if (kind == NodeKind::Code) {
+        text.append(decoded, context_.code(style));
+        return;
+    }
+    const bool rtl = !context_.options.disableRTLDetection && isRightToLeft(decoded);
+    text.append(decoded, context_.text(rtl, style));
+}
+
 MarkdownItems MarkdownVisitor::leafItems(cmark_node *node, NodeKind kind) const {
     switch (kind) {
-    case NodeKind::Text:
-        return {MarkdownItem{textRun(context_, literalOf(node))}};
-    case NodeKind::SoftBreak:
-    case NodeKind::LineBreak: // a hard break is a line break too, never text run together
-        return {MarkdownItem{plainRun(context_, kNewline)}};
-    case NodeKind::Code:
-        return {MarkdownItem{inlineCode(context_, literalOf(node))}};
     case NodeKind::CodeBlock: {
         const QString info = QString::fromUtf8(cmark_node_get_fence_info(node));
         return {MarkdownItem{MarkdownCode{trimmedNewlines(literalOf(node)),
@@ -167,7 +269,7 @@ MarkdownItems MarkdownVisitor::leafItems(cmark_node *node, NodeKind kind) const 
     }
     case NodeKind::HtmlBlock:
         return {MarkdownItem{MarkdownCode{literalOf(node), QStringLiteral("html")}}};
-    default: // thematic breaks and inline HTML show nothing
+    default: // thematic breaks show nothing
         return {};
     }
 }
@@ -182,28 +284,14 @@ void MarkdownVisitor::addChild(Frame &parent, MarkdownItems items) const {
             parent.parts.append(std::move(items));
         return;
     case NodeKind::Heading:
-    case NodeKind::Emph:
-    case NodeKind::Strong:
-    case NodeKind::Strikethrough:
         for (const auto &item : items) {
             if (item.isText())
                 appendText(parent.items, *item.text());
         }
         return;
-    case NodeKind::Link: {
-        MarkdownLink link;
-        const QString destination = QString::fromUtf8(cmark_node_get_url(parent.node));
-        const QString title = QString::fromUtf8(cmark_node_get_title(parent.node));
-        if (!destination.isEmpty())
-            link.destination = destination;
-        if (!title.isEmpty())
-            link.title = title;
-        for (const auto &item : items) {
-            if (item.isText())
-                appendText(parent.items, linkText(context_, link, *item.text()));
-        }
+    case NodeKind::Link:
+        appendItems(parent.linkChild, items);
         return;
-    }
     default:
         appendItems(parent.items, items);
         return;
@@ -237,18 +325,6 @@ MarkdownItems MarkdownVisitor::finish(Frame &frame, bool withOwnSeparator) const
             applyHeadingFont(std::get<StyledText>(item.value), level);
         break;
     }
-    case NodeKind::Emph:
-    case NodeKind::Strong:
-    case NodeKind::Strikethrough: {
-        items = std::move(frame.items);
-        for (auto &item : items) {
-            auto &text = std::get<StyledText>(item.value);
-            frame.kind == NodeKind::Emph ? applyItalic(text)
-                : frame.kind == NodeKind::Strong ? applyBold(text)
-                                                 : applyStrikethrough(text);
-        }
-        break;
-    }
     case NodeKind::Item:
         items = std::move(frame.items);
         if (cmark_node_next(frame.node))
@@ -270,31 +346,34 @@ MarkdownItems MarkdownVisitor::finish(Frame &frame, bool withOwnSeparator) const
 }
 
 MarkdownItems MarkdownVisitor::listItems(Frame &frame) const {
-    const ListLayout layout = listLayout(cmark_node_get_list_type(frame.node) == CMARK_ORDERED_LIST,
-                                         cmark_node_get_list_start(frame.node), frame.listAncestors, frame.parts.size(),
-                                         frame.parts.isEmpty() ? nullptr : &frame.parts.first());
+    const ListLayout layout = listLayout(
+        cmark_node_get_list_type(frame.node) == CMARK_ORDERED_LIST, cmark_node_get_list_start(frame.node),
+        frame.listAncestors, frame.parts.size(), frame.parts.isEmpty() ? nullptr : &frame.parts.first());
     MarkdownItems items;
-    for (qsizetype index = 0; index < frame.parts.size(); ++index)
+    for (qsizetype index = 0; index < frame.parts.size(); ++index) {
         appendListItem(items, layout, index, frame.parts.at(index));
+        frame.parts[index] = {}; // marked: the item's own copy can go
+    }
     return items;
 }
 
-MarkdownVisitor::ListLayout MarkdownVisitor::listLayout(bool ordered, int start, int depth, qsizetype itemCount,
+MarkdownVisitor::ListLayout MarkdownVisitor::listLayout(bool ordered, int start, int depth,
+                                                        qsizetype itemCount,
                                                         const MarkdownItems *firstItem) const {
     const MarkdownOptions &options = context_.options;
     const FontSpec numberFont = FontSpec::monospacedDigitSystem(options.font.pointSize);
-    const qreal markerWidth = ordered
-        ? measuredWidth(numberFont, false, QString::number(start + itemCount - 1) + QLatin1Char('.'))
-        : measuredWidth({}, true, QStringLiteral("\u2022"));
+    const qreal markerWidth =
+        ordered ? measuredWidth(numberFont, false, QString::number(start + itemCount - 1) + QLatin1Char('.'))
+                : measuredWidth({}, true, QStringLiteral("\u2022"));
     const bool rtl = !options.disableRTLDetection && firstItem && firstTextIsRightToLeft(*firstItem);
 
     const qreal first = depth * 20 + markerWidth;
     TextAttributes marker;
-    marker.paragraphStyle = markerParagraphStyle(
-        options, rtl,
-        {TabStop{first, rtl ? TabAlignment::Left : TabAlignment::Right},
-         TabStop{first + 8, rtl ? TabAlignment::Right : TabAlignment::Left}},
-        first + 8);
+    marker.paragraphStyle =
+        markerParagraphStyle(options, rtl,
+                             {TabStop{first, rtl ? TabAlignment::Left : TabAlignment::Right},
+                              TabStop{first + 8, rtl ? TabAlignment::Right : TabAlignment::Left}},
+                             first + 8);
     marker.font = ordered ? numberFont : options.font;
     marker.foregroundColor = options.textColor;
     marker.kern = options.kern;
@@ -304,7 +383,8 @@ MarkdownVisitor::ListLayout MarkdownVisitor::listLayout(bool ordered, int start,
 
 void MarkdownVisitor::appendListItem(MarkdownItems &items, const ListLayout &layout, qsizetype index,
                                      const MarkdownItems &item) const {
-    const QString label = layout.ordered ? QStringLiteral("\t%1.\t").arg(layout.start + index) : QStringLiteral("\t\u2022\t");
+    const QString label =
+        layout.ordered ? QStringLiteral("\t%1.\t").arg(layout.start + index) : QStringLiteral("\t\u2022\t");
     for (const auto &part : item) {
         if (!part.isText()) {
             appendItems(items, {part});
@@ -324,10 +404,12 @@ void MarkdownVisitor::appendListItem(MarkdownItems &items, const ListLayout &lay
 MarkdownItems MarkdownVisitor::quoteItems(Frame &frame) const {
     const MarkdownOptions &options = context_.options;
     const int depth = frame.quoteAncestors;
-    const bool rtl = !options.disableRTLDetection && !frame.parts.isEmpty() && firstTextIsRightToLeft(frame.parts.first());
+    const bool rtl =
+        !options.disableRTLDetection && !frame.parts.isEmpty() && firstTextIsRightToLeft(frame.parts.first());
     const qreal stop = depth * 20 + 15;
     TextAttributes quote;
-    quote.paragraphStyle = markerParagraphStyle(options, rtl, {TabStop{stop, rtl ? TabAlignment::Right : TabAlignment::Left}}, stop);
+    quote.paragraphStyle = markerParagraphStyle(
+        options, rtl, {TabStop{stop, rtl ? TabAlignment::Right : TabAlignment::Left}}, stop);
     quote.font = options.font;
     quote.foregroundColor = options.textColor;
     quote.kern = options.kern;
@@ -364,7 +446,8 @@ std::optional<StyledText> MarkdownVisitor::topLevelSeparator(NodeKind block, Nod
     }
 }
 
-void trimAroundImagesAndDropEmpty(const MarkdownItems &items, qsizetype from, qsizetype to, MarkdownItems &out) {
+void trimAroundImagesAndDropEmpty(const MarkdownItems &items, qsizetype from, qsizetype to,
+                                  MarkdownItems &out) {
     for (qsizetype i = from; i < to; ++i) {
         const MarkdownItem &item = items.at(i);
         if (!item.isText()) {

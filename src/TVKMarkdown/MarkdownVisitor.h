@@ -19,6 +19,9 @@ public:
     // add after itself is left out (the caller adds it once the next block is known). A node visited
     // on its own inside lists (an item of a top-level list) says how many lists enclose it.
     MarkdownItems visit(cmark_node *node, bool withOwnSeparator = true, int listAncestors = 0) const;
+    // The items of a whole document that nothing reads afterwards: each node is freed once the walk
+    // is past it, so the tree and the items are not held in full at once.
+    MarkdownItems consume(cmark_node *document) const;
 
     // How a list marks its items: numbers from start (or bullets), the tab stops of its depth and
     // widest label, the direction of its first item.
@@ -30,20 +33,27 @@ public:
             return ordered == other.ordered && start == other.start && *marker == *other.marker;
         }
     };
-    ListLayout listLayout(bool ordered, int start, int depth, qsizetype itemCount, const MarkdownItems *firstItem) const;
+    ListLayout listLayout(bool ordered, int start, int depth, qsizetype itemCount,
+                          const MarkdownItems *firstItem) const;
     // Appends the items of the list item at index, its texts marked.
-    void appendListItem(MarkdownItems &items, const ListLayout &layout, qsizetype index, const MarkdownItems &item) const;
+    void appendListItem(MarkdownItems &items, const ListLayout &layout, qsizetype index,
+                        const MarkdownItems &item) const;
 
     // The separator a top-level block of kind block adds before a next block of kind next; nothing
     // when it adds none.
     std::optional<StyledText> topLevelSeparator(NodeKind block, NodeKind next) const;
 
-
 private:
     struct Frame;
 
+    MarkdownItems walk(cmark_node *root, bool withOwnSeparator, int listAncestors, bool freeVisited) const;
+    // Appends the run of an inline leaf (text, inline code, inline HTML, a break) to the text the
+    // items end with.
+    void appendInline(MarkdownItems &items, cmark_node *node, NodeKind kind, int style) const;
     MarkdownItems leafItems(cmark_node *node, NodeKind kind) const;
     void addChild(Frame &parent, MarkdownItems items) const;
+    // Styles the text of the link's child just walked (its custom parsers first) into the link's items.
+    void flushLinkChild(Frame &link) const;
     MarkdownItems finish(Frame &frame, bool withOwnSeparator) const;
     MarkdownItems listItems(Frame &frame) const;
     MarkdownItems quoteItems(Frame &frame) const;
@@ -56,6 +66,7 @@ private:
 void trimAroundImagesAndDropEmpty(MarkdownItems &items);
 // The same for the items from..to-1 of a list whose neighbours outside that range are items too;
 // the results are appended to out. Each item's outcome depends only on its neighbours' kinds.
-void trimAroundImagesAndDropEmpty(const MarkdownItems &items, qsizetype from, qsizetype to, MarkdownItems &out);
+void trimAroundImagesAndDropEmpty(const MarkdownItems &items, qsizetype from, qsizetype to,
+                                  MarkdownItems &out);
 
 } // namespace TVKMarkdown::detail

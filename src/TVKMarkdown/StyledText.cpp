@@ -70,149 +70,190 @@ QFont FontSpec::toFont() const {
     return font;
 }
 
-StyledText::StyledText(const QString &text, const TextAttributes &attributes)
+StyledText::StyledText(QStringView text, const TextAttributes &attributes)
     : StyledText(text, std::make_shared<const TextAttributes>(attributes)) {}
 
-StyledText::StyledText(const QString &text, SharedAttributes attributes) {
+StyledText::StyledText(QStringView text, SharedAttributes attributes) {
     append(text, attributes);
+}
+
+QList<StyledText::Span> StyledText::canonicalSpans() const {
+    QList<Span> spans;
+    forEachRun([&spans](QStringView text, const SharedAttributes &attributes) {
+        if (!spans.isEmpty() && sameAttributes(spans.last().attributes, attributes))
+            spans.last().length += text.size();
+        else
+            spans.append(Span{text.size(), attributes});
+    });
+    return spans;
 }
 
 QList<TextRun> StyledText::runs() const {
     QList<TextRun> runs;
-    forEachRun([&runs](const TextRun &run) {
-        if (!runs.isEmpty() && sameAttributes(runs.last().attributes, run.attributes))
-            runs.last().text += run.text;
+    forEachRun([&runs](QStringView text, const SharedAttributes &attributes) {
+        if (!runs.isEmpty() && sameAttributes(runs.last().attributes, attributes))
+            runs.last().text += text;
         else
-            runs.append(run);
+            runs.append(TextRun{text.toString(), attributes});
     });
     return runs;
 }
 
 qsizetype StyledText::length() const {
-    qsizetype total = 0;
-    forEachRun([&total](const TextRun &run) { total += run.text.size(); });
+    qsizetype total = open_.text.size();
+    for (const auto &chunk : chunks_)
+        total += chunk->text.size();
     return total;
 }
 
 QString StyledText::plainText() const {
+    if (chunks_.isEmpty())
+        return open_.text;
     QString text;
     text.reserve(length());
-    forEachRun([&text](const TextRun &run) { text += run.text; });
+    for (const auto &chunk : chunks_)
+        text += chunk->text;
+    text += open_.text;
     return text;
 }
 
-void StyledText::sealOpenChunk() {
-    if (open_.isEmpty())
-        return;
-    chunks_.append(std::make_shared<const QList<TextRun>>(std::move(open_)));
-    open_ = {};
+void StyledText::appendChunk(SharedChunk chunk) {
+    chunks_.append(std::move(chunk));
     // Chunks shrink towards the end: a chunk as large as the one before joins it. A long text so
-    // holds a number of chunks that grows with the logarithm of its runs, and each run is copied
-    // that many times at most.
-    while (chunks_.size() >= 2 && chunks_.last()->size() >= chunks_.at(chunks_.size() - 2)->size()) {
-        QList<TextRun> joined = *chunks_.at(chunks_.size() - 2);
-        joined.append(*chunks_.last());
+    // holds a number of chunks that grows with the logarithm of its size, and each character is
+    // copied that many times at most.
+    while (chunks_.size() >= 2 && chunks_.last()->weight() >= chunks_.at(chunks_.size() - 2)->weight()) {
+        Chunk joined = *chunks_.at(chunks_.size() - 2);
+        const Chunk &last = *chunks_.last();
+        joined.text += last.text;
+        joined.spans += last.spans;
         chunks_.removeLast();
-        chunks_.last() = std::make_shared<const QList<TextRun>>(std::move(joined));
+        chunks_.last() = std::make_shared<const Chunk>(std::move(joined));
     }
 }
 
-void StyledText::appendRun(const TextRun &run) {
-    if (run.text.isEmpty())
+void StyledText::sealOpenChunk() {
+    if (open_.text.isEmpty())
         return;
-    if (!open_.isEmpty() && sameAttributes(open_.last().attributes, run.attributes)) {
-        open_.last().text += run.text;
-        return;
-    }
-    if (open_.size() >= kChunkRuns)
-        sealOpenChunk();
-    open_.append(run);
+    appendChunk(std::make_shared<const Chunk>(std::move(open_)));
+    open_ = Chunk{};
 }
 
-void StyledText::append(const QString &text, const SharedAttributes &attributes) {
-    appendRun(TextRun{text, attributes});
+void StyledText::openSpan(qsizetype length, const SharedAttributes &attributes) {
+    if (!open_.spans.isEmpty() && sameAttributes(open_.spans.last().attributes, attributes)) {
+        open_.spans.last().length += length;
+        return;
+    }
+    open_.spans.append(Span{length, attributes});
+}
+
+void StyledText::append(QStringView text, const SharedAttributes &attributes) {
+    if (text.isEmpty())
+        return;
+    openSpan(text.size(), attributes);
+    open_.text += text;
+}
+
+void StyledText::append(QLatin1String text, const SharedAttributes &attributes) {
+    if (text.isEmpty())
+        return;
+    openSpan(text.size(), attributes);
+    open_.text += text;
 }
 
 void StyledText::append(const StyledText &other) {
     if (other.chunks_.isEmpty()) {
-        for (const auto &run : other.open_)
-            appendRun(run);
+        other.open_.forEach(
+            [this](QStringView text, const SharedAttributes &attributes) { append(text, attributes); });
         return;
     }
     // The other's full chunks are shared, not copied.
     sealOpenChunk();
-    chunks_.append(other.chunks_);
+    for (const auto &chunk : other.chunks_)
+        appendChunk(chunk);
     open_ = other.open_;
 }
 
-void StyledText::prepend(const QString &text, const SharedAttributes &attributes) {
+void StyledText::prepend(QStringView text, const SharedAttributes &attributes) {
     if (text.isEmpty())
         return;
     if (!chunks_.isEmpty()) {
-        chunks_.prepend(std::make_shared<const QList<TextRun>>(QList<TextRun>{TextRun{text, attributes}}));
+        chunks_.prepend(
+            std::make_shared<const Chunk>(Chunk{text.toString(), {Span{text.size(), attributes}}}));
         return;
     }
-    if (!open_.isEmpty() && sameAttributes(open_.first().attributes, attributes))
-        open_.first().text.prepend(text);
+    if (!open_.spans.isEmpty() && sameAttributes(open_.spans.first().attributes, attributes))
+        open_.spans.first().length += text.size();
     else
-        open_.prepend(TextRun{text, attributes});
+        open_.spans.prepend(Span{text.size(), attributes});
+    open_.text.prepend(text);
 }
 
 void StyledText::transformAttributes(const std::function<void(TextAttributes &)> &fn) {
-    const QList<TextRun> old = runs();
-    chunks_.clear();
-    open_.clear();
+    const StyledText old = std::move(*this);
+    *this = StyledText();
     // Runs that shared their attributes before share the transformed ones too.
-    SharedAttributes lastIn, lastOut;
-    for (const auto &run : old) {
-        if (!lastOut || run.attributes != lastIn) {
-            TextAttributes changed = run.attributes ? *run.attributes : TextAttributes{};
-            fn(changed);
-            lastIn = run.attributes;
-            lastOut = std::make_shared<const TextAttributes>(std::move(changed));
+    QList<std::pair<const TextAttributes *, SharedAttributes>> done;
+    old.forEachRun([&](QStringView text, const SharedAttributes &attributes) {
+        SharedAttributes changed;
+        for (const auto &[from, to] : done) {
+            if (from == attributes.get()) {
+                changed = to;
+                break;
+            }
         }
-        appendRun(TextRun{run.text, lastOut});
-    }
+        if (!changed) {
+            TextAttributes copy = attributes ? *attributes : TextAttributes{};
+            fn(copy);
+            changed = std::make_shared<const TextAttributes>(std::move(copy));
+            if (done.size() < 8)
+                done.append({attributes.get(), changed});
+        }
+        append(text, changed);
+    });
 }
 
 void StyledText::trimNewlines(bool leading) {
     while (!isEmpty()) {
-        // The edge run lives in the open chunk, or in a shared chunk that is copied to change it.
-        const bool inOpen = leading ? chunks_.isEmpty() : !open_.isEmpty();
-        QList<TextRun> runs = inOpen ? open_ : *(leading ? chunks_.first() : chunks_.last());
-        TextRun &run = leading ? runs.first() : runs.last();
-        qsizetype start = 0, keep = run.text.size();
-        if (leading) {
-            while (start < keep && run.text.at(start) == QLatin1Char('\n'))
-                ++start;
-        } else {
-            while (keep > 0 && run.text.at(keep - 1) == QLatin1Char('\n'))
-                --keep;
-        }
-        const bool emptied = start == keep;
-        if (start == 0 && keep == run.text.size())
+        // The edge lives in the open chunk, or in a shared chunk that is copied to change it.
+        const bool inOpen = leading ? chunks_.isEmpty() : !open_.text.isEmpty();
+        const Chunk &edge = inOpen ? open_ : *(leading ? chunks_.first() : chunks_.last());
+        const QString &text = edge.text;
+        qsizetype count = 0;
+        while (count < text.size() && text.at(leading ? count : text.size() - 1 - count) == QLatin1Char('\n'))
+            ++count;
+        if (count == 0)
             return;
-        if (emptied)
-            leading ? runs.removeFirst() : runs.removeLast();
-        else
-            run.text = run.text.mid(start, keep - start);
+        const bool emptied = count == text.size();
+        Chunk chunk = edge;
+        chunk.text.remove(leading ? 0 : text.size() - count, count);
+        for (qsizetype left = count; left > 0;) {
+            Span &span = leading ? chunk.spans.first() : chunk.spans.last();
+            const qsizetype taken = qMin(left, span.length);
+            span.length -= taken;
+            left -= taken;
+            if (span.length == 0)
+                leading ? chunk.spans.removeFirst() : chunk.spans.removeLast();
+        }
         if (inOpen)
-            open_ = std::move(runs);
-        else if (runs.isEmpty())
+            open_ = std::move(chunk);
+        else if (emptied)
             leading ? chunks_.removeFirst() : chunks_.removeLast();
         else
-            (leading ? chunks_.first() : chunks_.last()) = std::make_shared<const QList<TextRun>>(std::move(runs));
+            (leading ? chunks_.first() : chunks_.last()) = std::make_shared<const Chunk>(std::move(chunk));
         if (!emptied)
             return;
     }
 }
 
 bool operator==(const StyledText &a, const StyledText &b) {
-    const QList<TextRun> x = a.runs(), y = b.runs();
+    if (a.length() != b.length() || a.plainText() != b.plainText())
+        return false;
+    const QList<StyledText::Span> x = a.canonicalSpans(), y = b.canonicalSpans();
     if (x.size() != y.size())
         return false;
     for (qsizetype i = 0; i < x.size(); ++i) {
-        if (x.at(i).text != y.at(i).text || !sameAttributes(x.at(i).attributes, y.at(i).attributes))
+        if (x.at(i).length != y.at(i).length || !sameAttributes(x.at(i).attributes, y.at(i).attributes))
             return false;
     }
     return true;

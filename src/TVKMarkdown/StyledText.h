@@ -2,11 +2,12 @@
 // StyledText: our own value type for styled text (runs of text with their attributes). Reply text
 // never goes through Qt rich text or HTML; the views turn this value into a QTextDocument.
 //
-// A streamed reply keeps appending to one long text, so runs are stored in shared chunks that are
-// never changed once sealed, plus one open chunk at the end: appending copies the short list of
-// chunks and the open chunk, never the runs before. runs() gives the canonical form (no empty runs, no two
-// neighbours with equal attributes), on which equality is defined. Attributes are shared between
-// runs, which keeps copies cheap.
+// A streamed reply keeps appending to one long text, so the text is stored in shared chunks that are
+// never changed once sealed, plus one open chunk at the end where appends go: once sealed, a copy
+// that is appended to copies the short list of chunks, never the text before. A chunk holds its
+// characters in one string and its runs as lengths over it. runs() gives the canonical form (no
+// empty runs, no two neighbours with equal attributes), on which equality is defined. Attributes are
+// shared between runs, which keeps copies cheap.
 #include <QColor>
 #include <QFont>
 #include <QList>
@@ -86,46 +87,69 @@ struct TextRun {
 class StyledText {
 public:
     StyledText() = default;
-    StyledText(const QString &text, const TextAttributes &attributes);
-    StyledText(const QString &text, SharedAttributes attributes);
+    StyledText(QStringView text, const TextAttributes &attributes);
+    StyledText(QStringView text, SharedAttributes attributes);
 
     // The canonical runs: neighbours with equal attributes joined.
     QList<TextRun> runs() const;
-    bool isEmpty() const { return chunks_.isEmpty() && open_.isEmpty(); }
+    bool isEmpty() const { return chunks_.isEmpty() && open_.text.isEmpty(); }
     qsizetype length() const;
     QString plainText() const;
 
     void append(const StyledText &other);
-    void append(const QString &text, const SharedAttributes &attributes);
-    void prepend(const QString &text, const SharedAttributes &attributes);
+    void append(QStringView text, const SharedAttributes &attributes);
+    void append(QLatin1String text, const SharedAttributes &attributes);
+    void prepend(QStringView text, const SharedAttributes &attributes);
 
-    // Replaces the attributes of every run by fn(old attributes).
+    // Moves the open chunk among the shared ones: for a text that is kept and copied to be appended to.
+    void seal() { sealOpenChunk(); }
+
+    // Replaces the attributes of every run by fn(old attributes); runs that shared their attributes
+    // share the new ones.
     void transformAttributes(const std::function<void(TextAttributes &)> &fn);
 
     // Removes "\n" characters one at a time from the start (leading) or the end of the text.
     void trimNewlines(bool leading);
 
-    // Visits the stored runs in order (neighbours may share attributes across chunks).
+    // Visits the stored runs in order as (text, attributes); neighbours may share attributes.
     template <typename F>
     void forEachRun(F &&fn) const {
         for (const auto &chunk : chunks_)
-            for (const auto &run : *chunk)
-                fn(run);
-        for (const auto &run : open_)
-            fn(run);
+            chunk->forEach(fn);
+        open_.forEach(fn);
     }
 
     friend bool operator==(const StyledText &a, const StyledText &b);
 
 private:
-    using Chunk = std::shared_ptr<const QList<TextRun>>;
-    static constexpr qsizetype kChunkRuns = 32;
+    struct Span {
+        qsizetype length = 0;
+        SharedAttributes attributes;
+    };
+    // A stretch of the text: its characters in one string, its runs as lengths over it.
+    struct Chunk {
+        QString text;
+        QList<Span> spans;
 
+        template <typename F>
+        void forEach(F &&fn) const {
+            qsizetype at = 0;
+            for (const auto &span : spans) {
+                fn(QStringView(text).mid(at, span.length), span.attributes);
+                at += span.length;
+            }
+        }
+        qsizetype weight() const { return spans.size() + text.size() / 64; }
+    };
+    using SharedChunk = std::shared_ptr<const Chunk>;
+
+    void openSpan(qsizetype length, const SharedAttributes &attributes);
     void sealOpenChunk();
-    void appendRun(const TextRun &run);
+    void appendChunk(SharedChunk chunk);
+    QList<Span> canonicalSpans() const;
 
-    QList<Chunk> chunks_; // shared, never changed; none empty
-    QList<TextRun> open_; // the end of the text, still growing
+    QList<SharedChunk> chunks_; // shared, never changed; none empty
+    Chunk open_;                // the end of the text, still growing
 };
 
 bool operator==(const StyledText &a, const StyledText &b);

@@ -47,9 +47,9 @@ bool firstTextIsRightToLeft(const MarkdownItems &items) {
             // Only the first text item decides; reading it run by run stops at the first strong
             // character without building its whole plain text.
             std::optional<bool> direction;
-            text->forEachRun([&direction](const TextRun &run) {
+            text->forEachRun([&direction](QStringView run, const SharedAttributes &) {
                 if (!direction)
-                    direction = strongDirection(run.text);
+                    direction = strongDirection(run);
             });
             return direction.value_or(false);
         }

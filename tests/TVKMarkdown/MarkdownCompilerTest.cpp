@@ -1,9 +1,13 @@
 #include "Support/TestMain.h"
 
 #include "TVKMarkdown/MarkdownCompiler.h"
+#include "TVKMarkdown/MarkdownDocument.h"
 #include "TVKMarkdown/TextDirection.h"
 
+#include <QRandomGenerator>
 #include <QTest>
+
+#include <cmark-gfm.h>
 
 using namespace TVKMarkdown;
 
@@ -18,14 +22,18 @@ QString describe(const MarkdownItems &items) {
         else if (const auto *table = std::get_if<MarkdownTable>(&item.value))
             lines << QStringLiteral("table:") + commaSeparatedText(*table);
         else if (const auto *code = std::get_if<MarkdownCode>(&item.value))
-            lines << QStringLiteral("code(%1):%2").arg(code->language.value_or(QStringLiteral("-")), code->code);
+            lines << QStringLiteral("code(%1):%2")
+                         .arg(code->language.value_or(QStringLiteral("-")), code->code);
         else if (const auto *image = std::get_if<MarkdownImage>(&item.value))
-            lines << QStringLiteral("image:%1|%2").arg(image->url.toString(), image->title.value_or(QStringLiteral("-")));
+            lines << QStringLiteral("image:%1|%2")
+                         .arg(image->url.toString(QUrl::FullyEncoded),
+                              image->title.value_or(QStringLiteral("-")));
     }
     return lines.join(QStringLiteral(" || "));
 }
 
-MarkdownItems compile(const QString &markdown, const MarkdownOptions &options = {}, QList<CustomLinkParser> parsers = {}) {
+MarkdownItems compile(const QString &markdown, const MarkdownOptions &options = {},
+                      QList<CustomLinkParser> parsers = {}) {
     return MarkdownCompiler(std::move(parsers)).result(markdown, options).items();
 }
 
@@ -44,6 +52,55 @@ TextAttributes attributesAt(const StyledText &text, qsizetype position) {
     return {};
 }
 
+QString traitsOf(bool italic, bool bold, bool struck, bool code, const std::optional<QUrl> &link) {
+    return QStringLiteral("(%1%2%3%4%5)")
+        .arg(italic ? QStringLiteral("i") : QString(), bold ? QStringLiteral("b") : QString(),
+             struck ? QStringLiteral("s") : QString(), code ? QStringLiteral("c") : QString(),
+             link ? QStringLiteral("@") + link->toString() : QString());
+}
+
+// Every character of a one-paragraph (or heading) reply with the traits its ancestors in the
+// parser's tree give it.
+void expectedTraits(const QString &markdown, QString *out) {
+    const detail::DocumentPtr document = detail::parseMarkdown(markdown.toUtf8());
+    const bool heading = detail::kindOf(cmark_node_first_child(document.get())) == detail::NodeKind::Heading;
+    cmark_iter *iter = cmark_iter_new(document.get());
+    cmark_event_type event;
+    while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
+        cmark_node *node = cmark_iter_get_node(iter);
+        const detail::NodeKind kind = detail::kindOf(node);
+        if (event != CMARK_EVENT_ENTER)
+            continue;
+        if (kind == detail::NodeKind::Image) {
+            cmark_iter_reset(iter, node, CMARK_EVENT_EXIT);
+            continue;
+        }
+        QString text;
+        if (kind == detail::NodeKind::Text || kind == detail::NodeKind::Code ||
+            kind == detail::NodeKind::HtmlInline)
+            text = detail::literalOf(node);
+        else if (kind == detail::NodeKind::SoftBreak || kind == detail::NodeKind::LineBreak)
+            text = QStringLiteral("\n");
+        else
+            continue;
+        bool italic = false, bold = false, struck = false;
+        std::optional<QUrl> link;
+        for (cmark_node *up = cmark_node_parent(node); up; up = cmark_node_parent(up)) {
+            const detail::NodeKind above = detail::kindOf(up);
+            italic |= above == detail::NodeKind::Emph;
+            bold |= above == detail::NodeKind::Strong;
+            struck |= above == detail::NodeKind::Strikethrough;
+            if (above == detail::NodeKind::Link && !link)
+                link = QUrl(QString::fromUtf8(cmark_node_get_url(up)));
+        }
+        const QString traits = traitsOf(italic && !heading, bold && !heading, struck,
+                                        kind == detail::NodeKind::Code && !heading, link);
+        for (const QChar c : text)
+            *out += c + traits;
+    }
+    cmark_iter_free(iter);
+}
+
 } // namespace
 
 class MarkdownCompilerTest : public QObject {
@@ -52,46 +109,82 @@ private slots:
     void itemsOfBlocks_data() {
         QTest::addColumn<QString>("markdown");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("paragraph") << "Hello" << "text:Hello";
-        QTest::newRow("heading then body") << "# Title\n\nBody" << "text:Title\n\nBody";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("paragraph") << "Hello"
+                                   << "text:Hello";
+        QTest::newRow("heading then body") << "# Title\n\nBody"
+                                           << "text:Title\n\nBody";
         QTest::newRow("code splits text") << "Para\n\n```java\ncode\n```\n\nAfter"
                                           << "text:Para || code(java):code || text:After";
-        QTest::newRow("code without language") << "```\n\nx\n\n```" << "code(-):x";
-        QTest::newRow("indented code") << "    let x = 1\n" << "code(-):let x = 1";
-        QTest::newRow("open fence runs to the end") << "a\n\n```py\nx = 1\n" << "text:a || code(py):x = 1";
-        QTest::newRow("html block") << "<div>\nhi\n</div>" << "code(html):<div>\nhi\n</div>\n";
-        QTest::newRow("inline html shows nothing") << "a<b>b" << "text:ab";
-        QTest::newRow("bullets") << "- a\n- b" << "text:\t\u2022\ta\n\t\u2022\tb";
-        QTest::newRow("loose list reads as tight") << "- a\n\n- b" << "text:\t\u2022\ta\n\t\u2022\tb";
-        QTest::newRow("ordered from 3") << "3. x\n4. y" << "text:\t3.\tx\n\t4.\ty";
-        QTest::newRow("nested list") << "- a\n  - b\n- c" << "text:\t\u2022\ta\n\t\u2022\tb\n\t\u2022\tc";
-        QTest::newRow("empty first item") << "-\n- b" << "text:\n\t\u2022\tb";
-        QTest::newRow("task item") << "- [ ] task\n- [x] done" << "text:\t\u2022\ttask\n\t\u2022\tdone";
-        QTest::newRow("list item split by code")
-            << "- a\n  ```\n  c\n  ```\n  b" << "text:\t\u2022\ta || code(-):c || text:\t\u2022\tb";
-        QTest::newRow("quote") << "> q" << "text:\tq";
-        QTest::newRow("nested quote") << "> > d" << "text:\t\td";
-        QTest::newRow("quote then paragraph") << "> q\n\np" << "text:\tq\n\np";
+        QTest::newRow("code without language") << "```\n\nx\n\n```"
+                                               << "code(-):x";
+        QTest::newRow("indented code") << "    let x = 1\n"
+                                       << "code(-):let x = 1";
+        QTest::newRow("open fence runs to the end") << "a\n\n```py\nx = 1\n"
+                                                    << "text:a || code(py):x = 1";
+        QTest::newRow("html block") << "<div>\nhi\n</div>"
+                                    << "code(html):<div>\nhi\n</div>\n";
+        // Nothing runs as HTML, and text that merely looks like a tag is not lost.
+        QTest::newRow("inline html shows as its text") << "a<b>b"
+                                                       << "text:a<b>b";
+        QTest::newRow("generic types") << "A List<Integer> field and Vec<String>."
+                                       << "text:A List<Integer> field and Vec<String>.";
+        QTest::newRow("bullets") << "- a\n- b"
+                                 << "text:\t\u2022\ta\n\t\u2022\tb";
+        QTest::newRow("loose list reads as tight") << "- a\n\n- b"
+                                                   << "text:\t\u2022\ta\n\t\u2022\tb";
+        QTest::newRow("ordered from 3") << "3. x\n4. y"
+                                        << "text:\t3.\tx\n\t4.\ty";
+        QTest::newRow("nested list") << "- a\n  - b\n- c"
+                                     << "text:\t\u2022\ta\n\t\u2022\tb\n\t\u2022\tc";
+        QTest::newRow("empty first item") << "-\n- b"
+                                          << "text:\n\t\u2022\tb";
+        QTest::newRow("task item") << "- [ ] task\n- [x] done"
+                                   << "text:\t\u2022\ttask\n\t\u2022\tdone";
+        QTest::newRow("list item split by code") << "- a\n  ```\n  c\n  ```\n  b"
+                                                 << "text:\t\u2022\ta || code(-):c || text:\t\u2022\tb";
+        QTest::newRow("quote") << "> q"
+                               << "text:\tq";
+        QTest::newRow("nested quote") << "> > d"
+                                      << "text:\t\td";
+        QTest::newRow("quote then paragraph") << "> q\n\np"
+                                              << "text:\tq\n\np";
         // Code inside a quote is kept instead of vanishing with the quote's other non-text items.
         QTest::newRow("code in quote kept") << "> a\n>\n> ```\n> c\n> ```\n> b"
                                             << "text:\ta || code(-):c || text:\tb";
         QTest::newRow("image splits paragraph") << "a\n![alt](https://x.test/i.png \"T\")\nb"
                                                 << "text:a || image:https://x.test/i.png|T || text:b";
-        QTest::newRow("image without title") << "![](http://x.test/i.png)" << "image:http://x.test/i.png|-";
-        QTest::newRow("image with empty source") << "a ![alt]() b" << "text:a  b";
-        QTest::newRow("image over another scheme") << "![x](file:///etc/passwd)" << "";
-        QTest::newRow("image with data url") << "![x](data:image/png;base64,AAAA)" << "";
-        QTest::newRow("image in heading dropped") << "# T ![i](https://x.test/i.png)" << "text:T ";
-        QTest::newRow("linked image yields nothing") << "[![i](https://x.test/i.png)](https://x.test)" << "";
-        QTest::newRow("thematic break") << "a\n\n---\n\nb" << "text:a\n\nb";
-        QTest::newRow("soft break") << "one\ntwo" << "text:one\ntwo";
-        QTest::newRow("hard break by spaces") << "line one  \nline two" << "text:line one\nline two";
-        QTest::newRow("hard break by backslash") << "line one\\\nline two" << "text:line one\nline two";
-        QTest::newRow("smart punctuation") << "\"quoted\" -- it's" << "text:\u201Cquoted\u201D \u2013 it\u2019s";
-        QTest::newRow("bare address stays plain") << "see https://x.test now" << "text:see https://x.test now";
-        QTest::newRow("table") << "| a | b |\n|:--|--:|\n| 1 | 2 |\n| 3 |" << "table:a,b\n1,2\n3,";
-        QTest::newRow("table between paragraphs") << "p\n\n| a |\n|---|\n| 1 |\n\nq" << "text:p || table:a\n1 || text:q";
+        QTest::newRow("image without title") << "![](http://x.test/i.png)"
+                                             << "image:http://x.test/i.png|-";
+        QTest::newRow("image with empty source") << "a ![alt]() b"
+                                                 << "text:a  b";
+        QTest::newRow("image over another scheme") << "![x](file:///etc/passwd)"
+                                                   << "";
+        QTest::newRow("image with data url") << "![x](data:image/png;base64,AAAA)"
+                                             << "";
+        QTest::newRow("image url encoded") << "![x](<https://x.test/a b|{c}.png>)"
+                                           << "image:https://x.test/a%20b%7C%7Bc%7D.png|-";
+        QTest::newRow("image in heading dropped") << "# T ![i](https://x.test/i.png)"
+                                                  << "text:T ";
+        QTest::newRow("linked image yields nothing") << "[![i](https://x.test/i.png)](https://x.test)"
+                                                     << "";
+        QTest::newRow("thematic break") << "a\n\n---\n\nb"
+                                        << "text:a\n\nb";
+        QTest::newRow("soft break") << "one\ntwo"
+                                    << "text:one\ntwo";
+        QTest::newRow("hard break by spaces") << "line one  \nline two"
+                                              << "text:line one\nline two";
+        QTest::newRow("hard break by backslash") << "line one\\\nline two"
+                                                 << "text:line one\nline two";
+        QTest::newRow("smart punctuation") << "\"quoted\" -- it's"
+                                           << "text:\u201Cquoted\u201D \u2013 it\u2019s";
+        QTest::newRow("bare address stays plain") << "see https://x.test now"
+                                                  << "text:see https://x.test now";
+        QTest::newRow("table") << "| a | b |\n|:--|--:|\n| 1 | 2 |\n| 3 |"
+                               << "table:a,b\n1,2\n3,";
+        QTest::newRow("table between paragraphs") << "p\n\n| a |\n|---|\n| 1 |\n\nq"
+                                                  << "text:p || table:a\n1 || text:q";
     }
     void itemsOfBlocks() {
         QFETCH(QString, markdown);
@@ -102,11 +195,16 @@ private slots:
     void tableCellsArePlainText_data() {
         QTest::addColumn<QString>("cell");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("inline code") << "`id`" << "`id`";
-        QTest::newRow("strikethrough") << "~old~" << "~old~";
-        QTest::newRow("emphasis loses markers") << "**b** *i*" << "b i";
-        QTest::newRow("link keeps its text") << "[text](https://x.test)" << "text";
-        QTest::newRow("inline html raw") << "a<br>b" << "a<br>b";
+        QTest::newRow("inline code") << "`id`"
+                                     << "`id`";
+        QTest::newRow("strikethrough") << "~old~"
+                                       << "~old~";
+        QTest::newRow("emphasis loses markers") << "**b** *i*"
+                                                << "b i";
+        QTest::newRow("link keeps its text") << "[text](https://x.test)"
+                                             << "text";
+        QTest::newRow("inline html raw") << "a<br>b"
+                                         << "a<br>b";
     }
     void tableCellsArePlainText() {
         QFETCH(QString, cell);
@@ -121,7 +219,8 @@ private slots:
     void commaSeparatedTextQuotesWhereNeeded() {
         MarkdownTable table;
         table.head.cells = {{QStringLiteral("a")}, {QStringLiteral("b")}};
-        table.body.rows = {{{{QStringLiteral("x,y")}, {QStringLiteral("say \"hi\"")}}}, {{{QStringLiteral("3")}}}};
+        table.body.rows = {{{{QStringLiteral("x,y")}, {QStringLiteral("say \"hi\"")}}},
+                           {{{QStringLiteral("3")}}}};
         QCOMPARE(commaSeparatedText(table), QStringLiteral("a,b\n\"x,y\",\"say \"\"hi\"\"\"\n3"));
         table.body.rows.clear();
         QCOMPARE(commaSeparatedText(table), QStringLiteral("a,b\n"));
@@ -165,8 +264,12 @@ private slots:
         const TextAttributes inner = attributesAt(text, plain.indexOf(QStringLiteral("\t\u2022\tb")));
         QCOMPARE(outer.listDepth, 0);
         QCOMPARE(inner.listDepth, 1);
-        QCOMPARE(inner.paragraphStyle->tabStops.first().location - outer.paragraphStyle->tabStops.first().location, 20.0);
-        QCOMPARE(outer.paragraphStyle->tabStops.at(1).location - outer.paragraphStyle->tabStops.at(0).location, 8.0);
+        QCOMPARE(inner.paragraphStyle->tabStops.first().location -
+                     outer.paragraphStyle->tabStops.first().location,
+                 20.0);
+        QCOMPARE(outer.paragraphStyle->tabStops.at(1).location -
+                     outer.paragraphStyle->tabStops.at(0).location,
+                 8.0);
         QCOMPARE(outer.paragraphStyle->tabStops.first().alignment, TabAlignment::Right);
         QCOMPARE(outer.paragraphStyle->headIndent, outer.paragraphStyle->tabStops.at(1).location);
 
@@ -194,7 +297,8 @@ private slots:
         options.disableRTLDetection = disable;
         const StyledText text = onlyText(compile(markdown, options));
         const ParagraphStyle marker = *attributesAt(text, 0).paragraphStyle;
-        QCOMPARE(marker.baseWritingDirection, rightToLeft ? WritingDirection::RightToLeft : WritingDirection::LeftToRight);
+        QCOMPARE(marker.baseWritingDirection,
+                 rightToLeft ? WritingDirection::RightToLeft : WritingDirection::LeftToRight);
         QCOMPARE(marker.alignment, rightToLeft ? TextAlignment::Right : TextAlignment::Left);
         const ParagraphStyle run = *attributesAt(text, 3).paragraphStyle;
         QCOMPARE(run.alignment == TextAlignment::Right, rightToLeft);
@@ -221,7 +325,8 @@ private slots:
         const MarkdownItem code{MarkdownCode{QStringLiteral("c"), std::nullopt}};
         QVERIFY(firstTextIsRightToLeft({image, MarkdownItem{StyledText(QStringLiteral("\u05D0"), attrs)}}));
         QVERIFY(!firstTextIsRightToLeft({code, MarkdownItem{MarkdownTable{}}}));
-        QVERIFY(!firstTextIsRightToLeft({MarkdownItem{StyledText()}, MarkdownItem{StyledText(QStringLiteral("\u0645"), attrs)}}));
+        QVERIFY(!firstTextIsRightToLeft(
+            {MarkdownItem{StyledText()}, MarkdownItem{StyledText(QStringLiteral("\u0645"), attrs)}}));
     }
 
     void linksByScheme_data() {
@@ -236,6 +341,14 @@ private slots:
         QTest::newRow("file") << "file:///etc/passwd" << false << "";
         QTest::newRow("relative") << "/path" << false << "";
         QTest::newRow("not a url") << "http://x y" << true << "";
+        // Characters a URL may not hold are percent-encoded as cmark-gfm's HTML output writes them,
+        // so the link opens; the scheme rules apply to the result.
+        QTest::newRow("space") << "https://x.test/a b" << true << "https://x.test/a%20b";
+        QTest::newRow("pipe and braces") << "https://x.test/{id}|x" << true << "https://x.test/%7Bid%7D%7Cx";
+        QTest::newRow("caret and quote") << "https://x.test/a^\"b\"" << true << "https://x.test/a%5E%22b%22";
+        QTest::newRow("bare percent") << "https://x.test/100%" << true << "https://x.test/100%25";
+        QTest::newRow("escape kept") << "https://x.test/a%20b%2F" << true << "https://x.test/a%20b%2F";
+        QTest::newRow("encoded javascript") << "javascript:a b" << false << "";
     }
     void linksByScheme() {
         QFETCH(QString, destination);
@@ -243,16 +356,18 @@ private slots:
         QFETCH(QString, link);
         MarkdownOptions options;
         options.linkUnderlineStyle = UnderlineStyle::Single;
-        const TextAttributes a = attributesAt(onlyText(compile(QStringLiteral("[go](<%1>)").arg(destination), options)), 0);
+        const TextAttributes a =
+            attributesAt(onlyText(compile(QStringLiteral("[go](<%1>)").arg(destination), options)), 0);
         QCOMPARE(a.foregroundColor == systemBlue(), styled);
         QCOMPARE(a.underline.has_value(), styled);
-        QCOMPARE(a.link.value_or(QUrl()).toString(), link);
+        QCOMPARE(QString::fromUtf8(a.link.value_or(QUrl()).toEncoded()), link);
     }
 
     void customLinkParsers() {
         int calls = 0;
         const auto attrs = std::make_shared<const TextAttributes>();
-        CustomLinkParser first = [&](const MarkdownLink &link, const StyledText &text, const MarkdownOptions &) {
+        CustomLinkParser first = [&](const MarkdownLink &link, const StyledText &text,
+                                     const MarkdownOptions &) {
             ++calls;
             TextAttributes withLink;
             withLink.link = QUrl(*link.destination);
@@ -265,16 +380,102 @@ private slots:
         CustomLinkParser declines = [](const MarkdownLink &, const StyledText &, const MarkdownOptions &) {
             return std::optional<StyledText>();
         };
-        const StyledText replaced = onlyText(compile(QStringLiteral("[c](data:text/plain,x)"), {}, {declines, first, second}));
+        const StyledText replaced =
+            onlyText(compile(QStringLiteral("[c](data:text/plain,x)"), {}, {declines, first, second}));
         QCOMPARE(calls, 2);
         QCOMPARE(replaced.plainText(), QStringLiteral("[1]"));
         QCOMPARE(attributesAt(replaced, 0).link, QUrl(QStringLiteral("data:text/plain,x")));
         QVERIFY(!attributesAt(replaced, 0).foregroundColor);
         // A parser's link to a scheme that may not open is dropped like the compiler's own.
-        const StyledText app = onlyText(compile(QStringLiteral("[c](vantrel://new-conversation)"), {}, {first}));
+        const StyledText app =
+            onlyText(compile(QStringLiteral("[c](vantrel://new-conversation)"), {}, {first}));
         QVERIFY(!attributesAt(app, 0).link);
         const StyledText plain = onlyText(compile(QStringLiteral("[c](https://x.test)"), {}, {declines}));
         QCOMPARE(attributesAt(plain, 0).foregroundColor, systemBlue());
+    }
+
+    // A table of more cells than the cap (the header's columns times the rows, header row among
+    // them) shows its source lines as plain text; at the cap it is still a table.
+    void tableOverTheCapShowsItsSource_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("capped");
+        const int rowsAtCap = int(detail::kMaxTableCells / 400);
+        QTest::newRow("at the cap") << ""
+                                    << "" << rowsAtCap - 1 << false;
+        QTest::newRow("one row over") << ""
+                                      << "" << rowsAtCap << true;
+        QTest::newRow("after a paragraph") << "Text before\nand more\n"
+                                           << "" << rowsAtCap << true;
+        QTest::newRow("in a list item") << "- "
+                                        << "  " << rowsAtCap << true;
+        QTest::newRow("in a quote") << "> "
+                                    << "> " << rowsAtCap << true;
+    }
+    void tableOverTheCapShowsItsSource() {
+        QFETCH(QString, before);
+        QFETCH(QString, prefix);
+        QFETCH(int, rows);
+        QFETCH(bool, capped);
+        // 400 columns; short rows, which the parser pads to the header's width.
+        QString table = QStringLiteral("|") + QStringLiteral(" h |").repeated(400) + QLatin1Char('\n');
+        table += prefix + QStringLiteral("|") + QStringLiteral("---|").repeated(400) + QLatin1Char('\n');
+        QStringList sourceLines{table.section(QLatin1Char('\n'), 0, 0),
+                                table.section(QLatin1Char('\n'), 1, 1).mid(prefix.size())};
+        for (int row = 0; row < rows; ++row) {
+            table += prefix + QStringLiteral("| r%1 |\n").arg(row);
+            sourceLines << QStringLiteral("| r%1 |").arg(row);
+        }
+        const auto items = compile(before + table + QStringLiteral("\nafter"));
+        QList<const MarkdownTable *> tables;
+        QString texts;
+        for (const auto &item : items) {
+            if (const auto *found = std::get_if<MarkdownTable>(&item.value))
+                tables << found;
+            else if (item.text())
+                texts += item.text()->plainText();
+        }
+        QCOMPARE(tables.size(), capped ? 0 : 1);
+        QCOMPARE(texts.contains(sourceLines.join(QLatin1Char('\n'))), capped);
+        QVERIFY(texts.endsWith(QStringLiteral("after")));
+        if (!capped)
+            QCOMPARE(tables.first()->body.rows.size(), rows);
+    }
+
+    // Spans style the text of all their descendants, however deep: each character carries the
+    // traits of every emphasis, strong and strikethrough around it and the link it lies in, read
+    // straight from the parser's tree.
+    void spanStylesFollowEveryAncestor() {
+        const QStringList pieces{"*", "**",  "_", "__", "~~", "`", "[", "](https://x.test/p)",
+                                 "a", "b c", "\n"};
+        QRandomGenerator random(19);
+        for (int round = 0; round < 300; ++round) {
+            QString markdown = QStringLiteral("a");
+            for (int i = 0; i < 40; ++i) {
+                markdown += pieces.at(random.bounded(int(pieces.size())));
+                if (markdown.endsWith(QLatin1Char('\n')))
+                    markdown += QLatin1Char('a'); // no block starts, no blank lines: one paragraph
+            }
+            const bool heading = round % 5 == 0;
+            if (heading)
+                markdown = QStringLiteral("## ") + markdown.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            QString expected, actual;
+            expectedTraits(markdown, &expected);
+            const auto items = compile(markdown);
+            for (const auto &item : items) {
+                item.text()->forEachRun([&](QStringView text, const SharedAttributes &a) {
+                    const QString traits =
+                        traitsOf(a->font->italic, a->font->weight == QFont::Bold && !heading,
+                                 a->strikethrough, a->font->monospaced, a->link);
+                    for (qsizetype i = 0; i < text.size(); ++i)
+                        actual += text.at(i) + traits;
+                });
+            }
+            QVERIFY2(
+                actual == expected,
+                qPrintable(QStringLiteral("%1\nexpected %2\nactual   %3").arg(markdown, expected, actual)));
+        }
     }
 
     void untrustedNestingDoesNotExhaustTheStack_data() {
@@ -284,14 +485,17 @@ private slots:
         for (int i = 0; i < 3000; ++i)
             lists += QString(i * 2, QLatin1Char(' ')) + QStringLiteral("- x\n");
         QTest::newRow("lists") << lists;
-        QTest::newRow("emphasis") << QString(6000, QLatin1Char('*')) + QStringLiteral("x") + QString(6000, QLatin1Char('*'));
-        QTest::newRow("links") << QStringLiteral("[").repeated(5000) + QStringLiteral("x") + QStringLiteral("](https://x.test)").repeated(5000);
+        QTest::newRow("emphasis") << QString(6000, QLatin1Char('*')) + QStringLiteral("x") +
+                                         QString(6000, QLatin1Char('*'));
+        QTest::newRow("links") << QStringLiteral("[").repeated(5000) + QStringLiteral("x") +
+                                      QStringLiteral("](https://x.test)").repeated(5000);
     }
     void untrustedNestingDoesNotExhaustTheStack() {
         QFETCH(QString, markdown);
         const auto items = compile(markdown);
         QCOMPARE(items.size(), 1);
-        QVERIFY(items.first().text()->plainText().contains(QLatin1Char('x')) || items.first().text()->plainText().contains(QStringLiteral("deep")));
+        QVERIFY(items.first().text()->plainText().contains(QLatin1Char('x')) ||
+                items.first().text()->plainText().contains(QStringLiteral("deep")));
     }
 };
 

@@ -14,7 +14,7 @@ SharedAttributes attributes(int n) {
     return std::make_shared<const TextAttributes>(a);
 }
 
-// A text of runs "0", "1", ... with alternating attributes, grown by appends of texts of
+// A text of runs "0", "1", ... with alternating attributes, grown by appends of sealed texts of
 // `piece` runs each, so that it spans several shared chunks.
 StyledText grown(int runs, int piece) {
     StyledText text;
@@ -22,6 +22,7 @@ StyledText grown(int runs, int piece) {
         StyledText part;
         for (int n = start; n < qMin(runs, start + piece); ++n)
             part.append(QString::number(n % 10), attributes(n % 2));
+        part.seal();
         text.append(part);
     }
     return text;
@@ -53,6 +54,7 @@ private slots:
         StyledText a;
         for (int n = 0; n < 100; ++n)
             a.append(QStringLiteral("x"), attributes(n % 2));
+        a.seal();
         StyledText b = a;
         b.append(QStringLiteral("y"), attributes(1)); // joins the last run, which has attributes 1
         StyledText c;

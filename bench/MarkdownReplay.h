@@ -1,0 +1,66 @@
+#pragma once
+// Replays a reply into the streaming compiler the way the streamed events carry it, timing every
+// update; and the time of one full compile, which replays are measured against.
+#include "TVKMarkdown/StreamingMarkdownCompiler.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace MarkdownReplay {
+
+struct Figures {
+    double totalSeconds = 0;
+    double p50 = 0;
+    double p99 = 0;
+    double worst = 0;
+    qsizetype updates = 0;
+};
+
+inline double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Feeds text from `from` characters on, step characters at a time, the last update holding it all.
+inline Figures replay(TVKMarkdown::StreamingMarkdownCompiler &streaming, const QString &text, qsizetype step,
+                      qsizetype from = 0) {
+    std::vector<double> times;
+    times.reserve(size_t((text.size() - from) / step + 1));
+    for (qsizetype length = qMin(from + step, text.size());; length = qMin(length + step, text.size())) {
+        const QString prefix = text.left(length);
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(streaming.update(prefix));
+        times.push_back(secondsSince(start));
+        if (length == text.size())
+            break;
+    }
+    Figures figures;
+    figures.updates = qsizetype(times.size());
+    for (double t : times)
+        figures.totalSeconds += t;
+    std::sort(times.begin(), times.end());
+    figures.p50 = times[times.size() / 2];
+    figures.p99 = times[std::min(times.size() - 1, times.size() * 99 / 100)];
+    figures.worst = times.back();
+    return figures;
+}
+
+inline Figures replay(const QString &text, qsizetype step) {
+    TVKMarkdown::StreamingMarkdownCompiler streaming(TVKMarkdown::MarkdownCompiler({}),
+                                                     TVKMarkdown::MarkdownOptions{});
+    return replay(streaming, text, step);
+}
+
+// The mean time of a full compile of text over `runs` compiles.
+inline double fullCompileSeconds(const QString &text, int runs = 10) {
+    const TVKMarkdown::MarkdownCompiler compiler({});
+    const TVKMarkdown::MarkdownOptions options;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < runs; ++i)
+        benchmark::DoNotOptimize(compiler.result(text, options));
+    return secondsSince(start) / runs;
+}
+
+} // namespace MarkdownReplay

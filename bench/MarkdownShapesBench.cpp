@@ -1,0 +1,127 @@
+// Figures of the streaming compiler on replies shaped like real answers and on hostile inputs:
+// each replay against full compiles of its final text with its worst single update, and the time
+// and heap of a full compile against cmark-gfm's parse alone.
+#include "HeapPeak.h"
+#include "MarkdownReplay.h"
+#include "MarkdownReplyShapes.h"
+
+#include "TVKMarkdown/MarkdownDocument.h"
+
+using namespace TVKMarkdown;
+using MarkdownReplyShapes::Hostile;
+using MarkdownReplyShapes::Shape;
+
+namespace {
+
+void reportReplay(benchmark::State &state, const MarkdownReplay::Figures &figures) {
+    state.counters["updates"] = double(figures.updates);
+    state.counters["p99_us"] = figures.p99 * 1e6;
+    state.counters["worst_update_ms"] = figures.worst * 1e3;
+}
+
+// Args: shape, kilobytes, characters per event.
+void replyShape(benchmark::State &state) {
+    const Shape shape = MarkdownReplyShapes::kShapes[state.range(0)];
+    const QString text = MarkdownReplyShapes::reply(shape, state.range(1) * 1024);
+    MarkdownReplay::Figures figures;
+    for (auto _ : state)
+        figures = MarkdownReplay::replay(text, state.range(2));
+    state.SetLabel(QStringLiteral("%1 %2 KB")
+                       .arg(QLatin1String(shapeName(shape)))
+                       .arg(text.size() / 1024)
+                       .toStdString());
+    reportReplay(state, figures);
+    state.counters["replay_in_full_compiles"] =
+        figures.totalSeconds / MarkdownReplay::fullCompileSeconds(text);
+}
+BENCHMARK(replyShape)
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {3, 30}, {4}})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {256}, {64}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// Args: hostile input, kilobytes it is cut to, characters per event.
+void hostileReplay(benchmark::State &state) {
+    const Hostile kind = MarkdownReplyShapes::kHostile[state.range(0)];
+    const QString text = MarkdownReplyShapes::hostile(kind, state.range(1) * 1024);
+    MarkdownReplay::Figures figures;
+    for (auto _ : state)
+        figures = MarkdownReplay::replay(text, state.range(2));
+    state.SetLabel(QStringLiteral("%1 %2 KB")
+                       .arg(QLatin1String(hostileName(kind)))
+                       .arg(text.size() / 1024)
+                       .toStdString());
+    reportReplay(state, figures);
+}
+BENCHMARK(hostileReplay)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {16, 256}, {64}})
+    ->Args({3, 256, 4096})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// Updates of a few characters once a hostile input has streamed to its full size. Args: input,
+// characters per event, updates timed.
+void hostileUpdateAtFullSize(benchmark::State &state) {
+    const Hostile kind = MarkdownReplyShapes::kHostile[state.range(0)];
+    const QString text = MarkdownReplyShapes::hostile(kind);
+    const qsizetype step = state.range(1), timed = state.range(2) * step;
+    MarkdownReplay::Figures figures;
+    for (auto _ : state) {
+        StreamingMarkdownCompiler streaming(MarkdownCompiler({}), MarkdownOptions{});
+        streaming.update(text.left(text.size() - timed));
+        figures = MarkdownReplay::replay(streaming, text, step, text.size() - timed);
+    }
+    state.SetLabel(QStringLiteral("%1 %2 KB")
+                       .arg(QLatin1String(hostileName(kind)))
+                       .arg(text.size() / 1024)
+                       .toStdString());
+    reportReplay(state, figures);
+    state.counters["mean_update_ms"] = figures.totalSeconds / double(figures.updates) * 1e3;
+}
+BENCHMARK(hostileUpdateAtFullSize)
+    ->Args({0, 6, 20})
+    ->Args({1, 6, 20})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// A full compile of a hostile input against cmark-gfm's parse alone, in time (the fastest of the
+// runs) and peak heap. Args: input, kilobytes it is cut to (0: its named size).
+void hostileCompile(benchmark::State &state) {
+    const Hostile kind = MarkdownReplyShapes::kHostile[state.range(0)];
+    const QString text = MarkdownReplyShapes::hostile(kind, state.range(1) * 1024);
+    const QByteArray utf8 = text.toUtf8();
+    const MarkdownCompiler compiler({});
+    double compileSeconds = 1e9, parseSeconds = 1e9;
+    std::optional<std::size_t> compileHeap, parseHeap;
+    for (auto _ : state) {
+        HeapPeak::reset();
+        auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(detail::parseMarkdown(utf8));
+        parseSeconds = std::min(parseSeconds, MarkdownReplay::secondsSince(start));
+        parseHeap = HeapPeak::peakSinceReset();
+
+        HeapPeak::reset();
+        start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(compiler.result(text, MarkdownOptions{}));
+        compileSeconds = std::min(compileSeconds, MarkdownReplay::secondsSince(start));
+        compileHeap = HeapPeak::peakSinceReset();
+    }
+    state.SetLabel(QStringLiteral("%1 %2 KB")
+                       .arg(QLatin1String(hostileName(kind)))
+                       .arg(text.size() / 1024)
+                       .toStdString());
+    state.counters["compile_s"] = compileSeconds;
+    state.counters["parse_s"] = parseSeconds;
+    state.counters["time_over_parse"] = compileSeconds / parseSeconds;
+    if (compileHeap && parseHeap) {
+        state.counters["heap_MB"] = double(*compileHeap) / (1 << 20);
+        state.counters["parse_heap_MB"] = double(*parseHeap) / (1 << 20);
+        state.counters["heap_over_parse"] = double(*compileHeap) / double(*parseHeap);
+    }
+}
+BENCHMARK(hostileCompile)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 16}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+} // namespace
