@@ -7,7 +7,10 @@
 // A Transfer owns its QNetworkReply (deleted later, so a signal being delivered never loses its
 // sender) and keeps the manager alive while the reply runs. Its own stops (a time-out, a cap, a
 // refused redirect) are recorded before it aborts, so they are told apart from a cancel and from
-// Qt's own aborts by these records, never by Qt's error code. Main thread.
+// Qt's own aborts by these records, never by Qt's error code. Qt sends a request once more, to the
+// same place, when its connection dropped before any answer (a kept-alive connection the server had
+// closed): a server may see a request twice, and only a connection cut after the answer began is a
+// failure the caller sees. Main thread.
 #include "Platform/Async/Wakeup.h"
 #include "Platform/Http/Request.h"
 #include "Platform/Http/TransportError.h"
