@@ -142,15 +142,18 @@ void highlighterFirstUse(benchmark::State &state) {
 BENCHMARK(highlighterFirstUse)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The engine alone on code blocks of a size, with no cap: where the largest allowed block stays
-// well inside the engine's time bound. Args: kilobytes, language (0 python, 1 cpp, 2 java).
+// well inside the engine's time bound. Args: kilobytes, language (0 python, 1 cpp, 2 java,
+// 3 javascript, 4 html).
 void highlightBySize(benchmark::State &state) {
-    static const char *const languages[] = {"python", "cpp", "java"};
+    static const char *const languages[] = {"python", "cpp", "java", "javascript", "html"};
     static const char *const samples[] = {
         "def handler(request):\n    data = request.json()  # the body\n    return {\"n\": len(data), \"ok\": "
         "True}\n",
         "#include <vector>\nint sum(const std::vector<int> &v) { int s = 0; for (int x : v) s += x; return "
         "s; } // c\n",
         "public class A { /* c */ int f(String s) { return s.length() + 1; } }\n",
+        "const f = async (x) => { const r = await fetch(`/a/${x}`); return r.json(); }; // c\n",
+        "<div class=\"row\"><a href=\"/x?a=1&amp;b=2\">link</a><!-- c --><span>text</span></div>\n",
     };
     const QString language = QLatin1String(languages[state.range(1)]);
     QString code;
@@ -167,7 +170,7 @@ void highlightBySize(benchmark::State &state) {
     state.SetLabel(language.toStdString());
 }
 BENCHMARK(highlightBySize)
-    ->ArgsProduct({{8, 16, 24, 32, 48, 64}, {0, 1, 2}})
+    ->ArgsProduct({{8, 16, 24, 32, 48, 64}, {0, 1, 2, 3, 4}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);

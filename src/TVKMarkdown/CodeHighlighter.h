@@ -50,7 +50,7 @@ public:
     // Longer code is shown plain: the highlighter's time grows with it, and the largest code it
     // takes stays well inside the engine's two-second bound (under half a second in a release
     // build, for the heaviest of the languages replies use).
-    static constexpr qsizetype kMaxCodeLength = 32 * 1024;
+    static constexpr qsizetype kMaxCodeLength = 24 * 1024;
 
     // The engine is made by the factory on first need; a factory that gives nothing is not asked
     // again.
