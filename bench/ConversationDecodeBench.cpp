@@ -1,7 +1,7 @@
 // Cost of decoding a whole conversation body (the tree of every message) with the shared decoder:
 // JSON parsing plus our path-recording, key-converting decode, at 100, 1,000 and 5,000 nodes.
 #include "API/ConversationBodies.h"
-#include "API/JsonCoding.h"
+#include "Platform/Json/JsonCoding.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

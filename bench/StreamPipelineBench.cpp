@@ -8,9 +8,9 @@
 // streamPipeline/<final text characters>/<new characters per event>/<chunk bytes>; longLineByteByByte:
 // one 4 MB data line fed one byte at a time. Only the pipeline is timed, not building the events.
 #include "API/ConversationStreamBodies.h"
-#include "API/JsonCoding.h"
 #include "EventSource/EventParser.h"
 #include "Logging/Log.h"
+#include "Platform/Json/JsonCoding.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>

@@ -12,11 +12,11 @@
 //                                                     true);
 #include "API/APIError.h"
 #include "API/APIResponse.h"
-#include "API/JsonCoding.h"
 #include "API/RequestMakerType.h"
 #include "API/StreamOpenerType.h"
 #include "API/TokenProvider.h"
 #include "API/TransportError.h"
+#include "Platform/Json/JsonCoding.h"
 
 #include "EventSource/EventSource.h"
 

@@ -1,7 +1,7 @@
 #include "API/APIResponse.h"
 
 #include "API/Constants.h"
-#include "API/JsonCoding.h"
+#include "Platform/Json/JsonCoding.h"
 
 #include "Logging/Log.h"
 

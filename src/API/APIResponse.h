@@ -3,7 +3,7 @@
 // unsupported-country observer follows: which request it answered (the two public status documents
 // by their paths, anything else as `api`), its status code, and its classified error body. The edge
 // network refuses a region with a 403 and a JSON body of a known form (CloudFlareGeoIpError).
-#include "API/WireEnum.h"
+#include "Platform/Json/WireEnum.h"
 
 #include <QUrl>
 

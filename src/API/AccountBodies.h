@@ -1,7 +1,7 @@
 #pragma once
 // Bodies of the account endpoints: the status check that feeds the remote feature switches, and the
 // empty requests of data export and deactivation (their answers are not read).
-#include "API/WireEnum.h"
+#include "Platform/Json/WireEnum.h"
 
 namespace API {
 

@@ -5,7 +5,7 @@
 //
 // JSON: one object with "content_type"; text adds "parts", the others "text". A system-error or
 // unsupported content is written back with "content_type" only (its other keys are not kept).
-#include "API/WireEnum.h"
+#include "Platform/Json/WireEnum.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "API/ConversationBodies.h"
 
-#include "API/JsonEncoder.h"
+#include "Platform/Json/JsonEncoder.h"
 
 namespace API {
 

@@ -3,8 +3,8 @@
 // conversation, title generation, retitling and hiding. Requests are encoded only, responses decoded
 // only. The keys of "mapping" are node ids and are kept exactly as sent.
 #include "API/ConversationMessage.h"
-#include "API/LenientISO8601DateFormatter.h"
 #include "API/ModerationResult.h"
+#include "Platform/Json/LenientISO8601DateFormatter.h"
 
 namespace API {
 

@@ -1,6 +1,6 @@
 #include "API/ConversationMessage.h"
 
-#include "API/JsonEncoder.h"
+#include "Platform/Json/JsonEncoder.h"
 
 #include <cmath>
 

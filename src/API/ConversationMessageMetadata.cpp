@@ -1,6 +1,6 @@
 #include "API/ConversationMessageMetadata.h"
 
-#include "API/JsonEncoder.h"
+#include "Platform/Json/JsonEncoder.h"
 
 namespace API {
 

@@ -3,7 +3,7 @@
 // result of a code execution, citations and cited sources, the model, why the reply finished and the
 // invoked plug-in. Every other key of the backend's metadata is dropped. Every field is optional, so
 // an empty object is valid metadata; an absent field is left out when written.
-#include "API/WireEnum.h"
+#include "Platform/Json/WireEnum.h"
 
 namespace API {
 

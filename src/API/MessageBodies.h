@@ -2,7 +2,7 @@
 // Bodies of the endpoints about one message: feedback, moderation and follow-up suggestions.
 // Requests are encoded only, responses decoded only.
 #include "API/ModerationResult.h"
-#include "API/WireEnum.h"
+#include "Platform/Json/WireEnum.h"
 
 namespace API {
 

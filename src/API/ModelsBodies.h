@@ -1,6 +1,6 @@
 #pragma once
 // The body of the models endpoint: the models the account may use and the selector's groups.
-#include "API/WireEnum.h"
+#include "Platform/Json/WireEnum.h"
 
 namespace API {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The moderation verdict on one message, kept in conversation bodies, in each conversation and in
 // the cache files. Every field is required and always written.
-#include "API/JsonDecoder.h"
+#include "Platform/Json/JsonDecoder.h"
 
 namespace API {
 

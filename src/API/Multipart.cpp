@@ -1,6 +1,6 @@
 #include "API/Multipart.h"
 
-#include "API/DecodingError.h"
+#include "Platform/Json/DecodingError.h"
 
 namespace API::Multipart {
 

@@ -3,7 +3,7 @@
 // content types go into the body as written, so anything that could end a header line or a quoted
 // name (CR, LF, and '"' in names and plain values) is refused with EncodingError instead of letting
 // a value forge parts of its own.
-#include "API/JsonDecoder.h"
+#include "Platform/Json/JsonDecoder.h"
 
 #include <variant>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Bodies of the plug-in endpoints: a page of plug-ins and the user's install switch of one.
-#include "API/UrlCoding.h"
-#include "API/WireEnum.h"
+#include "Platform/Json/UrlCoding.h"
+#include "Platform/Json/WireEnum.h"
 
 namespace API {
 

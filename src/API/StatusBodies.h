@@ -2,9 +2,9 @@
 // The public status documents: the server status (outages) and this app version's support status.
 // Both statuses have no catch-all: an unknown status fails the check, which the app treats as
 // "nothing to show" rather than guessing at an outage or a deprecation.
-#include "API/LenientISO8601DateFormatter.h"
-#include "API/UrlCoding.h"
-#include "API/WireEnum.h"
+#include "Platform/Json/LenientISO8601DateFormatter.h"
+#include "Platform/Json/UrlCoding.h"
+#include "Platform/Json/WireEnum.h"
 
 namespace API {
 

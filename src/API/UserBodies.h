@@ -1,6 +1,6 @@
 #pragma once
 // The body of the current user.
-#include "API/JsonDecoder.h"
+#include "Platform/Json/JsonDecoder.h"
 
 namespace API {
 

@@ -1,6 +1,6 @@
 #include "Tarvik/Conversation.h"
 
-#include "API/JsonEncoder.h"
+#include "Platform/Json/JsonEncoder.h"
 #include "Tarvik/Constants.h"
 
 #include <QUuid>

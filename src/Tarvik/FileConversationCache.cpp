@@ -1,6 +1,6 @@
 #include "Tarvik/FileConversationCache.h"
 
-#include "API/JsonCoding.h"
+#include "Platform/Json/JsonCoding.h"
 #include "Tarvik/Loggers.h"
 
 #include <QDir>

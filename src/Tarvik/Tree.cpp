@@ -1,6 +1,6 @@
 #include "Tarvik/Tree.h"
 
-#include "API/JsonEncoder.h"
+#include "Platform/Json/JsonEncoder.h"
 
 #include <QSet>
 

@@ -1,9 +1,9 @@
 // The JSON rules every wire and file body follows: key conversion both ways, absent and null alike,
 // unknown keys ignored, strict and catch-all enumerations, lenient dates, top-level scalars, and
 // errors that name the path but never a value.
-#include "API/JsonCoding.h"
+#include "Platform/Json/JsonCoding.h"
 #include "API/ConversationMessage.h"
-#include "API/LenientISO8601DateFormatter.h"
+#include "Platform/Json/LenientISO8601DateFormatter.h"
 #include "Support/TestMain.h"
 
 #include <QJsonDocument>

@@ -2,7 +2,7 @@
 // metadata, conversation bodies and moderation results, with the round trips the cache relies on.
 #include "API/ConversationBodies.h"
 #include "API/ConversationStreamBodies.h"
-#include "API/JsonCoding.h"
+#include "Platform/Json/JsonCoding.h"
 #include "Support/TestMain.h"
 
 #include <QJsonDocument>

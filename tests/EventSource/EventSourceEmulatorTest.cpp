@@ -6,9 +6,9 @@
 
 #include "API/ConversationStreamBodies.h"
 #include "API/EmulatorClient.h"
-#include "API/JsonCoding.h"
 #include "API/TransportError.h"
 #include "Emulator/EventStreamBuilder.h"
+#include "Platform/Json/JsonCoding.h"
 
 #include "Support/Await.h"
 #include "Support/TestMain.h"

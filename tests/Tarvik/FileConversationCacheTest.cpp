@@ -1,7 +1,7 @@
 // The conversation files: format against the golden files, what loads and what is skipped, hostile
 // ids, removal, ordering of writes and deletes, and a non-folder at the cache path.
 #include "Tarvik/FileConversationCache.h"
-#include "API/JsonCoding.h"
+#include "Platform/Json/JsonCoding.h"
 #include "Support/Await.h"
 #include "Support/TestMain.h"
 #include "TreeFixtures.h"

@@ -1,6 +1,6 @@
 // A plug-in as the client keeps it, made from the wire body the backend's plug-in lists carry.
 #include "Tarvik/Plugin.h"
-#include "API/JsonCoding.h"
+#include "Platform/Json/JsonCoding.h"
 #include "Support/TestMain.h"
 
 #include <QTest>

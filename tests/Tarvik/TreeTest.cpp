@@ -1,6 +1,6 @@
 // The message tree, the conversation value, its cache file form and the conversion of backend
 // bodies into trees and conversations.
-#include "API/JsonCoding.h"
+#include "Platform/Json/JsonCoding.h"
 #include "Support/TestMain.h"
 #include "Tarvik/Constants.h"
 #include "Tarvik/ConversationService.h"

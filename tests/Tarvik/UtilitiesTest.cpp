@@ -1,7 +1,7 @@
 // The domain's small helpers: cancellation test, user id claim and duration text.
 #include "Tarvik/Utilities.h"
-#include "API/DecodingError.h"
 #include "API/TransportError.h"
+#include "Platform/Json/DecodingError.h"
 #include "Platform/Reactive/Published.h"
 #include "Support/TestMain.h"
 #include "Tarvik/WeakAssign.h"

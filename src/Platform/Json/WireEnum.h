@@ -6,7 +6,7 @@
 //     static constexpr std::optional<E> catchAll;   // `unknown` / `unsupported`, or nullopt
 // Decoding an unlisted string gives the catch-all case when there is one and fails the body with
 // dataCorrupted when there is none; fromRawValue is strict either way (the raw-value initialiser).
-#include "API/JsonDecoder.h"
+#include "Platform/Json/JsonDecoder.h"
 
 #include <array>
 #include <optional>

@@ -9,8 +9,8 @@
 // (KeyCase::fromSnakeCase) and then compared with the camel-case field name, so "create_time" and
 // "createTime" both fill `createTime`. Keys nobody asks for are ignored. An optional field is absent
 // when its key is missing or null; a required one fails with keyNotFound or valueNotFound.
-#include "API/DecodingError.h"
-#include "API/KeyCase.h"
+#include "Platform/Json/DecodingError.h"
+#include "Platform/Json/KeyCase.h"
 
 #include <QHash>
 #include <QJsonArray>

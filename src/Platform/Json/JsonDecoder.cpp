@@ -1,4 +1,4 @@
-#include "API/JsonDecoder.h"
+#include "Platform/Json/JsonDecoder.h"
 
 #include <cmath>
 #include <limits>

@@ -6,7 +6,7 @@
 //     2023-04-27T11:15:02+02:00
 // A date without a time, other separators or out-of-range fields are refused. No state: one parse
 // per value, safe from any thread.
-#include "API/JsonDecoder.h"
+#include "Platform/Json/JsonDecoder.h"
 
 #include <QDateTime>
 

@@ -1,4 +1,4 @@
-#include "API/DecodingError.h"
+#include "Platform/Json/DecodingError.h"
 
 namespace API {
 

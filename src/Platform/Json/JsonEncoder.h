@@ -2,7 +2,7 @@
 // Writing our value types as wire and file JSON: one JSON object per type, keys made from the
 // camel-case field names by KeyCase::toSnakeCase. Required fields are always written; an optional
 // field without a value is left out (never written as null).
-#include "API/JsonDecoder.h"
+#include "Platform/Json/JsonDecoder.h"
 
 namespace API {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Links of the wire (buttons, logos) travel as JSON strings. A string that is empty or not a valid
 // URL fails the whole body, so no screen ever gets a link it cannot open.
-#include "API/JsonDecoder.h"
+#include "Platform/Json/JsonDecoder.h"
 
 #include <QUrl>
 

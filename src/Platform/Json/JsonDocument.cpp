@@ -1,6 +1,6 @@
-#include "API/JsonDocument.h"
+#include "Platform/Json/JsonDocument.h"
 
-#include "API/DecodingError.h"
+#include "Platform/Json/DecodingError.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "API/LenientISO8601DateFormatter.h"
+#include "Platform/Json/LenientISO8601DateFormatter.h"
 
 #include <QTimeZone>
 

@@ -5,9 +5,9 @@
 //
 //     const auto page = apiDecoder.decode<ConversationListResponse>(body);
 //     const QByteArray body = apiEncoder.encode(GenerateTitleRequest{messageId});
-#include "API/JsonDecoder.h"
-#include "API/JsonDocument.h"
-#include "API/JsonEncoder.h"
+#include "Platform/Json/JsonDecoder.h"
+#include "Platform/Json/JsonDocument.h"
+#include "Platform/Json/JsonEncoder.h"
 
 namespace API {
 

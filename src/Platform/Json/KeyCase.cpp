@@ -1,4 +1,4 @@
-#include "API/KeyCase.h"
+#include "Platform/Json/KeyCase.h"
 
 #include <QList>
 
