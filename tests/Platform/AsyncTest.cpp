@@ -16,8 +16,8 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QtConcurrent>
-#include <thread>
 #include <qcoro/qcoronetworkreply.h>
+#include <thread>
 
 using namespace Platform;
 using TestSupport::awaitTask;
@@ -42,10 +42,34 @@ QCoro::Task<void> sleepAndRecord(Clock &clock, std::chrono::milliseconds d, std:
     }
 }
 
+// A task of a slot: sleeps, then, while it is still the slot's current task, records its generation
+// and empties the slot.
+QCoro::Task<void> sleepThenFinish(Clock &clock, std::chrono::milliseconds d, TaskSlot &slot,
+                                  std::vector<TaskSlot::Generation> &finishedAsCurrent,
+                                  std::shared_ptr<Outcome> out, std::stop_token stop,
+                                  TaskSlot::Generation generation) {
+    co_await sleepAndRecord(clock, d, std::move(stop), std::move(out));
+    if (slot.isCurrent(generation)) {
+        finishedAsCurrent.push_back(generation);
+        slot.finish(generation);
+    }
+}
+
+// Records how a wait ended.
+QCoro::Task<void> recordWait(QCoro::Task<void> wait, std::shared_ptr<Outcome> out) {
+    try {
+        co_await std::move(wait);
+        out->done = true;
+    } catch (const CancelledError &) {
+        out->cancelled = true;
+    }
+}
+
 // A main-thread object whose member coroutine guards itself against its own destruction.
 class Owner : public QObject {
 public:
-    explicit Owner(Clock &clock) : clock_(clock) {}
+    explicit Owner(Clock &clock)
+        : clock_(clock) {}
     QCoro::Task<void> waitThenTouch(std::shared_ptr<Outcome> out) {
         QPointer<Owner> self(this);
         co_await clock_.sleep(5ms);
@@ -126,8 +150,9 @@ private slots:
         SystemClock clock;
         auto out = std::make_shared<Outcome>();
         {
-            auto handle = TaskHandle::start(
-                [&clock, out](std::stop_token stop) { return sleepAndRecord(clock, 10s, std::move(stop), out); });
+            auto handle = TaskHandle::start([&clock, out](std::stop_token stop) {
+                return sleepAndRecord(clock, 10s, std::move(stop), out);
+            });
         }
         QTRY_VERIFY_WITH_TIMEOUT(out->cancelled, 2000);
     }
@@ -167,16 +192,9 @@ private slots:
         auto second = std::make_shared<Outcome>();
         std::vector<TaskSlot::Generation> finishedAsCurrent;
         auto job = [&](std::shared_ptr<Outcome> out) {
-            return [&, out](std::stop_token stop, TaskSlot::Generation generation) -> QCoro::Task<void> {
-                return [](Clock &clock, TaskSlot &slot, std::vector<TaskSlot::Generation> &log,
-                          std::shared_ptr<Outcome> out, std::stop_token stop,
-                          TaskSlot::Generation generation) -> QCoro::Task<void> {
-                    co_await sleepAndRecord(clock, 100ms, stop, out);
-                    if (slot.isCurrent(generation)) {
-                        log.push_back(generation);
-                        slot.finish(generation);
-                    }
-                }(clock, slot, finishedAsCurrent, out, std::move(stop), generation);
+            return [&, out](std::stop_token stop, TaskSlot::Generation generation) {
+                return sleepThenFinish(clock, 100ms, slot, finishedAsCurrent, out, std::move(stop),
+                                       generation);
             };
         };
         const auto g1 = slot.start(job(first));
@@ -191,6 +209,77 @@ private slots:
         QVERIFY(!slot.isActive());
     }
 
+    // stop() ends the task's waits but leaves it current, so it still runs its end steps; cancel()
+    // gives the slot up at once, and the task skips them.
+    void taskSlotStopLetsTheTaskRunItsEndSteps() {
+        ManualClock clock;
+        TaskSlot slot;
+        std::vector<TaskSlot::Generation> finishedAsCurrent;
+        auto stopped = std::make_shared<Outcome>();
+        auto cancelled = std::make_shared<Outcome>();
+        auto job = [&](std::shared_ptr<Outcome> out) {
+            return [&, out](std::stop_token stop, TaskSlot::Generation generation) {
+                return sleepThenFinish(clock, 100ms, slot, finishedAsCurrent, out, std::move(stop),
+                                       generation);
+            };
+        };
+
+        const auto first = slot.start(job(stopped));
+        slot.stop();
+        QVERIFY(slot.isCurrent(first));
+        QVERIFY(slot.isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(stopped->cancelled, 1000);
+        QCOMPARE(finishedAsCurrent, (std::vector<TaskSlot::Generation>{first}));
+        QVERIFY(!slot.isActive());
+
+        const auto second = slot.start(job(cancelled));
+        slot.cancel();
+        QVERIFY(!slot.isCurrent(second));
+        QTRY_VERIFY_WITH_TIMEOUT(cancelled->cancelled, 1000);
+        QCOMPARE(finishedAsCurrent, (std::vector<TaskSlot::Generation>{first}));
+    }
+
+    // A waiter waits for the task the slot held when it began to wait, also once that task has been
+    // replaced; its own stop ends only its wait; with no task running it returns at once.
+    void taskSlotFinishedWaitsForTheTaskHeldThen() {
+        ManualClock clock;
+        TaskSlot slot;
+        std::vector<TaskSlot::Generation> finishedAsCurrent;
+        awaitTask(slot.finished(), 1s);
+
+        auto first = std::make_shared<Outcome>();
+        slot.start([&](std::stop_token stop, TaskSlot::Generation generation) {
+            return sleepThenFinish(clock, 100ms, slot, finishedAsCurrent, first, std::move(stop), generation);
+        });
+        auto firstWaiter = std::make_shared<Outcome>();
+        spawn(recordWait(slot.finished(), firstWaiter));
+
+        auto second = std::make_shared<Outcome>();
+        slot.start([&](std::stop_token stop, TaskSlot::Generation generation) {
+            return sleepThenFinish(clock, 100ms, slot, finishedAsCurrent, second, std::move(stop),
+                                   generation);
+        });
+        std::stop_source impatience;
+        auto impatient = std::make_shared<Outcome>();
+        auto patient = std::make_shared<Outcome>();
+        spawn(recordWait(slot.finished(impatience.get_token()), impatient));
+        spawn(recordWait(slot.finished(), patient));
+
+        // The replaced task ends on a later turn, and its waiter after it.
+        QVERIFY(!firstWaiter->done);
+        QTRY_VERIFY_WITH_TIMEOUT(firstWaiter->done, 1000);
+        QVERIFY(first->cancelled);
+        impatience.request_stop();
+        QTRY_VERIFY_WITH_TIMEOUT(impatient->cancelled, 1000);
+        QVERIFY(slot.isActive());
+        QVERIFY(!patient->done);
+
+        clock.advance(100ms);
+        QTRY_VERIFY_WITH_TIMEOUT(patient->done, 1000);
+        QVERIFY(second->done);
+        QVERIFY(!slot.isActive());
+    }
+
     void sharedTaskGivesEveryWaiterTheSameOutcome() {
         ManualClock clock;
         auto op = [&clock](std::stop_token stop) -> QCoro::Task<int> {
@@ -201,7 +290,9 @@ private slots:
         };
         auto shared = SharedTask<int>::start(op);
         std::vector<int> values;
-        auto waiter = [&values](SharedTask<int> s) -> QCoro::Task<void> { values.push_back(co_await s.wait()); };
+        auto waiter = [&values](SharedTask<int> s) -> QCoro::Task<void> {
+            values.push_back(co_await s.wait());
+        };
         for (int i = 0; i < 3; ++i)
             spawn(waiter(shared));
         clock.advance(10ms);
@@ -237,7 +328,8 @@ private slots:
         std::stop_source mine;
         auto impatient = std::make_shared<Outcome>();
         auto patient = std::make_shared<Outcome>();
-        auto waitOn = [](SharedTask<int> s, std::stop_token st, std::shared_ptr<Outcome> out) -> QCoro::Task<void> {
+        auto waitOn = [](SharedTask<int> s, std::stop_token st,
+                         std::shared_ptr<Outcome> out) -> QCoro::Task<void> {
             try {
                 co_await s.wait(st);
                 out->done = true;
@@ -333,7 +425,8 @@ private slots:
         const auto result = awaitTask(onWorker([] { return !isMainThread(); }));
         QVERIFY(result);
         struct DiskFull : Error {
-            DiskFull() : Error("disk full") {}
+            DiskFull()
+                : Error("disk full") {}
         };
         QVERIFY_THROWS_EXCEPTION(DiskFull, awaitTask(onWorker([]() -> int { throw DiskFull(); })));
         awaitTask(onWorker([] {}));
