@@ -2,8 +2,6 @@
 // text), the state that the message list shows, a log line and the completion-error event.
 #include "Tarvik/ConversationCoordinator.h"
 
-#include "Tarvik/Utilities.h"
-
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -130,9 +128,9 @@ bool ConversationCoordinator::handleStreamError(std::exception_ptr error) {
             log().error(QStringLiteral("Conversation stream failed, requestId: ") + requestId, apiError);
         }
         return true;
+    } catch (const Platform::CancelledError &) {
+        return false;
     } catch (...) {
-        if (isURLCancellation(error))
-            return false;
         if (services_.remoteFeatureFlagManager->boolFor(
                 Flagpole::RemoteFeatureFlagKey::disableStreamingNetworkErrorFix))
             return false;

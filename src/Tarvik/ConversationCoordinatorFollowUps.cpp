@@ -4,7 +4,6 @@
 #include "Tarvik/ConversationCoordinator.h"
 
 #include "API/MessageBodies.h"
-#include "Tarvik/Utilities.h"
 
 namespace Tarvik {
 
@@ -53,9 +52,10 @@ QCoro::Task<void> ConversationCoordinator::runSuggestions(QPointer<ConversationC
         QStringList suggestions = co_await self->fetchSuggestions(std::move(messageId));
         if (self)
             self->suggestions_.set(std::move(suggestions));
+    } catch (const Platform::CancelledError &) {
+        // Replaced by a newer request or stopped with the conversation: no failure.
     } catch (...) {
-        if (!isURLCancellation(std::current_exception()))
-            log.error(QStringLiteral("Failed to generate suggestions"), std::current_exception());
+        log.error(QStringLiteral("Failed to generate suggestions"), std::current_exception());
     }
 }
 
