@@ -7,8 +7,6 @@ namespace API {
 namespace {
 const char *kindName(TransportError::Kind kind) {
     switch (kind) {
-    case TransportError::Kind::cancelled:
-        return "cancelled";
     case TransportError::Kind::timedOut:
         return "timedOut";
     case TransportError::Kind::connectionLost:
@@ -40,8 +38,6 @@ void TransportError::rethrowFrom(const Platform::Http::TransportError &error) {
     switch (error.kind()) {
     case From::bodyTooLarge:
         throw ResponseTooLargeError(error.limit());
-    case From::cancelled:
-        throw as(Kind::cancelled);
     case From::timedOut:
         throw as(Kind::timedOut);
     case From::connectionLost:

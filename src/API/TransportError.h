@@ -1,9 +1,8 @@
 #pragma once
 // A transfer that failed before a whole response arrived, as the backend client reports it: mapped
 // from the platform request helper's error (Platform/Http/TransportError.h). A cancel through the
-// caller's stop token is not a failure and comes as Platform::CancelledError instead; `cancelled`
-// here means the network stack gave up the transfer on its own (Qt reports some of its internal
-// aborts that way). what() names the kind and Qt's error code, never the URL or a header.
+// caller's stop token is not a failure and comes as Platform::CancelledError instead. what() names
+// the kind and Qt's error code, never the URL or a header.
 #include "Platform/Async/Error.h"
 
 namespace Platform::Http {
@@ -15,12 +14,11 @@ namespace API {
 class TransportError : public Platform::Error {
 public:
     enum class Kind {
-        cancelled,
         timedOut, // no progress within the time-out, or the request's deadline passed
         connectionLost,
         redirected,     // a redirect to another origin, refused
         damagedContent, // a body that does not decompress
-        other
+        other           // anything else, among it Qt giving the transfer up on its own
     };
 
     TransportError(Kind kind, int networkError = 0);

@@ -2,7 +2,6 @@
 
 #include "Platform/Async/Spawn.h"
 #include "Platform/Storage/AppFiles.h"
-#include "Tarvik/Utilities.h"
 
 #include <QJsonArray>
 
@@ -122,10 +121,10 @@ QCoro::Task<void> PluginManager::refreshInstalledInBackground(QCoro::Task<QList<
                                                               Logging::Log log) {
     try {
         co_await std::move(refresh);
-    } catch (...) {
+    } catch (const Platform::CancelledError &) {
         // A refresh cut short by a newer one or by logout is no failure.
-        if (!isURLCancellation(std::current_exception()))
-            log.error(QStringLiteral("Unable to refresh installed plugins"), std::current_exception());
+    } catch (...) {
+        log.error(QStringLiteral("Unable to refresh installed plugins"), std::current_exception());
     }
 }
 

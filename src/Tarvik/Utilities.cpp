@@ -1,24 +1,10 @@
 #include "Tarvik/Utilities.h"
 
-#include "API/TransportError.h"
-
 #include <QJsonObject>
 
 #include <cmath>
 
 namespace Tarvik {
-
-bool isURLCancellation(const std::exception_ptr &error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const Platform::CancelledError &) {
-        return true;
-    } catch (const API::TransportError &e) {
-        return e.kind() == API::TransportError::Kind::cancelled;
-    } catch (...) {
-        return false;
-    }
-}
 
 std::optional<QString> userId(const Platform::JwtClaims &claims, const QString &authNamespace) {
     const QJsonValue claim = claims.claim(authNamespace);

@@ -4,14 +4,9 @@
 
 #include <QString>
 
-#include <exception>
 #include <optional>
 
 namespace Tarvik {
-
-// Whether a failure is a cancelled request rather than a fault: the caller's own cancel or the
-// network stack giving up the transfer. Such failures are passed over without an error log.
-bool isURLCancellation(const std::exception_ptr &error);
 
 // The account's user id from the identity token: the member "user_id" of the claim named
 // authNamespace, when that claim is an object and the member a string; nothing otherwise.

@@ -1,7 +1,8 @@
 // The platform's request helper against a hostile server: redirects under each policy (and no body
 // sent to another origin), body caps on bytes as they arrive, the deadline besides the idle time-out,
 // bodies that do not decompress, a reader that pauses (the server is paused, the unread bytes stay
-// within the read buffer), cancels, cut connections and error statuses.
+// within the read buffer), cancels (CancelledError on every later call), cut connections and error
+// statuses.
 #include "Platform/Http/Transfer.h"
 #include "Support/Await.h"
 #include "Support/Errors.h"
@@ -306,6 +307,39 @@ private slots:
         });
         QVERIFY(TestSupport::as<CancelledError>(failure));
         QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 5000);
+    }
+
+    // A stop already requested when a call begins stops the transfer too, bytes waiting or not; once
+    // stopped, every later call answers CancelledError, never the abort that Qt reports for it.
+    void aStoppedTransferStaysCancelled_data() {
+        QTest::addColumn<bool>("afterHead");
+        QTest::newRow("stopped while waiting for the head") << false;
+        QTest::newRow("stopped with body bytes waiting") << true;
+    }
+    void aStoppedTransferStaysCancelled() {
+        QFETCH(bool, afterHead);
+        HostileServer server;
+        server.answerWith(
+            HostileReply::silentAfter(afterHead ? HostileReply::head(200) + "first" : QByteArray()));
+        Http::Request request = post(server.url());
+        request.deadline.reset();
+        Http::Transfer transfer(manager_, request);
+        std::stop_source stop;
+        if (afterHead) {
+            awaitTask(transfer.waitForHead({}));
+            QTRY_VERIFY_WITH_TIMEOUT(transfer.unreadBytes() > 0, 5000);
+            stop.request_stop();
+            QVERIFY(TestSupport::as<CancelledError>(
+                failureOf([&] { awaitTask(transfer.read(stop.get_token())); })));
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 1, 5000);
+            QTimer::singleShot(50ms, [&stop] { stop.request_stop(); });
+            QVERIFY(TestSupport::as<CancelledError>(
+                failureOf([&] { awaitTask(transfer.waitForHead(stop.get_token())); })));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 5000);
+        QVERIFY(TestSupport::as<CancelledError>(failureOf([&] { awaitTask(transfer.waitForHead({})); })));
+        QVERIFY(TestSupport::as<CancelledError>(failureOf([&] { awaitTask(transfer.read({})); })));
     }
 
     void aConnectionCutMidBodyIsConnectionLost() {

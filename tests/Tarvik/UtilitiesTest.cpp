@@ -1,7 +1,5 @@
-// The domain's small helpers: cancellation test, user id claim and duration text.
+// The domain's small helpers: weak assignment, user id claim and duration text.
 #include "Tarvik/Utilities.h"
-#include "API/TransportError.h"
-#include "Platform/Json/DecodingError.h"
 #include "Platform/Reactive/Published.h"
 #include "Support/TestMain.h"
 #include "Tarvik/WeakAssign.h"
@@ -47,15 +45,6 @@ private slots:
         source.set(3); // delivered to nobody
         QCoreApplication::processEvents();
         QVERIFY(gone.expired());
-    }
-
-    void cancellation() {
-        QVERIFY(isURLCancellation(std::make_exception_ptr(Platform::CancelledError())));
-        QVERIFY(isURLCancellation(
-            std::make_exception_ptr(API::TransportError(API::TransportError::Kind::cancelled, 5))));
-        QVERIFY(!isURLCancellation(
-            std::make_exception_ptr(API::TransportError(API::TransportError::Kind::timedOut))));
-        QVERIFY(!isURLCancellation(std::make_exception_ptr(std::runtime_error("other"))));
     }
 
     void userIdClaim_data() {

@@ -28,8 +28,6 @@ bool isStatusError(QNetworkReply::NetworkError error) {
 
 TransportError::Kind kindOf(QNetworkReply::NetworkError error) {
     switch (error) {
-    case QNetworkReply::OperationCanceledError:
-        return TransportError::Kind::cancelled;
     case QNetworkReply::TimeoutError:
         return TransportError::Kind::timedOut;
     case QNetworkReply::RemoteHostClosedError:
@@ -44,6 +42,9 @@ TransportError::Kind kindOf(QNetworkReply::NetworkError error) {
         // With a status below 400 this is the decoder's: the body did not decompress.
         return TransportError::Kind::damagedContent;
     default:
+        // Also OperationCanceledError, with which Qt reports some aborts of its own: the caller did
+        // not cancel, so they are failures like any other. Ours never come here: a cancel and our
+        // own stops are recorded before the abort.
         return TransportError::Kind::other;
     }
 }
@@ -180,14 +181,26 @@ QCoro::Task<void> Transfer::waitForProgress(std::stop_token stop) {
     try {
         co_await wakeup->wait(stop);
     } catch (const CancelledError &) {
-        cancelled_ = true;
-        abort();
+        cancel();
         throw;
     }
     idleTimer_->stop();
 }
 
+void Transfer::cancel() {
+    cancelled_ = true;
+    abort();
+}
+
+void Transfer::throwIfCancelled(const std::stop_token &stop) {
+    if (stop.stop_requested() && !cancelled_)
+        cancel();
+    if (cancelled_)
+        throw CancelledError();
+}
+
 QCoro::Task<void> Transfer::waitForHead(std::stop_token stop) {
+    throwIfCancelled(stop);
     while (!headSeen_ && !failure_ && !reply_->isFinished())
         co_await waitForProgress(stop);
     if (failure_ || !headSeen_)
@@ -202,8 +215,7 @@ QByteArray Transfer::takeAvailable() {
 
 QCoro::Task<std::optional<QByteArray>> Transfer::read(std::stop_token stop) {
     while (true) {
-        if (cancelled_)
-            throw CancelledError();
+        throwIfCancelled(stop);
         QByteArray bytes = takeAvailable();
         if (!bytes.isEmpty())
             co_return bytes;

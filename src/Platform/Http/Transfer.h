@@ -39,7 +39,8 @@ public:
 
     // Suspends until the head of the answer has arrived, after the redirects Qt followed. Throws
     // TransportError when the transfer ended without one (or with a redirect the request refuses),
-    // CancelledError once stop is requested (the transfer is then stopped). A transfer that ends
+    // CancelledError once stop is requested (the transfer is then stopped, and every later
+    // waitForHead() or read() throws CancelledError too). A transfer that ends
     // without an error and without such a head returns as it is: a 3xx that could not be followed,
     // or no status code for a URL of another scheme.
     QCoro::Task<void> waitForHead(std::stop_token stop);
@@ -67,6 +68,9 @@ private:
     void onBytes();
     void onProgress();
     void fail(TransportError::Kind kind, qint64 limit = 0);
+    // Stops the transfer for the caller's stop; every later wait on it ends with CancelledError.
+    void cancel();
+    void throwIfCancelled(const std::stop_token &stop);
     void abort();
     void wake();
     QCoro::Task<void> waitForProgress(std::stop_token stop);

@@ -20,8 +20,6 @@ TransportError::TransportError(Kind kind, int networkError, qint64 limit)
 
 const char *TransportError::kindName(Kind kind) {
     switch (kind) {
-    case Kind::cancelled:
-        return "cancelled";
     case Kind::timedOut:
         return "timedOut";
     case Kind::connectionLost:

@@ -10,13 +10,12 @@ namespace Platform::Http {
 class TransportError : public Error {
 public:
     enum class Kind {
-        cancelled,      // the network stack gave the transfer up on its own
         timedOut,       // no progress within the idle time-out, or the deadline passed
         connectionLost, // the connection ended before the whole response
         redirected,     // a redirect the request does not allow (any 3xx, or one to another origin)
         damagedContent, // the body could not be decoded (a broken compressed body)
         bodyTooLarge,   // the body passed the request's cap; the rest was not read
-        other
+        other           // anything else, among it Qt giving the transfer up on its own
     };
 
     // networkError: QNetworkReply::NetworkError, 0 when the failure is ours. limit: the cap that was
