@@ -1,12 +1,39 @@
 #include "Platform/Reactive/EventStream.h"
 #include "Platform/Reactive/Published.h"
 #include "Platform/Reactive/SyncPublished.h"
+#include "Support/DeathTest.h"
 #include "Support/TestMain.h"
 
 #include <QThread>
 #include <QtConcurrent>
 
 using namespace Platform;
+
+namespace {
+
+// Whether a sink outlives its subscription: the sink holds the only reference to an owner, and the
+// subscription ends without another value coming.
+template <typename Source>
+bool sinkOutlivesItsSubscription(const Source &source) {
+    auto owner = std::make_shared<int>(0);
+    const std::weak_ptr<int> watched = owner;
+    Subscription subscription = source.publisher().subscribeSink([owner](const int &) {});
+    owner.reset();
+    subscription.cancel();
+    // A delivery already posted holds the sink until it has run.
+    QCoreApplication::sendPostedEvents();
+    return !watched.expired();
+}
+
+} // namespace
+
+VANTREL_DEATH_SCENARIO(writeInsideModify) {
+    Published<int> value(1);
+    value.modify([&value](int &v) {
+        value.set(5);
+        v = 2;
+    });
+}
 
 class ReactiveTest : public QObject {
     Q_OBJECT
@@ -82,18 +109,53 @@ private slots:
         QCOMPARE(int(seen.size()), 2);
     }
 
+    // A change may read the value it modifies (the value before the change) and subscribe to it.
+    void modifyLetsItsChangeReadAndSubscribe() {
+        Published<int> value(1);
+        int readInside = 0;
+        std::vector<int> seen;
+        Subscription subscribedInside;
+        value.modify([&](int &v) {
+            readInside = value.get();
+            subscribedInside = value.subscribe(this, [&](const int &w) { seen.push_back(w); });
+            v = readInside + 1;
+        });
+        QCOMPARE(readInside, 1);
+        QCOMPARE(value.get(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(seen, (std::vector<int>{1, 2}), 1000);
+    }
+
+    // A write from inside the change would be overwritten by the change's result: it stops the
+    // process instead of being lost.
+    void aWriteInsideModifyStopsTheProcess() {
+        const auto child = TestSupport::runDeathScenario("writeInsideModify");
+        QVERIFY(child.crashed);
+        QVERIFY2(child.standardError.contains(
+                     "a write of a published value inside the change of its own modify()"),
+                 qPrintable(child.standardError));
+    }
+
+    // A subscriber's entry goes when its subscription ends, not at the next value, so a sink that
+    // captures an owner of the publisher makes no cycle.
+    void aSinkGoesWithItsSubscription() {
+        QVERIFY(!sinkOutlivesItsSubscription(Published<int>(1)));
+        QVERIFY(!sinkOutlivesItsSubscription(EventStream<int>()));
+        QVERIFY(!sinkOutlivesItsSubscription(SyncPublished<int>(1)));
+    }
+
     void operatorsTransformPerSubscription() {
         Published<int> value(1);
         std::vector<QString> mapped;
         std::vector<int> evens, distinct;
         SubscriptionBag bag;
-        bag += value.publisher().map([](int v) { return QString::number(v * 10); }).subscribe(this, [&](const QString &s) {
-            mapped.push_back(s);
-        });
+        bag += value.publisher()
+                   .map([](int v) { return QString::number(v * 10); })
+                   .subscribe(this, [&](const QString &s) { mapped.push_back(s); });
         bag += value.publisher().filter([](int v) { return v % 2 == 0; }).subscribe(this, [&](const int &v) {
             evens.push_back(v);
         });
-        bag += value.publisher().removeDuplicates().subscribe(this, [&](const int &v) { distinct.push_back(v); });
+        bag += value.publisher().removeDuplicates().subscribe(this,
+                                                              [&](const int &v) { distinct.push_back(v); });
         for (int v : {1, 2, 2, 3, 4, 4})
             value.set(v);
         QTRY_COMPARE_WITH_TIMEOUT(int(mapped.size()), 7, 1000);

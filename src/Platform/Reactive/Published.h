@@ -19,6 +19,8 @@ public:
     void set(T value) { subject_->send(std::move(value), true); }
 
     // Reads the value, lets change() edit a copy and writes the result back: one write in all.
+    // change() may read this value (it sees the one before the change); a write to it from inside
+    // change() stops the process.
     template <typename F>
     void modify(F &&change) {
         subject_->modify(std::forward<F>(change));

@@ -10,7 +10,8 @@ namespace Platform {
 class [[nodiscard]] Subscription {
 public:
     Subscription() = default;
-    explicit Subscription(std::shared_ptr<void> token) : token_(std::move(token)) {}
+    explicit Subscription(std::shared_ptr<void> token)
+        : token_(std::move(token)) {}
 
     void cancel() { token_.reset(); }
     bool isActive() const { return bool(token_); }
@@ -24,6 +25,27 @@ public:
 private:
     std::shared_ptr<void> token_;
 };
+
+namespace detail {
+// The token a publisher hands out with a subscription: when the subscription's last handle goes, it
+// has the publisher drop the subscriber's entry at once (owner->remove(this)), so the sink is
+// released then, not at the publisher's next value. Owner::remove must not run subscribers' code.
+template <typename Owner>
+class EntryToken {
+public:
+    explicit EntryToken(std::weak_ptr<Owner> owner)
+        : owner_(std::move(owner)) {}
+    EntryToken(const EntryToken &) = delete;
+    EntryToken &operator=(const EntryToken &) = delete;
+    ~EntryToken() {
+        if (const auto owner = owner_.lock())
+            owner->remove(this);
+    }
+
+private:
+    std::weak_ptr<Owner> owner_;
+};
+} // namespace detail
 
 // The subscriptions of one owner, cancelled together when the bag is cleared or destroyed.
 class SubscriptionBag {

@@ -1,10 +1,13 @@
 #pragma once
 // An observable value for main-thread code that needs its subscribers updated before set()
 // returns: subscribe() delivers the current value at once, set() delivers to every subscriber
-// (a snapshot of the list, so a subscriber may subscribe or cancel during delivery). Main thread.
+// (a snapshot of the list, so a subscriber may subscribe or cancel during delivery). A subscriber's
+// entry, and with it its sink, goes as soon as its subscription ends. Main thread.
 #include "Platform/Reactive/Publisher.h"
 
 #include <QDebug>
+
+#include <algorithm>
 #include <vector>
 
 namespace Platform {
@@ -12,23 +15,35 @@ namespace Platform {
 template <typename T>
 class SyncPublished {
     struct Entry {
+        const void *key;
         std::weak_ptr<void> token;
         std::shared_ptr<const Sink<T>> sink;
     };
     struct State {
         T value;
         std::vector<Entry> entries;
+
+        // Drops the entry of a subscription that has ended (EntryToken).
+        void remove(const void *key) {
+            const auto entry =
+                std::find_if(entries.begin(), entries.end(), [key](const Entry &e) { return e.key == key; });
+            if (entry == entries.end())
+                return;
+            // Released once the list is whole again: the sink may own other subscriptions to this value.
+            const std::shared_ptr<const Sink<T>> sink = std::move(entry->sink);
+            entries.erase(entry);
+        }
     };
 
 public:
-    explicit SyncPublished(T initial = T{}) : state_(std::make_shared<State>(State{std::move(initial), {}})) {}
+    explicit SyncPublished(T initial = T{})
+        : state_(std::make_shared<State>(State{std::move(initial), {}})) {}
 
     const T &get() const { return state_->value; }
 
     void set(T value) {
         assertMainThread("SyncPublished::set");
         state_->value = std::move(value);
-        std::erase_if(state_->entries, [](const Entry &e) { return e.token.expired(); });
         const auto snapshot = state_->entries;
         const T current = state_->value;
         for (const auto &entry : snapshot)
@@ -38,8 +53,8 @@ public:
     Publisher<T> publisher() const {
         return Publisher<T>([state = state_](Sink<T> sink) {
             assertMainThread("SyncPublished::subscribe");
-            auto token = std::make_shared<char>();
-            state->entries.push_back({token, std::make_shared<const Sink<T>>(std::move(sink))});
+            auto token = std::make_shared<detail::EntryToken<State>>(state);
+            state->entries.push_back({token.get(), token, std::make_shared<const Sink<T>>(std::move(sink))});
             deliver(state->entries.back(), T(state->value));
             return Subscription(std::move(token));
         });
