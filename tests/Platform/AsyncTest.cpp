@@ -1,6 +1,7 @@
 #include "Platform/Async/AsyncMutex.h"
 #include "Platform/Async/AsyncStream.h"
 #include "Platform/Async/Clock.h"
+#include "Platform/Async/KeyedSharedTasks.h"
 #include "Platform/Async/SharedTask.h"
 #include "Platform/Async/TaskHandle.h"
 #include "Platform/Async/Worker.h"
@@ -345,6 +346,55 @@ private slots:
         pending.cancel();
         QTRY_VERIFY_WITH_TIMEOUT(patient->cancelled, 1000);
         QCOMPARE(clock.pendingSleepers(), 0);
+    }
+
+    // Callers of one key share its operation; a cancel ends it for its callers at once, while its
+    // body runs on; the next caller starts anew, and the old body's end leaves that one in place.
+    // Once ended, an operation is forgotten (its value freed).
+    void keyedSharedTasksShareByKeyAndForgetOnlyTheirOwn() {
+        ManualClock clock;
+        KeyedSharedTasks<QString, std::shared_ptr<int>> tasks;
+        int started = 0;
+        int ended = 0;
+        // The body ignores its stop token, as one does that is past its last cancellable step.
+        auto operation = [&](std::chrono::milliseconds duration) {
+            return [&, duration](std::stop_token) {
+                ++started;
+                return [](Clock &clock, std::chrono::milliseconds duration, int id,
+                          int &ended) -> QCoro::Task<std::shared_ptr<int>> {
+                    co_await clock.sleep(duration);
+                    ++ended;
+                    co_return std::make_shared<int>(id);
+                }(clock, duration, started, ended);
+            };
+        };
+
+        const auto first = tasks.join("a", operation(10ms));
+        QVERIFY(tasks.join("a", operation(10ms)) == first);
+        const auto other = tasks.join("b", operation(10ms));
+        QVERIFY(!(other == first));
+        QCOMPARE(started, 2);
+
+        tasks.cancel("a");
+        QVERIFY_THROWS_EXCEPTION(CancelledError, awaitTask(first.wait()));
+        auto second = std::make_optional(tasks.join("a", operation(50ms)));
+        QCOMPARE(started, 3);
+        clock.advance(20ms); // the cancelled body and "b" end
+        QCOMPARE(*awaitTask(other.wait()), 2);
+        QVERIFY(tasks.join("a", operation(10ms)) == *second);
+        QCOMPARE(started, 3);
+
+        clock.advance(50ms);
+        const std::weak_ptr<int> value = awaitTask(second->wait());
+        second.reset();
+        // The table held the value only until it forgot the ended operation.
+        QTRY_VERIFY_WITH_TIMEOUT(value.expired(), 1000);
+        const auto third = tasks.join("a", operation(10ms));
+        QCOMPARE(started, 4);
+        tasks.cancelAll();
+        QVERIFY_THROWS_EXCEPTION(CancelledError, awaitTask(third.wait()));
+        clock.advance(10ms);
+        QTRY_COMPARE_WITH_TIMEOUT(ended, 4, 1000);
     }
 
     void asyncStreamDeliversValuesThenEnd() {

@@ -27,6 +27,8 @@ public:
     }
 
     bool isValid() const { return bool(state_); }
+    // The same operation.
+    bool operator==(const SharedTask &) const = default;
     bool isFinished() const { return state_ && state_->finished; }
 
     // The operation's value (or its exception); a waiter that comes after the end gets it at once.
@@ -48,7 +50,8 @@ private:
         std::vector<std::shared_ptr<Wakeup>> waiters;
     };
 
-    static void complete(const std::shared_ptr<State> &state, std::optional<T> value, std::exception_ptr error) {
+    static void complete(const std::shared_ptr<State> &state, std::optional<T> value,
+                         std::exception_ptr error) {
         if (state->finished)
             return;
         state->finished = true;
