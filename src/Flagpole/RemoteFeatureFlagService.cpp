@@ -48,54 +48,45 @@ void RemoteFeatureFlagService::loadFlags() {
     Platform::spawn(refreshCachedFlags());
 }
 
+QCoro::Task<std::optional<QHash<QString, bool>>> RemoteFeatureFlagService::checkFlags(QString failureText) {
+    const std::stop_token stop = accountChecks_.get_token();
+    std::optional<QHash<QString, bool>> fetched;
+    try {
+        fetched = flags(co_await api_->accountStatus());
+    } catch (const Platform::CancelledError &) {
+        co_return std::nullopt;
+    } catch (...) {
+        hooks_.log->error(failureText, std::current_exception());
+        co_return std::nullopt;
+    }
+    if (stop.stop_requested())
+        co_return std::nullopt;
+    co_return fetched;
+}
+
 QCoro::Task<void> RemoteFeatureFlagService::refreshCachedFlags() {
     const auto self = shared_from_this();
-    const std::uint64_t generation = generation_;
-    AccountStatusFeatures status;
-    try {
-        status = co_await api_->accountStatus();
-    } catch (...) {
-        hooks_.log->error(QStringLiteral("Could not load the flags"), std::current_exception());
-        co_return;
-    }
-    if (generation != generation_)
-        co_return;
-    storeInCache(flags(status));
+    if (const auto fetched = co_await checkFlags(QStringLiteral("Could not load the flags")))
+        storeInCache(*fetched);
 }
 
 QCoro::Task<void> RemoteFeatureFlagService::forceReloadAllFlags() {
     const auto self = shared_from_this();
     hooks_.log->debug(QStringLiteral("Force reloading all feature flags."));
-    const std::uint64_t generation = generation_;
-    AccountStatusFeatures status;
-    try {
-        status = co_await api_->accountStatus();
-    } catch (...) {
-        hooks_.log->error(QStringLiteral("Could not force-reload the flags"), std::current_exception());
+    auto fetched = co_await checkFlags(QStringLiteral("Could not force-reload the flags"));
+    if (!fetched)
         co_return;
-    }
-    if (generation != generation_)
-        co_return;
-    QHash<QString, bool> fetched = flags(status);
-    storeInCache(fetched);
-    replaceLoadedFlags(std::move(fetched));
+    storeInCache(*fetched);
+    replaceLoadedFlags(std::move(*fetched));
 }
 
 QCoro::Task<void> RemoteFeatureFlagService::forceReload(RemoteFeatureFlagKey key) {
     const auto self = shared_from_this();
     const QString name = rawValue(key);
-    const std::uint64_t generation = generation_;
-    AccountStatusFeatures status;
-    try {
-        status = co_await api_->accountStatus();
-    } catch (...) {
-        hooks_.log->error(QStringLiteral("Could not force reload flag ") + name, std::current_exception());
+    const auto fetched = co_await checkFlags(QStringLiteral("Could not force reload flag ") + name);
+    if (!fetched)
         co_return;
-    }
-    if (generation != generation_)
-        co_return;
-    const QHash<QString, bool> fetched = flags(status);
-    if (const auto it = fetched.constFind(name); it != fetched.constEnd()) {
+    if (const auto it = fetched->constFind(name); it != fetched->constEnd()) {
         hooks_.log->debug(QStringLiteral("Flag ") + name + QStringLiteral(" refreshed successfully"));
         cache_.setFlag(name, *it);
         std::lock_guard lock(mutex_);
@@ -113,7 +104,7 @@ bool RemoteFeatureFlagService::boolFor(RemoteFeatureFlagKey key) const {
 }
 
 void RemoteFeatureFlagService::reset() {
-    ++generation_;
+    std::exchange(accountChecks_, std::stop_source()).request_stop();
     cache_.reset();
 }
 

@@ -4,10 +4,10 @@
 // refreshes the cache in the background for the next one; only a force reload (after every login)
 // fetches and applies new values at once.
 //
-// reset() at logout starts a new generation: a check that was already on its way when the user
-// signed out belongs to the previous account, so its answer is dropped rather than cached for the
-// next user. The values in memory are swapped under a lock, so boolFor() may be called from any
-// thread; everything else runs on the main thread.
+// reset() at logout stops the checks on their way: a check that the user's sign-out overtook belongs
+// to the previous account, so its answer is dropped rather than cached for the next user. A failed
+// check is logged, a cancelled one is not. The values in memory are swapped under a lock, so
+// boolFor() may be called from any thread; everything else runs on the main thread.
 #include "Flagpole/AccountStatusFetcher.h"
 #include "Flagpole/FeatureFlagHooks.h"
 #include "Flagpole/FeatureFlagService.h"
@@ -16,9 +16,10 @@
 
 #include <QHash>
 
-#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <stop_token>
 
 namespace Flagpole {
 
@@ -45,6 +46,9 @@ public:
     static QHash<QString, bool> flags(const AccountStatusFeatures &status);
 
 private:
+    // The switch values of a fresh account status check; nothing when it failed (logged with
+    // failureText), was cancelled, or was overtaken by reset().
+    QCoro::Task<std::optional<QHash<QString, bool>>> checkFlags(QString failureText);
     QCoro::Task<void> refreshCachedFlags();
     void storeInCache(const QHash<QString, bool> &flags);
     void replaceLoadedFlags(QHash<QString, bool> flags);
@@ -52,7 +56,8 @@ private:
     std::shared_ptr<AccountStatusFetcher> api_;
     FeatureFlagHooks hooks_;
     RemoteFeatureFlagCache cache_;
-    std::uint64_t generation_ = 0;
+    // Stopped and replaced by reset(): the checks of the signed-in account.
+    std::stop_source accountChecks_;
     mutable std::mutex mutex_;
     QHash<QString, bool> loadedFlags_;
 };

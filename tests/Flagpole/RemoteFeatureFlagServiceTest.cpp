@@ -165,6 +165,38 @@ private slots:
         QCOMPARE(f.suite(cacheSuite)->boolValue(prompt), std::optional(true));
     }
 
+    // A check cancelled under way is no failure: nothing is logged but the reload's own note.
+    void aCancelledCheckLogsNoError_data() {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<QStringList>("logs");
+        QTest::newRow("background refresh") << 0 << QStringList{};
+        QTest::newRow("force reload of all") << 1 << QStringList{"debug Force reloading all feature flags."};
+        QTest::newRow("force reload of one") << 2 << QStringList{};
+    }
+
+    void aCancelledCheckLogsNoError() {
+        QFETCH(int, operation);
+        QFETCH(QStringList, logs);
+        FlagFixture f;
+        const auto service = f.remoteService();
+        f.accountStatus->answer = [] { return defaultAccount({QStringLiteral("prompt_suggestions")}); };
+        awaitTask(service->forceReloadAllFlags());
+        f.logger->clear();
+        f.accountStatus->answer = []() -> AccountStatusFeatures { throw Platform::CancelledError(); };
+
+        if (operation == 0) {
+            service->loadFlags();
+            QTRY_COMPARE_WITH_TIMEOUT(f.accountStatus->calls, 2, 2000);
+            QCoreApplication::sendPostedEvents();
+        } else {
+            awaitTask(operation == 1 ? service->forceReloadAllFlags()
+                                     : service->forceReload(RemoteFeatureFlagKey::promptSuggestions));
+        }
+        QCOMPARE(f.logLines(), logs);
+        QCOMPARE(switchedOn(*service), QStringList{prompt});
+        QCOMPARE(f.suite(cacheSuite)->boolValue(prompt), std::optional(true));
+    }
+
     // Logout while a check is on its way: its answer belongs to the previous account.
     void aCheckStartedBeforeResetIsDropped() {
         FlagFixture f;
