@@ -239,7 +239,11 @@ private slots:
         std::optional<UserResponse> user;
         const auto error = runMe(user);
         QCOMPARE(!error, succeeds);
-        QCOMPARE(emulator_.server->requests(QStringLiteral("me")).size(), requests);
+        // Qt itself sends a request again, once, when a reused connection breaks before it has read
+        // the answer's head; on a loaded machine the cut can land there.
+        const qsizetype sent = emulator_.server->requests(QStringLiteral("me")).size();
+        QVERIFY2(sent == requests || (failure == u"drop" && sent == requests + 1),
+                 qPrintable(QString::number(sent)));
         QCOMPARE(waits_, waits);
         if (failure == u"drop" && !succeeds)
             QCOMPARE(as<TransportError>(error)->kind(), TransportError::Kind::connectionLost);

@@ -224,7 +224,10 @@ private slots:
         const Response response = route == u"stream" ? client->send("POST", client->api(path), stream)
                                                      : client->get(client->api(path));
         QCOMPARE(response.status, 200);
-        QCOMPARE(response.error, QNetworkReply::RemoteHostClosedError);
+        // Qt 6.4 sometimes takes a chunked body cut off by its server for a whole one; a body with a
+        // length always fails.
+        if (route != u"stream" || response.error != QNetworkReply::NoError)
+            QCOMPARE(response.error, QNetworkReply::RemoteHostClosedError);
         QVERIFY2(response.body.size() <= 40, response.body);
     }
 
