@@ -115,14 +115,17 @@ inline QString inlineColons(int n) {
 
 inline QString referenceParagraph(int n) {
     const int a = n % 40 + 1, b = (n * 7) % 40 + 1;
-    return QStringLiteral(
-               "The guide for %1 explains the options in detail; see [the setup notes][%2] and [the "
-               "troubleshooting page][%3]. Most people only need [defaults][%2] and the section on "
-               "[%4] before they start.\n\n")
-        .arg(topic(n))
-        .arg(a)
-        .arg(b)
-        .arg(n % 2 ? QStringLiteral("logging") : QStringLiteral("retries"));
+    QString text =
+        QStringLiteral("The guide for %1 explains the options in detail; see [the setup notes][%2] and [the "
+                       "troubleshooting page][%3]. Most people only need [defaults][%2] before they start.")
+            .arg(topic(n))
+            .arg(a)
+            .arg(b);
+    // A few paragraphs name a section by its own title.
+    if (n % 10 == 0)
+        text += QStringLiteral(" The section on [%1] covers the rest.")
+                    .arg(n % 20 ? QStringLiteral("logging") : QStringLiteral("retries"));
+    return text + QStringLiteral("\n\n");
 }
 
 inline QString tableAfterList(int n) {

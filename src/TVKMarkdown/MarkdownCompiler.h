@@ -21,8 +21,8 @@ struct MarkdownLink {
 };
 
 // Returns the text that replaces a link's text, or nothing to leave the link to the compiler.
-using CustomLinkParser =
-    std::function<std::optional<StyledText>(const MarkdownLink &link, const StyledText &text, const MarkdownOptions &options)>;
+using CustomLinkParser = std::function<std::optional<StyledText>(
+    const MarkdownLink &link, const StyledText &text, const MarkdownOptions &options)>;
 
 class MarkdownCompiler {
 public:

@@ -4,9 +4,10 @@
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
 // The parser's and nodes' structures, which the package installs for extensions: the parser's open
-// document while lines are fed, and node positions to set on a node made in place of another.
+// document while lines are fed and its reference map, and the nodes' open state and positions.
 #include <cmark-gfm/node.h>
 #include <cmark-gfm/parser.h>
+#include <cmark-gfm/references.h>
 
 #include <QSet>
 
@@ -38,8 +39,7 @@ bool isTable(cmark_node *node) {
     return kindOf(node) == NodeKind::Table;
 }
 
-// The line of a table's delimiter row: the parser keeps no node for it, and the header row's
-// position is wrong for a table carved from the end of a paragraph, but the body rows' are right.
+// The line of a table's delimiter row, which the parser keeps no node for.
 int delimiterLine(cmark_node *table) {
     cmark_node *header = cmark_node_first_child(table);
     cmark_node *firstRow = header ? cmark_node_next(header) : nullptr;
@@ -169,17 +169,101 @@ void replaceBySource(cmark_node *table, const QByteArray &utf8, const QList<qsiz
 
 } // namespace
 
+namespace {
+
+// The definitions of the parse that is finishing on this thread, read from the parser when it has
+// resolved every link, before it forgets them.
+thread_local ReferenceDefinitions *collectedDefinitions = nullptr;
+
+cmark_node *collectDefinitions(cmark_syntax_extension *, cmark_parser *parser, cmark_node *) {
+    if (!collectedDefinitions || !parser->refmap)
+        return nullptr;
+    // Entries of one label that come later lose; the map lists them newest first.
+    QMap<QByteArray, unsigned> ages;
+    for (cmark_map_entry *entry = parser->refmap->refs; entry; entry = entry->next) {
+        const QByteArray label(reinterpret_cast<const char *>(entry->label));
+        if (ages.contains(label) && ages.value(label) < entry->age)
+            continue;
+        ages.insert(label, entry->age);
+        const auto *reference = reinterpret_cast<const cmark_reference *>(entry);
+        collectedDefinitions->insert(
+            label,
+            ReferenceDefinition{
+                QByteArray(reinterpret_cast<const char *>(reference->url.data), reference->url.len),
+                QByteArray(reinterpret_cast<const char *>(reference->title.data), reference->title.len)});
+    }
+    return nullptr;
+}
+
+cmark_syntax_extension *definitionsProbe() {
+    static cmark_syntax_extension *probe = [] {
+        cmark_syntax_extension *made = cmark_syntax_extension_new("vantrel-definitions");
+        cmark_syntax_extension_set_postprocess_func(made, collectDefinitions);
+        return made;
+    }();
+    return probe;
+}
+
+struct ParserDeleter {
+    void operator()(cmark_parser *parser) const { cmark_parser_free(parser); }
+};
+
+thread_local std::unique_ptr<cmark_parser, ParserDeleter> parserOfThread;
+
+// One parser per thread, used again: finishing a parse leaves it ready for the next, extensions
+// attached. A streamed reply parses on every update.
+cmark_parser *threadParser() {
+    if (!parserOfThread) {
+        parserOfThread.reset(newParser());
+        cmark_parser_attach_syntax_extension(parserOfThread.get(), definitionsProbe());
+    }
+    return parserOfThread.get();
+}
+
+// Drops a parse left half fed.
+void discardThreadParser() {
+    parserOfThread.reset();
+}
+
+bool isOpen(cmark_node *node) {
+    return node->flags & CMARK_NODE__OPEN;
+}
+
+// What the complete lines have closed: the leading closed top-level blocks, and the closed items of
+// an open list after them.
+void recordClosed(cmark_node *document, DocumentParse &parse) {
+    parse.closedBlocks = 0;
+    parse.closedItems = 0;
+    cmark_node *block = cmark_node_first_child(document);
+    for (; block && !isOpen(block); block = cmark_node_next(block))
+        ++parse.closedBlocks;
+    if (block && cmark_node_get_type(block) == CMARK_NODE_LIST) {
+        for (cmark_node *item = cmark_node_first_child(block); item && !isOpen(item);
+             item = cmark_node_next(item))
+            ++parse.closedItems;
+    }
+}
+
+} // namespace
+
 DocumentPtr parseMarkdown(const QByteArray &utf8) {
+    return parseDocument(utf8).document;
+}
+
+DocumentParse parseDocument(const QByteArray &utf8, const QSet<int> &knownCapped) {
     const QList<qsizetype> starts = lineStartsOf(utf8);
-    QSet<int> capped; // delimiter lines of the tables over the cap
+    QSet<int> capped = knownCapped; // delimiter lines of the tables over the cap
     for (;;) {
         const QByteArray input = capped.isEmpty() ? utf8 : withNarrowedTables(utf8, starts, capped);
         const QList<qsizetype> inputStarts = capped.isEmpty() ? starts : lineStartsOf(input);
-        cmark_parser *parser = newParser();
+        cmark_parser *parser = threadParser();
+        DocumentParse parse;
         TableWatch watch;
         int overCap = 0;
         // Fed line by line, so a table over the cap is seen when it crosses it, not once built.
         for (int line = 1; line <= inputStarts.size() && !overCap; ++line) {
+            if (line == inputStarts.size())
+                recordClosed(parser->root, parse);
             const qsizetype begin = inputStarts.at(line - 1);
             const qsizetype end = line < inputStarts.size() ? inputStarts.at(line) : input.size();
             cmark_parser_feed(parser, input.constData() + begin, size_t(end - begin));
@@ -187,14 +271,15 @@ DocumentPtr parseMarkdown(const QByteArray &utf8) {
         }
         if (overCap) {
             capped.insert(overCap);
-            cmark_parser_free(parser);
+            discardThreadParser();
             continue;
         }
-        DocumentPtr document(cmark_parser_finish(parser));
-        cmark_parser_free(parser);
+        collectedDefinitions = &parse.definitions;
+        parse.document.reset(cmark_parser_finish(parser));
+        collectedDefinitions = nullptr;
         if (!capped.isEmpty()) {
             QList<cmark_node *> tables;
-            cmark_iter *iter = cmark_iter_new(document.get());
+            cmark_iter *iter = cmark_iter_new(parse.document.get());
             cmark_event_type event;
             while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
                 cmark_node *node = cmark_iter_get_node(iter);
@@ -205,7 +290,8 @@ DocumentPtr parseMarkdown(const QByteArray &utf8) {
             for (cmark_node *table : tables)
                 replaceBySource(table, utf8, starts);
         }
-        return document;
+        parse.cappedTables = std::move(capped);
+        return parse;
     }
 }
 
@@ -325,6 +411,14 @@ QList<MarkdownTable::Cell> cellsOf(cmark_node *row) {
 }
 
 } // namespace
+
+int tableHeaderLine(cmark_node *table) {
+    return delimiterLine(table) - 1;
+}
+
+MarkdownTable::Row rowFrom(cmark_node *row) {
+    return MarkdownTable::Row{cellsOf(row)};
+}
 
 MarkdownTable tableFrom(cmark_node *table) {
     MarkdownTable result;

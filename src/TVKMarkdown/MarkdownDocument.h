@@ -2,8 +2,10 @@
 // The cmark-gfm document tree as the compiler reads it: parsing with the options and extensions the
 // replies are written for, and the node kinds the compiler tells apart. Internal to the module.
 #include "TVKMarkdown/MarkdownResult.h"
+#include "TVKMarkdown/ReferenceDefinitions.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -27,6 +29,25 @@ inline constexpr qsizetype kMaxTableCells = 100'000;
 // a bare web address stays plain text); tables over kMaxTableCells replaced as said there. Any
 // thread.
 DocumentPtr parseMarkdown(const QByteArray &utf8);
+
+// A parse as parseMarkdown's, with what a streamed reply needs to know of it.
+struct DocumentParse {
+    DocumentPtr document;
+    // How many leading top-level blocks the text's complete lines (all but its last line) closed:
+    // the parser has them whole, and nothing written after them can change them, but what
+    // definitions their links find.
+    int closedBlocks = 0;
+    // When the block after those is a list that the complete lines left open: how many of its
+    // items they closed.
+    int closedItems = 0;
+    // The link reference definitions the parser recorded.
+    ReferenceDefinitions definitions;
+    // The delimiter lines of the tables over the cap.
+    QSet<int> cappedTables;
+};
+// `capped`: delimiter lines of tables known to be over the cap, in a text that has only grown since:
+// they are not built to find that out again.
+DocumentParse parseDocument(const QByteArray &utf8, const QSet<int> &capped = {});
 
 enum class NodeKind {
     Document,
@@ -57,5 +78,10 @@ QString literalOf(cmark_node *node);
 
 // The head and body of a table node; each cell as its plain text.
 MarkdownTable tableFrom(cmark_node *table);
+// One row of a table node.
+MarkdownTable::Row rowFrom(cmark_node *row);
+// The line of a table's header row. The parser's position of a table carved from the end of a
+// paragraph, and of its header row, is the paragraph's; its body rows' are right.
+int tableHeaderLine(cmark_node *table);
 
 } // namespace TVKMarkdown::detail

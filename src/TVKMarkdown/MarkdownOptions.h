@@ -10,7 +10,14 @@
 
 namespace TVKMarkdown {
 
-enum class LineBreakMode { WordWrapping = 0, CharWrapping, Clipping, TruncatingHead, TruncatingTail, TruncatingMiddle };
+enum class LineBreakMode {
+    WordWrapping = 0,
+    CharWrapping,
+    Clipping,
+    TruncatingHead,
+    TruncatingTail,
+    TruncatingMiddle
+};
 
 struct MarkdownOptions {
     FontSpec font = FontSpec::preferred(TextStyle::Body);

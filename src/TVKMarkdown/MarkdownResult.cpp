@@ -7,8 +7,8 @@ namespace TVKMarkdown {
 namespace {
 
 QString csvField(const QString &text) {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
-        && !text.contains(QLatin1Char('\r')))
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
+        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
         return text;
     QString quoted = text;
     quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
@@ -63,7 +63,10 @@ void appendItems(MarkdownItems &list, const MarkdownItems &child) {
 }
 
 void appendText(MarkdownItems &list, const StyledText &text) {
-    appendItems(list, MarkdownItems{MarkdownItem{text}});
+    if (!list.isEmpty() && list.last().isText())
+        std::get<StyledText>(list.last().value).append(text);
+    else
+        list.append(MarkdownItem{text});
 }
 
 } // namespace TVKMarkdown

@@ -70,8 +70,11 @@ using MarkdownItems = QList<MarkdownItem>;
 class MarkdownResult {
 public:
     MarkdownResult() = default;
-    explicit MarkdownResult(MarkdownItems items) : kept_(std::move(items)) {}
-    MarkdownResult(MarkdownItems kept, MarkdownItems rest) : kept_(std::move(kept)), rest_(std::move(rest)) {}
+    explicit MarkdownResult(MarkdownItems items)
+        : kept_(std::move(items)) {}
+    MarkdownResult(MarkdownItems kept, MarkdownItems rest)
+        : kept_(std::move(kept))
+        , rest_(std::move(rest)) {}
 
     MarkdownItems items() const { return rest_.isEmpty() ? kept_ : kept_ + rest_; }
     void setItems(MarkdownItems items) {

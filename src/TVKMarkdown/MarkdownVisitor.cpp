@@ -89,7 +89,9 @@ struct MarkdownVisitor::Frame {
 
 MarkdownVisitor::MarkdownVisitor(const MarkdownOptions &options,
                                  const QList<CustomLinkParser> &customLinkParsers)
-    : context_(options, customLinkParsers) {}
+    : context_(options, customLinkParsers)
+    , newline_(plainRun(context_, kNewline))
+    , paragraphBreak_(plainRun(context_, kParagraphBreak)) {}
 
 MarkdownItems MarkdownVisitor::visit(cmark_node *root, bool withOwnSeparator, int listAncestors) const {
     return walk(root, withOwnSeparator, listAncestors, false);
@@ -304,11 +306,11 @@ void MarkdownVisitor::addSeparator(MarkdownItems &items, const Frame &frame) con
     switch (frame.kind) {
     case NodeKind::Paragraph:
     case NodeKind::List:
-        appendText(items, plainRun(context_, frame.listAncestors > 0 ? kNewline : kParagraphBreak));
+        appendText(items, frame.listAncestors > 0 ? newline_ : paragraphBreak_);
         return;
     case NodeKind::Heading:
     case NodeKind::BlockQuote:
-        appendText(items, plainRun(context_, kParagraphBreak));
+        appendText(items, paragraphBreak_);
         return;
     default:
         return;
@@ -328,7 +330,7 @@ MarkdownItems MarkdownVisitor::finish(Frame &frame, bool withOwnSeparator) const
     case NodeKind::Item:
         items = std::move(frame.items);
         if (cmark_node_next(frame.node))
-            appendText(items, plainRun(context_, kNewline));
+            appendText(items, newline_);
         return items;
     case NodeKind::List:
         items = frame.flattened ? std::move(frame.items) : listItems(frame);
@@ -432,15 +434,17 @@ MarkdownItems MarkdownVisitor::quoteItems(Frame &frame) const {
     return items;
 }
 
-std::optional<StyledText> MarkdownVisitor::topLevelSeparator(NodeKind block, NodeKind next) const {
+std::optional<StyledText> MarkdownVisitor::separatorBetween(NodeKind block, NodeKind next,
+                                                            int listAncestors) const {
     if (isBlockWithoutSeparatorBefore(next))
         return std::nullopt;
     switch (block) {
     case NodeKind::Paragraph:
     case NodeKind::List:
+        return listAncestors > 0 ? newline_ : paragraphBreak_;
     case NodeKind::Heading:
     case NodeKind::BlockQuote:
-        return plainRun(context_, kParagraphBreak);
+        return paragraphBreak_;
     default:
         return std::nullopt;
     }

@@ -23,6 +23,8 @@ public:
     // is past it, so the tree and the items are not held in full at once.
     MarkdownItems consume(cmark_node *document) const;
 
+    const StyleContext &styles() const { return context_; }
+
     // How a list marks its items: numbers from start (or bullets), the tab stops of its depth and
     // widest label, the direction of its first item.
     struct ListLayout {
@@ -39,9 +41,9 @@ public:
     void appendListItem(MarkdownItems &items, const ListLayout &layout, qsizetype index,
                         const MarkdownItems &item) const;
 
-    // The separator a top-level block of kind block adds before a next block of kind next; nothing
-    // when it adds none.
-    std::optional<StyledText> topLevelSeparator(NodeKind block, NodeKind next) const;
+    // The separator a block of kind block adds before a next block of kind next, both children of a
+    // document or list item with listAncestors lists around; nothing when it adds none.
+    std::optional<StyledText> separatorBetween(NodeKind block, NodeKind next, int listAncestors = 0) const;
 
 private:
     struct Frame;
@@ -60,6 +62,9 @@ private:
     void addSeparator(MarkdownItems &items, const Frame &frame) const;
 
     StyleContext context_;
+    // The separators, made once: a walk adds one after most blocks.
+    StyledText newline_;
+    StyledText paragraphBreak_;
 };
 
 // Post-processing of a full item list: trims the line breaks next to images, drops empty texts.

@@ -1,18 +1,30 @@
 #pragma once
 // StreamingMarkdownCompiler: compiles a reply that grows while it streams. Every update gives
-// exactly what MarkdownCompiler::result gives for the whole text, but only the blocks that can
-// still change are parsed again: the top-level blocks before a safe cut are compiled once and kept.
+// exactly what MarkdownCompiler::result gives for the whole text (but for a long paragraph, below),
+// and only the blocks that can still change are parsed again: the top-level blocks before a cut are
+// compiled once and kept.
 //
-// A cut lies at the start of a top-level block that begins in the first column after a blank line;
-// nothing written after such a line can reach back across it, except:
-//   - a list before the cut, which a later item could continue: the cut needs a line that cannot
-//     start a list item;
-//   - link reference definitions, which act on the whole document: while the part still parsed
-//     holds "]:" outside code, the whole text is compiled (results stay exact, only slower).
-// A reply that is one long list or table would still be parsed whole on every update: in a list
-// or table that the text ends in, the items or rows followed by a complete line of the next one are
-// finished and kept as well. The last line is never before a cut, so a typing mark that moves with
-// the end of the text costs nothing more.
+// The parser itself says where a cut may go: a top-level block that the complete lines of the text
+// closed is whole, and nothing written after it can change it. One more: a list, followed by a
+// blank line and a last line that starts in the first column and can no longer become an item of
+// the list, has ended too. What follows a kept block is parsed on its own, as the parser would
+// after it.
+//
+// Links may name a definition anywhere in the reply. The definitions of the kept text are parsed
+// again before the rest; a kept block whose links could name a definition that appears or changes
+// later is compiled again by itself with the definitions then in force.
+//
+// A reply that is one long list or table would still be parsed whole on every update: in a list or
+// table that the text ends in, the items the complete lines closed, or the rows followed by a
+// complete line of the next one, are finished and kept as well; and the last item of such a list,
+// while its lines stay indented inside it, is followed as a document of its own, so a long list
+// nested in it keeps its finished items too.
+//
+// One paragraph can still grow without end: once the paragraph the reply ends in passes
+// BlockStream::kLongParagraph characters, its new text shows unstyled (each new line is only checked
+// to go on with the paragraph) until the paragraph ends or finish() says the reply is complete; then
+// it is styled once. Only then does the result differ from a full compile.
+//
 // Text that does not extend the kept part starts afresh; that check is an exact compare of the kept
 // text, the one part of an update whose cost grows with the reply.
 #include "TVKMarkdown/MarkdownCompiler.h"
@@ -29,9 +41,13 @@ public:
     StreamingMarkdownCompiler &operator=(StreamingMarkdownCompiler &&) noexcept;
 
     MarkdownResult update(const QString &markdown);
+    // The reply is complete: exactly what a full compile gives, a long paragraph's end styled too.
+    MarkdownResult finish(const QString &markdown);
 
-    // How many characters of the last text were kept compiled (for tests and measurements).
+    // How many characters of the last text were kept compiled, and how many the last update parsed
+    // (for tests and measurements).
     qsizetype committedLength() const;
+    qsizetype parsedLength() const;
 
 private:
     struct State;

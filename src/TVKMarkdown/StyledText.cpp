@@ -102,41 +102,51 @@ QList<TextRun> StyledText::runs() const {
 qsizetype StyledText::length() const {
     qsizetype total = open_.text.size();
     for (const auto &chunk : chunks_)
-        total += chunk->text.size();
+        total += chunk->length;
     return total;
 }
 
 QString StyledText::plainText() const {
-    if (chunks_.isEmpty())
-        return open_.text;
     QString text;
     text.reserve(length());
-    for (const auto &chunk : chunks_)
-        text += chunk->text;
-    text += open_.text;
+    forEachRun([&text](QStringView run, const SharedAttributes &) { text += run; });
     return text;
+}
+
+StyledText::SharedChunk StyledText::Chunk::leaf(QString text, QList<Span> spans) {
+    auto chunk = std::make_shared<Chunk>();
+    chunk->length = text.size();
+    chunk->weight = spans.size() + text.size() / 64;
+    chunk->text = std::move(text);
+    chunk->spans = std::move(spans);
+    return chunk;
+}
+
+StyledText::SharedChunk StyledText::Chunk::joined(SharedChunk head, SharedChunk tail) {
+    auto chunk = std::make_shared<Chunk>();
+    chunk->length = head->length + tail->length;
+    chunk->weight = head->weight + tail->weight;
+    chunk->head = std::move(head);
+    chunk->tail = std::move(tail);
+    return chunk;
 }
 
 void StyledText::appendChunk(SharedChunk chunk) {
     chunks_.append(std::move(chunk));
     // Chunks shrink towards the end: a chunk as large as the one before joins it. A long text so
-    // holds a number of chunks that grows with the logarithm of its size, and each character is
-    // copied that many times at most.
-    while (chunks_.size() >= 2 && chunks_.last()->weight() >= chunks_.at(chunks_.size() - 2)->weight()) {
-        Chunk joined = *chunks_.at(chunks_.size() - 2);
-        const Chunk &last = *chunks_.last();
-        joined.text += last.text;
-        joined.spans += last.spans;
-        chunks_.removeLast();
-        chunks_.last() = std::make_shared<const Chunk>(std::move(joined));
+    // holds a number of chunks that grows with the logarithm of its size, and joined chunks nest
+    // about as deep.
+    while (chunks_.size() >= 2 && chunks_.last()->weight >= chunks_.at(chunks_.size() - 2)->weight) {
+        SharedChunk tail = chunks_.takeLast();
+        chunks_.last() = Chunk::joined(chunks_.last(), std::move(tail));
     }
 }
 
 void StyledText::sealOpenChunk() {
     if (open_.text.isEmpty())
         return;
-    appendChunk(std::make_shared<const Chunk>(std::move(open_)));
-    open_ = Chunk{};
+    appendChunk(Chunk::leaf(std::move(open_.text), std::move(open_.spans)));
+    open_ = OpenChunk{};
 }
 
 void StyledText::openSpan(qsizetype length, const SharedAttributes &attributes) {
@@ -178,8 +188,7 @@ void StyledText::prepend(QStringView text, const SharedAttributes &attributes) {
     if (text.isEmpty())
         return;
     if (!chunks_.isEmpty()) {
-        chunks_.prepend(
-            std::make_shared<const Chunk>(Chunk{text.toString(), {Span{text.size(), attributes}}}));
+        chunks_.prepend(Chunk::leaf(text.toString(), {Span{text.size(), attributes}}));
         return;
     }
     if (!open_.spans.isEmpty() && sameAttributes(open_.spans.first().attributes, attributes))
@@ -213,34 +222,68 @@ void StyledText::transformAttributes(const std::function<void(TextAttributes &)>
     });
 }
 
+const QString &StyledText::edgeText(const Chunk &chunk, bool leading) {
+    const Chunk *at = &chunk;
+    while (!at->isLeaf())
+        at = leading ? at->head.get() : at->tail.get();
+    return at->text;
+}
+
+StyledText::SharedChunk StyledText::withoutEdge(const SharedChunk &chunk, bool leading, qsizetype count) {
+    if (!chunk->isLeaf()) {
+        // Only the path to the edge is made anew; the rest stays shared.
+        const SharedChunk &edge = leading ? chunk->head : chunk->tail;
+        const SharedChunk &other = leading ? chunk->tail : chunk->head;
+        SharedChunk trimmed = withoutEdge(edge, leading, count);
+        if (!trimmed)
+            return other;
+        return leading ? Chunk::joined(std::move(trimmed), other) : Chunk::joined(other, std::move(trimmed));
+    }
+    if (count >= chunk->text.size())
+        return nullptr;
+    QString text = chunk->text;
+    QList<Span> spans = chunk->spans;
+    text.remove(leading ? 0 : text.size() - count, count);
+    for (qsizetype left = count; left > 0;) {
+        Span &span = leading ? spans.first() : spans.last();
+        const qsizetype taken = qMin(left, span.length);
+        span.length -= taken;
+        left -= taken;
+        if (span.length == 0)
+            leading ? spans.removeFirst() : spans.removeLast();
+    }
+    return Chunk::leaf(std::move(text), std::move(spans));
+}
+
 void StyledText::trimNewlines(bool leading) {
     while (!isEmpty()) {
-        // The edge lives in the open chunk, or in a shared chunk that is copied to change it.
+        // The edge lives in the open chunk, or in a shared chunk whose edge is made anew.
         const bool inOpen = leading ? chunks_.isEmpty() : !open_.text.isEmpty();
-        const Chunk &edge = inOpen ? open_ : *(leading ? chunks_.first() : chunks_.last());
-        const QString &text = edge.text;
+        const QString &text =
+            inOpen ? open_.text : edgeText(*(leading ? chunks_.first() : chunks_.last()), leading);
         qsizetype count = 0;
         while (count < text.size() && text.at(leading ? count : text.size() - 1 - count) == QLatin1Char('\n'))
             ++count;
         if (count == 0)
             return;
         const bool emptied = count == text.size();
-        Chunk chunk = edge;
-        chunk.text.remove(leading ? 0 : text.size() - count, count);
-        for (qsizetype left = count; left > 0;) {
-            Span &span = leading ? chunk.spans.first() : chunk.spans.last();
-            const qsizetype taken = qMin(left, span.length);
-            span.length -= taken;
-            left -= taken;
-            if (span.length == 0)
-                leading ? chunk.spans.removeFirst() : chunk.spans.removeLast();
+        if (inOpen) {
+            open_.text.remove(leading ? 0 : open_.text.size() - count, count);
+            for (qsizetype left = count; left > 0;) {
+                Span &span = leading ? open_.spans.first() : open_.spans.last();
+                const qsizetype taken = qMin(left, span.length);
+                span.length -= taken;
+                left -= taken;
+                if (span.length == 0)
+                    leading ? open_.spans.removeFirst() : open_.spans.removeLast();
+            }
+        } else {
+            SharedChunk &edge = leading ? chunks_.first() : chunks_.last();
+            if (SharedChunk trimmed = withoutEdge(edge, leading, count))
+                edge = std::move(trimmed);
+            else
+                leading ? chunks_.removeFirst() : chunks_.removeLast();
         }
-        if (inOpen)
-            open_ = std::move(chunk);
-        else if (emptied)
-            leading ? chunks_.removeFirst() : chunks_.removeLast();
-        else
-            (leading ? chunks_.first() : chunks_.last()) = std::make_shared<const Chunk>(std::move(chunk));
         if (!emptied)
             return;
     }

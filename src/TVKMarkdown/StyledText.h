@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace TVKMarkdown {
 
@@ -126,8 +127,44 @@ private:
         qsizetype length = 0;
         SharedAttributes attributes;
     };
-    // A stretch of the text: its characters in one string, its runs as lengths over it.
+    // A stretch of the text, never changed once made. A leaf holds its characters in one string and
+    // its runs as lengths over it; a joined chunk is two chunks one after the other, shared, so
+    // joining copies no text.
     struct Chunk {
+        QString text;
+        QList<Span> spans;
+        std::shared_ptr<const Chunk> head, tail; // a joined chunk's parts
+        qsizetype length = 0;                    // characters, all parts together
+        qsizetype weight = 0;                    // runs and characters / 64, all parts together
+
+        static std::shared_ptr<const Chunk> leaf(QString text, QList<Span> spans);
+        static std::shared_ptr<const Chunk> joined(std::shared_ptr<const Chunk> head,
+                                                   std::shared_ptr<const Chunk> tail);
+        bool isLeaf() const { return !head; }
+
+        template <typename F>
+        void forEach(F &&fn) const {
+            // Joined chunks nest as deep as the joins went: walked with a stack of their own.
+            std::vector<const Chunk *> pending{this};
+            while (!pending.empty()) {
+                const Chunk *chunk = pending.back();
+                pending.pop_back();
+                if (!chunk->isLeaf()) {
+                    pending.push_back(chunk->tail.get());
+                    pending.push_back(chunk->head.get());
+                    continue;
+                }
+                qsizetype at = 0;
+                for (const auto &span : chunk->spans) {
+                    fn(QStringView(chunk->text).mid(at, span.length), span.attributes);
+                    at += span.length;
+                }
+            }
+        }
+    };
+    using SharedChunk = std::shared_ptr<const Chunk>;
+    // The open end of the text, where appends go: a leaf still growing.
+    struct OpenChunk {
         QString text;
         QList<Span> spans;
 
@@ -139,17 +176,19 @@ private:
                 at += span.length;
             }
         }
-        qsizetype weight() const { return spans.size() + text.size() / 64; }
     };
-    using SharedChunk = std::shared_ptr<const Chunk>;
 
     void openSpan(qsizetype length, const SharedAttributes &attributes);
     void sealOpenChunk();
     void appendChunk(SharedChunk chunk);
     QList<Span> canonicalSpans() const;
+    // The chunk with `count` characters taken off its start (leading) or end; nothing when none remain.
+    static SharedChunk withoutEdge(const SharedChunk &chunk, bool leading, qsizetype count);
+    // The text of the first (leading) or last leaf of a chunk.
+    static const QString &edgeText(const Chunk &chunk, bool leading);
 
     QList<SharedChunk> chunks_; // shared, never changed; none empty
-    Chunk open_;                // the end of the text, still growing
+    OpenChunk open_;
 };
 
 bool operator==(const StyledText &a, const StyledText &b);

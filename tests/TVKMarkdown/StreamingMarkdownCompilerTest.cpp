@@ -1,5 +1,7 @@
 #include "Support/TestMain.h"
 
+#include "MarkdownReplyShapes.h"
+
 #include "TVKMarkdown/StreamingMarkdownCompiler.h"
 
 #include <QRandomGenerator>
@@ -16,25 +18,31 @@ const char *const kCorpus[] = {
     "1. Open the **file**.\n2. Add the `import` line.\n   - nested note\n   - another one\n3. Run it.\n\n"
     "| Option | Meaning |\n|:--|--:|\n| `-v` | verbose |\n| `-q` | quiet, silent |\n\n"
     "> Note: see [the docs](https://docs.example.test/a) for more.\n\n"
-    "![diagram](https://img.example.test/d.png \"Flow\")\nAfter the image.\n\n---\n\nDone \"quoted\" -- ok.\n",
+    "![diagram](https://img.example.test/d.png \"Flow\")\nAfter the image.\n\n---\n\nDone \"quoted\" -- "
+    "ok.\n",
     // Reference definitions reach back to earlier paragraphs.
-    "See [the guide][g] and [x].\n\nMore text.\n\n[g]: https://g.example.test\n[x]: https://x.example.test \"X\"\n\nEnd [g].\n",
+    "See [the guide][g] and [x].\n\nMore text.\n\n[g]: https://g.example.test\n[x]: https://x.example.test "
+    "\"X\"\n\nEnd [g].\n",
     // Lazy continuation and quotes.
     "> quoted line\nlazy continuation\n\n> second quote\n\nplain\n> not lazy\n",
     // Nested lists, loose lists, lists continued after blank lines, list kinds switching.
-    "- a\n\n- b\n  - c\n\n    indented para\n\n- d\n\n* other list\n\n10. ten\n11. eleven\n\n1) paren\n\ntext\n",
+    "- a\n\n- b\n  - c\n\n    indented para\n\n- d\n\n* other list\n\n10. ten\n11. eleven\n\n1) "
+    "paren\n\ntext\n",
     // Open fences, fences that stop being fences, code with reference-like lines.
     "para\n```\ncode\n\n\n```\n\n```py\nx = a[1:]:\n\n~~~\nstill code\n",
     "intro\n\n```x`\nnot a fence\n\n````\nlong fence\n```\n````\nafter\n",
     // Tables growing row by row, a table after text, setext headings, hard breaks, HTML blocks.
-    "text\n| a | b |\n|---|---|\n| 1 | 2 |\n| 3 | 4 |\n\nHeading\n===\n\nsub\n---\n\nline  \nbreak\\\nend\n\n<div>\nhtml\n\n</div>\n\n<!-- c -->\n",
+    "text\n| a | b |\n|---|---|\n| 1 | 2 |\n| 3 | 4 |\n\nHeading\n===\n\nsub\n---\n\nline  "
+    "\nbreak\\\nend\n\n<div>\nhtml\n\n</div>\n\n<!-- c -->\n",
     // Images next to breaks, right-to-left text, emphasis across lines.
-    "a\n![i](https://x.test/i.png)\n\n![j](https://x.test/j.png)\nb\n\n\u05E9\u05DC\u05D5\u05DD *\u05E2\u05D5\u05DC\u05DD\nnext* line\n\n- \u0645\u0631\u062D\u0628\u0627\n",
+    "a\n![i](https://x.test/i.png)\n\n![j](https://x.test/j.png)\nb\n\n\u05E9\u05DC\u05D5\u05DD "
+    "*\u05E2\u05D5\u05DC\u05DD\nnext* line\n\n- \u0645\u0631\u062D\u0628\u0627\n",
     // Items of a growing list: a marker line that turns into a lazy continuation, nested items,
     // code inside items, numbers that widen the markers, a list kind change ending the list.
     "- one\n- two\n--\n- three\n  - deep\n  ```\n  code\n  ```\n- - -\n\n8. x\n9. y\n10. z\n11) other\n",
     // A table growing row by row, rows of other widths, a table ended by a quote, one after text.
-    "intro\n\n| a | b |\n|:-|-:|\n| 1 | 2 |\n| 3 |\n| 4 | 5 | 6 |\nno pipes\n> quote\n\n| x |\n|---|\n| y |\n\n| z |\n",
+    "intro\n\n| a | b |\n|:-|-:|\n| 1 | 2 |\n| 3 |\n| 4 | 5 | 6 |\nno pipes\n> quote\n\n| x |\n|---|\n| y "
+    "|\n\n| z |\n",
     // Tables carved from the end of a paragraph of several lines, where the parser's line numbers
     // go wrong.
     "\n|#\t>\n`\n:\n-|!-\n\nfirst line\nsecond line\n| a | b |\n|---|---|\n| 1 | 2 |\n\nnext\n",
@@ -46,18 +54,26 @@ QString describeDifference(const MarkdownItems &a, const MarkdownItems &b) {
     auto text = [](const MarkdownItems &items) {
         QStringList parts;
         for (const auto &item : items)
-            parts << (item.text() ? item.text()->plainText() : QStringLiteral("<%1>").arg(item.value.index()));
+            parts << (item.text() ? item.text()->plainText()
+                                  : QStringLiteral("<%1>").arg(item.value.index()));
         return parts.join(QStringLiteral(" | "));
     };
     return QStringLiteral("streamed: %1\nfull:     %2").arg(text(a), text(b));
 }
 
 // Feeds every prefix of text in steps and compares each update with a full compile.
+bool streamsLikeFullCompile(const QString &text, qsizetype step, qsizetype from, QString *failure);
+
 bool streamsLikeFullCompile(const QString &text, qsizetype step, QString *failure) {
+    return streamsLikeFullCompile(text, step, 0, failure);
+}
+
+// The same from `from` characters on, the text before given in one update.
+bool streamsLikeFullCompile(const QString &text, qsizetype step, qsizetype from, QString *failure) {
     const MarkdownCompiler compiler({});
     const MarkdownOptions options;
     StreamingMarkdownCompiler streaming(compiler, options);
-    for (qsizetype length = 0;; length = qMin(length + step, text.size())) {
+    for (qsizetype length = from;; length = qMin(length + step, text.size())) {
         const QString prefix = text.left(length);
         const MarkdownItems streamed = streaming.update(prefix).items();
         const MarkdownItems full = compiler.result(prefix, options).items();
@@ -119,10 +135,210 @@ private slots:
         }
     }
 
+    // Replies shaped like real answers, and the inputs the compiler must stay bounded on, at small
+    // sizes.
+    void replyShapesStreamLikeFullCompiles_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("step");
+        for (const auto shape : MarkdownReplyShapes::kShapes)
+            QTest::newRow(MarkdownReplyShapes::shapeName(shape))
+                << MarkdownReplyShapes::reply(shape, 2500) << 3;
+        for (const auto kind : MarkdownReplyShapes::kHostile) {
+            if (kind != MarkdownReplyShapes::Hostile::RaggedTable)
+                QTest::newRow(MarkdownReplyShapes::hostileName(kind))
+                    << MarkdownReplyShapes::hostile(kind, 3000) << 5;
+        }
+        // A table that passes the cap while its rows stream in.
+        QString table = QStringLiteral("|") + QStringLiteral(" h |").repeated(400) + QStringLiteral("\n|") +
+                        QStringLiteral("-|").repeated(400) + QLatin1Char('\n');
+        for (int row = 0; row < 260; ++row)
+            table += QStringLiteral("| %1 |\n").arg(row);
+        QTest::newRow("table over the cap") << table + QStringLiteral("\nafter") << 40;
+    }
+    void replyShapesStreamLikeFullCompiles() {
+        QFETCH(QString, text);
+        QFETCH(int, step);
+        QString failure;
+        QVERIFY2(streamsLikeFullCompile(text, step, &failure), qPrintable(failure));
+    }
+
+    // Random replies made of the pieces Markdown's blocks and inlines are written with: lists and
+    // quotes nested by indentation, fences, tables, HTML, definitions and the links that name them.
+    void randomPiecesStreamLikeFullCompiles() {
+        const QStringList pieces{"- ",
+                                 "* ",
+                                 "+ ",
+                                 "1. ",
+                                 "2) ",
+                                 "> ",
+                                 "```",
+                                 "~~~",
+                                 "| a | b |",
+                                 "|---|---|",
+                                 "| 1 |",
+                                 "---",
+                                 "===",
+                                 "[x]: /u",
+                                 "[y]: <a b> \"t\"",
+                                 "[x]",
+                                 "[y][x]",
+                                 "[X][]",
+                                 "<!-- ",
+                                 "-->",
+                                 "<div>",
+                                 "</div>",
+                                 "\n",
+                                 "\n\n",
+                                 "    ",
+                                 "  ",
+                                 "#",
+                                 "## ",
+                                 "*",
+                                 "**",
+                                 "_",
+                                 "`",
+                                 "a",
+                                 "b c",
+                                 "\t",
+                                 "![i](https://x.test/i.png)",
+                                 "[l](https://x.test)",
+                                 "\u05D0",
+                                 "2",
+                                 "-",
+                                 ":",
+                                 "\n   - ",
+                                 "\n  ",
+                                 "\n   ",
+                                 "\n    ",
+                                 "\n1. ",
+                                 "\n- ",
+                                 "\n   ```\n",
+                                 "\n   > ",
+                                 "\n      ",
+                                 "\n     - ",
+                                 "\n\n   "};
+        QRandomGenerator random(20261214);
+        for (int round = 0; round < 60; ++round) {
+            QString text;
+            for (int i = random.bounded(5, 60); i > 0; --i)
+                text += pieces.at(random.bounded(int(pieces.size())));
+            QString failure;
+            QVERIFY2(streamsLikeFullCompile(text, random.bounded(1, 6), &failure), qPrintable(failure));
+        }
+    }
+
+    // The parser says which blocks are whole: a block a complete line closed is kept, whatever
+    // characters it holds or starts the next block; a list only once the line after it can no
+    // longer become one of its items. Each update parses the text after the cut only.
+    void keepsTheBlocksTheParserClosed_data() {
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("open");
+        QTest::newRow("bold note after a list") << "- one\n- two\n\n"
+                                                << "**Note:** it grows";
+        QTest::newRow("ordered list after a bullet list") << "- one\n- two\n\n"
+                                                          << "1. step";
+        QTest::newRow("code with ]: inline") << "Loop over `items[1:]:` first.\n"
+                                             << "\nThen `d[k]: v`";
+        QTest::newRow("fence with ]: in an item") << "1. Run:\n\n   ```py\n   for x in rows[1:]:\n   ```\n"
+                                                  << "2. Then\n3. Next";
+        QTest::newRow("list right after a paragraph") << "Check these:\n"
+                                                      << "- one\n- tw";
+        QTest::newRow("paragraph right after a heading") << "## Setting up\n"
+                                                         << "First, install\nthe";
+        QTest::newRow("number after a bullet list") << "- one\n\n"
+                                                    << "2";
+        // These could still go on with the list.
+        QTest::newRow("number after an ordered list") << ""
+                                                      << "1. one\n\n2";
+        QTest::newRow("bullet after a bullet list") << ""
+                                                    << "- one\n\n-";
+    }
+    void keepsTheBlocksTheParserClosed() {
+        QFETCH(QString, kept);
+        QFETCH(QString, open);
+        StreamingMarkdownCompiler streaming(MarkdownCompiler({}), MarkdownOptions{});
+        const QString text = kept + open;
+        for (qsizetype length = 0; length <= text.size(); ++length)
+            streaming.update(text.left(length));
+        QCOMPARE(streaming.committedLength(), kept.size());
+        QVERIFY(streaming.update(text).items() == MarkdownCompiler({}).result(text, {}).items());
+        QCOMPARE(streaming.parsedLength(), open.size());
+    }
+
+    // A definition anywhere in the reply gives the links that name it their destination, also in
+    // blocks kept before it arrived; a definition is parsed once kept, not with every update.
+    void definitionsReachKeptBlocks() {
+        const QString text = QStringLiteral("See [the guide][g] and [x].\n\nNothing to name here.\n\n[g]: "
+                                            "https://g.test/a \"A\"\n\nLast [g].\n\n");
+        QString failure;
+        QVERIFY2(streamsLikeFullCompile(text, 1, &failure), qPrintable(failure));
+        StreamingMarkdownCompiler streaming(MarkdownCompiler({}), MarkdownOptions{});
+        streaming.update(text.left(text.indexOf(QStringLiteral("[g]:"))));
+        const qsizetype beforeDefinition = streaming.committedLength();
+        QVERIFY(beforeDefinition > 0);
+        const auto items = streaming.update(text).items();
+        QVERIFY(items == MarkdownCompiler({}).result(text, {}).items());
+        QCOMPARE(streaming.committedLength(), text.size() - 1);
+        // The first paragraph's link opens the defined destination.
+        std::optional<QUrl> link;
+        items.first().text()->forEachRun([&link](QStringView run, const SharedAttributes &attributes) {
+            if (run == u"the guide")
+                link = attributes->link;
+        });
+        QCOMPARE(link, QUrl(QStringLiteral("https://g.test/a")));
+    }
+
+    // The last item of a list, while its lines stay inside it, is followed as a document of its
+    // own: a long list nested in it keeps its finished items, and an update parses little.
+    void nestedListKeepsItsFinishedItems() {
+        QString text = QStringLiteral("1. Gather the files:\n");
+        for (int n = 0; n < 200; ++n)
+            text += QStringLiteral("   - file %1 from `data/%1.csv`\n").arg(n);
+        QString failure;
+        QVERIFY2(streamsLikeFullCompile(text, 7, text.size() - 200, &failure), qPrintable(failure));
+        StreamingMarkdownCompiler streaming(MarkdownCompiler({}), MarkdownOptions{});
+        streaming.update(text);
+        streaming.update(text +
+                         QStringLiteral("   - fi")); // the item's content parsed once, from here on followed
+        const QString more = text + QStringLiteral("   - file 200 from `da");
+        QVERIFY(streaming.update(more).items() == MarkdownCompiler({}).result(more, {}).items());
+        QVERIFY2(streaming.parsedLength() < 100, qPrintable(QString::number(streaming.parsedLength())));
+    }
+
+    // A paragraph the reply ends in, grown long, shows its new text unstyled, an update parsing
+    // only its new lines' beginnings; once it ends, or the reply is finished, it is styled as a
+    // full compile styles it.
+    void longParagraphIsStyledOnceItEnds() {
+        QString paragraph;
+        for (int n = 0; paragraph.size() < 40 * 1024; ++n)
+            paragraph += QStringLiteral("Line %1 says that *each* step writes `out/%1.log`.\n").arg(n);
+        const MarkdownCompiler compiler({});
+        StreamingMarkdownCompiler streaming(compiler, MarkdownOptions{});
+        for (qsizetype length = 4096; length < paragraph.size(); length += 4096)
+            streaming.update(paragraph.left(length));
+        const QString grown = paragraph + QStringLiteral("More *text*");
+        const QString shown = streaming.update(grown).items().last().text()->plainText();
+        QVERIFY(streaming.parsedLength() < 200);
+        QVERIFY(shown.endsWith(QStringLiteral("More *text*")));
+        QVERIFY(streaming.finish(grown).items() == compiler.result(grown, {}).items());
+
+        // Lines that end the paragraph or change it.
+        for (const QString &next :
+             {QStringLiteral("\n\nAfter it."), QStringLiteral("\n# Heading"), QStringLiteral("\n---\n"),
+              QStringLiteral("\n- item\n"), QStringLiteral("\n|-|\n")}) {
+            StreamingMarkdownCompiler again(compiler, MarkdownOptions{});
+            for (qsizetype length = 4096; length < paragraph.size(); length += 4096)
+                again.update(paragraph.left(length));
+            again.update(paragraph);
+            const QString text = paragraph + QStringLiteral("last line") + next;
+            QVERIFY2(again.update(text).items() == compiler.result(text, {}).items(), qPrintable(next));
+        }
+    }
+
     void keepsTheBlocksBeforeASafeCut() {
         StreamingMarkdownCompiler streaming(MarkdownCompiler({}), MarkdownOptions{});
         streaming.update(QStringLiteral("one\n\ntwo\n\nthr"));
-        QCOMPARE(streaming.committedLength(), QStringLiteral("one\n\ntwo\n\n").size());
+        QCOMPARE(streaming.committedLength(), QStringLiteral("one\n\ntwo\n").size());
         // A text that does not extend the last one starts afresh.
         const auto items = streaming.update(QStringLiteral("other")).items();
         QCOMPARE(items.size(), 1);
@@ -135,9 +351,12 @@ private slots:
     void keepsFinishedItemsAndRowsOfTheLastBlock_data() {
         QTest::addColumn<QString>("kept");
         QTest::addColumn<QString>("open");
-        QTest::newRow("list") << "p\n\n- a\n- b\n" << "- c\n- d";
-        QTest::newRow("ordered list") << "1. a\n2. b\n" << "3. c\n";
-        QTest::newRow("table") << "| h |\n|---|\n| 1 |\n| 2 |\n" << "| 3 |\n| 4";
+        QTest::newRow("list") << "p\n\n- a\n- b\n"
+                              << "- c\n- d";
+        QTest::newRow("ordered list") << "1. a\n2. b\n"
+                                      << "3. c\n";
+        QTest::newRow("table") << "| h |\n|---|\n| 1 |\n| 2 |\n"
+                               << "| 3 |\n| 4";
     }
     void keepsFinishedItemsAndRowsOfTheLastBlock() {
         QFETCH(QString, kept);

@@ -1,0 +1,614 @@
+#include "TVKMarkdown/BlockStream.h"
+
+#include "TVKMarkdown/MarkdownDocument.h"
+#include "TVKMarkdown/OpenBlocks.h"
+
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm.h>
+// The node structure the package installs for extensions: a bullet list's marker character, a list
+// item's indentation.
+#include <cmark-gfm/node.h>
+
+#include <cstring>
+#include <vector>
+
+namespace TVKMarkdown::detail {
+
+namespace {
+
+// Start offsets of the lines of text, split as the parser splits them (\n, \r\n or \r). The last
+// line is the one not complete yet (empty when the text ends with a line break).
+std::vector<qsizetype> lineStarts(QStringView text) {
+    std::vector<qsizetype> starts{0};
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+            ++i;
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            starts.push_back(i + 1);
+    }
+    return starts;
+}
+
+bool isBlank(QStringView line) {
+    for (const QChar c : line) {
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n') &&
+            c != QLatin1Char('\r'))
+            return false;
+    }
+    return true;
+}
+
+bool isSpaceOrTab(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+// Whether a line that is not complete yet is, or could still become, an item of list: a bullet of
+// the list's kind followed by a space (or nothing yet), or a number of up to nine digits with the
+// list's delimiter after it (or nothing yet).
+bool couldContinue(cmark_node *list, QStringView line) {
+    if (cmark_node_get_list_type(list) == CMARK_BULLET_LIST) {
+        const QChar bullet = QLatin1Char(char(list->as.list.bullet_char));
+        return !line.isEmpty() && line[0] == bullet && (line.size() == 1 || isSpaceOrTab(line[1]));
+    }
+    qsizetype digits = 0;
+    while (digits < line.size() && line[digits].isDigit() && line[digits].unicode() < 0x80)
+        ++digits;
+    if (digits == 0 || digits > 9)
+        return false;
+    if (digits == line.size())
+        return true;
+    const QChar delimiter =
+        cmark_node_get_list_delim(list) == CMARK_PAREN_DELIM ? QLatin1Char(')') : QLatin1Char('.');
+    return line[digits] == delimiter && (digits + 1 == line.size() || isSpaceOrTab(line[digits + 1]));
+}
+
+// Whether an HTML block is of the kinds that run to an end marker rather than to a blank line (a
+// script, pre, style or textarea element, a comment, a processing instruction, a declaration, a
+// CDATA section), read from its first line: the parser keeps no kind once the block is closed.
+bool runsToMarker(cmark_node *html) {
+    const QString literal = literalOf(html).trimmed().toLower();
+    if (literal.startsWith(QLatin1String("<!")) || literal.startsWith(QLatin1String("<?")))
+        return true;
+    for (const char *tag : {"<script", "<pre", "<style", "<textarea"}) {
+        const QLatin1String name(tag);
+        if (literal.startsWith(name) && (literal.size() == name.size() || literal.at(name.size()).isSpace() ||
+                                         literal.at(name.size()) == QLatin1Char('>')))
+            return true;
+    }
+    return false;
+}
+
+// The first line after a closed block. The parser's end lines are not exact: one line short for an
+// HTML block that its own end marker closed, the line that closed it for a setext heading; where the
+// next block starts bounds it. 0 when not known (a paragraph a table was carved from has no
+// position).
+int lineAfter(cmark_node *block, int firstLine) {
+    const int start = cmark_node_get_start_line(block);
+    int after = cmark_node_get_end_line(block) + 1;
+    if (kindOf(block) == NodeKind::HtmlBlock && runsToMarker(block))
+        ++after;
+    else if (kindOf(block) == NodeKind::Heading && block->as.heading.setext)
+        --after;
+    if (cmark_node *next = cmark_node_next(block); next && cmark_node_get_start_line(next) >= firstLine)
+        after = qMin(after, cmark_node_get_start_line(next));
+    return start >= firstLine && after > start ? after : 0;
+}
+
+// Whether a tab lies in the marks and indentation at the start of a line: where it reaches depends
+// on the line's column, which differs between the item and its content.
+bool tabInIndentation(QStringView line) {
+    for (const QChar c : line) {
+        if (c == QLatin1Char('\t'))
+            return true;
+        if (!QStringView(u" >-+*.)0123456789").contains(c))
+            return false;
+    }
+    return false;
+}
+
+// The content of a list item whose lines are text (from the item's first line to the end), as the
+// parser reads it: each line without the item's indentation (`column` characters), a blank line
+// less indented without any of its white space. A last line of spaces that leaves nothing is lost
+// so: it can only add a line to an open HTML block, which the caller checks. Nothing when a line holds
+// something else in those columns (a line that has left the item, a lazy continuation), when tabs could reach
+// differently, when the item starts empty (and so ends at a blank line), or when its first line could hold a
+// task box.
+struct ItemContent {
+    QString text;
+    bool blankLineLeftOut = false;
+};
+std::optional<ItemContent> itemContent(QStringView text, int column) {
+    const std::vector<qsizetype> starts = lineStarts(text);
+    ItemContent content;
+    content.text.reserve(text.size());
+    for (size_t index = 0; index < starts.size(); ++index) {
+        const bool last = index + 1 == starts.size();
+        const qsizetype end = last ? text.size() : starts[index + 1];
+        const QStringView line = text.mid(starts[index], end - starts[index]);
+        qsizetype indent = 0;
+        while (indent < column && indent < line.size() && line[indent] == QLatin1Char(' '))
+            ++indent;
+        if (isBlank(line) && indent < column) {
+            if (index == 0 || line.contains(QLatin1Char('\t')))
+                return std::nullopt;
+            content.text += line.mid(indent);
+            content.blankLineLeftOut = last && indent > 0;
+            continue;
+        }
+        // After the marker line (whose marker and spaces take the columns), only indented lines.
+        if (index > 0 && indent < column)
+            return std::nullopt;
+        const QStringView rest = line.mid(column);
+        // The parser looks for a task box from the start of the marker line, where the item's own
+        // marker stands: a box anywhere on it is left to the whole parse.
+        if (index == 0 && (line.left(column).contains(QLatin1Char('\t')) || rest.trimmed().isEmpty() ||
+                           rest.contains(u"[ ]") || rest.contains(u"[x]") || rest.contains(u"[X]")))
+            return std::nullopt;
+        if (column % 4 != 0 && tabInIndentation(rest))
+            return std::nullopt;
+        content.text += rest;
+        content.blankLineLeftOut = last && !line.isEmpty() && rest.isEmpty();
+    }
+    return content;
+}
+
+// Whether a line after a paragraph's lines goes on with the paragraph. A line that begins a block
+// does so in its first characters, but for the lines made only of these marks (a thematic break, a
+// setext underline, a table's delimiter row), which are left to the whole parse.
+bool continuesParagraph(QStringView line) {
+    const QStringView head = line.left(256);
+    const bool onlyMarks =
+        std::all_of(head.begin(), head.end(), [](QChar c) { return QStringView(u" \t-=*_|:").contains(c); });
+    if (onlyMarks)
+        return false;
+    const DocumentPtr probe = parseMarkdown("x\n" + head.toUtf8());
+    cmark_node *paragraph = cmark_node_first_child(probe.get());
+    return paragraph && !cmark_node_next(paragraph) && kindOf(paragraph) == NodeKind::Paragraph;
+}
+
+void sealLastText(MarkdownItems &items) {
+    if (!items.isEmpty() && items.last().isText())
+        std::get<StyledText>(items.last().value).seal();
+}
+
+} // namespace
+
+BlockStream::BlockStream(const MarkdownVisitor &visitor, int listAncestors)
+    : visitor_(visitor)
+    , listAncestors_(listAncestors) {}
+
+BlockStream::~BlockStream() = default;
+
+// An exact check, as a plain memory compare: the one cost of an update that grows with the text
+// before the cut.
+bool BlockStream::extendsCommittedText(const QString &text) const {
+    return text.size() >= committedText_.size() &&
+           std::memcmp(text.constData(), committedText_.constData(),
+                       size_t(committedText_.size()) * sizeof(QChar)) == 0;
+}
+
+void BlockStream::reset() {
+    longParagraph_.reset();
+    cappedTables_.clear();
+    committedText_.clear();
+    pieces_.clear();
+    committed_.clear();
+    lastCommittedKind_.reset();
+    settled_.clear();
+    keptDefinitions_.clear();
+    prelude_.clear();
+    openDefinitions_.clear();
+    openList_.reset();
+    openTable_.reset();
+}
+
+// Back to before the open list or table: it is parsed whole again.
+void BlockStream::rewind(qsizetype to) {
+    committedText_.truncate(to);
+    openList_.reset();
+    openTable_.reset();
+}
+
+// Grows the kept text to `to`. Definitions in it move to the kept ones.
+void BlockStream::keepText(const QString &text, qsizetype to, bool mayHoldDefinitions) {
+    const QStringView added = QStringView(text).mid(committedText_.size(), to - committedText_.size());
+    if (mayHoldDefinitions) {
+        const ReferenceDefinitions found = parseDocument(prelude_.toUtf8() + added.toUtf8()).definitions;
+        bool grew = false;
+        for (auto it = found.cbegin(); it != found.cend(); ++it) {
+            if (!keptDefinitions_.contains(it.key())) {
+                keptDefinitions_.insert(it.key(), it.value());
+                openDefinitions_.remove(it.key());
+                grew = true;
+            }
+        }
+        if (grew)
+            prelude_ = QString::fromUtf8(definitionsSource(keptDefinitions_));
+    }
+    committedText_ += added;
+}
+
+void BlockStream::commit(NodeKind kind, MarkdownItems items) {
+    const qsizetype settledBefore = qMax<qsizetype>(0, committed_.size() - 1);
+    if (lastCommittedKind_) {
+        if (auto separator = visitor_.separatorBetween(*lastCommittedKind_, kind, listAncestors_))
+            appendText(committed_, *separator);
+    }
+    // Sealed, the kept text is shared by the items joined to it, not copied.
+    for (auto &item : items) {
+        if (item.isText())
+            std::get<StyledText>(item.value).seal();
+    }
+    appendItems(committed_, items);
+    sealLastText(committed_);
+    lastCommittedKind_ = kind;
+    // Items before the last have both neighbours for good now; their clean-up is final.
+    if (isReply())
+        trimAroundImagesAndDropEmpty(committed_, settledBefore, committed_.size() - 1, settled_);
+}
+
+void BlockStream::joinPiece(Piece &piece) {
+    piece.committedBefore = committed_.size();
+    piece.lastBefore = committed_.isEmpty() ? MarkdownItem{} : committed_.last();
+    piece.settledBefore = settled_.size();
+    piece.kindBefore = lastCommittedKind_;
+    for (const auto &[kind, items] : piece.blocks)
+        commit(kind, items);
+}
+
+void BlockStream::addPiece(Piece piece) {
+    joinPiece(piece);
+    // Only a reply's blocks are compiled again; an item's content is followed only without
+    // definitions.
+    if (isReply()) {
+        piece.labels = referenceLabels(QStringView(committedText_).mid(piece.begin, piece.end - piece.begin));
+        pieces_.append(std::move(piece));
+    }
+}
+
+// The top-level blocks of a parse, each with its items.
+BlockStream::Blocks BlockStream::blocksOf(cmark_node *document) const {
+    Blocks blocks;
+    for (cmark_node *block = cmark_node_first_child(document); block; block = cmark_node_next(block))
+        blocks.append({kindOf(block), visitor_.visit(block, false, listAncestors_)});
+    return blocks;
+}
+
+// Compiles again the kept blocks whose links could name a changed definition, each with the
+// definitions then in force that it could name.
+void BlockStream::recompilePieces(const QSet<QByteArray> &changed) {
+    ReferenceDefinitions inForce = openDefinitions_;
+    inForce.insert(keptDefinitions_); // a kept definition comes first in the reply
+    qsizetype first = -1;
+    for (qsizetype index = 0; index < pieces_.size(); ++index) {
+        Piece &piece = pieces_[index];
+        if (!piece.labels.intersects(changed))
+            continue;
+        ReferenceDefinitions named;
+        for (const QByteArray &label : std::as_const(piece.labels)) {
+            if (auto it = inForce.constFind(label); it != inForce.cend())
+                named.insert(label, *it);
+        }
+        const QByteArray source =
+            QStringView(committedText_).mid(piece.begin, piece.end - piece.begin).toUtf8();
+        piece.blocks = blocksOf(parseDocument(definitionsSource(named) + source).document.get());
+        if (first < 0)
+            first = index;
+    }
+    if (first < 0)
+        return;
+    // Join the pieces again from the first one compiled again.
+    const Piece &from = pieces_.at(first);
+    committed_.resize(from.committedBefore);
+    if (!committed_.isEmpty())
+        committed_.last() = from.lastBefore;
+    settled_.resize(from.settledBefore);
+    lastCommittedKind_ = from.kindBefore;
+    for (qsizetype index = first; index < pieces_.size(); ++index)
+        joinPiece(pieces_[index]);
+}
+
+// The items of the block a growing list or table continues, its own separator left out.
+MarkdownItems BlockStream::openBlockItems(cmark_node *block, int open) {
+    if (openTable_)
+        return openTable_->items(block, open);
+    return openList_->items(visitor_, block, open);
+}
+
+std::optional<MarkdownItems> BlockStream::followedLastItem(const QString &text) {
+    OpenList::FollowedItem *followed = openList_->followed();
+    const std::optional<ItemContent> content =
+        itemContent(QStringView(text).mid(committedText_.size()), followed->column);
+    if (!content)
+        return std::nullopt;
+    const std::optional<MarkdownItems> item = followed->content->updateContent(content->text);
+    if (!item)
+        return std::nullopt;
+    // A last line of spaces would add a line to an HTML block the content ends in.
+    if (content->blankLineLeftOut && !item->isEmpty()) {
+        const auto *code = std::get_if<MarkdownCode>(&item->last().value);
+        if (code && code->language == QStringLiteral("html"))
+            return std::nullopt;
+    }
+    MarkdownItems window;
+    if (!committed_.isEmpty())
+        window.append(committed_.last());
+    if (lastCommittedKind_) {
+        if (auto separator = visitor_.separatorBetween(*lastCommittedKind_, NodeKind::List, listAncestors_))
+            appendText(window, *separator);
+    }
+    appendItems(window, openList_->items(visitor_, *item));
+    return window;
+}
+
+std::optional<MarkdownItems> BlockStream::frozenParagraph(const QString &text) {
+    LongParagraph &paragraph = *longParagraph_;
+    // Every line since the last check still goes on with the paragraph; the last one, not complete,
+    // is checked again next time.
+    for (qsizetype start = paragraph.uncheckedLine; start <= text.size();) {
+        qsizetype end = start;
+        while (end < text.size() && text[end] != QLatin1Char('\n') && text[end] != QLatin1Char('\r'))
+            ++end;
+        const QStringView line = QStringView(text).mid(start, end - start);
+        const bool complete = end < text.size();
+        if ((complete || !isBlank(line)) && !continuesParagraph(line))
+            return std::nullopt;
+        if (!complete)
+            break;
+        start = end +
+                (text[end] == QLatin1Char('\r') && end + 1 < text.size() && text[end + 1] == QLatin1Char('\n')
+                     ? 2
+                     : 1);
+        paragraph.uncheckedLine = start;
+    }
+    MarkdownItems window;
+    if (!committed_.isEmpty())
+        window.append(committed_.last());
+    if (lastCommittedKind_) {
+        if (auto separator =
+                visitor_.separatorBetween(*lastCommittedKind_, NodeKind::Paragraph, listAncestors_))
+            appendText(window, *separator);
+    }
+    appendItems(window, paragraph.styled);
+    appendText(window, plainRun(visitor_.styles(), QStringView(text).mid(paragraph.styledEnd)));
+    return window;
+}
+
+qsizetype BlockStream::parsedLength() const {
+    qsizetype total = parsed_;
+    if (openList_ && openList_->followed())
+        total += openList_->followed()->content->parsedLength();
+    return total;
+}
+
+MarkdownResult BlockStream::update(const QString &text, bool finished) {
+    parsed_ = 0;
+    if (!extendsCommittedText(text))
+        reset();
+    if (finished)
+        longParagraph_.reset();
+    while (step(text) == Step::Again) {
+    }
+    // The window's first item has the last settled item as its left neighbour.
+    MarkdownItems context;
+    const bool hasLeft = committed_.size() >= 2;
+    if (hasLeft)
+        context.append(committed_.at(committed_.size() - 2));
+    context.append(std::exchange(window_, {}));
+    MarkdownItems rest;
+    trimAroundImagesAndDropEmpty(context, hasLeft ? 1 : 0, context.size(), rest);
+    return MarkdownResult(settled_, std::move(rest));
+}
+
+std::optional<MarkdownItems> BlockStream::updateContent(const QString &text) {
+    parsed_ = 0;
+    if (!extendsCommittedText(text))
+        reset();
+    Step done;
+    while ((done = step(text)) == Step::Again) {
+    }
+    if (done == Step::Definitions)
+        return std::nullopt;
+    MarkdownItems items = committed_;
+    if (!items.isEmpty())
+        items.removeLast(); // the window starts with it
+    items += std::exchange(window_, {});
+    return items;
+}
+
+BlockStream::Step BlockStream::step(const QString &text) {
+    if (longParagraph_) {
+        if (auto window = frozenParagraph(text)) {
+            window_ = std::move(*window);
+            return Step::Done;
+        }
+        longParagraph_.reset();
+    }
+    if (openList_ && openList_->followed()) {
+        if (auto window = followedLastItem(text)) {
+            window_ = std::move(*window);
+            return Step::Done;
+        }
+        openList_->stopFollowing();
+    }
+
+    const qsizetype openStart = committedText_.size();
+    // What is parsed: the kept definitions, the header of a growing table, the text after the cut.
+    const QString preamble = openTable_ ? openTable_->preamble() : QString();
+    QString input = prelude_ + preamble;
+    input += QStringView(text).mid(openStart);
+    const qsizetype prefix = prelude_.size() + preamble.size();
+    const std::vector<qsizetype> starts = lineStarts(input);
+    const int baseLine = int(std::lower_bound(starts.begin(), starts.end(), prefix) - starts.begin());
+    const int lineCount = int(starts.size());
+    // The start of line (1-based) in the text.
+    auto lineStart = [&](int line) { return openStart + starts.at(size_t(line - 1)) - prefix; };
+
+    // Tables found over the cap before are narrowed at once rather than built to find it again.
+    QSet<int> capped;
+    for (const qsizetype at : std::as_const(cappedTables_)) {
+        const auto line = std::lower_bound(starts.begin(), starts.end(), at - openStart + prefix);
+        if (at >= openStart && line != starts.end() && *line == at - openStart + prefix)
+            capped.insert(int(line - starts.begin()) + 1);
+    }
+    DocumentParse parse = parseDocument(input.toUtf8(), capped);
+    parsed_ += input.size();
+    for (const int line : std::as_const(parse.cappedTables)) {
+        const qsizetype at = openStart + starts.at(size_t(line - 1)) - prefix;
+        if (line > baseLine && !cappedTables_.contains(at))
+            cappedTables_.append(at);
+    }
+
+    ReferenceDefinitions definitions = parse.definitions;
+    if (!isReply() && !definitions.isEmpty())
+        return Step::Definitions;
+    for (auto it = keptDefinitions_.cbegin(); it != keptDefinitions_.cend(); ++it)
+        definitions.remove(it.key());
+    if (const QSet<QByteArray> changed = changedLabels(openDefinitions_, definitions); !changed.isEmpty()) {
+        if (openList_ && openList_->labels().intersects(changed)) {
+            rewind(openList_->begin());
+            return Step::Again;
+        }
+        if (openTable_ && openTable_->labels().intersects(changed)) {
+            rewind(openTable_->begin());
+            return Step::Again;
+        }
+        openDefinitions_ = definitions;
+        recompilePieces(changed);
+    }
+    const bool mayHoldDefinitions = !definitions.isEmpty();
+
+    cmark_node *first = cmark_node_first_child(parse.document.get());
+    if ((openList_ && !(first && openList_->continuedBy(first))) ||
+        (openTable_ && !(first && openTable_->continuedBy(first)))) {
+        // Only a changed text gets here: start afresh.
+        reset();
+        return Step::Again;
+    }
+
+    int closed = parse.closedBlocks;
+    // A list that a blank line and a last line in the first column follow has ended, once that line
+    // can no longer become one of its items.
+    cmark_node *afterClosed = first;
+    for (int index = 0; afterClosed && index < closed; ++index)
+        afterClosed = cmark_node_next(afterClosed);
+    if (afterClosed && kindOf(afterClosed) == NodeKind::List && lineCount >= 2 &&
+        cmark_node_get_end_line(afterClosed) < lineCount) {
+        const QStringView last = QStringView(input).mid(starts.back());
+        const QStringView before =
+            QStringView(input).mid(starts[starts.size() - 2], starts.back() - starts[starts.size() - 2]);
+        if (!last.isEmpty() && !last[0].isSpace() && isBlank(before) && !couldContinue(afterClosed, last))
+            ++closed;
+    }
+
+    // Keep the closed blocks, in pieces that end where a block's end line is known.
+    cmark_node *block = first;
+    Piece piece;
+    piece.begin = openList_ ? openList_->begin() : openTable_ ? openTable_->begin() : openStart;
+    for (int index = 0; block && index < closed; ++index) {
+        cmark_node *next = cmark_node_next(block);
+        const bool continued = index == 0 && (openList_ || openTable_);
+        piece.blocks.append({kindOf(block), continued ? openBlockItems(block, 0)
+                                                      : visitor_.visit(block, false, listAncestors_)});
+        const int after = lineAfter(block, baseLine + 1);
+        if (after > 0 && after <= lineCount) {
+            piece.end = lineStart(after);
+            keepText(text, piece.end, mayHoldDefinitions);
+            addPiece(std::move(piece));
+            piece = Piece{};
+            piece.begin = committedText_.size();
+            openList_.reset();
+            openTable_.reset();
+            first = next;
+        }
+        block = next;
+    }
+
+    // In a list or table still growing, the items the complete lines closed, or the rows a complete
+    // line of the next one follows, are finished.
+    const NodeKind firstKind = first ? kindOf(first) : NodeKind::Other;
+    const bool firstIsOpen =
+        first && piece.blocks.isEmpty() && first == afterClosed && cmark_node_get_end_line(first) > baseLine;
+    int openFrom = 0;
+    if (firstIsOpen && firstKind == NodeKind::List) {
+        if (!openList_)
+            openList_ = std::make_unique<OpenList>(first, committedText_.size(), listAncestors_);
+        cmark_node *item = cmark_node_first_child(first);
+        // The last item stays open even when closed: where it ends is where the next one starts.
+        for (; item && cmark_node_next(item) && openFrom < parse.closedItems; item = cmark_node_next(item)) {
+            const qsizetype itemEnd = lineStart(cmark_node_get_start_line(cmark_node_next(item)));
+            openList_->finish(visitor_, item,
+                              QStringView(text).mid(committedText_.size(), itemEnd - committedText_.size()));
+            keepText(text, itemEnd, mayHoldDefinitions);
+            ++openFrom;
+        }
+        // The one open item, whose first line is complete, is followed as a document of its own
+        // while its lines stay inside it (definitions only the whole reply's parse can place).
+        const int column = item ? item->as.list.marker_offset + item->as.list.padding : 0;
+        if (item && !cmark_node_next(item) && !cmark_node_next(first) &&
+            cmark_node_get_start_line(item) < lineCount && keptDefinitions_.isEmpty() &&
+            openDefinitions_.isEmpty() && itemContent(QStringView(text).mid(committedText_.size()), column))
+            openList_->follow(visitor_, column);
+    } else if (firstIsOpen && firstKind == NodeKind::Table) {
+        QList<cmark_node *> rows;
+        for (cmark_node *row = cmark_node_first_child(first); row; row = cmark_node_next(row)) {
+            if (!cmark_gfm_extensions_get_table_row_is_header(row))
+                rows.append(row);
+        }
+        if (openTable_ && openTable_->overCap(rows.size())) {
+            // The table reads as its source from now on: parse it whole, narrowed at once.
+            const qsizetype header = openTable_->begin();
+            cappedTables_.append(header + lineStarts(openTable_->preamble()).at(1));
+            rewind(header);
+            return Step::Again;
+        }
+        const int headerLine = tableHeaderLine(first);
+        for (qsizetype at = 0; at + 1 < rows.size(); ++at) {
+            const int line = cmark_node_get_start_line(rows.at(at + 1));
+            if (line >= lineCount) // the next row's first line is not complete yet
+                break;
+            if (!openTable_) {
+                // From now on the header and delimiter lines lie before the cut.
+                const qsizetype header = starts.at(size_t(headerLine - 1));
+                openTable_ = std::make_unique<OpenTable>(
+                    first, input.mid(header, starts.at(size_t(headerLine + 1)) - header),
+                    committedText_.size());
+            }
+            openTable_->finish(rows.at(at), QStringView(text).mid(committedText_.size(),
+                                                                  lineStart(line) - committedText_.size()));
+            keepText(text, lineStart(line), mayHoldDefinitions);
+            ++openFrom;
+        }
+    }
+
+    // A paragraph that is all the rest and has grown long is styled no further while it grows.
+    const bool growsLong = isReply() && first && firstIsOpen && firstKind == NodeKind::Paragraph &&
+                           !cmark_node_next(first) && text.size() - committedText_.size() > kLongParagraph;
+
+    // The rest: what the walk would append after the kept blocks.
+    window_.clear();
+    if (!committed_.isEmpty())
+        window_.append(committed_.last());
+    if (first && lastCommittedKind_) {
+        if (auto separator = visitor_.separatorBetween(*lastCommittedKind_, firstKind, listAncestors_))
+            appendText(window_, *separator);
+    }
+    for (cmark_node *rest = first; rest; rest = cmark_node_next(rest)) {
+        if (rest == first && (openList_ || openTable_)) {
+            appendItems(window_, openBlockItems(rest, openFrom));
+            if (cmark_node *next = cmark_node_next(rest)) {
+                if (auto separator = visitor_.separatorBetween(firstKind, kindOf(next), listAncestors_))
+                    appendText(window_, *separator);
+            }
+        } else {
+            const MarkdownItems items = visitor_.visit(rest, true, listAncestors_);
+            if (growsLong)
+                longParagraph_ = LongParagraph{items, text.size(), openStart + starts.back() - prefix};
+            appendItems(window_, items);
+        }
+    }
+    return Step::Done;
+}
+
+} // namespace TVKMarkdown::detail

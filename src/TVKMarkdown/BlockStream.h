@@ -1,0 +1,104 @@
+#pragma once
+// BlockStream: the blocks of a document that grows at its end, compiled as it grows: a whole reply,
+// or the content of a list item still being written (its lines without the item's indentation,
+// which the parser reads as a document of its own). Blocks the parser has closed are compiled once
+// and kept; the rest is parsed again on each update. Internal to the module; see
+// StreamingMarkdownCompiler.h for the rules it keeps.
+#include "TVKMarkdown/MarkdownVisitor.h"
+#include "TVKMarkdown/ReferenceDefinitions.h"
+
+#include <QSet>
+
+#include <memory>
+#include <optional>
+
+namespace TVKMarkdown::detail {
+
+class OpenList;
+class OpenTable;
+
+class BlockStream {
+public:
+    // listAncestors: 0 for a whole reply, else the lists around the item whose content this is.
+    BlockStream(const MarkdownVisitor &visitor, int listAncestors);
+    ~BlockStream();
+
+    // A paragraph the reply ends in that grows past this many characters is styled no further while
+    // it grows: its new text shows unstyled until it ends or the reply is finished.
+    static constexpr qsizetype kLongParagraph = 32 * 1024;
+
+    // A whole reply: exactly what a full compile of text gives, but for the unstyled end of a long
+    // paragraph; `finished`: the reply is whole, so that paragraph is styled too.
+    MarkdownResult update(const QString &text, bool finished);
+    // The content of a list item: its items as the walk of the item makes them, or nothing when the
+    // content holds a link reference definition, which only the whole reply's parse can place.
+    std::optional<MarkdownItems> updateContent(const QString &text);
+
+    qsizetype committedLength() const { return committedText_.size(); }
+    // How many characters the last update gave the parser, nested items' content among them.
+    qsizetype parsedLength() const;
+
+private:
+    using Blocks = QList<std::pair<NodeKind, MarkdownItems>>;
+    // Top-level blocks kept compiled, with where their source lies in the kept text: a block is
+    // compiled again from it when a definition its links could name changes.
+    struct Piece {
+        qsizetype begin = 0;
+        qsizetype end = 0;
+        Blocks blocks;
+        QSet<QByteArray> labels;
+        // What the kept items were before the piece joined them, to join it again from there.
+        qsizetype committedBefore = 0;
+        MarkdownItem lastBefore;
+        qsizetype settledBefore = 0;
+        std::optional<NodeKind> kindBefore;
+    };
+    enum class Step { Done, Again, Definitions };
+
+    bool isReply() const { return listAncestors_ == 0; }
+    bool extendsCommittedText(const QString &text) const;
+    void reset();
+    void rewind(qsizetype to);
+    void keepText(const QString &text, qsizetype to, bool mayHoldDefinitions);
+    void commit(NodeKind kind, MarkdownItems items);
+    void joinPiece(Piece &piece);
+    void addPiece(Piece piece);
+    Blocks blocksOf(cmark_node *document) const;
+    void recompilePieces(const QSet<QByteArray> &changed);
+    MarkdownItems openBlockItems(cmark_node *block, int open);
+    // The window when the text after the cut is only the open list's last item, followed as a
+    // document of its own; nothing when its lines no longer allow that.
+    std::optional<MarkdownItems> followedLastItem(const QString &text);
+    // The window when the text after the cut is only a long paragraph that goes on; nothing when a
+    // line may have ended or changed it.
+    std::optional<MarkdownItems> frozenParagraph(const QString &text);
+    // One update: the items after the kept ones go to window_.
+    Step step(const QString &text);
+
+    const MarkdownVisitor &visitor_;
+    const int listAncestors_;
+
+    QString committedText_; // the text of the kept blocks (and finished items or rows), up to the cut
+    QList<Piece> pieces_;
+    MarkdownItems committed_; // the kept blocks' items, as the walk appends them, before clean-up
+    std::optional<NodeKind> lastCommittedKind_; // decides the separator before the next block
+    MarkdownItems settled_; // of a reply: clean-up of committed_[0 .. size-2], whose neighbours are final
+    ReferenceDefinitions keptDefinitions_; // defined in the kept text
+    QString prelude_;                      // those as Markdown, parsed before the rest
+    ReferenceDefinitions openDefinitions_; // defined in the rest, as of the last update
+    std::unique_ptr<OpenList> openList_;
+    std::unique_ptr<OpenTable> openTable_;
+    MarkdownItems window_;          // the last update's items after the kept ones, the last kept one first
+    QList<qsizetype> cappedTables_; // where the delimiter rows of tables over the cap start in the text
+    qsizetype parsed_ = 0;          // characters parsed by the last update
+    // The long paragraph the reply ends in: its items when it passed the size, where they end in
+    // the text, and the start of the first line not known yet to go on with it.
+    struct LongParagraph {
+        MarkdownItems styled;
+        qsizetype styledEnd = 0;
+        qsizetype uncheckedLine = 0;
+    };
+    std::optional<LongParagraph> longParagraph_;
+};
+
+} // namespace TVKMarkdown::detail

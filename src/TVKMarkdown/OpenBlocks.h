@@ -1,0 +1,88 @@
+#pragma once
+// The list or table a streamed text ends in, while it grows: its finished items or rows are compiled
+// once and kept, and only the open ones are parsed again. Internal to the module.
+#include "TVKMarkdown/MarkdownVisitor.h"
+
+#include <QSet>
+
+#include <memory>
+#include <optional>
+
+namespace TVKMarkdown::detail {
+
+class BlockStream;
+
+class OpenList {
+public:
+    // `begin`: where the list starts in the text; `depth`: the lists around it.
+    OpenList(cmark_node *list, qsizetype begin, int depth);
+    ~OpenList();
+
+    qsizetype begin() const { return begin_; }
+    // Labels the finished items' links could name.
+    const QSet<QByteArray> &labels() const { return labels_; }
+    qsizetype finishedCount() const { return finished_.size(); }
+
+    // Whether list, the first block of a later parse of the text after the finished items, goes on
+    // with this list.
+    bool continuedBy(cmark_node *list) const;
+    // The list's items as the document walk makes them, its own separator left out; the items of
+    // continuation from index `open` on are the ones not finished yet.
+    MarkdownItems items(const MarkdownVisitor &visitor, cmark_node *continuation, int open);
+    // The same when the only open item is the last one and its own items are known.
+    MarkdownItems items(const MarkdownVisitor &visitor, const MarkdownItems &lastItem);
+    void finish(const MarkdownVisitor &visitor, cmark_node *item, QStringView source);
+
+    // The last item, followed as a document of its own while its lines stay inside it: where its
+    // content starts on each line, and the content's stream.
+    struct FollowedItem {
+        int column = 0;
+        std::unique_ptr<BlockStream> content;
+    };
+    void follow(const MarkdownVisitor &visitor, int column);
+    FollowedItem *followed() { return followed_ ? &*followed_ : nullptr; }
+    void stopFollowing() { followed_.reset(); }
+
+private:
+    MarkdownItems marked(const MarkdownVisitor &visitor, const QList<MarkdownItems> &open);
+
+    bool ordered_ = false;
+    int start_ = 1;
+    int delimiter_ = 0;
+    int depth_ = 0;
+    qsizetype begin_ = 0;
+    std::optional<FollowedItem> followed_;
+    QList<MarkdownItems> finished_;
+    QSet<QByteArray> labels_;
+    // The marked text of the finished items and the layout it was marked with (an ordered list's
+    // marker width grows with its last number).
+    std::optional<MarkdownVisitor::ListLayout> layout_;
+    MarkdownItems marked_;
+};
+
+class OpenTable {
+public:
+    // `preamble`: the header and delimiter lines, parsed again before the open rows.
+    OpenTable(cmark_node *table, QString preamble, qsizetype begin);
+
+    qsizetype begin() const { return begin_; }
+    const QString &preamble() const { return preamble_; }
+    const QSet<QByteArray> &labels() const { return labels_; }
+
+    // Whether table, parsed from the preamble and the open rows, is this table.
+    bool continuedBy(cmark_node *table) const;
+    // Whether the table with `openRows` more rows holds more cells than a table may.
+    bool overCap(qsizetype openRows) const;
+    // The table; the rows of continuation from index `open` on are the ones not finished yet.
+    MarkdownItems items(cmark_node *continuation, int open) const;
+    void finish(cmark_node *row, QStringView source);
+
+private:
+    QString preamble_;
+    qsizetype begin_ = 0;
+    MarkdownTable::Head head_;
+    QList<MarkdownTable::Row> finished_;
+    QSet<QByteArray> labels_;
+};
+
+} // namespace TVKMarkdown::detail
