@@ -56,8 +56,7 @@ void ConversationRepository::shutdown() {
     historyTask_.cancel();
     listStop_.request_stop();
     // A fetch still running finds the repository gone or shut down and drops its result.
-    for (auto &entry : refreshTasks_)
-        entry.task.cancel();
+    refreshTasks_.cancelAll();
 }
 
 void ConversationRepository::followHistorySetting(bool enabled) {
@@ -209,49 +208,26 @@ QCoro::Task<Conversation> ConversationRepository::refresh(Conversation conversat
         throw Platform::CancelledError();
     if (!conversation.remoteId)
         co_return conversation;
-    const RepositoryID key = RepositoryID::of(conversation);
-    auto running = refreshTasks_.constFind(key);
-    // A cancelled fetch keeps its entry until its body ends; a new caller starts a fresh one.
-    if (running == refreshTasks_.cend() || running->task.isFinished()) {
-        const quint64 generation = ++nextRefreshGeneration_;
-        auto fetch = [this, conversation, generation](std::stop_token stop) {
-            return fetchConversation(conversation, generation, std::move(stop));
-        };
-        running = refreshTasks_.insert(
-            key, RefreshTask{Platform::SharedTask<Conversation>::start(fetch), generation});
-    }
-    const Platform::SharedTask<Conversation> task = running->task;
+    const Platform::SharedTask<Conversation> task =
+        refreshTasks_.join(RepositoryID::of(conversation), [this, conversation](std::stop_token stop) {
+            return fetchConversation(conversation, std::move(stop));
+        });
     Conversation fetched = co_await task.wait();
     co_return fetched;
 }
 
 void ConversationRepository::cancelRefresh(const Conversation &conversation) {
-    const auto running = refreshTasks_.find(RepositoryID::of(conversation));
-    if (running != refreshTasks_.end())
-        running->task.cancel();
+    refreshTasks_.cancel(RepositoryID::of(conversation));
 }
 
-void ConversationRepository::forgetRefresh(const RepositoryID &key, quint64 generation) {
-    const auto entry = refreshTasks_.constFind(key);
-    if (entry != refreshTasks_.cend() && entry->generation == generation)
-        refreshTasks_.erase(entry);
-}
-
-QCoro::Task<Conversation> ConversationRepository::fetchConversation(Conversation given, quint64 generation,
+QCoro::Task<Conversation> ConversationRepository::fetchConversation(Conversation given,
                                                                     std::stop_token stop) {
     QPointer<QObject> alive(this);
-    const RepositoryID key = RepositoryID::of(given);
     const auto api = service_->api();
     auto cache = cache_;
     // Cancelled (by cancelRefresh, a removal, a reset) or the repository is gone: nothing more may
     // be written or filed, or a removed conversation would come back.
-    const auto ended = [&] {
-        if (alive && !stop.stop_requested())
-            return false;
-        if (alive)
-            forgetRefresh(key, generation);
-        return true;
-    };
+    const auto ended = [&] { return !alive || stop.stop_requested(); };
 
     std::exception_ptr failure;
     std::optional<Conversation> fetched;
@@ -266,7 +242,6 @@ QCoro::Task<Conversation> ConversationRepository::fetchConversation(Conversation
     if (failure) {
         Logging::Log::main().error(QStringLiteral("Unable to fetch the conversation from the API service"),
                                    failure);
-        forgetRefresh(key, generation);
         std::rethrow_exception(failure);
     }
 
@@ -279,14 +254,12 @@ QCoro::Task<Conversation> ConversationRepository::fetchConversation(Conversation
         throw Platform::CancelledError();
     if (failure) {
         Logging::Log::main().error(QStringLiteral("Unable to persist the conversation to cache"), failure);
-        forgetRefresh(key, generation);
         std::rethrow_exception(failure);
     }
 
     conversationsByID_.insert(RepositoryID::of(*fetched), *fetched);
     publishConversations();
     send(Event::Type::update, *fetched, Event::Source::refresh);
-    forgetRefresh(key, generation);
     Conversation result = *fetched;
     co_return result;
 }
@@ -325,8 +298,7 @@ QCoro::Task<void> ConversationRepository::reset() {
         send(Event::Type::remove, conversation, Event::Source::reset);
     conversationsByID_.clear();
     publishConversations();
-    for (auto &entry : refreshTasks_)
-        entry.task.cancel();
+    refreshTasks_.cancelAll();
     if (failure)
         std::rethrow_exception(failure);
 }

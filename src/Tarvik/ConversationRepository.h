@@ -3,6 +3,7 @@
 // RepositoryID, published as a list newest first, with every change of a single conversation
 // announced on events(). Main thread only; every await lets other operations run in between, so
 // each operation re-checks the table after it resumes.
+#include "Platform/Async/KeyedSharedTasks.h"
 #include "Platform/Async/SharedTask.h"
 #include "Platform/Async/TaskHandle.h"
 #include "Platform/Reactive/EventStream.h"
@@ -105,11 +106,6 @@ public:
     QCoro::Task<void> reset();
 
 private:
-    struct RefreshTask {
-        Platform::SharedTask<Conversation> task;
-        quint64 generation = 0;
-    };
-
     // Reads the cache first, then the first page (fromStart) or the next one; a failure is logged and
     // shown in the fetch state, never thrown.
     QCoro::Task<void> loadListPage(bool fromStart);
@@ -119,8 +115,7 @@ private:
     Conversation mergeWithStored(const Conversation &item, bool listedWithTree) const;
     void followHistorySetting(bool enabled);
     QCoro::Task<void> applyHistorySettings(std::stop_token stop);
-    QCoro::Task<Conversation> fetchConversation(Conversation given, quint64 generation, std::stop_token stop);
-    void forgetRefresh(const RepositoryID &key, quint64 generation);
+    QCoro::Task<Conversation> fetchConversation(Conversation given, std::stop_token stop);
     QCoro::Task<void> loadFromCacheIfNeeded();
     QCoro::Task<void> loadFromCache(bool prune);
     QCoro::Task<void> pruneCache();
@@ -156,8 +151,7 @@ private:
     Platform::Subscription historySubscription_;
 
     QHash<RepositoryID, Conversation> conversationsByID_;
-    QHash<RepositoryID, RefreshTask> refreshTasks_;
-    quint64 nextRefreshGeneration_ = 0;
+    Platform::KeyedSharedTasks<RepositoryID, Conversation> refreshTasks_;
 };
 
 } // namespace Tarvik
