@@ -1,3 +1,8 @@
+// The repository's work on single conversations: storing one (in the files while chat history is
+// on) and announcing it, loading and pruning the files once, refreshing one from the backend, removing
+// one, and the reset at logout. The files follow the history setting: a change clears them, and
+// turning history on lists the backend's conversations again. The backend's list, page by page, is
+// ConversationRepositoryList.cpp.
 #include "Tarvik/ConversationRepository.h"
 
 #include "Logging/Log.h"
