@@ -11,6 +11,7 @@
 #include "ConversationCorpus.h"
 #include "Flagpole/FeatureFlagRegistrations.h"
 #include "Logging/Log.h"
+#include "Platform/Config/DeploymentConfig.h"
 #include "Settings/UserDefaultsSettings.h"
 #include "Tarvik/ConversationCoordinator.h"
 #include "Tarvik/PluginManager.h"
@@ -159,7 +160,7 @@ struct Services {
         API::ClientOptions options;
         options.logger = std::make_shared<SilentLogger>();
         api = std::make_shared<API::API>(std::make_shared<RefusingTransport>(), streams,
-                                         std::make_shared<FixedToken>(), *settings, deployment,
+                                         std::make_shared<FixedToken>(), std::nullopt, deployment,
                                          QStringLiteral("DEVICE-1"), options);
         Flagpole::FeatureFlagHooks hooks;
         hooks.track = [](const auto &, const auto &) {};

@@ -3,14 +3,13 @@
 // figure is the repository's own work (decoding, joining, the window, events and the sorted list).
 #include "API/API.h"
 #include "Logging/Log.h"
-#include "Settings/UserDefaultsSettings.h"
+#include "Platform/Config/DeploymentConfig.h"
 #include "Tarvik/ConversationRepository.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QTimeZone>
 #include <benchmark/benchmark.h>
 
@@ -98,14 +97,10 @@ Conversation storedConversation(int index) {
 
 void mergeFirstPage(benchmark::State &state) {
     const int stored = int(state.range(0));
-    QTemporaryDir folder;
-    Platform::ManualClock clock;
-    auto suite = std::make_shared<Platform::KeyValueStore>(QStringLiteral("standard"), folder.path());
-    Settings::UserDefaultsSettings settings(suite, clock);
     Platform::DeploymentConfig deployment;
     deployment.backendOrigin = QUrl(QStringLiteral("https://backend.example"));
     auto api = std::make_shared<API::API>(std::make_shared<AnsweringTransport>(firstPage(stored)), nullptr,
-                                          std::make_shared<FixedToken>(), settings, deployment,
+                                          std::make_shared<FixedToken>(), std::nullopt, deployment,
                                           QStringLiteral("DEVICE-1"));
     Platform::EventStream<std::monostate> settingsChanged;
     ConversationRepository repository(

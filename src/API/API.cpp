@@ -1,9 +1,11 @@
 #include "API/API.h"
 
 #include "API/Constants.h"
+#include "API/TransportError.h"
 #include "API/UserAgentBuilder.h"
-
-#include "Settings/SettingsError.h"
+#include "EventSource/EventSourceError.h"
+#include "Platform/Async/Clock.h"
+#include "Platform/Config/DeploymentConfig.h"
 
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
@@ -11,21 +13,7 @@
 namespace API {
 
 namespace {
-Logging::Log makeLog(const std::shared_ptr<Logging::LoggerProtocol> &logger) {
-    if (logger)
-        return Logging::Log(logger);
-    static const Logging::Log category(QStringLiteral("api"));
-    return category;
-}
-
-QUrl resolveBaseURL(const Settings::SettingsManager &settings, const QUrl &backendOrigin,
-                    const Logging::Log &log) {
-    std::optional<QUrl> custom;
-    try {
-        custom = settings.customBaseURL();
-    } catch (const Settings::SettingsError &error) {
-        log.error(QStringLiteral("Ignoring the custom base URL: it cannot be read."), error);
-    }
+QUrl resolveBaseURL(const std::optional<QUrl> &custom, const QUrl &backendOrigin, const Logging::Log &log) {
     if (custom) {
         // The override receives the bearer token, so it must not travel in clear to another machine.
         if (Platform::isSafeForCredentials(*custom))
@@ -46,10 +34,17 @@ QString encodedId(const QString &id) {
 }
 } // namespace
 
+Logging::Log ClientOptions::log() const {
+    if (logger)
+        return Logging::Log(logger);
+    static const Logging::Log category(QStringLiteral("api"));
+    return category;
+}
+
 API::API(std::shared_ptr<RequestMakerType> requestMaker, std::shared_ptr<StreamOpenerType> streamOpener,
-         std::shared_ptr<TokenProvider> auth, const Settings::SettingsManager &settings,
+         std::shared_ptr<TokenProvider> auth, std::optional<QUrl> customBaseURL,
          const Platform::DeploymentConfig &deployment, QString deviceId, ClientOptions options)
-    : log_(makeLog(options.logger))
+    : log_(options.log())
     , requestMaker_(std::move(requestMaker))
     , streamOpener_(std::move(streamOpener))
     , auth_(std::move(auth))
@@ -57,7 +52,7 @@ API::API(std::shared_ptr<RequestMakerType> requestMaker, std::shared_ptr<StreamO
     , options_(options)
     , clock_(options.clock ? options.clock : std::make_shared<Platform::SystemClock>())
     , backendOrigin_(deployment.backendOrigin)
-    , baseURL_(resolveBaseURL(settings, deployment.backendOrigin, log_))
+    , baseURL_(resolveBaseURL(customBaseURL, deployment.backendOrigin, log_))
     , lastAPIResponse_(std::nullopt) {}
 
 const QString &API::userAgent() {

@@ -15,23 +15,28 @@
 #include "API/RequestMakerType.h"
 #include "API/StreamOpenerType.h"
 #include "API/TokenProvider.h"
-#include "API/TransportError.h"
-#include "Platform/Json/JsonCoding.h"
-
-#include "EventSource/EventSource.h"
-
 #include "Logging/Log.h"
-#include "Platform/Async/Clock.h"
+#include "Platform/Async/AsyncStream.h"
 #include "Platform/Async/Worker.h"
-#include "Platform/Config/DeploymentConfig.h"
 #include "Platform/Container/Container.h"
+#include "Platform/Json/JsonCoding.h"
 #include "Platform/Reactive/Published.h"
-#include "Settings/SettingsManager.h"
 
 #include <QUrlQuery>
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
+
+namespace EventSource {
+struct Ending;
+class EventSourceError;
+} // namespace EventSource
+
+namespace Platform {
+class Clock;
+struct DeploymentConfig;
+} // namespace Platform
 
 namespace API {
 
@@ -46,6 +51,9 @@ struct ClientOptions {
     std::shared_ptr<Logging::LoggerProtocol> logger;
     // What the retry of me() waits on; nullptr: the system clock.
     std::shared_ptr<Platform::Clock> clock;
+
+    // The log of logger.
+    Logging::Log log() const;
 };
 
 struct ConversationListRequest;
@@ -92,8 +100,10 @@ struct PathComponent {
 
 class API {
 public:
+    // customBaseURL: the staff override of the base URL (from the settings); used only where it is
+    // safe to send the token, otherwise ignored with an error in the log.
     API(std::shared_ptr<RequestMakerType> requestMaker, std::shared_ptr<StreamOpenerType> streamOpener,
-        std::shared_ptr<TokenProvider> auth, const Settings::SettingsManager &settings,
+        std::shared_ptr<TokenProvider> auth, std::optional<QUrl> customBaseURL,
         const Platform::DeploymentConfig &deployment, QString deviceId, ClientOptions options = {});
     API(const API &) = delete;
     API &operator=(const API &) = delete;
@@ -164,36 +174,6 @@ public:
     // Logging out: deletes the backend's user cookies for the base URL; others stay.
     void deleteUserCookies();
 
-    // A streamed request: posts body to url and returns once the response head has been accepted,
-    // with the values of the reply's data lines as they arrive. A refused status throws APIError
-    // (the body read up to the reader's limit, no request id), a response that is not HTTP
-    // APIError::notHTTPResponse; token, encoding and transport errors are thrown unchanged. The
-    // response is not recorded in lastAPIResponse. Cancelling through stop while the body streams
-    // ends the stream after what it has delivered; the consumer calls next() without that token. The
-    // end of the body ends the stream normally unless ending names the error of a body that ends
-    // without "[DONE]".
-    template <typename Value, typename Body>
-    QCoro::Task<Platform::AsyncStream<Value>> stream(Body body, QUrl url, std::stop_token stop = {},
-                                                     EventSource::Ending ending = {}) {
-        QByteArray encoded = apiEncoder.encode(body);
-        Request request = co_await streamRequest(std::move(encoded), url);
-        if (stop.stop_requested())
-            throw Platform::CancelledError();
-        StreamedResponse response = co_await streamOpener_->open(std::move(request), stop);
-        // Named before the co_await: g++ 12 mishandles temporaries inside one.
-        const EventSource::EventSource reader;
-        EventSource::ValueDecoder<Value> decoder{
-            QString::fromLatin1(JsonCodec<Value>::typeName), [](QByteArrayView data) {
-                return apiDecoder.decode<Value>(QByteArray::fromRawData(data.data(), data.size()));
-            }};
-        try {
-            co_return co_await reader.objects(response.statusCode, std::move(response.body),
-                                              std::move(decoder), std::move(stop), std::move(ending));
-        } catch (const EventSource::EventSourceError &error) {
-            throw refusedStream(error, url);
-        }
-    }
-
     // Conversations (ConversationEndpoints.cpp; bodies in ConversationBodies.h and
     // ConversationStreamBodies.h). Deleting and clearing hide conversations; nothing is deleted.
     QCoro::Task<ConversationListResponse> conversationList(ConversationListRequest request,
@@ -243,6 +223,11 @@ public:
                                                    std::stop_token stop = {});
 
 private:
+    // A streamed request with its values as they arrive (defined in APIStreaming.h, for the endpoint
+    // files that stream).
+    template <typename Value, typename Body>
+    QCoro::Task<Platform::AsyncStream<Value>> stream(Body body, QUrl url, std::stop_token stop,
+                                                     EventSource::Ending ending);
     // The POST of a streamed request with its headers; awaits the token.
     QCoro::Task<Request> streamRequest(QByteArray encoded, QUrl url);
     // A POST whose 2xx answer is not read.

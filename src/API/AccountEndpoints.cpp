@@ -1,7 +1,9 @@
 // The account endpoints of API: the status check, data export, deactivation and the current user.
 #include "API/API.h"
 #include "API/AccountBodies.h"
+#include "API/TransportError.h"
 #include "API/UserBodies.h"
+#include "Platform/Async/Clock.h"
 
 namespace API {
 

@@ -1,8 +1,9 @@
 // The conversation endpoints of API: the list, one conversation, titles, hiding, and the streamed
 // reply.
-#include "API/API.h"
+#include "API/APIStreaming.h"
 #include "API/ConversationBodies.h"
 #include "API/ConversationStreamBodies.h"
+#include "API/TransportError.h"
 
 namespace API {
 

@@ -1,8 +1,11 @@
-// The client core over a fake transport: headers and token, the error texts, the last-response
-// record, decoding failures, the base URL and its override, ids in paths and the user cookies.
+// The client core over a fake transport, made by its container registration as the app makes it:
+// headers and token, the error texts, the last-response record, decoding failures, the base URL and
+// its override from the settings, ids in paths and the user cookies.
 #include "API/API.h"
+#include "API/APIRegistration.h"
 #include "API/ConversationBodies.h"
 #include "API/ConversationStreamBodies.h"
+#include "API/TransportError.h"
 #include "API/UserAgentBuilder.h"
 #include "FakeTransport.h"
 #include "Logging/LogRecorder.h"
@@ -62,11 +65,15 @@ class APIClientTest : public QObject {
         return config;
     }
 
-    std::unique_ptr<API::API> makeClient() {
+    std::shared_ptr<API::API> makeClient() {
         ClientOptions options;
         options.logger = logger_;
-        return std::make_unique<API::API>(transport_, nullptr, tokens_, *settings_, deployment(),
-                                          QStringLiteral("DEVICE-1"), options);
+        Platform::Container container;
+        container.override(Settings::settingsKey,
+                           std::static_pointer_cast<Settings::SettingsManager>(settings_));
+        registerAPI(container,
+                    {transport_, nullptr, tokens_, deployment(), QStringLiteral("DEVICE-1"), options});
+        return container.resolve(apiKey);
     }
 
     // Runs a GET of a conversation list and keeps the error, if any.

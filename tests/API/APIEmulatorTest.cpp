@@ -73,7 +73,8 @@ class APIEmulatorTest : public QObject {
         Platform::DeploymentConfig deployment;
         deployment.backendOrigin = server_->origin();
         return std::make_unique<API::API>(transport_, std::make_shared<StreamOpener>(manager_), tokens_,
-                                          *settings_, deployment, QStringLiteral("DEVICE-1"), options);
+                                          settings_->customBaseURL(), deployment, QStringLiteral("DEVICE-1"),
+                                          options);
     }
 
     std::exception_ptr get(API::API &api, const QUrl &url, bool authenticated = true,

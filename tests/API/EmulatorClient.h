@@ -3,8 +3,10 @@
 // small helpers those tests share to look at failures.
 #include "API/API.h"
 #include "API/RequestMaker.h"
+#include "API/TransportError.h"
 #include "Emulator/Server.h"
 #include "FakeTransport.h"
+#include "Platform/Config/DeploymentConfig.h"
 #include "Settings/UserDefaultsSettings.h"
 #include "Support/Await.h"
 #include "Support/Errors.h"
@@ -62,9 +64,9 @@ public:
     std::unique_ptr<API::API> client(API::ClientOptions options = {}) const {
         Platform::DeploymentConfig deployment;
         deployment.backendOrigin = server->origin();
-        return std::make_unique<API::API>(std::make_shared<API::RequestMaker>(manager),
-                                          std::make_shared<API::StreamOpener>(manager), tokens, *settings,
-                                          deployment, QStringLiteral("DEVICE-1"), options);
+        return std::make_unique<API::API>(
+            std::make_shared<API::RequestMaker>(manager), std::make_shared<API::StreamOpener>(manager),
+            tokens, settings->customBaseURL(), deployment, QStringLiteral("DEVICE-1"), options);
     }
 
     // The one request the emulator received on route; an empty one when there were none or several,

@@ -85,7 +85,8 @@ class StreamedRequestTest : public QObject {
         deployment.backendOrigin = server.url().adjusted(QUrl::RemovePath);
         return std::make_unique<API::API>(std::make_shared<RequestMaker>(emulator_.manager),
                                           std::make_shared<StreamOpener>(emulator_.manager), emulator_.tokens,
-                                          *emulator_.settings, deployment, QStringLiteral("DEVICE-1"));
+                                          emulator_.settings->customBaseURL(), deployment,
+                                          QStringLiteral("DEVICE-1"));
     }
 
 private slots:
@@ -198,7 +199,7 @@ private slots:
         Platform::DeploymentConfig deployment;
         deployment.backendOrigin = emulator_.server->origin();
         API::API api(std::make_shared<FakeRequestMaker>(), std::make_shared<NotHTTPOpener>(),
-                     emulator_.tokens, *emulator_.settings, deployment, QStringLiteral("DEVICE-1"));
+                     emulator_.tokens, std::nullopt, deployment, QStringLiteral("DEVICE-1"));
         const auto failure = failureOf([&] { open(api, QStringLiteral("Hello")); });
         const auto *error = as<APIError>(failure);
         QVERIFY(error);

@@ -4,7 +4,9 @@
 // other requests are answered by their path (moderation clean unless told, suggestions from a list).
 #include "API/ConversationStreamBodies.h"
 #include "API/FakeTransport.h"
+#include "API/TransportError.h"
 #include "InMemoryConversationCache.h"
+#include "Platform/Config/DeploymentConfig.h"
 #include "Settings/UserDefaultsSettings.h"
 #include "Support/Await.h"
 #include "Support/RecordingLogger.h"
@@ -225,7 +227,7 @@ public:
         settings = std::make_shared<Settings::UserDefaultsSettings>(suite, clock);
         Platform::DeploymentConfig deployment;
         deployment.backendOrigin = QUrl(QStringLiteral("https://backend.example"));
-        api = std::make_shared<API::API>(transport, streams, tokens, *settings, deployment,
+        api = std::make_shared<API::API>(transport, streams, tokens, std::nullopt, deployment,
                                          QStringLiteral("DEVICE-1"));
         modelsProvider = std::make_shared<Tarvik::ModelsProvider>(api);
         pluginManager = std::make_shared<Tarvik::PluginManager>(api, modelsProvider, nullptr);

@@ -2,12 +2,11 @@
 // sends, the page it builds, and the failures that end the page.
 #include "Tarvik/ConversationService.h"
 #include "API/FakeTransport.h"
-#include "Settings/UserDefaultsSettings.h"
+#include "Platform/Config/DeploymentConfig.h"
 #include "Support/Await.h"
 #include "Support/TestMain.h"
 #include "Tarvik/Constants.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -39,9 +38,6 @@ const QByteArray twoItems = R"({"items": [
 class ConversationServiceTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    Platform::ManualClock clock_;
-    std::shared_ptr<Settings::UserDefaultsSettings> settings_;
     std::shared_ptr<FakeRequestMaker> transport_;
     std::unique_ptr<ConversationService> service_;
 
@@ -59,15 +55,12 @@ class ConversationServiceTest : public QObject {
 
 private slots:
     void init() {
-        auto suite = std::make_shared<Platform::KeyValueStore>(QStringLiteral("standard"), dir_.path());
-        suite->removeAll();
-        settings_ = std::make_shared<Settings::UserDefaultsSettings>(suite, clock_);
         transport_ = std::make_shared<FakeRequestMaker>();
         Platform::DeploymentConfig deployment;
         deployment.backendOrigin = QUrl(QStringLiteral("https://backend.example"));
         service_ = std::make_unique<ConversationService>(
-            std::make_shared<API::API>(transport_, nullptr, std::make_shared<FakeTokenProvider>(), *settings_,
-                                       deployment, QStringLiteral("DEVICE-1")));
+            std::make_shared<API::API>(transport_, nullptr, std::make_shared<FakeTokenProvider>(),
+                                       std::nullopt, deployment, QStringLiteral("DEVICE-1")));
     }
     void cleanup() { service_.reset(); }
 

@@ -4,11 +4,10 @@
 // task in the background and waiting for a condition.
 #include "API/FakeTransport.h"
 #include "InMemoryConversationCache.h"
-#include "Settings/UserDefaultsSettings.h"
+#include "Platform/Config/DeploymentConfig.h"
 #include "Tarvik/ConversationRepository.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 namespace TarvikTest {
 
@@ -69,21 +68,16 @@ inline QStringList ids(const QList<Conversation> &conversations) {
     return out;
 }
 
-// The backend client over a scripted transport, with its settings in a folder of its own.
+// The backend client over a scripted transport.
 struct Backend {
     Backend() {
-        auto suite = std::make_shared<Platform::KeyValueStore>(QStringLiteral("standard"), dir.path());
-        settings = std::make_shared<Settings::UserDefaultsSettings>(suite, clock);
         Platform::DeploymentConfig deployment;
         deployment.backendOrigin = QUrl(QStringLiteral("https://backend.example"));
-        service = std::make_shared<ConversationService>(
-            std::make_shared<API::API>(transport, nullptr, std::make_shared<APITestSupport::FakeTokenProvider>(), *settings,
-                                       deployment, QStringLiteral("DEVICE-1")));
+        service = std::make_shared<ConversationService>(std::make_shared<API::API>(
+            transport, nullptr, std::make_shared<APITestSupport::FakeTokenProvider>(), std::nullopt,
+            deployment, QStringLiteral("DEVICE-1")));
     }
 
-    QTemporaryDir dir;
-    Platform::ManualClock clock;
-    std::shared_ptr<Settings::UserDefaultsSettings> settings;
     std::shared_ptr<APITestSupport::FakeRequestMaker> transport =
         std::make_shared<APITestSupport::FakeRequestMaker>();
     std::shared_ptr<ConversationService> service;

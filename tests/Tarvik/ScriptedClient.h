@@ -3,11 +3,10 @@
 // sends is read back from the transport, and its answers are scripted there.
 #include "API/API.h"
 #include "API/FakeTransport.h"
-#include "Settings/UserDefaultsSettings.h"
+#include "Platform/Config/DeploymentConfig.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 
 namespace TarvikTest {
 
@@ -21,23 +20,16 @@ public:
 
     // Over the scripted transport, or over another one given here.
     explicit ScriptedClient(std::shared_ptr<API::RequestMakerType> otherTransport = nullptr) {
-        auto suite = std::make_shared<Platform::KeyValueStore>(QStringLiteral("standard"), dir_.path());
-        settings_ = std::make_shared<Settings::UserDefaultsSettings>(suite, clock_);
         Platform::DeploymentConfig deployment;
         deployment.backendOrigin = QUrl(QStringLiteral("https://backend.example"));
         api = std::make_shared<API::API>(otherTransport ? otherTransport : transport, nullptr, tokens,
-                                         *settings_, deployment, QStringLiteral("DEVICE-1"));
+                                         std::nullopt, deployment, QStringLiteral("DEVICE-1"));
     }
 
     // The body of the request at index as a JSON object.
     QJsonObject sentBody(qsizetype index = 0) const {
         return QJsonDocument::fromJson(transport->requests.at(index).body).object();
     }
-
-private:
-    QTemporaryDir dir_;
-    Platform::ManualClock clock_;
-    std::shared_ptr<Settings::UserDefaultsSettings> settings_;
 };
 
 } // namespace TarvikTest
