@@ -217,6 +217,18 @@ private slots:
         QVERIFY(as<Platform::CancelledError>(get(*api, api->url({"me"}), true, stop.get_token())));
     }
 
+    // A cancel once the head has come, while the body still arrives, is a cancel as well: the
+    // transfer stops and nothing is recorded.
+    void aCancelWhileTheBodyArrivesIsCancelled() {
+        auto api = makeClient();
+        server_->setFault(QStringLiteral("me"), fault([&](Emulator::Fault &f) { f.holdOpen = true; }));
+        std::stop_source stop;
+        QTimer::singleShot(300, [&stop] { stop.request_stop(); });
+        QVERIFY(as<Platform::CancelledError>(get(*api, api->url({"me"}), true, stop.get_token())));
+        QCOMPARE(api->lastAPIResponse().get(), std::nullopt);
+        QTRY_COMPARE_WITH_TIMEOUT(server_->openConnections(), 0, 5000);
+    }
+
     void aDroppedConnectionIsConnectionLost() {
         auto api = makeClient();
         server_->setFault(QStringLiteral("me"), fault([&](Emulator::Fault &f) { f.dropAfterBytes = 10; }));
