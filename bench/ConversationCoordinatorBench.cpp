@@ -1,9 +1,10 @@
 // Cost of a streamed reply in the coordinator: a 32 KB reply arriving in 2,000 events (each carrying
 // the whole message so far, as the backend writes them) into a conversation with a number of earlier
 // messages, from the submit to the end of the reply, through the real client over a transport that
-// serves the events from memory. Every event replaces the reply node's content and rebuilds the
-// shown branch; what the figures must show is that an event costs no more with 500 earlier messages
-// than with 10 beyond that rebuild (no re-decoding or copying of messages that did not change).
+// serves the events from memory. Every event replaces the reply node's content and is one change of
+// the coordinator, which builds only the message that grew and shares the rest with the list before:
+// what the figures must show is that an event costs about the same after 10, 500 or 5,000 earlier
+// messages (nothing walks, decodes or copies the messages that did not change).
 //
 // streamReply/<earlier messages>/<events>: CPU time of the process for the whole reply, with
 // per_event_us the same divided by the events. Building the conversation and the events is not timed.
@@ -14,6 +15,8 @@
 #include "Platform/Config/DeploymentConfig.h"
 #include "Settings/UserDefaultsSettings.h"
 #include "Tarvik/ConversationCoordinator.h"
+#include "Tarvik/ModelsProvider.h"
+#include "Tarvik/ModerationService.h"
 #include "Tarvik/PluginManager.h"
 
 #include <QCoreApplication>
@@ -232,6 +235,7 @@ void streamReply(benchmark::State &state) {
 BENCHMARK(streamReply)
     ->Args({10, 2000})
     ->Args({500, 2000})
+    ->Args({5000, 2000})
     ->Args({10, 50})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
