@@ -1,25 +1,25 @@
+// The coordinator's own work: keeping the conversation and the leaf, deriving everything the screens
+// are shown from them in one commit per change, following the repository, the models and the
+// installed plug-ins, and the operations that start a reply (submit, continue, reroll). A streamed
+// event is one change like any other: the tree grows, commit() derives once, and the shown branch
+// rebuilds only the message that grew, so its cost does not depend on the conversation's length.
 #include "Tarvik/ConversationCoordinator.h"
 
+#include "API/API.h"
 #include "Analytics/Analytics.h"
+#include "Settings/SettingsManager.h"
 #include "Tarvik/DomainServices.h"
 #include "Tarvik/Loggers.h"
+#include "Tarvik/ModelsProvider.h"
 #include "Tarvik/PluginManager.h"
 
 namespace Tarvik {
 
 namespace {
 
-// The title a conversation shows before it has one of its own; the backend's placeholder differs
-// from it in one letter and counts as no title.
-const QString &shownPlaceholderTitle() {
-    static const QString text = QStringLiteral("New Chat");
-    return text;
-}
-
-const QString &backendPlaceholderTitle() {
-    static const QString text = QStringLiteral("New chat");
-    return text;
-}
+using API::ConversationMessage;
+using API::ConversationMessageAuthorRole;
+using Action = API::ConversationStreamRequestAction;
 
 MessageListAdapter::StreamingState streamingState(const ConversationState &state) {
     switch (state.kind()) {
@@ -35,64 +35,45 @@ MessageListAdapter::StreamingState streamingState(const ConversationState &state
     return MessageListAdapter::StreamingState::ready;
 }
 
+// The first of models with slug, else the slug as unknown.
+ModelState resolveModel(const QString &slug, const QList<Model> &models) {
+    for (const Model &model : models) {
+        if (model.slug == slug)
+            return ModelState::model(model);
+    }
+    return ModelState::unknownSlug(slug);
+}
+
 template <typename T>
 void setIfChanged(Platform::Published<T> &published, T value) {
     if (!(*published.share() == value))
         published.set(std::move(value));
 }
 
+// Message ids are separate from node ids, both fresh random UUIDs.
+ConversationMessage makeMessage(ConversationMessageAuthorRole role, const QString &text) {
+    ConversationMessage message;
+    message.id = makeDeviceId();
+    message.author.role = role;
+    message.content = API::Content(API::TextContent::fromText(text));
+    message.createTime = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    return message;
+}
+
+// The nearest assistant message at or above leaf, else leaf itself; the walk ends at the root, at a
+// parent id the tree does not hold, or (in a damaged tree whose parents loop) after as many steps
+// as the tree has nodes.
+TreeNodePtr parentForNewMessage(const TreeNodePtr &leaf, const Tree &tree) {
+    qsizetype steps = tree.storage().size();
+    for (TreeNodePtr node = leaf; node && steps-- >= 0;) {
+        if (node->content().author.role == ConversationMessageAuthorRole::assistant)
+            return node;
+        node = node->parent() ? tree.node(*node->parent()) : nullptr;
+    }
+    return leaf;
+}
+
 } // namespace
-
-ConversationCoordinatorError::ConversationCoordinatorError(Kind kind, std::optional<QString> text)
-    : Error("conversation coordinator error " + std::to_string(int(kind)))
-    , kind_(kind)
-    , text_(std::move(text)) {}
-
-ConversationState ConversationState::erroredOut(ConversationCoordinatorError error) {
-    ConversationState state(Kind::erroredOut);
-    state.error_ = std::move(error);
-    return state;
-}
-
-QString TitleState::title() const {
-    return kind_ == Kind::updating || kind_ == Kind::titled ? text_ : shownPlaceholderTitle();
-}
-
-TitleState titleState(const Conversation &conversation) {
-    if (conversation.title && *conversation.title != backendPlaceholderTitle())
-        return TitleState::titled(*conversation.title);
-    return conversation.remoteId ? TitleState::empty() : TitleState::unsupported();
-}
-
-ModelState ModelState::unknownSlug(QString slug) {
-    ModelState state;
-    state.unknownSlug_ = std::move(slug);
-    return state;
-}
-
-ModelState ModelState::model(Model model) {
-    ModelState state;
-    state.model_ = std::move(model);
-    return state;
-}
-
-PluginType PluginType::unknownID(QString id) {
-    PluginType type;
-    type.unknownID_ = std::move(id);
-    return type;
-}
-
-PluginType PluginType::plugin(Plugin plugin) {
-    PluginType type;
-    type.plugin_ = std::move(plugin);
-    return type;
-}
-
-void ConversationCoordinator::StreamRun::finish() {
-    finished = true;
-    for (const auto &waiter : std::exchange(waiters, {}))
-        waiter->wake();
-}
 
 ConversationCoordinator::Dependencies
 ConversationCoordinator::Dependencies::resolve(Platform::Container &container) {
@@ -117,9 +98,11 @@ ConversationCoordinator::ConversationCoordinator(Conversation conversation,
     , repository_(std::move(repository)) {
     Platform::assertMainThread("ConversationCoordinator");
     currentLeafNode_ = conversation_.currentLeafNode();
-    modelState_.set(ModelState::unknownSlug(conversation_.latestModelSlug()));
+    latestModelSlug_.reset(conversation_);
+    // The known models are looked at once the provider delivers them, below.
+    modelState_.set(ModelState::unknownSlug(latestModelSlug_.slug(conversation_)));
     pluginTypes_.set(resolvePlugins({}));
-    rebuildMessages();
+    commit({.messages = true});
 
     const QString id = conversation_.id;
     bag_ += repository_->events().subscribe(this, [this, id](const ConversationRepository::Event &event) {
@@ -128,21 +111,13 @@ ConversationCoordinator::ConversationCoordinator(Conversation conversation,
     });
     bag_ += services_.modelsProvider->modelsPublisher().subscribe(this, [this](const QList<Model> &models) {
         // A known model stays; only an unknown slug is looked up again.
-        if (modelState_.get().model())
-            return;
-        const QString slug = conversation_.latestModelSlug();
-        for (const Model &model : models) {
-            if (model.slug == slug) {
-                modelState_.set(ModelState::model(model));
-                return;
-            }
-        }
-        setIfChanged(modelState_, ModelState::unknownSlug(slug));
+        if (!modelState_.share()->model())
+            setIfChanged(modelState_, resolveModel(latestModelSlug_.slug(conversation_), models));
     });
     bag_ += services_.pluginManager->installedPluginsPublisher().subscribe(
         this, [this](const QList<Plugin> &installed) {
-            pluginTypes_.set(resolvePlugins(installed));
-            rebuildMessages();
+            setIfChanged(pluginTypes_, resolvePlugins(installed));
+            commit({.messages = true});
         });
 }
 
@@ -151,38 +126,78 @@ ConversationCoordinator::~ConversationCoordinator() {
     cancel();
 }
 
-void ConversationCoordinator::setConversation(Conversation conversation) {
-    const Conversation previous = std::exchange(conversation_, std::move(conversation));
-    rederive(previous);
+void ConversationCoordinator::commit(Change change) {
+    if (change.state) {
+        // The state goes out first, so that subscribers see it before the messages derived from it.
+        conversation_.modificationDate = Instant::now();
+        change.conversation = true;
+        setIfChanged(state_, std::move(*change.state));
+    }
+    const auto isGeneratingTitle = [this] {
+        return titleState_.share()->kind() == TitleState::Kind::generating;
+    };
+    if (change.conversation) {
+        setIfChanged(modelState_,
+                     resolveModel(latestModelSlug_.slug(conversation_), services_.modelsProvider->models()));
+        setIfChanged(pluginTypes_, resolvePlugins(services_.pluginManager->installedPlugins()));
+        if (!isGeneratingTitle())
+            setIfChanged(titleState_, Tarvik::titleState(conversation_));
+    }
+    if (!change.messages && currentLeafNode_ == shownLeaf_ &&
+        conversation_.moderationResults == shownModerationResults_ &&
+        conversation_.configuration.pluginIDs == shownPluginIds_)
+        return;
+
+    shownLeaf_ = currentLeafNode_;
+    shownModerationResults_ = conversation_.moderationResults;
+    shownPluginIds_ = conversation_.configuration.pluginIDs;
+    const TitleState keptTitle = titleState_.get();
+    MessageList messages = shownBranch_.messages(currentLeafNode_, conversation_, pluginsForDisplay(),
+                                                 streamingState(state()), modelState_.share()->slug());
+    const bool changed = !(messages == *messages_.share());
+    if (changed)
+        messages_.set(messages);
+    if (!isGeneratingTitle())
+        setIfChanged(titleState_, Tarvik::titleState(conversation_));
+    // Only a complete list is stored: while a reply arrives its last message is incomplete.
+    if (messages.size() >= 2 && messages.last().isComplete && (changed || titleState_.get() != keptTitle))
+        schedulePersist();
 }
 
-void ConversationCoordinator::rederive(const Conversation &previous) {
-    setCurrentLeafNode(conversation_.currentLeafNode());
-    setIfChanged(modelState_, resolveModel(conversation_.latestModelSlug()));
-    setIfChanged(pluginTypes_, resolvePlugins(installedPlugins()));
-    if (titleState_.get().kind() != TitleState::Kind::generating)
-        setIfChanged(titleState_, Tarvik::titleState(conversation_));
-    if (conversation_.moderationResults != previous.moderationResults ||
-        conversation_.configuration.pluginIDs != previous.configuration.pluginIDs)
-        rebuildMessages();
+void ConversationCoordinator::setConversation(Conversation conversation) {
+    const bool isOtherTree = conversation.tree() != conversation_.tree();
+    conversation_ = std::move(conversation);
+    if (isOtherTree)
+        latestModelSlug_.reset(conversation_);
+    moveLeaf(conversation_.currentLeafNode());
+    commit({.conversation = true});
 }
 
 void ConversationCoordinator::setCurrentLeafNode(TreeNodePtr node) {
+    if (moveLeaf(std::move(node)))
+        commit({.conversation = true});
+}
+
+bool ConversationCoordinator::moveLeaf(TreeNodePtr node) {
     const TreeNodePtr previous = std::exchange(currentLeafNode_, std::move(node));
     if (!currentLeafNode_ || (previous && previous->id() == currentLeafNode_->id()))
-        return;
-    // The leaf id goes into the conversation at once: an assignment of the conversation before the
-    // deferred step below (a stream response setting the remote id) re-derives the leaf from it and
-    // must find this node, not the one before it.
+        return false;
     conversation_.currentLeafNodeId = currentLeafNode_->id();
-    Platform::postToMain([self = QPointer<ConversationCoordinator>(this)] {
-        if (!self || !self->currentLeafNode_)
-            return;
-        Conversation changed = self->conversation_;
-        changed.currentLeafNodeId = self->currentLeafNode_->id();
-        self->setConversation(std::move(changed));
-        self->rebuildMessages();
-    });
+    return true;
+}
+
+void ConversationCoordinator::addUnderLeaf(const TreeNodePtr &node) {
+    if (currentLeafNode_)
+        currentLeafNode_->add(node);
+    else
+        node->setTree(conversation_.tree());
+    latestModelSlug_.added(node);
+    moveLeaf(node);
+}
+
+void ConversationCoordinator::replaceContent(const TreeNodePtr &node, API::ConversationMessage content) {
+    node->setContent(std::move(content));
+    latestModelSlug_.replaced(conversation_, node);
 }
 
 bool ConversationCoordinator::isNewThread() const {
@@ -198,46 +213,15 @@ PluginTable ConversationCoordinator::pluginsForDisplay() const {
     return pluginTable(plugins);
 }
 
-void ConversationCoordinator::setState(ConversationState state) {
-    // The state goes out first, so that a rebuild started by the assignment below already shows it
-    // and subscribers see the state before the messages derived from it.
-    state_.set(std::move(state));
-    Conversation changed = conversation_;
-    changed.modificationDate = Instant::now();
-    setConversation(std::move(changed));
-}
-
 void ConversationCoordinator::setTitleState(TitleState state) {
     if (state.kind() != TitleState::Kind::updating) {
-        Conversation changed = conversation_;
         if (state.kind() == TitleState::Kind::titled)
-            changed.title = state.title();
+            conversation_.title = state.title();
         else
-            changed.title.reset();
-        setConversation(std::move(changed));
+            conversation_.title.reset();
+        commit({.conversation = true});
     }
-    titleState_.set(std::move(state));
-}
-
-void ConversationCoordinator::rebuildMessages() {
-    const std::shared_ptr<const QList<Message>> keptMessages = messages_.share();
-    const TitleState keptTitle = titleState_.get();
-
-    QList<Message> messages;
-    if (currentLeafNode_) {
-        const auto path = messageListAdapter_.pathMessages(currentLeafNode_);
-        messages = messageListAdapter_.applyStreamingState(
-            messageListAdapter_.messages(path, conversation_, pluginsForDisplay()), conversation_,
-            streamingState(state()), modelState_.share()->slug());
-    }
-    messages_.set(messages);
-    if (titleState_.get().kind() != TitleState::Kind::generating)
-        setIfChanged(titleState_, Tarvik::titleState(conversation_));
-
-    // Only a complete list is stored; the comparison comes last since it walks the whole list.
-    if (messages.size() >= 2 && messages.constLast().isComplete &&
-        (titleState_.get() != keptTitle || messages != *keptMessages))
-        schedulePersist();
+    setIfChanged(titleState_, std::move(state));
 }
 
 void ConversationCoordinator::schedulePersist() {
@@ -299,36 +283,83 @@ QList<PluginType> ConversationCoordinator::resolvePlugins(const QList<Plugin> &i
     return types;
 }
 
-ModelState ConversationCoordinator::resolveModel(const QString &slug) const {
-    for (const Model &model : services_.modelsProvider->models()) {
-        if (model.slug == slug)
-            return ModelState::model(model);
-    }
-    return ModelState::unknownSlug(slug);
+API::ConversationStreamRequest
+ConversationCoordinator::makeRequest(QString parentMessageId, Action action,
+                                     std::optional<QList<ConversationMessage>> messages,
+                                     std::optional<QList<QString>> pluginIds) const {
+    return API::ConversationStreamRequest(conversation_.remoteId, std::move(parentMessageId), action,
+                                          std::move(messages), modelState_.share()->slug(),
+                                          std::move(pluginIds), !services_.settings->historyEnabled());
 }
 
-QList<Plugin> ConversationCoordinator::installedPlugins() const {
-    return services_.pluginManager->installedPlugins();
+QCoro::Task<void> ConversationCoordinator::submit(QString prompt) {
+    const ConversationMessage userMessage = makeMessage(ConversationMessageAuthorRole::user, prompt);
+    QList<ConversationMessage> messages{userMessage};
+
+    const TreeNodePtr leaf = currentLeafNode_;
+    const TreeNodePtr parent = leaf ? parentForNewMessage(leaf, *conversation_.tree()) : nullptr;
+
+    const bool isNewOnBackend = !conversation_.remoteId;
+    const std::optional<QString> systemPromptText = systemPrompt_.get();
+    if (isNewOnBackend && systemPromptText && !systemPromptText->isEmpty())
+        messages.prepend(makeMessage(ConversationMessageAuthorRole::system, *systemPromptText));
+
+    std::optional<QList<QString>> pluginIds;
+    if (isNewOnBackend && modelState_.share()->supportsPlugins()) {
+        pluginIds.emplace();
+        for (const PluginType &type : *pluginTypes_.share())
+            pluginIds->append(type.id());
+    }
+
+    auto request = makeRequest(parent ? parent->content().id : QString(), Action::next, std::move(messages),
+                               std::move(pluginIds));
+    // The new node hangs under the leaf even when the parent sent is an assistant message above it.
+    addUnderLeaf(TreeNode::make(makeDeviceId(), Instant::now(), userMessage));
+    commit({.state = ConversationState::awaitingResponse(), .conversation = true});
+    stream_.start(std::move(request));
+    co_return;
+}
+
+QCoro::Task<void> ConversationCoordinator::continue_(Message message) {
+    stream_.start(makeRequest(message.id, Action::continue_, std::nullopt, std::nullopt));
+    co_return;
+}
+
+QCoro::Task<void> ConversationCoordinator::reroll(Message message) {
+    const TreeNodePtr userNode = nearestUserAncestor(message.id);
+    if (!userNode)
+        co_return;
+    moveLeaf(userNode);
+    commit({.state = ConversationState::awaitingResponse(), .conversation = true});
+    stream_.start(makeRequest(userNode->content().id, Action::variant,
+                              QList<ConversationMessage>{userNode->content()}, std::nullopt));
+}
+
+QCoro::Task<void> ConversationCoordinator::singleShotSubmit(QString prompt) {
+    co_await submit(std::move(prompt));
+    // The wait belongs to the reply, not to the coordinator, which may go meanwhile.
+    co_await stream_.finished();
+}
+
+QCoro::Task<void> ConversationCoordinator::generateTitle() {
+    return titles_.generate();
+}
+
+QCoro::Task<void> ConversationCoordinator::update(QString title) {
+    return titles_.rename(std::move(title));
 }
 
 void ConversationCoordinator::select(const Model &model) {
-    modelState_.set(ModelState::model(model));
-    Conversation changed = conversation_;
-    changed.configuration.model = model.slug;
-    setConversation(std::move(changed));
+    conversation_.configuration.model = model.slug;
+    commit({.conversation = true});
 }
 
 void ConversationCoordinator::select(const QList<Plugin> &plugins) {
-    QList<PluginType> types;
     QList<QString> ids;
-    for (const Plugin &plugin : plugins) {
-        types.append(PluginType::plugin(plugin));
+    for (const Plugin &plugin : plugins)
         ids.append(plugin.id);
-    }
-    pluginTypes_.set(std::move(types));
-    Conversation changed = conversation_;
-    changed.configuration.pluginIDs = std::move(ids);
-    setConversation(std::move(changed));
+    conversation_.configuration.pluginIDs = std::move(ids);
+    commit({.conversation = true});
 }
 
 void ConversationCoordinator::edit(QString systemPrompt) {
@@ -336,13 +367,9 @@ void ConversationCoordinator::edit(QString systemPrompt) {
 }
 
 void ConversationCoordinator::cancel() {
-    if (const auto run = std::exchange(streamTask_, nullptr))
-        run->stop.request_stop();
-    titleUpdateTask_.cancel();
-    if (suggestionsTask_) {
-        suggestionsTask_->cancel();
-        suggestionsTask_.reset();
-    }
+    stream_.stop();
+    titles_.cancel();
+    followUps_.cancel();
 }
 
 void ConversationCoordinator::markAsDeleted() {

@@ -6,163 +6,47 @@
 // there, and every coroutine re-checks that the coordinator is alive after each await, since the
 // provider drops its coordinators at logout while their tasks still run.
 //
-// Ownership of tasks: the stream, the title operations and the suggestions request each have one
-// slot. A stream replaced by a newer one leaves everything to the newer one (no end steps, no failure
-// handling, the slot untouched); a stream the user stops still finishes its reply as usual.
-#include "API/API.h"
+// The coordinator keeps the conversation, the leaf and the published values; its parts do the work,
+// each in a file of its own: ReplyStream runs a reply, ConversationTitles generates and renames
+// titles, FollowUps fetches suggestions and moderates. Every change, whoever makes it, ends in one
+// commit(), which derives the published values once and publishes each only when it changed.
 #include "API/ConversationStreamBodies.h"
 #include "Analytics/AnalyticsEvent.h"
 #include "Analytics/AnalyticsProperties.h"
 #include "Flagpole/FeatureFlagRegistrations.h"
-#include "Platform/Async/SharedTask.h"
-#include "Platform/Async/TaskHandle.h"
-#include "Platform/Async/Wakeup.h"
-#include "Platform/Container/Container.h"
+#include "Logging/Log.h"
 #include "Platform/Reactive/Published.h"
 #include "Platform/Reactive/Subscription.h"
-#include "Settings/SettingsManager.h"
+#include "Tarvik/ConversationCoordinatorState.h"
 #include "Tarvik/ConversationRepository.h"
-#include "Tarvik/Message.h"
-#include "Tarvik/MessageListAdapter.h"
-#include "Tarvik/Model.h"
-#include "Tarvik/ModelsProvider.h"
-#include "Tarvik/ModerationService.h"
+#include "Tarvik/ConversationTitles.h"
+#include "Tarvik/FollowUps.h"
+#include "Tarvik/LatestModelSlug.h"
+#include "Tarvik/MessageList.h"
+#include "Tarvik/ReplyStream.h"
+#include "Tarvik/ShownBranch.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
+namespace API {
+class API;
+}
+namespace Platform {
+class Container;
+}
+namespace Settings {
+class SettingsManager;
+}
+
 namespace Tarvik {
 
+class ModelsProvider;
+class ModerationService;
 class PluginManager;
-
-// A failed request of a coordinator. Carried by the erroredOut state; also thrown inside the stream
-// for a response without a message. Equal when case and text are equal.
-class ConversationCoordinatorError : public Platform::Error {
-public:
-    enum class Kind {
-        httpError,            // the stream failed with an HTTP status; text read from the error body
-        streamingError,       // a stream response arrived without a message; its error text
-        missingNode,          // a tree node is missing
-        titleGenerationError, // the title endpoint answered without a title
-        titleUpdateError,     // the backend did not confirm a rename
-        unknown,              // any other stream failure
-    };
-
-    explicit ConversationCoordinatorError(Kind kind, std::optional<QString> text = std::nullopt);
-    Kind kind() const { return kind_; }
-    const std::optional<QString> &text() const { return text_; }
-
-    bool operator==(const ConversationCoordinatorError &other) const {
-        return kind_ == other.kind_ && text_ == other.text_;
-    }
-
-private:
-    Kind kind_;
-    std::optional<QString> text_;
-};
-
-// Where the conversation stands.
-class ConversationState {
-public:
-    enum class Kind { ready, awaitingResponse, receivingResponse, erroredOut };
-
-    ConversationState() = default;
-    static ConversationState ready() { return ConversationState(Kind::ready); }
-    static ConversationState awaitingResponse() { return ConversationState(Kind::awaitingResponse); }
-    static ConversationState receivingResponse() { return ConversationState(Kind::receivingResponse); }
-    static ConversationState erroredOut(ConversationCoordinatorError error);
-
-    Kind kind() const { return kind_; }
-    // The failure of erroredOut; absent in the other states.
-    const std::optional<ConversationCoordinatorError> &error() const { return error_; }
-    // A reply is awaited or arriving.
-    bool isStreaming() const { return kind_ == Kind::awaitingResponse || kind_ == Kind::receivingResponse; }
-
-    bool operator==(const ConversationState &) const = default;
-
-private:
-    explicit ConversationState(Kind kind)
-        : kind_(kind) {}
-
-    Kind kind_ = Kind::ready;
-    std::optional<ConversationCoordinatorError> error_;
-};
-
-// The title situation of a conversation.
-class TitleState {
-public:
-    enum class Kind {
-        updating,    // a rename to text is in progress
-        titled,      // the conversation has the real title text
-        unsupported, // not on the backend yet: no title can be had
-        empty,       // on the backend, without a real title yet
-        generating,  // a title is being generated
-    };
-
-    TitleState() = default;
-    static TitleState updating(QString newTitle) { return TitleState(Kind::updating, std::move(newTitle)); }
-    static TitleState titled(QString title) { return TitleState(Kind::titled, std::move(title)); }
-    static TitleState unsupported() { return TitleState(Kind::unsupported); }
-    static TitleState empty() { return TitleState(Kind::empty); }
-    static TitleState generating() { return TitleState(Kind::generating); }
-
-    Kind kind() const { return kind_; }
-    // The text of updating and titled; "New Chat" for the other cases.
-    QString title() const;
-
-    bool operator==(const TitleState &) const = default;
-
-private:
-    explicit TitleState(Kind kind, QString text = {})
-        : kind_(kind)
-        , text_(std::move(text)) {}
-
-    Kind kind_ = Kind::unsupported;
-    QString text_;
-};
-
-// The title state a conversation implies: titled with its title unless that is absent or exactly
-// "New chat"; else empty with a remoteId, unsupported without.
-TitleState titleState(const Conversation &conversation);
-
-// The model of a conversation: a known model, or a slug the models provider does not know (yet).
-class ModelState {
-public:
-    ModelState() = default;
-    static ModelState unknownSlug(QString slug);
-    static ModelState model(Model model);
-
-    QString slug() const { return model_ ? model_->slug : unknownSlug_; }
-    const std::optional<Model> &model() const { return model_; }
-    bool supportsPlugins() const { return model_ && model_->supportsPlugins(); }
-
-    bool operator==(const ModelState &) const = default;
-
-private:
-    QString unknownSlug_;
-    std::optional<Model> model_;
-};
-
-// A plug-in of a conversation: an installed plug-in, or an id that is not among them.
-class PluginType {
-public:
-    PluginType() = default;
-    static PluginType unknownID(QString id);
-    static PluginType plugin(Plugin plugin);
-
-    QString id() const { return plugin_ ? plugin_->id : unknownID_; }
-    const std::optional<Plugin> &plugin() const { return plugin_; }
-
-    bool operator==(const PluginType &) const = default;
-
-private:
-    QString unknownID_;
-    std::optional<Plugin> plugin_;
-};
 
 class ConversationCoordinator : public QObject {
 public:
@@ -195,11 +79,14 @@ public:
     ~ConversationCoordinator() override;
 
     // Published values: get() is immediate; publishers deliver the current value first, then every
-    // write, on the main thread. The state is always written before the messages derived from it.
+    // change, on the main thread. A value is published only when it changed; the state is always
+    // published before the messages derived from it.
     ConversationState state() const { return state_.get(); }
     Platform::Publisher<ConversationState> statePublisher() const { return state_.publisher(); }
-    QList<Message> messages() const { return messages_.get(); }
-    Platform::Publisher<QList<Message>> messagesPublisher() const { return messages_.publisher(); }
+    // The last message of a list that grows a reply is the only one it does not share with the list
+    // before (MessageList::sharesEarlierMessages).
+    MessageList messages() const { return messages_.get(); }
+    Platform::Publisher<MessageList> messagesPublisher() const { return messages_.publisher(); }
     TitleState titleState() const { return titleState_.get(); }
     Platform::Publisher<TitleState> titleStatePublisher() const { return titleState_.publisher(); }
     ModelState modelState() const { return modelState_.get(); }
@@ -213,12 +100,13 @@ public:
     QStringList suggestions() const { return suggestions_.get(); }
     Platform::Publisher<QStringList> suggestionsPublisher() const { return suggestions_.publisher(); }
 
-    // The conversation value. Every assignment re-derives the leaf, model, plug-ins and title state
-    // and rebuilds the messages when moderation results or plug-in ids changed.
+    // The conversation value. An assignment takes the leaf from it and re-derives the model, the
+    // plug-ins and the title state; the messages are rebuilt when the leaf, the moderation results
+    // or the plug-in ids changed.
     const Conversation &conversation() const { return conversation_; }
     void setConversation(Conversation conversation);
-    // The node at the end of the shown branch. A new leaf is written to the conversation at once; the
-    // re-derivation and the rebuild follow on a later turn.
+    // The node at the end of the shown branch. A leaf with another id is written to the conversation
+    // and shown at once.
     const TreeNodePtr &currentLeafNode() const { return currentLeafNode_; }
     void setCurrentLeafNode(TreeNodePtr node);
 
@@ -238,8 +126,8 @@ public:
     // submit(), then waits until the stream it started has ended.
     QCoro::Task<void> singleShotSubmit(QString prompt);
 
-    // Titles: generation from the current leaf's message, and renaming on the backend. They share
-    // titleUpdateTask_; a task that was cancelled or replaced changes no state.
+    // Titles: generation from the current leaf's message, and renaming on the backend; each returns
+    // when its task has ended (ConversationTitles).
     QCoro::Task<void> generateTitle();
     QCoro::Task<void> update(QString title);
 
@@ -247,85 +135,61 @@ public:
     void select(const QList<Plugin> &plugins);
     void edit(QString systemPrompt);
 
-    // Stops the stream, title and suggestions tasks. The state is left to the stream, which finishes
-    // its reply as it stands.
+    // Stops the stream, the title task, the suggestions request and the moderation requests. The
+    // state is left to the stream, which finishes its reply as it stands.
     void cancel();
-    // cancel(), then stores nothing any more.
+    // cancel(), then stores nothing and starts no follow-up work any more.
     void markAsDeleted();
 
     // The nearest user-authored ancestor of the node holding messageId (the node itself excluded).
     TreeNodePtr nearestUserAncestor(const QString &messageId) const;
 
 private:
-    // One run of the stream slot. Waiters (singleShotSubmit) are woken when the run has ended,
-    // whichever way it ended.
-    struct StreamRun {
-        quint64 generation = 0;
-        std::stop_source stop;
-        bool finished = false;
-        std::vector<std::shared_ptr<Platform::Wakeup>> waiters;
-        void finish();
-    };
+    friend class ReplyStream;
+    friend class ConversationTitles;
+    friend class FollowUps;
 
-    void setState(ConversationState state);
+    // One change of the conversation, for the derivation that ends it.
+    struct Change {
+        // The new state; it stamps the conversation's modification date.
+        std::optional<ConversationState> state;
+        // The conversation value changed: the model, the plug-ins and the title state follow it.
+        bool conversation = false;
+        // The messages are rebuilt even when neither the leaf, the verdicts nor the plug-in ids changed.
+        bool messages = false;
+    };
+    // Derives the published values from the conversation, the leaf and the state once, and publishes
+    // each that changed. Starts storing when the rebuilt list is complete and changed.
+    void commit(Change change);
+
+    // Makes node the leaf; returns whether its id differs from the previous leaf's (then the
+    // conversation's leaf id follows it).
+    bool moveLeaf(TreeNodePtr node);
+    // Files node under the leaf (or in the tree when there is none) and makes it the leaf.
+    void addUnderLeaf(const TreeNodePtr &node);
+    void replaceContent(const TreeNodePtr &node, API::ConversationMessage content);
+    // The title written to the conversation (except while updating, which keeps the old one), then
+    // published.
     void setTitleState(TitleState state);
-    void rebuildMessages();
     // Stores the conversation through the repository unless deleted; a failure is only logged.
     QCoro::Task<void> persist();
     void schedulePersist();
 
-    void rederive(const Conversation &previous);
     void applyRepositoryEvent(const ConversationRepository::Event &event);
     void applyDeferredUpdate();
     QList<PluginType> resolvePlugins(const QList<Plugin> &installed) const;
-    ModelState resolveModel(const QString &slug) const;
-    QList<Plugin> installedPlugins() const;
-
-    // Streaming.
-    void stream(API::ConversationStreamRequest request);
-    static QCoro::Task<void> runStream(QPointer<ConversationCoordinator> self,
-                                       API::ConversationStreamRequest request,
-                                       std::shared_ptr<StreamRun> run);
-    bool ownsStream(const StreamRun &run) const;
-    void applyResponse(const API::ConversationMessage &received, const QString &remoteConversationId,
-                       TreeNodePtr &responseNode);
-    void runEndSteps();
-    // Publishes the failure (erroredOut) unless it is one that ends a stream silently (a cancelled
-    // load, or any transport failure while the remote switch says so); returns whether it published.
-    bool handleStreamError(std::exception_ptr error);
     // A request with the conversation's remote id, the model's slug and the history setting.
     API::ConversationStreamRequest makeRequest(QString parentMessageId,
                                                API::ConversationStreamRequestAction action,
                                                std::optional<QList<API::ConversationMessage>> messages,
                                                std::optional<QList<QString>> pluginIds) const;
 
-    // Suggestions and moderation.
-    QCoro::Task<QStringList> fetchSuggestions(QString messageId);
-    void requestSuggestions(TreeNodePtr node);
-    void moderateLatest(bool isNewConversation);
-    void moderate(TreeNodePtr node);
-    static QCoro::Task<void> runSuggestions(QPointer<ConversationCoordinator> self, QString messageId);
-    static QCoro::Task<void> runModeration(QPointer<ConversationCoordinator> self, TreeNodePtr node);
-
-    // Titles: the bodies of the title slot's tasks. done is woken when the task has ended, however it
-    // ended, for the caller waiting on it.
-    static QCoro::Task<void> runTitleGeneration(QPointer<ConversationCoordinator> self, QString remoteId,
-                                                QString messageId, std::stop_token stop,
-                                                Platform::TaskSlot::Generation generation,
-                                                std::shared_ptr<Platform::Wakeup> done);
-    static QCoro::Task<void> runTitleUpdate(QPointer<ConversationCoordinator> self, QString remoteId,
-                                            QString title, std::stop_token stop,
-                                            Platform::TaskSlot::Generation generation,
-                                            std::shared_ptr<Platform::Wakeup> done);
-    // Called by a title task that no longer holds the slot.
-    void settleStoppedTitleTask(const TitleState &setByTask, TitleState settled);
-
     void track(Analytics::ThreadEvent event,
                std::optional<Analytics::AnalyticsProperties> properties = {}) const;
     const Logging::Log &log() const { return log_; }
 
     Platform::Published<ConversationState> state_;
-    Platform::Published<QList<Message>> messages_;
+    Platform::Published<MessageList> messages_;
     Platform::Published<TitleState> titleState_;
     Platform::Published<ModelState> modelState_;
     Platform::Published<std::optional<QString>> systemPrompt_{std::nullopt};
@@ -334,22 +198,23 @@ private:
 
     Conversation conversation_;
     TreeNodePtr currentLeafNode_;
+    LatestModelSlug latestModelSlug_;
+    // The shown messages, and what beside the state they were last rebuilt from.
+    ShownBranch shownBranch_;
+    TreeNodePtr shownLeaf_;
+    std::optional<QList<API::ModerationResult>> shownModerationResults_;
+    std::optional<QList<QString>> shownPluginIds_;
+
     Dependencies services_;
     Logging::Log log_;
     bool isDeleted_ = false;
     std::shared_ptr<ConversationRepository> repository_;
-    MessageListAdapter messageListAdapter_;
-
-    // The running stream; replaced (and so cancelled) by each new one, emptied by cancel().
-    std::shared_ptr<StreamRun> streamTask_;
-    // Counts streams started: a stream owns the slot while no newer one has started.
-    quint64 streamGeneration_ = 0;
-    // The running title generation or rename.
-    Platform::TaskSlot titleUpdateTask_;
-    // The running suggestions request.
-    std::optional<Platform::SharedTask<QStringList>> suggestionsTask_;
     // A change from elsewhere that arrived while a reply streamed; applied once the stream ends.
     std::optional<Conversation> deferredUpdate_;
+
+    ReplyStream stream_{*this};
+    ConversationTitles titles_{*this};
+    FollowUps followUps_{*this};
     Platform::SubscriptionBag bag_;
 };
 

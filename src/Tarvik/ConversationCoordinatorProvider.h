@@ -45,6 +45,8 @@ public:
     // At logout: stops every coordinator's work and storing, forgets the coordinators, stops the
     // observers and counts nothing as streaming any more. Registered builders stay.
     void reset();
+    // The session scope's reset at sign-out: reset().
+    void shutdown() { reset(); }
 
 private:
     void trackStreamingState(const std::shared_ptr<ConversationCoordinator> &coordinator, const QString &id);

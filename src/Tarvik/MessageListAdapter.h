@@ -1,7 +1,8 @@
 #pragma once
 // Turns the shown branch of a conversation into the messages the interface lists, and lays the
-// streaming state of a reply over that list. Computes only: no state, no I/O, no failure. The
-// coordinator calls pathMessages, messages and applyStreamingState, in that order, on every rebuild.
+// streaming state of a reply over that list. Computes only: no state, no I/O, no failure. A full
+// rebuild is pathMessages, messages and applyStreamingState, in that order; the coordinator's shown
+// branch (ShownBranch) keeps the result and rebuilds only its end from the same pieces.
 #include "Tarvik/Conversation.h"
 #include "Tarvik/Message.h"
 
@@ -20,8 +21,9 @@ public:
     // Where a reply stands, as far as the list shows it.
     enum class StreamingState { ready, awaitingResponse, receivingResponse, erroredOut };
 
-    static QHash<QString, QList<API::ModerationResult>>
-    moderationResultsByMessageId(const QList<API::ModerationResult> &results);
+    using ModerationIndex = QHash<QString, QList<API::ModerationResult>>;
+
+    static ModerationIndex moderationResultsByMessageId(const QList<API::ModerationResult> &results);
 
     // Root to node, with group ids: a run of assistant and tool messages shares the id of its first
     // message until one of them ends the turn.
@@ -36,6 +38,19 @@ public:
     // a typing-indicator reply appended, its model family from modelSlug.
     QList<Message> applyStreamingState(QList<Message> messages, const Conversation &conversation,
                                        StreamingState state, const QString &modelSlug) const;
+
+    // The group id of message following previous on the path (nullptr: message starts the path).
+    static QString groupId(const PathElement *previous, const API::ConversationMessage &message);
+    // The display message of path element i, built with its neighbours on the path; none when its
+    // role is not listed.
+    static std::optional<Message> listedMessage(const QList<PathElement> &path, qsizetype i,
+                                                const QString &conversationId,
+                                                const ModerationIndex &moderation,
+                                                const PluginTable &plugins);
+    // The last message while a reply arrives: incomplete and not continuable.
+    static Message arriving(Message message);
+    // The placeholder reply while one is awaited: a fresh id and the model family of modelSlug.
+    static Message typingIndicator(const Conversation &conversation, const QString &modelSlug);
 };
 
 } // namespace Tarvik

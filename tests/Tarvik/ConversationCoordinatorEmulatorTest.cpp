@@ -6,6 +6,8 @@
 #include "InMemoryConversationCache.h"
 #include "Support/TestMain.h"
 #include "Tarvik/ConversationCoordinator.h"
+#include "Tarvik/ModelsProvider.h"
+#include "Tarvik/ModerationService.h"
 #include "Tarvik/PluginManager.h"
 
 #include <QCoreApplication>

@@ -12,6 +12,8 @@
 #include "Support/RecordingLogger.h"
 #include "Support/TestMain.h"
 #include "Tarvik/ConversationCoordinator.h"
+#include "Tarvik/ModelsProvider.h"
+#include "Tarvik/ModerationService.h"
 #include "Tarvik/PluginManager.h"
 
 #include <QCoreApplication>
@@ -98,7 +100,8 @@ private:
 
 // Answers by path: moderations with moderationVerdicts in order (then clean), suggestions with
 // suggestions, a path ending in a key of answers with its body, anything else with 404. While
-// holdModerations is set, moderation answers wait for releaseModerations().
+// holdModerations is set, moderation answers wait for releaseModerations() or a stop, which
+// stoppedModerations counts.
 class RoutedRequestMaker final : public API::RequestMakerType {
 public:
     QList<API::Request> requests;
@@ -106,6 +109,7 @@ public:
     QStringList suggestions{QStringLiteral("Tell me more"), QStringLiteral("Why?")};
     QHash<QString, QByteArray> answers;
     bool holdModerations = false;
+    int stoppedModerations = 0;
     QNetworkCookieJar jar;
 
     void releaseModerations() {
@@ -123,7 +127,7 @@ public:
         return out;
     }
 
-    QCoro::Task<API::Response> makeDataRequest(API::Request request, std::stop_token) override {
+    QCoro::Task<API::Response> makeDataRequest(API::Request request, std::stop_token stop) override {
         requests.append(request);
         const QString path = request.url.path();
         QJsonObject body;
@@ -136,7 +140,12 @@ public:
             if (holdModerations) {
                 auto gate = Platform::Wakeup::make();
                 held_.push_back(gate);
-                co_await gate->wait();
+                try {
+                    co_await gate->wait(stop);
+                } catch (const Platform::CancelledError &) {
+                    ++stoppedModerations;
+                    throw;
+                }
             }
         } else if (path.endsWith(QStringLiteral("/generate_suggestions"))) {
             body = QJsonObject{{"suggestions", QJsonArray::fromStringList(suggestions)}};
@@ -276,6 +285,14 @@ public:
 
     void setFlag(Flagpole::RemoteFeatureFlagKey key, bool on) { flags->setLocalOverride(on, key); }
 };
+
+// Submits prompt with a reply of the given lines and waits until the conversation is ready again.
+inline void reply(CoordinatorFixture &f, Tarvik::ConversationCoordinator &coordinator, const QString &prompt,
+                  QList<QByteArray> lines) {
+    f.streams->scripts.push_back(StreamScript{200, std::move(lines)});
+    TestSupport::awaitTask(coordinator.singleShotSubmit(prompt));
+    drainEvents();
+}
 
 // A conversation made on the device: only the root with the empty system message.
 inline Tarvik::Conversation newConversation(const QString &id = QStringLiteral("C-1")) {

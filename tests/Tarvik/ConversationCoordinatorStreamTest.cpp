@@ -1,6 +1,6 @@
 // A reply through the coordinator over the real client with the network scripted: the request each
 // operation sends, responses grown into the tree, the end of a reply (normal, stopped, cut short,
-// replaced, silently failed), changes from elsewhere while a reply streams, and what follows a reply
+// replaced, silently failed), changes from elsewhere while a reply streams, and what a reply starts
 // (moderation, suggestions, storing).
 #include "ConversationCoordinatorFixture.h"
 #include "Support/TestMain.h"
@@ -35,14 +35,6 @@ int count(const QList<ConversationState> &states, Kind kind) {
 
 class ConversationCoordinatorStreamTest : public QObject {
     Q_OBJECT
-
-    // Submits prompt with a reply of the given lines and waits until the conversation is ready again.
-    static void reply(CoordinatorFixture &f, ConversationCoordinator &coordinator, const QString &prompt,
-                      QList<QByteArray> lines) {
-        f.streams->scripts.push_back(StreamScript{200, std::move(lines)});
-        awaitTask(coordinator.singleShotSubmit(prompt));
-        drainEvents();
-    }
 
 private slots:
     void theFirstAndALaterSubmitSendWhatTheConversationNeeds() {
@@ -168,7 +160,7 @@ private slots:
         f.setFlag(Flagpole::RemoteFeatureFlagKey::promptSuggestions, true);
         auto coordinator = f.coordinator(newConversation());
         Recorder<ConversationState> states(coordinator->statePublisher());
-        Recorder<QList<Message>> lists(coordinator->messagesPublisher());
+        Recorder<MessageList> lists(coordinator->messagesPublisher());
         // A system and a user response first: skipped without a node.
         QList<QByteArray> lines{line("R-1", "S-1", "system", "setup"), line("R-1", "U-0", "user", "echo")};
         lines += growingReply("R-1", "A-1", 10);
@@ -177,15 +169,21 @@ private slots:
         QCOMPARE(branchRoles(*coordinator), (QStringList{"user", "assistant"}));
         QCOMPARE(coordinator->currentLeafNode()->content().text(),
                  QStringLiteral("w1 w2 w3 w4 w5 w6 w7 w8 w9 w10"));
-        QCOMPARE(count(*states.values, Kind::receivingResponse), 10);
+        // The state is published when it changes, the messages once per response: each showed its
+        // text as an unfinished reply, sharing the messages above it with the list before.
+        QCOMPARE(count(*states.values, Kind::receivingResponse), 1);
         QCOMPARE(states.values->last().kind(), Kind::ready);
-        // Each response showed its text as an unfinished reply.
         QStringList partials;
-        for (const auto &list : *lists.values) {
-            if (!list.isEmpty() && !list.last().isComplete && !partials.contains(list.last().text()))
-                partials << list.last().text();
+        for (qsizetype i = 0; i < lists.values->size(); ++i) {
+            const MessageList &list = lists.values->at(i);
+            if (list.isEmpty() || list.last().isComplete)
+                continue;
+            partials << list.last().text();
+            QVERIFY(list.sharesEarlierMessages(lists.values->at(i - 1)));
         }
         QCOMPARE(partials.size(), 10);
+        QCOMPARE(partials.first(), QStringLiteral("w1"));
+        QCOMPARE(partials.last(), QStringLiteral("w1 w2 w3 w4 w5 w6 w7 w8 w9 w10"));
         QVERIFY(coordinator->messages().last().isComplete);
         QCOMPARE(f.eventNames(),
                  (QStringList{"iOS: Thread: Generate Completion", "iOS: Thread: Completion Finished"}));
@@ -204,29 +202,6 @@ private slots:
                  (QJsonObject{{"message_id", "A-1"}, {"model", "qrm-3.5"}, {"num_suggestions", 2}}));
         runUntil([&] { return !coordinator->suggestions().isEmpty(); });
         QCOMPARE(coordinator->suggestions(), f.transport->suggestions);
-    }
-
-    void suggestionsNeedTheRemoteSwitchAndTheSetting_data() {
-        QTest::addColumn<bool>("remoteSwitch");
-        QTest::addColumn<bool>("setting");
-        QTest::newRow("switch off") << false << true;
-        QTest::newRow("setting off") << true << false;
-    }
-    void suggestionsNeedTheRemoteSwitchAndTheSetting() {
-        QFETCH(bool, remoteSwitch);
-        QFETCH(bool, setting);
-        CoordinatorFixture f;
-        f.setFlag(Flagpole::RemoteFeatureFlagKey::promptSuggestions, true);
-        auto coordinator = f.coordinator(newConversation());
-        reply(f, *coordinator, QStringLiteral("One"), {line("R-1", "A-1", "assistant", "Reply")});
-        runUntil([&] { return coordinator->suggestions().size() == 2; });
-        QCOMPARE(coordinator->suggestions().size(), 2);
-
-        f.setFlag(Flagpole::RemoteFeatureFlagKey::promptSuggestions, remoteSwitch);
-        f.settings->setSuggestionsEnabled(setting);
-        reply(f, *coordinator, QStringLiteral("Two"), {line("R-1", "A-2", "assistant", "Reply")});
-        QCOMPARE(f.transport->requestsTo("/generate_suggestions").size(), 1);
-        QCOMPARE(coordinator->suggestions(), QStringList());
     }
 
     void anAssistantToolAssistantChainMakesThreeNodes() {
@@ -415,33 +390,6 @@ private slots:
         const auto replyNode =
             streamingTree->first([](const TreeNode &n) { return n.content().id == "A-1"; });
         QCOMPARE(replyNode->content().text(), QStringLiteral("w1 w2 w3"));
-    }
-
-    void overlappingModerationsKeepEveryVerdict() {
-        CoordinatorFixture f;
-        f.transport->holdModerations = true;
-        f.transport->moderationVerdicts = {
-            QJsonObject{{"flagged", true}, {"blocked", false}, {"moderation_id", "m1"}},
-            QJsonObject{{"flagged", false}, {"blocked", true}, {"moderation_id", "m2"}}};
-        auto coordinator = f.coordinator(newConversation());
-        reply(f, *coordinator, QStringLiteral("Hello"), {line("R-1", "A-1", "assistant", "Hi")});
-        QCOMPARE(f.transport->requestsTo("/moderations").size(), 2);
-
-        f.transport->releaseModerations();
-        runUntil([&] {
-            return coordinator->conversation()
-                       .moderationResults.value_or(QList<API::ModerationResult>{})
-                       .size() == 2;
-        });
-        const auto results = *coordinator->conversation().moderationResults;
-        const QString userMessageId = coordinator->messages().first().id;
-        // The two answers are decoded on workers, so either may come back first.
-        QVERIFY(results.contains(API::ModerationResult{userMessageId, true, false}));
-        QVERIFY(results.contains(API::ModerationResult{"A-1", false, true}));
-        QCOMPARE(coordinator->conversation().remoteId, std::optional<QString>("R-1"));
-        drainEvents();
-        QVERIFY(coordinator->messages().first().isFlagged);
-        QVERIFY(coordinator->messages().last().isBlocked);
     }
 };
 

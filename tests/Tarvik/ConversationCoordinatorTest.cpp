@@ -160,11 +160,17 @@ private slots:
                                         "description_for_human": "", "auth": {"type": "none"}}}]})");
         auto conversation = storedConversation();
         conversation.configuration.pluginIDs = QList<QString>{"p-1", "p-9"};
+        // The answer calls the plug-in, which shows under its name once it is known.
+        const auto answer = conversation.currentLeafNode();
+        auto call = answer->content();
+        call.recipient = API::ConversationMessageRecipient::fromString(QStringLiteral("weather.forecast"));
+        answer->setContent(call);
         auto coordinator = f.coordinator(conversation);
         drainEvents();
         QCOMPARE(coordinator->pluginTypes(),
                  (QList<PluginType>{PluginType::unknownID("p-1"), PluginType::unknownID("p-9")}));
-        Recorder<QList<Message>> lists(coordinator->messagesPublisher());
+        QVERIFY(std::holds_alternative<Message::Markdown>(coordinator->messages().last().content));
+        Recorder<MessageList> lists(coordinator->messagesPublisher());
         drainEvents();
         lists.values->clear();
 
@@ -174,7 +180,10 @@ private slots:
         QCOMPARE(coordinator->pluginTypes().last(), PluginType::unknownID("p-9"));
         QVERIFY(coordinator->pluginsForDisplay().contains("weather"));
         drainEvents();
-        QVERIFY(!lists.values->isEmpty()); // the messages were rebuilt with the plug-in
+        // The messages were rebuilt with the plug-in.
+        QCOMPARE(lists.values->size(), 1);
+        QCOMPARE(std::get<PluginCommand>(lists.values->last().last().content).pluginName,
+                 QStringLiteral("Weather"));
     }
 
     void aFailedStoreIsLoggedAndChangesNothing() {
@@ -257,7 +266,7 @@ private slots:
         auto coordinator = f.coordinator(storedConversation());
         drainEvents();
         f.cache->calls.clear();
-        Recorder<QList<Message>> lists(coordinator->messagesPublisher());
+        Recorder<MessageList> lists(coordinator->messagesPublisher());
         drainEvents();
         lists.values->clear();
 

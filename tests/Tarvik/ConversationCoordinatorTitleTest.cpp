@@ -225,7 +225,7 @@ private slots:
         QCOMPARE(transport_->held.size(), 2);
         awaitTask(std::move(generation));
         QCOMPARE(coordinator_->titleState(), TitleState::updating(QStringLiteral("Mine")));
-        QCOMPARE(errorLines(), QStringList{"error: Conversation title generation failed"});
+        QCOMPARE(errorLines(), QStringList()); // a cancellation is no failure
 
         transport_->answer(1, R"({"success": true})");
         awaitTask(std::move(rename));
@@ -235,7 +235,7 @@ private slots:
     }
 
     // cancel() leaves no title task behind: the stopped one settles the title as a failure would,
-    // so a generation can start again and a rename shows the old title.
+    // so a generation can start again and a rename shows the old title; nothing is logged.
     void aCancelledTitleTaskDoesNotLeaveItsStateBehind() {
         makeCoordinator(storedConversation(std::nullopt));
         auto generation = coordinator_->generateTitle();
@@ -254,6 +254,7 @@ private slots:
         awaitTask(std::move(rename));
         QCOMPARE(coordinator_->titleState(), TitleState::titled(QStringLiteral("Trip")));
         QCOMPARE(stored(), QStringList{"persist:LOCAL-1"}); // the generated title only
+        QCOMPARE(errorLines(), QStringList());
     }
 };
 

@@ -84,7 +84,7 @@ private slots:
         const auto coordinator = provider.coordinator(started);
         awaitTask(coordinator->singleShotSubmit(QStringLiteral("Hi [flag]")));
         QCOMPARE(coordinator->state(), ConversationState::ready());
-        const QList<Message> shown = coordinator->messages();
+        const QList<Message> shown = coordinator->messages().toList();
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown.first().text(), QStringLiteral("Hi [flag]"));
         QCOMPARE(shown.last().text(), QStringLiteral("Hello **there**."));

@@ -1,6 +1,6 @@
-// How a failed stream is reported: the backend's error body read in its two known shapes (or as
-// text), the state that the message list shows, a log line and the completion-error event.
-#include "Tarvik/ConversationCoordinator.h"
+#include "Tarvik/StreamFailure.h"
+
+#include "API/APIError.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,6 +8,8 @@
 namespace Tarvik {
 
 namespace {
+
+using Kind = ConversationCoordinatorError::Kind;
 
 // The backend's error text is its own to choose, may run to a megabyte and may echo the user's words:
 // the log line and the completion-error event keep only its start. The error row shows it whole.
@@ -84,59 +86,47 @@ std::optional<StringError> stringError(const QJsonObject &body) {
     return StringError{detail.toString()};
 }
 
+StreamFailure showing(Kind kind, std::optional<QString> text, std::optional<QString> reason,
+                      QString logMessage, std::exception_ptr logError = nullptr) {
+    return StreamFailure{ConversationCoordinatorError(kind, std::move(text)),
+                         reason ? std::optional(forRecord(*reason)) : std::nullopt, std::move(logMessage),
+                         std::move(logError)};
+}
+
+StreamFailure refusal(const API::APIError &error, std::exception_ptr thrown) {
+    const QString status = QString::number(error.statusCode());
+    const QString requestId = QStringLiteral(", requestId: ") + error.requestId().value_or(QString());
+    const std::optional<QJsonObject> body = bodyObject(error.body());
+    if (const auto decoded = body ? detailError(*body) : std::nullopt)
+        return showing(Kind::httpError, decoded->message, decoded->code,
+                       status + QStringLiteral(", object: ") + decoded->description() + requestId);
+    if (const auto decoded = body ? stringError(*body) : std::nullopt)
+        return showing(Kind::httpError, decoded->detail, decoded->detail,
+                       status + QStringLiteral(", object: ") + decoded->description() + requestId);
+    if (const std::optional<QString> &text = error.bodyText())
+        return showing(Kind::httpError, *text, *text,
+                       status + QStringLiteral(", string: ") + forRecord(*text) + requestId);
+    return showing(Kind::unknown, std::nullopt, QStringLiteral("unknown"),
+                   QStringLiteral("Conversation stream failed") + requestId, std::move(thrown));
+}
+
 } // namespace
 
-bool ConversationCoordinator::handleStreamError(std::exception_ptr error) {
-    using Kind = ConversationCoordinatorError::Kind;
-    const auto publish = [this](Kind kind, std::optional<QString> text = std::nullopt) {
-        setState(ConversationState::erroredOut(ConversationCoordinatorError(kind, std::move(text))));
-    };
-    const auto trackReason = [this](const QString &reason) {
-        track(Analytics::ThreadEvent::completionError,
-              Analytics::AnalyticsProperties{{QStringLiteral("reason"), forRecord(reason)}});
-    };
-
+StreamFailure StreamFailure::read(std::exception_ptr error, bool networkErrorFixDisabled) {
     try {
         std::rethrow_exception(error);
     } catch (const API::APIError &apiError) {
-        if (apiError.kind() != API::APIError::Kind::code) {
-            log().error(QStringLiteral("Other API error received"), apiError);
-            publish(Kind::unknown);
-            return true;
-        }
-        const QString status = QString::number(apiError.statusCode());
-        const QString requestId = apiError.requestId().value_or(QString());
-        const std::optional<QJsonObject> body = bodyObject(apiError.body());
-        if (const auto decoded = body ? detailError(*body) : std::nullopt) {
-            publish(Kind::httpError, decoded->message);
-            trackReason(decoded->code);
-            log().error(status + QStringLiteral(", object: ") + decoded->description() +
-                        QStringLiteral(", requestId: ") + requestId);
-        } else if (const auto decoded = body ? stringError(*body) : std::nullopt) {
-            publish(Kind::httpError, decoded->detail);
-            trackReason(decoded->detail);
-            log().error(status + QStringLiteral(", object: ") + decoded->description() +
-                        QStringLiteral(", requestId: ") + requestId);
-        } else if (const std::optional<QString> &text = apiError.bodyText()) {
-            log().error(status + QStringLiteral(", string: ") + forRecord(*text) +
-                        QStringLiteral(", requestId: ") + requestId);
-            publish(Kind::httpError, *text);
-            trackReason(*text);
-        } else {
-            publish(Kind::unknown);
-            trackReason(QStringLiteral("unknown"));
-            log().error(QStringLiteral("Conversation stream failed, requestId: ") + requestId, apiError);
-        }
-        return true;
+        if (apiError.kind() == API::APIError::Kind::code)
+            return refusal(apiError, error);
+        return showing(Kind::unknown, std::nullopt, std::nullopt, QStringLiteral("Other API error received"),
+                       error);
     } catch (const Platform::CancelledError &) {
-        return false;
+        return {};
     } catch (...) {
-        if (services_.remoteFeatureFlagManager->boolFor(
-                Flagpole::RemoteFeatureFlagKey::disableStreamingNetworkErrorFix))
-            return false;
-        log().error(QStringLiteral("Other error received"), error);
-        publish(Kind::unknown);
-        return true;
+        if (networkErrorFixDisabled)
+            return {};
+        return showing(Kind::unknown, std::nullopt, std::nullopt, QStringLiteral("Other error received"),
+                       error);
     }
 }
 
