@@ -2,8 +2,6 @@
 
 #include "Analytics/AnalyticsFacade.h"
 #include "Analytics/RemoteAnalyticsService.h"
-#include "Platform/AnalyticsClient/AnalyticsClient.h"
-#include "Platform/Config/DeploymentConfig.h"
 
 #include <QRandomGenerator>
 
@@ -11,24 +9,26 @@ namespace Analytics {
 
 namespace {
 
-std::shared_ptr<AnalyticsService> makeRemoteService() {
-    const auto config = Platform::DeploymentConfig::load();
-    auto client = std::make_shared<Platform::AnalyticsClient>(config.analyticsEndpoint,
-                                                              std::make_shared<Platform::SystemClock>());
-    return std::make_shared<RemoteAnalyticsService>(std::move(client), config.analyticsProjectToken,
-                                                    QRandomGenerator::global()->generateDouble());
+// Written by setup before the facade makes its back end, on the main thread; read only by that.
+Configuration &sharedConfiguration() {
+    static Configuration configuration;
+    return configuration;
 }
 
 AnalyticsFacade &shared() {
     // Never destroyed: the app has no orderly shutdown, and the client's uploader must not be torn
     // down after the application object (and its event loop) is gone.
-    static auto *const facade = new AnalyticsFacade(makeRemoteService);
+    static auto *const facade = new AnalyticsFacade([] {
+        return RemoteAnalyticsService::make(sharedConfiguration(),
+                                            QRandomGenerator::global()->generateDouble());
+    });
     return *facade;
 }
 
 } // namespace
 
-void setup(bool enabled) {
+void setup(bool enabled, Configuration configuration) {
+    sharedConfiguration() = std::move(configuration);
     shared().setup(enabled);
 }
 

@@ -21,6 +21,14 @@ QJsonValue appName() {
 
 } // namespace
 
+std::shared_ptr<RemoteAnalyticsService> RemoteAnalyticsService::make(const Configuration &configuration,
+                                                                     double draw) {
+    auto clock = configuration.clock ? configuration.clock : std::make_shared<Platform::SystemClock>();
+    return std::make_shared<RemoteAnalyticsService>(
+        std::make_shared<Platform::AnalyticsClient>(configuration.endpoint, std::move(clock)),
+        configuration.projectToken, draw);
+}
+
 RemoteAnalyticsService::RemoteAnalyticsService(std::shared_ptr<Platform::AnalyticsClient> client,
                                                QString projectToken, double draw)
     : client_(std::move(client))

@@ -2,6 +2,7 @@
 // The analytics back end over our product-analytics client. Only a small random share of launches
 // reports events: the draw happens once, when the service is made, and is never stored, so each
 // launch draws anew. User and device ids reach the client on every launch regardless.
+#include "Analytics/AnalyticsConfiguration.h"
 #include "Analytics/AnalyticsService.h"
 
 #include <memory>
@@ -21,6 +22,8 @@ public:
     // sampleRate.
     RemoteAnalyticsService(std::shared_ptr<Platform::AnalyticsClient> client, QString projectToken,
                            double draw);
+    // Over a client of its own for configuration.
+    static std::shared_ptr<RemoteAnalyticsService> make(const Configuration &configuration, double draw);
 
     bool shouldTrack() const { return shouldTrack_; }
 

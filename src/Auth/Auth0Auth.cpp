@@ -3,7 +3,6 @@
 #include "Analytics/Analytics.h"
 #include "Auth/AuthError.h"
 #include "Auth/Constants.h"
-#include "Auth/SharedDeviceConfig.h"
 #include "Platform/Identity/IdentityError.h"
 #include "Platform/Storage/KeychainSecureStore.h"
 
@@ -51,6 +50,7 @@ std::shared_ptr<Platform::SecureStore> Auth0Auth::makeKeychain(const Platform::D
 
 Auth0Auth::Auth0Auth(Dependencies dependencies)
     : config_(std::move(dependencies.config))
+    , deviceId_(std::move(dependencies.deviceId))
     , clock_(std::move(dependencies.clock))
     , log_(dependencies.log.value_or(authLog()))
     , track_(dependencies.track ? std::move(dependencies.track) : Tracker(&Analytics::track))
@@ -143,7 +143,7 @@ QCoro::Task<QString> Auth0Auth::login(LoginConnection connection) {
     const auto self = shared_from_this();
     const QString raw = rawValue(connection);
     QMap<QString, QString> extraParameters{
-        {QStringLiteral("ios_device_id"), SharedDeviceConfig::shared().deviceId()},
+        {QStringLiteral("ios_device_id"), deviceId_},
         {QStringLiteral("prompt"), QStringLiteral("login")},
     };
     if (connection == LoginConnection::accountCreation)

@@ -32,6 +32,8 @@ public:
     struct Dependencies {
         // identityOrigin, clientId and audience.
         Platform::DeploymentConfig config;
+        // The installation's id (SharedDeviceConfig's), a parameter of every login.
+        QString deviceId;
         // The credentials' keychain (makeKeychain in the app).
         std::shared_ptr<Platform::SecureStore> keychain;
         std::shared_ptr<Platform::LoginPresenter> presenter;
@@ -67,6 +69,7 @@ private:
     void signedOutByService();
 
     Platform::DeploymentConfig config_;
+    QString deviceId_;
     std::shared_ptr<Platform::Clock> clock_;
     Logging::Log log_;
     Tracker track_;

@@ -2,8 +2,8 @@
 // The installation's stable device identifier: an upper-case UUID text made once and kept in the
 // keychain group shared with the maker's other apps, so every app of the maker on this device sends
 // the same id. Reading the keychain is asynchronous, so the id is loaded once at start-up, before
-// anything that sends it (the backend client takes it as a constructor argument), and kept in
-// memory for the rest of the process.
+// anything that sends it, and kept in memory for the rest of the process; the app shell passes its
+// value to what sends it (the backend client's registration, the sign-in session's dependencies).
 #include "Logging/Log.h"
 #include "Platform/Config/DeploymentConfig.h"
 #include "Platform/Storage/SecureStore.h"

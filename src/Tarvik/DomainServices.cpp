@@ -1,5 +1,4 @@
 #include "Tarvik/DomainServices.h"
-#include "Auth/SharedDeviceConfig.h"
 #include "Flagpole/FeatureFlagRegistrations.h"
 #include "Settings/SettingsManager.h"
 #include "Tarvik/FileConversationCache.h"
@@ -18,9 +17,10 @@ void registerDomainServices(Container &container) {
     container.registerFactory(feedbackServiceKey, Scope::Singleton, [](Container &c) {
         return std::make_shared<FeedbackService>(c.resolve(feedbackStateObserverKey), c.resolve(API::apiKey));
     });
+    // The device id is the one the app shell gave the backend client.
     container.registerFactory(userProviderKey, Scope::Session, [](Container &c) {
-        return std::make_shared<UserProvider>(c.resolve(API::apiKey),
-                                              Auth::SharedDeviceConfig::shared().deviceId());
+        const auto api = c.resolve(API::apiKey);
+        return std::make_shared<UserProvider>(api, api->deviceId());
     });
     container.registerFactory(modelsProviderKey, Scope::Session, [](Container &c) {
         return std::make_shared<ModelsProvider>(c.resolve(API::apiKey));

@@ -54,8 +54,8 @@ Q_DECLARE_METATYPE(Opaque)
 Q_DECLARE_METATYPE(std::optional<QJsonValue>)
 
 VANTREL_DEATH_SCENARIO(processWideSetupTwice) {
-    Analytics::setup(false);
-    Analytics::setup(false);
+    Analytics::setup(false, {});
+    Analytics::setup(false, {});
 }
 
 VANTREL_DEATH_SCENARIO(facadeSetupTwice) {

@@ -2,6 +2,7 @@
 #include "Analytics/RemoteAnalyticsService.h"
 #include "Emulator/Server.h"
 #include "Platform/AnalyticsClient/AnalyticsClient.h"
+#include "Platform/Config/DeploymentConfig.h"
 #include "Support/Await.h"
 #include "Support/TestMain.h"
 
@@ -125,6 +126,27 @@ private slots:
         QCOMPARE(records[0].toObject()["properties"],
                  QJsonValue(
                      QJsonObject{{"Platform", "Mobile"}, {"App Name", "Vantrel"}, {"connection", "google"}}));
+    }
+
+    // The app's path: the deployment's endpoint and project token, through the configuration, to a
+    // service made from it (the emulator listens on a port of its own, not the default deployment's).
+    void aServiceMadeFromTheConfigurationSendsWhereItSays() {
+        Emulator::Server server;
+        QVERIFY(server.isListening());
+        Platform::DeploymentConfig deployment;
+        deployment.analyticsEndpoint = QUrl(server.intakeUrl().toString() + QStringLiteral("/analytics"));
+        deployment.analyticsProjectToken = projectToken;
+        Configuration configuration = Configuration::fromDeployment(deployment);
+        auto clock = std::make_shared<Platform::ManualClock>();
+        configuration.clock = clock;
+        AnalyticsFacade facade([&] { return RemoteAnalyticsService::make(configuration, 0.0); });
+        facade.setup(true);
+        facade.track(AnalyticsEvent::app(AppEvent::takeScreenshot));
+        clock->advance(60s);
+        QTRY_COMPARE_WITH_TIMEOUT(server.telemetry(QStringLiteral("analytics")).size(), 1, 5000);
+        const QJsonObject record = server.telemetry(QStringLiteral("analytics"))[0].toObject();
+        QCOMPARE(record["event"], QJsonValue("iOS: App: Take Screenshot"));
+        QCOMPARE(record["projectToken"], QJsonValue(projectToken));
     }
 
     // Without an explicit flush, queued events go out once a minute.

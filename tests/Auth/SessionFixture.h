@@ -3,7 +3,6 @@
 // analytics events kept for the test, and a presenter the test scripts.
 #include "Auth/Auth0Auth.h"
 #include "Auth/Constants.h"
-#include "Auth/SharedDeviceConfig.h"
 #include "Logging/LogRecorder.h"
 #include "Platform/Async/Wakeup.h"
 #include "Platform/Storage/InMemorySecureStore.h"
@@ -74,9 +73,9 @@ struct SessionFixture {
     std::shared_ptr<Auth::Auth0Auth> session;
 
     explicit SessionFixture(Platform::DeploymentConfig config) {
-        Auth::SharedDeviceConfig::setShared(std::make_shared<Auth::SharedDeviceConfig>(deviceId));
         Auth::Auth0Auth::Dependencies dependencies;
         dependencies.config = std::move(config);
+        dependencies.deviceId = deviceId;
         dependencies.keychain = keychain;
         dependencies.presenter = presenter;
         dependencies.clock = clock;

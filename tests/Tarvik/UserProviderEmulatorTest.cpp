@@ -1,7 +1,6 @@
 // The signed-in user from the emulated backend through the real client, and the provider's place in
 // the container: one per signed-in user, a fresh one after the session ends.
 #include "API/EmulatorClient.h"
-#include "Auth/SharedDeviceConfig.h"
 #include "Support/TestMain.h"
 #include "Tarvik/DomainServices.h"
 
@@ -31,8 +30,6 @@ private slots:
     }
 
     void oneProviderPerSession() {
-        Auth::SharedDeviceConfig::setShared(
-            std::make_shared<Auth::SharedDeviceConfig>(QStringLiteral("DEVICE-1")));
         Platform::Container container;
         container.override(API::apiKey, std::shared_ptr<API::API>(emulator_.client()));
         registerDomainServices(container);
