@@ -180,6 +180,9 @@ BENCHMARK(highlightBySize)
 int main(int argc, char **argv) {
     QGuiApplication app(argc, argv);
     Logging::Log::setupLogging(false);
+    // The first list measures its markers and so loads the fonts, once per process: not a cost of
+    // whichever benchmark comes first.
+    MarkdownCompiler({}).result(QStringLiteral("- a\n1. b\n"), MarkdownOptions{});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -17,6 +17,9 @@ struct Figures {
     double p99 = 0;
     double worst = 0;
     qsizetype updates = 0;
+    // Of a replay that compiled the whole text now and then as well, the mean time of that compile:
+    // taken among the updates, it meets the same load on a shared machine.
+    double fullCompileSeconds = 0;
 };
 
 inline double secondsSince(std::chrono::steady_clock::time_point start) {
@@ -24,15 +27,27 @@ inline double secondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 // Feeds text from `from` characters on, step characters at a time, the last update holding it all.
+// With `fullCompileEvery`, also compiles the whole text in full after every that many updates.
 inline Figures replay(TVKMarkdown::StreamingMarkdownCompiler &streaming, const QString &text, qsizetype step,
-                      qsizetype from = 0) {
+                      qsizetype from = 0, int fullCompileEvery = 0) {
     std::vector<double> times;
     times.reserve(size_t((text.size() - from) / step + 1));
+    const TVKMarkdown::MarkdownCompiler compiler({});
+    double fullTotal = 0;
+    int fullRuns = 0;
     for (qsizetype length = qMin(from + step, text.size());; length = qMin(length + step, text.size())) {
         const QString prefix = text.left(length);
         const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(streaming.update(prefix));
         times.push_back(secondsSince(start));
+        if (fullCompileEvery > 0 && times.size() % size_t(fullCompileEvery) == 0) {
+            // Timed the second time in a row, as warm as a replay's updates are.
+            benchmark::DoNotOptimize(compiler.result(text, TVKMarkdown::MarkdownOptions{}));
+            const auto fullStart = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(compiler.result(text, TVKMarkdown::MarkdownOptions{}));
+            fullTotal += secondsSince(fullStart);
+            ++fullRuns;
+        }
         if (length == text.size())
             break;
     }
@@ -44,13 +59,14 @@ inline Figures replay(TVKMarkdown::StreamingMarkdownCompiler &streaming, const Q
     figures.p50 = times[times.size() / 2];
     figures.p99 = times[std::min(times.size() - 1, times.size() * 99 / 100)];
     figures.worst = times.back();
+    figures.fullCompileSeconds = fullRuns > 0 ? fullTotal / fullRuns : 0;
     return figures;
 }
 
-inline Figures replay(const QString &text, qsizetype step) {
+inline Figures replay(const QString &text, qsizetype step, int fullCompileEvery = 0) {
     TVKMarkdown::StreamingMarkdownCompiler streaming(TVKMarkdown::MarkdownCompiler({}),
                                                      TVKMarkdown::MarkdownOptions{});
-    return replay(streaming, text, step);
+    return replay(streaming, text, step, 0, fullCompileEvery);
 }
 
 // The mean time of a full compile of text over `runs` compiles.

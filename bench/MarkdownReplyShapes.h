@@ -59,7 +59,7 @@ inline QString listThenNote(int n) {
                 .arg(i)
                 .arg(n);
     text += QStringLiteral("\n**Note:** ");
-    for (int i = 0; i < 5 + n % 4; ++i)
+    for (int i = 0; i < 2 + n % 2; ++i)
         text += QStringLiteral(
                     "Changes to %1 take effect only after a restart, so plan the change for a quiet hour "
                     "and tell the people who depend on it. ")

@@ -25,14 +25,13 @@ void replyShape(benchmark::State &state) {
     const QString text = MarkdownReplyShapes::reply(shape, state.range(1) * 1024);
     MarkdownReplay::Figures figures;
     for (auto _ : state)
-        figures = MarkdownReplay::replay(text, state.range(2));
+        figures = MarkdownReplay::replay(text, state.range(2), 50);
     state.SetLabel(QStringLiteral("%1 %2 KB")
                        .arg(QLatin1String(shapeName(shape)))
                        .arg(text.size() / 1024)
                        .toStdString());
     reportReplay(state, figures);
-    state.counters["replay_in_full_compiles"] =
-        figures.totalSeconds / MarkdownReplay::fullCompileSeconds(text);
+    state.counters["replay_in_full_compiles"] = figures.totalSeconds / figures.fullCompileSeconds;
 }
 BENCHMARK(replyShape)
     ->ArgsProduct({{0, 1, 2, 3, 4}, {3, 30}, {4}})

@@ -167,6 +167,55 @@ bool continuesParagraph(QStringView line) {
     return paragraph && !cmark_node_next(paragraph) && kindOf(paragraph) == NodeKind::Paragraph;
 }
 
+// Whether a line closes a fenced code block: up to three spaces, then at least as many of the
+// fence's characters as opened it, then only spaces or tabs.
+bool closesFence(QStringView line, QChar marker, int length) {
+    qsizetype at = 0;
+    while (at < 3 && at < line.size() && line[at] == QLatin1Char(' '))
+        ++at;
+    qsizetype run = 0;
+    while (at + run < line.size() && line[at + run] == marker)
+        ++run;
+    return run >= length && isBlank(line.mid(at + run));
+}
+
+// Whether a content line of a fenced code block reads as it is, but for its indentation: no
+// carriage return or NUL, which the parser turns into something else, and no tab where indentation
+// comes off, which counts by columns.
+bool takenAsItIs(QStringView line, int indent) {
+    if (line.contains(u'\r') || line.contains(QChar(0)))
+        return false;
+    for (qsizetype at = 0;
+         indent > 0 && at < line.size() && (line[at] == QLatin1Char(' ') || line[at] == QLatin1Char('\t'));
+         ++at) {
+        if (line[at] == QLatin1Char('\t'))
+            return false;
+    }
+    return true;
+}
+
+// A content line of a fenced code block opened `indent` spaces in: up to that much indentation
+// comes off.
+QStringView fenceContent(QStringView line, int indent) {
+    qsizetype at = 0;
+    while (at < indent && at < line.size() && line[at] == QLatin1Char(' '))
+        ++at;
+    return line.mid(at);
+}
+
+QString trimmedNewlines(QStringView text) {
+    auto isNewline = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
+    };
+    qsizetype start = 0, end = text.size();
+    while (start < end && isNewline(text[start]))
+        ++start;
+    while (end > start && isNewline(text[end - 1]))
+        --end;
+    return text.mid(start, end - start).toString();
+}
+
 void sealLastText(MarkdownItems &items) {
     if (!items.isEmpty() && items.last().isText())
         std::get<StyledText>(items.last().value).seal();
@@ -190,9 +239,12 @@ bool BlockStream::extendsCommittedText(const QString &text) const {
 
 void BlockStream::reset() {
     longParagraph_.reset();
+    openFence_.reset();
     cappedTables_.clear();
     committedText_.clear();
     pieces_.clear();
+    piecesByLabel_.clear();
+    staleSnapshotsFrom_ = 0;
     committed_.clear();
     lastCommittedKind_.reset();
     settled_.clear();
@@ -253,16 +305,54 @@ void BlockStream::joinPiece(Piece &piece) {
     piece.lastBefore = committed_.isEmpty() ? MarkdownItem{} : committed_.last();
     piece.settledBefore = settled_.size();
     piece.kindBefore = lastCommittedKind_;
-    for (const auto &[kind, items] : piece.blocks)
+    piece.textItem = -1;
+    for (const auto &[kind, items] : piece.blocks) {
+        const bool oneText = piece.blocks.size() == 1 && items.size() == 1 && items.first().isText();
         commit(kind, items);
+        if (oneText) {
+            piece.textItem = committed_.size() - 1;
+            piece.textLength = items.first().text()->length();
+            piece.textStart = committed_.last().text()->length() - piece.textLength;
+        }
+    }
+}
+
+bool BlockStream::splicePiece(qsizetype index, const Blocks &blocks) {
+    Piece &piece = pieces_[index];
+    if (piece.textItem < 0 || piece.textItem != committed_.size() - 1 || blocks.size() != 1 ||
+        blocks.first().first != piece.blocks.first().first || blocks.first().second.size() != 1 ||
+        !blocks.first().second.first().isText())
+        return false;
+    StyledText replacement = *blocks.first().second.first().text();
+    replacement.seal();
+    StyledText &kept = std::get<StyledText>(committed_.last().value);
+    StyledText spliced = kept.mid(0, piece.textStart);
+    spliced.append(replacement);
+    spliced.append(kept.mid(piece.textStart + piece.textLength, kept.length()));
+    spliced.seal();
+    kept = std::move(spliced);
+    // The pieces after it in the same text moved.
+    const qsizetype moved = replacement.length() - piece.textLength;
+    for (qsizetype later = index + 1; later < pieces_.size(); ++later) {
+        if (pieces_.at(later).textItem == piece.textItem)
+            pieces_[later].textStart += moved;
+    }
+    piece.textLength = replacement.length();
+    piece.blocks = blocks;
+    staleSnapshotsFrom_ = qMin(staleSnapshotsFrom_, index + 1);
+    return true;
 }
 
 void BlockStream::addPiece(Piece piece) {
+    if (staleSnapshotsFrom_ == pieces_.size())
+        ++staleSnapshotsFrom_;
     joinPiece(piece);
     // Only a reply's blocks are compiled again; an item's content is followed only without
     // definitions.
     if (isReply()) {
         piece.labels = referenceLabels(QStringView(committedText_).mid(piece.begin, piece.end - piece.begin));
+        for (const QByteArray &label : std::as_const(piece.labels))
+            piecesByLabel_[label].append(pieces_.size());
         pieces_.append(std::move(piece));
     }
 }
@@ -280,11 +370,14 @@ BlockStream::Blocks BlockStream::blocksOf(cmark_node *document) const {
 void BlockStream::recompilePieces(const QSet<QByteArray> &changed) {
     ReferenceDefinitions inForce = openDefinitions_;
     inForce.insert(keptDefinitions_); // a kept definition comes first in the reply
+    QList<qsizetype> affected;
+    for (const QByteArray &label : changed)
+        affected += piecesByLabel_.value(label);
+    std::sort(affected.begin(), affected.end());
+    affected.erase(std::unique(affected.begin(), affected.end()), affected.end());
     qsizetype first = -1;
-    for (qsizetype index = 0; index < pieces_.size(); ++index) {
-        Piece &piece = pieces_[index];
-        if (!piece.labels.intersects(changed))
-            continue;
+    for (const qsizetype index : std::as_const(affected)) {
+        const Piece &piece = pieces_.at(index);
         ReferenceDefinitions named;
         for (const QByteArray &label : std::as_const(piece.labels)) {
             if (auto it = inForce.constFind(label); it != inForce.cend())
@@ -292,13 +385,19 @@ void BlockStream::recompilePieces(const QSet<QByteArray> &changed) {
         }
         const QByteArray source =
             QStringView(committedText_).mid(piece.begin, piece.end - piece.begin).toUtf8();
-        piece.blocks = blocksOf(parseDocument(definitionsSource(named) + source).document.get());
+        Blocks blocks = blocksOf(parseDocument(definitionsSource(named) + source).document.get());
+        // A piece that is one text of the last kept item takes its new text in place; others are
+        // joined again, from the first of them on.
+        if (first < 0 && splicePiece(index, blocks))
+            continue;
+        pieces_[index].blocks = std::move(blocks);
         if (first < 0)
             first = index;
     }
     if (first < 0)
         return;
-    // Join the pieces again from the first one compiled again.
+    // What a piece joined after a splice saw before it is out of date: join again from there.
+    first = qMin(first, staleSnapshotsFrom_);
     const Piece &from = pieces_.at(first);
     committed_.resize(from.committedBefore);
     if (!committed_.isEmpty())
@@ -307,6 +406,7 @@ void BlockStream::recompilePieces(const QSet<QByteArray> &changed) {
     lastCommittedKind_ = from.kindBefore;
     for (qsizetype index = first; index < pieces_.size(); ++index)
         joinPiece(pieces_[index]);
+    staleSnapshotsFrom_ = pieces_.size();
 }
 
 // The items of the block a growing list or table continues, its own separator left out.
@@ -382,10 +482,54 @@ qsizetype BlockStream::parsedLength() const {
     return total;
 }
 
-MarkdownResult BlockStream::update(const QString &text, bool finished) {
+std::optional<MarkdownItems> BlockStream::openFenceWindow(const QString &text) {
+    OpenFence &fence = *openFence_;
+    qsizetype start = fence.uncheckedLine;
+    QStringView last;
+    while (start <= text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && text[end] != QLatin1Char('\n'))
+            ++end;
+        const QStringView line = QStringView(text).mid(start, end - start);
+        if (closesFence(line, fence.marker, fence.length) || !takenAsItIs(line, fence.indent))
+            return std::nullopt;
+        if (end == text.size()) {
+            last = line;
+            break;
+        }
+        fence.code += fenceContent(line, fence.indent);
+        fence.code += QLatin1Char('\n');
+        start = end + 1;
+        fence.uncheckedLine = start;
+    }
+    MarkdownItems window;
+    if (!committed_.isEmpty())
+        window.append(committed_.last());
+    QString code = fence.code;
+    code += fenceContent(last, fence.indent);
+    window.append(MarkdownItem{MarkdownCode{trimmedNewlines(code), fence.language}});
+    return window;
+}
+
+void BlockStream::begin(const QString &text) {
     parsed_ = 0;
-    if (!extendsCommittedText(text))
+    if (!extendsCommittedText(text)) {
         reset();
+    } else if (text.size() < lastText_.size() || lastText_.size() < committedText_.size() ||
+               std::memcmp(text.constData() + committedText_.size(),
+                           lastText_.constData() + committedText_.size(),
+                           size_t(lastText_.size() - committedText_.size()) * sizeof(QChar)) != 0) {
+        // The text after the cut changed rather than grew: what was followed there goes.
+        longParagraph_.reset();
+        openFence_.reset();
+        if (openList_)
+            openList_->stopFollowing();
+    }
+    lastText_ = text;
+}
+
+MarkdownResult BlockStream::update(const QString &text, bool finished) {
+    begin(text);
     if (finished)
         longParagraph_.reset();
     while (step(text) == Step::Again) {
@@ -402,9 +546,7 @@ MarkdownResult BlockStream::update(const QString &text, bool finished) {
 }
 
 std::optional<MarkdownItems> BlockStream::updateContent(const QString &text) {
-    parsed_ = 0;
-    if (!extendsCommittedText(text))
-        reset();
+    begin(text);
     Step done;
     while ((done = step(text)) == Step::Again) {
     }
@@ -424,6 +566,13 @@ BlockStream::Step BlockStream::step(const QString &text) {
             return Step::Done;
         }
         longParagraph_.reset();
+    }
+    if (openFence_) {
+        if (auto window = openFenceWindow(text)) {
+            window_ = std::move(*window);
+            return Step::Done;
+        }
+        openFence_.reset();
     }
     if (openList_ && openList_->followed()) {
         if (auto window = followedLastItem(text)) {
@@ -580,6 +729,24 @@ BlockStream::Step BlockStream::step(const QString &text) {
             keepText(text, lineStart(line), mayHoldDefinitions);
             ++openFrom;
         }
+    }
+
+    // A fenced code block that is all the rest and not closed yet is followed line by line, once its
+    // opening line is complete.
+    int fenceLength = 0, fenceIndent = 0;
+    char fenceMarker = 0;
+    if (first && firstIsOpen && firstKind == NodeKind::CodeBlock && !cmark_node_next(first) &&
+        cmark_node_get_fenced(first, &fenceLength, &fenceIndent, &fenceMarker) &&
+        cmark_node_get_start_line(first) < lineCount) {
+
+        const qsizetype content = lineStart(cmark_node_get_start_line(first) + 1);
+        const QString info = QString::fromUtf8(cmark_node_get_fence_info(first));
+        openFence_ = OpenFence{QLatin1Char(fenceMarker),
+                               fenceLength,
+                               fenceIndent,
+                               info.isEmpty() ? std::nullopt : std::optional(info),
+                               {},
+                               content};
     }
 
     // A paragraph that is all the rest and has grown long is styled no further while it grows.

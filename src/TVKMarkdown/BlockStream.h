@@ -7,6 +7,7 @@
 #include "TVKMarkdown/MarkdownVisitor.h"
 #include "TVKMarkdown/ReferenceDefinitions.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <memory>
@@ -52,10 +53,17 @@ private:
         MarkdownItem lastBefore;
         qsizetype settledBefore = 0;
         std::optional<NodeKind> kindBefore;
+        // A piece that is one text: where it lies in the kept text item it joined.
+        qsizetype textItem = -1;
+        qsizetype textStart = 0;
+        qsizetype textLength = 0;
     };
     enum class Step { Done, Again, Definitions };
 
     bool isReply() const { return listAncestors_ == 0; }
+    // Starts an update: afresh when the text does not extend the kept text, without what was
+    // followed after the cut when the rest does not extend the last text.
+    void begin(const QString &text);
     bool extendsCommittedText(const QString &text) const;
     void reset();
     void rewind(qsizetype to);
@@ -65,6 +73,9 @@ private:
     void addPiece(Piece piece);
     Blocks blocksOf(cmark_node *document) const;
     void recompilePieces(const QSet<QByteArray> &changed);
+    // Puts a piece's text, compiled again, in place of its old text in the last kept item; false
+    // when the piece is not one text there.
+    bool splicePiece(qsizetype index, const Blocks &blocks);
     MarkdownItems openBlockItems(cmark_node *block, int open);
     // The window when the text after the cut is only the open list's last item, followed as a
     // document of its own; nothing when its lines no longer allow that.
@@ -72,6 +83,9 @@ private:
     // The window when the text after the cut is only a long paragraph that goes on; nothing when a
     // line may have ended or changed it.
     std::optional<MarkdownItems> frozenParagraph(const QString &text);
+    // The window when the text after the cut is only a fenced code block not closed yet; nothing
+    // once a line closes it.
+    std::optional<MarkdownItems> openFenceWindow(const QString &text);
     // One update: the items after the kept ones go to window_.
     Step step(const QString &text);
 
@@ -79,7 +93,12 @@ private:
     const int listAncestors_;
 
     QString committedText_; // the text of the kept blocks (and finished items or rows), up to the cut
+    QString lastText_;      // the last update's text
     QList<Piece> pieces_;
+    QHash<QByteArray, QList<qsizetype>> piecesByLabel_; // the pieces whose links could name a label
+    // Pieces from this one on joined the kept items before a piece was spliced into them: what they
+    // saw before them is out of date.
+    qsizetype staleSnapshotsFrom_ = 0;
     MarkdownItems committed_; // the kept blocks' items, as the walk appends them, before clean-up
     std::optional<NodeKind> lastCommittedKind_; // decides the separator before the next block
     MarkdownItems settled_; // of a reply: clean-up of committed_[0 .. size-2], whose neighbours are final
@@ -99,6 +118,17 @@ private:
         qsizetype uncheckedLine = 0;
     };
     std::optional<LongParagraph> longParagraph_;
+    // The fenced code block the text ends in, not closed yet: its content lines are taken as they
+    // are, so only the lines that could close it need the parser.
+    struct OpenFence {
+        QChar marker;
+        int length = 0;
+        int indent = 0;
+        std::optional<QString> language;
+        QString code;                // the complete content lines so far
+        qsizetype uncheckedLine = 0; // the start of the first line not in `code` yet
+    };
+    std::optional<OpenFence> openFence_;
 };
 
 } // namespace TVKMarkdown::detail

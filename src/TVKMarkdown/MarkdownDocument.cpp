@@ -102,6 +102,19 @@ QList<qsizetype> lineStartsOf(const QByteArray &utf8) {
     return starts;
 }
 
+// Whether a table in the text could hold more cells than the cap: it has no more rows than the text
+// has lines, nor more columns than a line has cells.
+bool mayExceedCap(const QByteArray &utf8, const QList<qsizetype> &starts) {
+    qsizetype widest = 0, cells = 1;
+    for (const char c : utf8) {
+        if (c == '|')
+            widest = qMax(widest, ++cells);
+        else if (c == '\n' || c == '\r')
+            cells = 1;
+    }
+    return widest > 0 && qsizetype(starts.size()) * widest > kMaxTableCells;
+}
+
 // The text of line (1-based) without its line break.
 QByteArray lineOf(const QByteArray &utf8, const QList<qsizetype> &starts, int line) {
     const qsizetype begin = starts.at(line - 1);
@@ -260,8 +273,15 @@ DocumentParse parseDocument(const QByteArray &utf8, const QSet<int> &knownCapped
         DocumentParse parse;
         TableWatch watch;
         int overCap = 0;
-        // Fed line by line, so a table over the cap is seen when it crosses it, not once built.
-        for (int line = 1; line <= inputStarts.size() && !overCap; ++line) {
+        const bool watchTables = mayExceedCap(input, inputStarts);
+        if (!watchTables) {
+            const qsizetype complete = inputStarts.last();
+            cmark_parser_feed(parser, input.constData(), size_t(complete));
+            recordClosed(parser->root, parse);
+            cmark_parser_feed(parser, input.constData() + complete, size_t(input.size() - complete));
+        }
+        // Else fed line by line, so a table over the cap is seen when it crosses it, not once built.
+        for (int line = 1; watchTables && line <= inputStarts.size() && !overCap; ++line) {
             if (line == inputStarts.size())
                 recordClosed(parser->root, parse);
             const qsizetype begin = inputStarts.at(line - 1);

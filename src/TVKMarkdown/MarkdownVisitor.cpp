@@ -363,24 +363,31 @@ MarkdownVisitor::ListLayout MarkdownVisitor::listLayout(bool ordered, int start,
                                                         qsizetype itemCount,
                                                         const MarkdownItems *firstItem) const {
     const MarkdownOptions &options = context_.options;
-    const FontSpec numberFont = FontSpec::monospacedDigitSystem(options.font.pointSize);
-    const qreal markerWidth =
-        ordered ? measuredWidth(numberFont, false, QString::number(start + itemCount - 1) + QLatin1Char('.'))
-                : measuredWidth({}, true, QStringLiteral("\u2022"));
     const bool rtl = !options.disableRTLDetection && firstItem && firstTextIsRightToLeft(*firstItem);
-
-    const qreal first = depth * 20 + markerWidth;
-    TextAttributes marker;
-    marker.paragraphStyle =
-        markerParagraphStyle(options, rtl,
-                             {TabStop{first, rtl ? TabAlignment::Left : TabAlignment::Right},
-                              TabStop{first + 8, rtl ? TabAlignment::Right : TabAlignment::Left}},
-                             first + 8);
-    marker.font = ordered ? numberFont : options.font;
-    marker.foregroundColor = options.textColor;
-    marker.kern = options.kern;
-    marker.listDepth = depth;
-    return ListLayout{ordered, start, std::make_shared<const TextAttributes>(std::move(marker))};
+    const QString widest = QString::number(start + itemCount - 1) + QLatin1Char('.');
+    // Digits are all as wide as each other in the number font: lists whose widest labels have as
+    // many characters, at one depth and in one direction, share their marker attributes.
+    const quint64 key =
+        (quint64(widest.size()) << 34) | (quint64(quint32(depth)) << 2) | (ordered ? 2 : 0) | (rtl ? 1 : 0);
+    SharedAttributes &marker = markerAttributes_[ordered ? key : key & ~(quint64(0xFFFF) << 34)];
+    if (!marker) {
+        const FontSpec numberFont = FontSpec::monospacedDigitSystem(options.font.pointSize);
+        const qreal markerWidth = ordered ? measuredWidth(numberFont, false, widest)
+                                          : measuredWidth({}, true, QStringLiteral("\u2022"));
+        const qreal first = depth * 20 + markerWidth;
+        TextAttributes attributes;
+        attributes.paragraphStyle =
+            markerParagraphStyle(options, rtl,
+                                 {TabStop{first, rtl ? TabAlignment::Left : TabAlignment::Right},
+                                  TabStop{first + 8, rtl ? TabAlignment::Right : TabAlignment::Left}},
+                                 first + 8);
+        attributes.font = ordered ? numberFont : options.font;
+        attributes.foregroundColor = options.textColor;
+        attributes.kern = options.kern;
+        attributes.listDepth = depth;
+        marker = std::make_shared<const TextAttributes>(std::move(attributes));
+    }
+    return ListLayout{ordered, start, marker};
 }
 
 void MarkdownVisitor::appendListItem(MarkdownItems &items, const ListLayout &layout, qsizetype index,

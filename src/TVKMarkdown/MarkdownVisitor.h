@@ -5,6 +5,8 @@
 #include "TVKMarkdown/InlineStyling.h"
 #include "TVKMarkdown/MarkdownDocument.h"
 
+#include <QHash>
+
 struct cmark_node;
 
 namespace TVKMarkdown::detail {
@@ -32,7 +34,8 @@ public:
         int start = 1;
         SharedAttributes marker;
         bool operator==(const ListLayout &other) const {
-            return ordered == other.ordered && start == other.start && *marker == *other.marker;
+            return ordered == other.ordered && start == other.start &&
+                   (marker == other.marker || *marker == *other.marker);
         }
     };
     ListLayout listLayout(bool ordered, int start, int depth, qsizetype itemCount,
@@ -65,6 +68,8 @@ private:
     // The separators, made once: a walk adds one after most blocks.
     StyledText newline_;
     StyledText paragraphBreak_;
+    // List markers' attributes, made once per kind of list (see listLayout).
+    mutable QHash<quint64, SharedAttributes> markerAttributes_;
 };
 
 // Post-processing of a full item list: trims the line breaks next to images, drops empty texts.

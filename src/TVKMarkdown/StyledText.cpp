@@ -222,6 +222,46 @@ void StyledText::transformAttributes(const std::function<void(TextAttributes &)>
     });
 }
 
+template <typename Leaf>
+void StyledText::appendLeafSlice(const Leaf &leaf, qsizetype from, qsizetype to) {
+    qsizetype at = 0;
+    for (const auto &span : leaf.spans) {
+        const qsizetype begin = qMax(from, at), end = qMin(to, at + span.length);
+        if (begin < end)
+            append(QStringView(leaf.text).mid(begin, end - begin), span.attributes);
+        at += span.length;
+    }
+}
+
+void StyledText::appendSlice(const SharedChunk &chunk, qsizetype from, qsizetype to) {
+    if (from >= to || to <= 0 || from >= chunk->length)
+        return;
+    if (from <= 0 && to >= chunk->length) {
+        sealOpenChunk();
+        appendChunk(chunk);
+        return;
+    }
+    if (!chunk->isLeaf()) {
+        const qsizetype split = chunk->head->length;
+        appendSlice(chunk->head, from, qMin(to, split));
+        appendSlice(chunk->tail, qMax<qsizetype>(0, from - split), to - split);
+        return;
+    }
+    appendLeafSlice(*chunk, qMax<qsizetype>(0, from), qMin(to, chunk->length));
+}
+
+StyledText StyledText::mid(qsizetype from, qsizetype length) const {
+    StyledText slice;
+    const qsizetype to = from + length;
+    qsizetype at = 0;
+    for (const auto &chunk : chunks_) {
+        slice.appendSlice(chunk, from - at, to - at);
+        at += chunk->length;
+    }
+    slice.appendLeafSlice(open_, qMax<qsizetype>(0, from - at), qMin(to - at, open_.text.size()));
+    return slice;
+}
+
 const QString &StyledText::edgeText(const Chunk &chunk, bool leading) {
     const Chunk *at = &chunk;
     while (!at->isLeaf())

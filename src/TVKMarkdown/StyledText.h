@@ -104,6 +104,8 @@ public:
 
     // Moves the open chunk among the shared ones: for a text that is kept and copied to be appended to.
     void seal() { sealOpenChunk(); }
+    // The characters from..from+length with their runs, sharing every whole chunk within them.
+    StyledText mid(qsizetype from, qsizetype length) const;
 
     // Replaces the attributes of every run by fn(old attributes); runs that shared their attributes
     // share the new ones.
@@ -186,6 +188,10 @@ private:
     static SharedChunk withoutEdge(const SharedChunk &chunk, bool leading, qsizetype count);
     // The text of the first (leading) or last leaf of a chunk.
     static const QString &edgeText(const Chunk &chunk, bool leading);
+    // Appends the characters from..to of chunk.
+    void appendSlice(const SharedChunk &chunk, qsizetype from, qsizetype to);
+    template <typename Leaf>
+    void appendLeafSlice(const Leaf &leaf, qsizetype from, qsizetype to);
 
     QList<SharedChunk> chunks_; // shared, never changed; none empty
     OpenChunk open_;

@@ -335,6 +335,26 @@ private slots:
         }
     }
 
+    // A fenced code block still open takes its content lines as they are: an update checks the new
+    // lines for the closing fence and parses nothing.
+    void openFenceIsFollowedLineByLine() {
+        QString text = QStringLiteral(
+            "Run this:\n\n```python\nfor row in rows[1:]:\n    print(row)  # *not* emphasis\n");
+        const MarkdownCompiler compiler({});
+        StreamingMarkdownCompiler streaming(compiler, MarkdownOptions{});
+        streaming.update(text);
+        for (const QString &more :
+             {QStringLiteral("  x = `a`"), QStringLiteral("\n\n\t   y"), QStringLiteral("\n``"),
+              QStringLiteral("`"), QStringLiteral("\n\nAfter.")}) {
+            text += more;
+            const auto items = streaming.update(text).items();
+            QVERIFY2(items == compiler.result(text, {}).items(), qPrintable(more));
+            // Until a line closes the fence.
+            if (!text.endsWith(QStringLiteral("```")) && !text.endsWith(QStringLiteral("After.")))
+                QCOMPARE(streaming.parsedLength(), 0);
+        }
+    }
+
     void keepsTheBlocksBeforeASafeCut() {
         StreamingMarkdownCompiler streaming(MarkdownCompiler({}), MarkdownOptions{});
         streaming.update(QStringLiteral("one\n\ntwo\n\nthr"));

@@ -67,6 +67,21 @@ private slots:
         QCOMPARE(c.runs().last().text, QStringLiteral("xy"));
     }
 
+    // A slice of a long text reads like the same slice of its runs, wherever its ends fall.
+    void slicesReadLikeTheRunsTheyCut() {
+        const StyledText text = grown(200, 7);
+        const QString plain = text.plainText();
+        for (const auto &[from, length] :
+             {std::pair<qsizetype, qsizetype>{0, 200}, {0, 0}, {13, 50}, {7, 7}, {150, 100}, {199, 1}}) {
+            const StyledText slice = text.mid(from, length);
+            QCOMPARE(slice.plainText(), plain.mid(from, length));
+            StyledText expected;
+            for (qsizetype n = from; n < qMin<qsizetype>(200, from + length); ++n)
+                expected.append(QString::number(n % 10), attributes(int(n % 2)));
+            QVERIFY(slice == expected);
+        }
+    }
+
     void trimmingAndPrependingAtChunkEdges() {
         StyledText text;
         text.append(QStringLiteral("\n\n"), attributes(0));
