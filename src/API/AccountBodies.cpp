@@ -4,6 +4,10 @@
 
 namespace API {
 
+AccountStatusResponseFeature JsonCodec<AccountStatusResponseFeature>::decode(const JsonDecoder &d) {
+    return {Flagpole::remoteFeatureFlagKey(d.string())};
+}
+
 AccountStatusResponseAccount JsonCodec<AccountStatusResponseAccount>::decode(const JsonDecoder &d) {
     const auto in = d.object();
     return {in.required<QString>(u"accountId")};

@@ -1,6 +1,7 @@
 #pragma once
-// The server-controlled switches. Each is turned on by the account feature value of the same case
-// name, listed here as it travels on the wire; every default is off.
+// The server-controlled switches. Each is turned on by an account feature value of the account
+// status check, and this is the one table of those values as they travel on the wire: the backend
+// client decodes an account's feature list with it. Every default is off.
 #include "Flagpole/FeatureFlagKey.h"
 
 #include <optional>

@@ -85,9 +85,10 @@ private slots:
         QVERIFY(status.accounts.contains(QStringLiteral("default")));
         const auto entry = status.accounts.value(QStringLiteral("default"));
         QVERIFY(entry.account.accountId.startsWith(QStringLiteral("acct-")));
-        const QList<Feature> expected{Feature::veliskKillswitch, Feature::unsupported,
-                                      Feature::unsupported,      Feature::enableShareAsImage,
-                                      Feature::veliskKillswitch, Feature::unsupported};
+        using Key = Flagpole::RemoteFeatureFlagKey;
+        const QList<Feature> expected{{Key::veliskKillswitch}, Feature::unsupported(),
+                                      Feature::unsupported(),  {Key::enableShareAsImage},
+                                      {Key::veliskKillswitch}, Feature::unsupported()};
         QCOMPARE(entry.features, std::optional<QList<Feature>>(expected));
         const auto sent = emulator_.only(QStringLiteral("accountCheck"));
         QCOMPARE(sent.method, QByteArray("GET"));
