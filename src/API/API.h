@@ -52,7 +52,7 @@ struct ClientOptions {
     // What the retry of me() waits on; nullptr: the system clock.
     std::shared_ptr<Platform::Clock> clock;
 
-    // The log of logger.
+    // Where the client logs: logger, or the category "api".
     Logging::Log log() const;
 };
 
@@ -259,7 +259,8 @@ private:
     Platform::Published<std::optional<APIResponse>> lastAPIResponse_;
 };
 
-// The container's registration of the one client of the process (a singleton).
+// The container's key of the one client of the process (a singleton, registered by registerAPI in
+// APIRegistration.h).
 inline constexpr Platform::Key<API> apiKey{"api"};
 
 } // namespace API
