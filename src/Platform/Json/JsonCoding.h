@@ -1,7 +1,8 @@
 #pragma once
-// The shared coders of every backend body: apiDecoder reads a body into a value of a type that has
-// a JsonCodec, apiEncoder writes one as pretty-printed snake_case JSON. Both keep no state, so
-// concurrent requests and streams use them freely.
+// The shared coders of every backend body and of the conversation cache's files: apiDecoder reads
+// bytes into a value of a type that has a JsonCodec, apiEncoder writes one as pretty-printed
+// snake_case JSON. Both keep no state, so concurrent requests, streams and cache writes use them
+// freely.
 //
 //     const auto page = apiDecoder.decode<ConversationListResponse>(body);
 //     const QByteArray body = apiEncoder.encode(GenerateTitleRequest{messageId});
