@@ -19,7 +19,8 @@ namespace {
 
 // The conversation with index i was last changed i seconds after the reference date.
 QString dateOf(int index) {
-    return QDateTime::fromMSecsSinceEpoch(qint64(Instant{double(index)}.unixSeconds() * 1000), QTimeZone::utc())
+    return QDateTime::fromMSecsSinceEpoch(qint64(Instant{double(index)}.unixSeconds() * 1000),
+                                          QTimeZone::utc())
         .toString(Qt::ISODateWithMs);
 }
 
@@ -84,8 +85,8 @@ Conversation storedConversation(int index) {
     for (int turn = 0; turn < 2; ++turn) {
         API::ConversationMessage message;
         message.id = QStringLiteral("m%1-%2").arg(index).arg(turn);
-        message.author.role =
-            turn == 0 ? API::ConversationMessageAuthorRole::user : API::ConversationMessageAuthorRole::assistant;
+        message.author.role = turn == 0 ? API::ConversationMessageAuthorRole::user
+                                        : API::ConversationMessageAuthorRole::assistant;
         message.content = API::TextContent::fromText(QStringLiteral("Some words of a message. ").repeated(8));
         auto node = TreeNode::make(message.id, Instant{double(index)}, message);
         parent->add(node);

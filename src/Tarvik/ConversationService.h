@@ -41,9 +41,9 @@ Conversation toConversation(const API::ConversationResponse &body, const QString
 struct ConversationPage {
     QList<Conversation> conversations;
     qint64 total = 0;
-    qsizetype itemCount = 0;           // items the backend sent, converted or not
-    QSet<QString> skippedIds;          // backend ids of the items left out
-    QSet<QString> idsWithoutTree;      // items listed without their node table: a placeholder tree
+    qsizetype itemCount = 0;      // items the backend sent, converted or not
+    QSet<QString> skippedIds;     // backend ids of the items left out
+    QSet<QString> idsWithoutTree; // items listed without their node table: a placeholder tree
 };
 
 // The repository's way to the backend's conversation list. It holds the client so the repository

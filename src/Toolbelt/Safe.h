@@ -8,7 +8,7 @@
 namespace Toolbelt {
 
 template <typename Collection, typename Index>
-    requires std::is_integral_v<Index>
+requires std::is_integral_v<Index>
 auto safe(const Collection &collection, Index index)
     -> std::optional<std::decay_t<decltype(*std::begin(collection))>> {
     if constexpr (std::is_signed_v<Index>) {

@@ -9,15 +9,14 @@
 namespace Toolbelt {
 
 template <typename T, typename F>
-    requires std::is_void_v<std::invoke_result_t<F &, T &>>
-T with(T value, F &&change) {
+requires std::is_void_v<std::invoke_result_t<F &, T &>> T with(T value, F &&change) {
     change(value);
     return value;
 }
 
 template <typename T, typename F>
-    requires std::is_same_v<std::invoke_result_t<F &, T &>, QCoro::Task<void>>
-QCoro::Task<T> with(T value, F change) {
+requires std::is_same_v<std::invoke_result_t<F &, T &>, QCoro::Task<void>> QCoro::Task<T> with(T value,
+                                                                                               F change) {
     // change lives in this frame while its coroutine runs, so its captures stay valid.
     co_await change(value);
     co_return value;

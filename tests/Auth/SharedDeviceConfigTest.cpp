@@ -1,9 +1,9 @@
 #include "Auth/SharedDeviceConfig.h"
-#include "Support/RecordingLogger.h"
 #include "Platform/Storage/InMemorySecureStore.h"
 #include "Platform/Storage/KeychainSecureStore.h"
 #include "Support/Await.h"
 #include "Support/DeathTest.h"
+#include "Support/RecordingLogger.h"
 #include "Support/TestMain.h"
 
 #include <QRegularExpression>

@@ -111,15 +111,15 @@ private slots:
         QCOMPARE(seen.size(), std::size_t(3));
         QCOMPARE(f.recorder->calls().size(), std::size_t(2));
         QCOMPARE(f.recorder->calls()[0].message, QStringLiteral("- nil\n"
-                                                              "+ {\n"
-                                                              "+   \"count\": 1,\n"
-                                                              "+   \"title\": \"Hello\"\n"
-                                                              "+ }"));
+                                                                "+ {\n"
+                                                                "+   \"count\": 1,\n"
+                                                                "+   \"title\": \"Hello\"\n"
+                                                                "+ }"));
         QCOMPARE(f.recorder->calls()[1].message, QStringLiteral("  {\n"
-                                                              "-   \"count\": 1,\n"
-                                                              "+   \"count\": 2,\n"
-                                                              "    \"title\": \"Hello\"\n"
-                                                              "  }"));
+                                                                "-   \"count\": 1,\n"
+                                                                "+   \"count\": 2,\n"
+                                                                "    \"title\": \"Hello\"\n"
+                                                                "  }"));
     }
 
     void diffLogWithPrefixLogsThePrefixAloneForAnEqualValue() {

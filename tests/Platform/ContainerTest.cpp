@@ -10,7 +10,9 @@ struct Log {
 };
 
 struct Service {
-    Service(std::string name, std::shared_ptr<Log> log) : name(std::move(name)), log(std::move(log)) {}
+    Service(std::string name, std::shared_ptr<Log> log)
+        : name(std::move(name))
+        , log(std::move(log)) {}
     void shutdown() { log->shutdowns.push_back(name); }
     std::string name;
     std::shared_ptr<Log> log;
@@ -22,7 +24,8 @@ struct Plain {
 
 class QService : public QObject {
 public:
-    explicit QService(bool *destroyed) : destroyed_(destroyed) {}
+    explicit QService(bool *destroyed)
+        : destroyed_(destroyed) {}
     ~QService() override { *destroyed_ = true; }
 
 private:
@@ -43,9 +46,8 @@ private slots:
     void sessionResetGivesNewInstancesWhileSingletonsStay() {
         Container c;
         auto log = std::make_shared<Log>();
-        c.registerFactory(settingsKey, Scope::Singleton, [log](Container &) {
-            return std::make_shared<Service>("settings", log);
-        });
+        c.registerFactory(settingsKey, Scope::Singleton,
+                          [log](Container &) { return std::make_shared<Service>("settings", log); });
         c.registerFactory(repositoryKey, Scope::Session, [log](Container &c) {
             c.resolve(settingsKey);
             return std::make_shared<Service>("repository", log);
@@ -112,9 +114,7 @@ private slots:
 
     void qobjectServicesAreDeletedLater() {
         bool destroyed = false;
-        {
-            auto service = makeService<QService>(&destroyed);
-        }
+        { auto service = makeService<QService>(&destroyed); }
         QVERIFY(!destroyed);
         QTRY_VERIFY_WITH_TIMEOUT(destroyed, 1000);
     }

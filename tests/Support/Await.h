@@ -44,7 +44,8 @@ QCoro::Task<void> runToEnd(QCoro::Task<T> task, std::shared_ptr<AwaitState<T>> s
 
 class AwaitTimeout : public std::runtime_error {
 public:
-    AwaitTimeout() : std::runtime_error("the awaited task did not end in time") {}
+    AwaitTimeout()
+        : std::runtime_error("the awaited task did not end in time") {}
 };
 
 template <typename T>

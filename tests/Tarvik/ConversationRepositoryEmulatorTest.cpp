@@ -100,9 +100,9 @@ private slots:
         container.override(Settings::settingsKey,
                            std::static_pointer_cast<Settings::SettingsManager>(emulator_.settings));
         Flagpole::registerFeatureFlags(container);
-        container.override(Flagpole::accountStatusFetcherKey,
-                           std::static_pointer_cast<Flagpole::AccountStatusFetcher>(
-                               std::make_shared<NoAccountStatus>()));
+        container.override(
+            Flagpole::accountStatusFetcherKey,
+            std::static_pointer_cast<Flagpole::AccountStatusFetcher>(std::make_shared<NoAccountStatus>()));
         registerDomainServices(container);
         emulator_.settings->setHistoryEnabled(true);
 

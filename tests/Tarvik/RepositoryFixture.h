@@ -18,7 +18,7 @@ using Tarvik::ConversationService;
 using Tarvik::Instant;
 
 inline Conversation conversation(const QString &id, double modified,
-                          std::optional<QString> remoteId = std::nullopt) {
+                                 std::optional<QString> remoteId = std::nullopt) {
     Conversation c(id, ConversationConfig::defaultConfig());
     c.modificationDate = Instant{modified};
     c.remoteId = std::move(remoteId);

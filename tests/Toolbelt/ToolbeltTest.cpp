@@ -77,7 +77,8 @@ private slots:
         }));
         QCOMPARE(changed.count, 2);
         QCOMPARE(original.count, 1);
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, awaitTask(with(original, [](Draft &d) -> QCoro::Task<void> {
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 awaitTask(with(original, [](Draft &d) -> QCoro::Task<void> {
                                      d.count = 3;
                                      throw std::runtime_error("refused");
                                      co_return;

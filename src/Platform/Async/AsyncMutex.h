@@ -18,7 +18,8 @@ class AsyncMutex {
 public:
     class Guard {
     public:
-        Guard(Guard &&other) noexcept : state_(std::move(other.state_)) {}
+        Guard(Guard &&other) noexcept
+            : state_(std::move(other.state_)) {}
         Guard &operator=(Guard &&) = delete;
         ~Guard() {
             if (state_)
@@ -27,7 +28,8 @@ public:
 
     private:
         friend class AsyncMutex;
-        explicit Guard(std::shared_ptr<State> state) : state_(std::move(state)) {}
+        explicit Guard(std::shared_ptr<State> state)
+            : state_(std::move(state)) {}
         std::shared_ptr<State> state_;
     };
 

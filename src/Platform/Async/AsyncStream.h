@@ -37,7 +37,8 @@ public:
 
     private:
         friend class AsyncStream;
-        explicit Sink(std::shared_ptr<State> state) : state_(std::move(state)) {}
+        explicit Sink(std::shared_ptr<State> state)
+            : state_(std::move(state)) {}
         std::shared_ptr<State> state_;
     };
 

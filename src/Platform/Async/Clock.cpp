@@ -5,7 +5,9 @@
 
 namespace Platform {
 
-QDateTime SystemClock::now() const { return QDateTime::currentDateTimeUtc(); }
+QDateTime SystemClock::now() const {
+    return QDateTime::currentDateTimeUtc();
+}
 
 QCoro::Task<void> SystemClock::sleep(std::chrono::milliseconds duration, std::stop_token stop) {
     assertMainThread("Clock::sleep");
@@ -22,9 +24,12 @@ QCoro::Task<void> SystemClock::sleep(std::chrono::milliseconds duration, std::st
     co_await wakeup->wait(std::move(stop));
 }
 
-ManualClock::ManualClock(QDateTime start) : state_(std::make_shared<State>(State{std::move(start), {}})) {}
+ManualClock::ManualClock(QDateTime start)
+    : state_(std::make_shared<State>(State{std::move(start), {}})) {}
 
-QDateTime ManualClock::now() const { return state_->now; }
+QDateTime ManualClock::now() const {
+    return state_->now;
+}
 
 QCoro::Task<void> ManualClock::sleep(std::chrono::milliseconds duration, std::stop_token stop) {
     return sleepOn(state_, duration, std::move(stop));

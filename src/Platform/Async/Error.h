@@ -10,7 +10,8 @@ namespace Platform {
 
 class Error : public std::exception {
 public:
-    explicit Error(std::string message) : message_(std::move(message)) {}
+    explicit Error(std::string message)
+        : message_(std::move(message)) {}
     const char *what() const noexcept override { return message_.c_str(); }
     virtual QString errorDescription() const { return {}; }
 
@@ -21,7 +22,8 @@ private:
 // The operation was cancelled by its owner. Not a failure: no error log, no error state.
 class CancelledError : public Error {
 public:
-    CancelledError() : Error("cancelled") {}
+    CancelledError()
+        : Error("cancelled") {}
 };
 
 } // namespace Platform

@@ -36,9 +36,12 @@ public:
     class Awaiter {
     public:
         Awaiter(std::shared_ptr<Wakeup> wakeup, std::stop_token stop)
-            : wakeup_(std::move(wakeup)), stop_(std::move(stop)) {}
+            : wakeup_(std::move(wakeup))
+            , stop_(std::move(stop)) {}
         // Moved only before suspension, while no stop callback is registered.
-        Awaiter(Awaiter &&other) noexcept : wakeup_(std::move(other.wakeup_)), stop_(std::move(other.stop_)) {}
+        Awaiter(Awaiter &&other) noexcept
+            : wakeup_(std::move(other.wakeup_))
+            , stop_(std::move(other.stop_)) {}
 
         bool await_ready() const noexcept {
             return stop_.stop_requested() || wakeup_->state_ == State::Woken;

@@ -45,7 +45,9 @@ class PoolAwaiter {
 public:
     using Result = std::invoke_result_t<F &>;
 
-    PoolAwaiter(QThreadPool *pool, F fn) : pool_(pool), fn_(std::move(fn)) {}
+    PoolAwaiter(QThreadPool *pool, F fn)
+        : pool_(pool)
+        , fn_(std::move(fn)) {}
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> handle) {

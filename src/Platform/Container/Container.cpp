@@ -16,7 +16,8 @@ std::shared_ptr<void> Container::resolveErased(const std::string &name, std::typ
         throw ContainerError("container key \"" + name + "\" is not registered");
     if (registration->second.type != type)
         throw ContainerError("container key \"" + name + "\" resolved with another type");
-    const auto existing = std::find_if(made_.begin(), made_.end(), [&](const Made &m) { return m.name == name; });
+    const auto existing =
+        std::find_if(made_.begin(), made_.end(), [&](const Made &m) { return m.name == name; });
     if (existing != made_.end())
         return existing->instance.object;
 

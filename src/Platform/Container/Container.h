@@ -34,7 +34,8 @@ public:
 template <typename T, typename... Args>
 std::shared_ptr<T> makeService(Args &&...args) {
     if constexpr (std::is_base_of_v<QObject, T>)
-        return std::shared_ptr<T>(new T(std::forward<Args>(args)...), [](T *object) { object->deleteLater(); });
+        return std::shared_ptr<T>(new T(std::forward<Args>(args)...),
+                                  [](T *object) { object->deleteLater(); });
     else
         return std::make_shared<T>(std::forward<Args>(args)...);
 }
@@ -54,7 +55,7 @@ public:
         registration.factory = [factory = std::move(factory)](Container &c) -> Instance {
             std::shared_ptr<T> object = factory(c);
             Instance instance{object, {}};
-            if constexpr (requires(T &t) { t.shutdown(); })
+            if constexpr (requires(T & t) { t.shutdown(); })
                 instance.shutdown = [weak = std::weak_ptr<T>(object)] {
                     if (auto strong = weak.lock())
                         strong->shutdown();

@@ -6,8 +6,8 @@
 #include <QJSEngine>
 #include <QLoggingCategory>
 
-#include <coroutine>
 #include <condition_variable>
+#include <coroutine>
 #include <mutex>
 #include <thread>
 
@@ -71,7 +71,9 @@ QList<ScopedText> parseMarkup(const QString &html) {
             if (end < 0)
                 break;
             const QStringView entity = QStringView(html).mid(i, end - i + 1);
-            text += entity == u"&lt;" ? QLatin1Char('<') : entity == u"&gt;" ? QLatin1Char('>') : QLatin1Char('&');
+            text += entity == u"&lt;"   ? QLatin1Char('<')
+                    : entity == u"&gt;" ? QLatin1Char('>')
+                                        : QLatin1Char('&');
             i = end + 1;
         } else {
             text += c;
@@ -86,7 +88,9 @@ QList<ScopedText> parseMarkup(const QString &html) {
 
 struct HighlightJsEngine::Script {
     explicit Script(QString path, std::chrono::milliseconds timeBound)
-        : path(std::move(path)), timeBound(timeBound), watchdog([this] { watch(); }) {}
+        : path(std::move(path))
+        , timeBound(timeBound)
+        , watchdog([this] { watch(); }) {}
 
     ~Script() {
         {
@@ -110,8 +114,10 @@ struct HighlightJsEngine::Script {
         // The library exports itself onto `self` when there is no module system, and writes its
         // notices (an end-of-life notice on the first call) to a console that stays quiet here.
         made->globalObject().setProperty(QStringLiteral("self"), made->globalObject());
-        made->evaluate(QStringLiteral("var console = { log: function () {}, warn: function () {}, error: function () {} };"));
-        const QJSValue result = made->evaluate(QString::fromUtf8(file.readAll()) + QLatin1String(kEntryPoint), path);
+        made->evaluate(QStringLiteral(
+            "var console = { log: function () {}, warn: function () {}, error: function () {} };"));
+        const QJSValue result =
+            made->evaluate(QString::fromUtf8(file.readAll()) + QLatin1String(kEntryPoint), path);
         entryPoint = made->globalObject().property(QStringLiteral("__vantrelHighlight"));
         loaded = !result.isError() && entryPoint.isCallable();
         failed = !loaded;
@@ -130,7 +136,8 @@ struct HighlightJsEngine::Script {
             deadline = std::chrono::steady_clock::now() + timeBound;
         }
         wake.notify_all();
-        const QJSValue value = entryPoint.call({QJSValue(code), QJSValue(language), QJSValue(ignoreIllegals)});
+        const QJSValue value =
+            entryPoint.call({QJSValue(code), QJSValue(language), QJSValue(ignoreIllegals)});
         {
             std::lock_guard lock(mutex);
             running = 0;
@@ -197,7 +204,9 @@ namespace {
 template <typename F>
 class ThreadAwaiter {
 public:
-    ThreadAwaiter(QObject *context, F fn) : context_(context), fn_(std::move(fn)) {}
+    ThreadAwaiter(QObject *context, F fn)
+        : context_(context)
+        , fn_(std::move(fn)) {}
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> handle) {
         auto result = result_;
@@ -238,7 +247,8 @@ void quietScriptCompiler(QLoggingCategory *category) {
 
 } // namespace
 
-std::unique_ptr<HighlightJsEngine> HighlightJsEngine::make(const QString &scriptPath, std::chrono::milliseconds timeBound) {
+std::unique_ptr<HighlightJsEngine> HighlightJsEngine::make(const QString &scriptPath,
+                                                           std::chrono::milliseconds timeBound) {
     if (!QFile::exists(scriptPath))
         return nullptr;
     static std::once_flag filtered;
@@ -247,14 +257,15 @@ std::unique_ptr<HighlightJsEngine> HighlightJsEngine::make(const QString &script
 }
 
 HighlightJsEngine::HighlightJsEngine(const QString &scriptPath, std::chrono::milliseconds timeBound)
-    : threadContext_(new QObject),
-      script_(std::make_shared<Script>(scriptPath, timeBound)),
-      theme_(*HighlightTheme::named(QStringLiteral("xcode"))) {
+    : threadContext_(new QObject)
+    , script_(std::make_shared<Script>(scriptPath, timeBound))
+    , theme_(*HighlightTheme::named(QStringLiteral("xcode"))) {
     thread_.setObjectName(QStringLiteral("HighlightJsEngine"));
     threadContext_->moveToThread(&thread_);
     // The engine is made on the thread and must go there too.
-    QObject::connect(&thread_, &QThread::finished, threadContext_, [script = script_] { script->unload(); },
-                     Qt::DirectConnection);
+    QObject::connect(
+        &thread_, &QThread::finished, threadContext_, [script = script_] { script->unload(); },
+        Qt::DirectConnection);
     thread_.start();
 }
 

@@ -18,8 +18,9 @@ public:
     static QString defaultScriptPath();
 
     // Nothing when the script file cannot be read.
-    static std::unique_ptr<HighlightJsEngine> make(const QString &scriptPath = defaultScriptPath(),
-                                                   std::chrono::milliseconds timeBound = std::chrono::seconds(2));
+    static std::unique_ptr<HighlightJsEngine>
+    make(const QString &scriptPath = defaultScriptPath(),
+         std::chrono::milliseconds timeBound = std::chrono::seconds(2));
     ~HighlightJsEngine() override;
 
     bool setTheme(const QString &name) override;

@@ -51,7 +51,9 @@ HighlightTheme atomOneDark() {
     set(t, {"literal"}, colour("#56b6c2"));
     set(t, {"string", "regexp", "addition", "attribute", "meta-string"}, colour("#98c379"));
     set(t, {"built_in", "class title"}, colour("#e6c07b"));
-    set(t, {"attr", "variable", "template-variable", "type", "selector-class", "selector-attr", "selector-pseudo", "number"},
+    set(t,
+        {"attr", "variable", "template-variable", "type", "selector-class", "selector-attr",
+         "selector-pseudo", "number"},
         colour("#d19a66"));
     set(t, {"symbol", "bullet", "meta", "selector-id", "title"}, colour("#61aeee"));
     HighlightStyle link = colour("#61aeee");
@@ -79,7 +81,8 @@ std::optional<HighlightTheme> HighlightTheme::named(const QString &name) {
 HighlightStyle HighlightTheme::styleFor(const QStringList &scopes) const {
     for (qsizetype i = scopes.size() - 1; i >= 0; --i) {
         for (qsizetype outer = 0; outer < i; ++outer) {
-            if (auto it = styles.constFind(scopes.at(outer) + QLatin1Char(' ') + scopes.at(i)); it != styles.cend())
+            if (auto it = styles.constFind(scopes.at(outer) + QLatin1Char(' ') + scopes.at(i));
+                it != styles.cend())
                 return *it;
         }
         if (auto it = styles.constFind(scopes.at(i)); it != styles.cend())

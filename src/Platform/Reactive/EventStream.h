@@ -8,7 +8,8 @@ namespace Platform {
 template <typename T>
 class EventStream {
 public:
-    EventStream() : subject_(std::make_shared<detail::QueuedSubject<T>>(std::nullopt)) {}
+    EventStream()
+        : subject_(std::make_shared<detail::QueuedSubject<T>>(std::nullopt)) {}
 
     // Any thread.
     void send(T event) const { subject_->send(std::move(event), false); }

@@ -24,7 +24,8 @@ public:
     using ValueType = T;
     using SubscribeFunction = std::function<Subscription(Sink<T>)>;
 
-    explicit Publisher(SubscribeFunction subscribe) : subscribe_(std::move(subscribe)) {}
+    explicit Publisher(SubscribeFunction subscribe)
+        : subscribe_(std::move(subscribe)) {}
 
     // fn runs on the main thread while the returned subscription is held and context lives.
     Subscription subscribe(QObject *context, std::function<void(const T &)> fn) const {
