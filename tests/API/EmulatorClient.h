@@ -17,15 +17,7 @@
 
 namespace APITestSupport {
 
-template <typename Fn>
-std::exception_ptr failureOf(Fn fn) {
-    try {
-        fn();
-    } catch (...) {
-        return std::current_exception();
-    }
-    return nullptr;
-}
+using TestSupport::failureOf;
 
 using TestSupport::as;
 

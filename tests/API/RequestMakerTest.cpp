@@ -31,15 +31,7 @@ Request post(const QUrl &url) {
     return request;
 }
 
-template <typename Fn>
-std::exception_ptr failureOf(Fn fn) {
-    try {
-        fn();
-    } catch (...) {
-        return std::current_exception();
-    }
-    return nullptr;
-}
+using TestSupport::failureOf;
 
 std::optional<TransportError::Kind> transportKind(const std::exception_ptr &failure) {
     const auto *error = TestSupport::as<TransportError>(failure);

@@ -35,15 +35,7 @@ Http::Request post(const QUrl &url, QByteArray body = "field=secret") {
     return request;
 }
 
-template <typename Fn>
-std::exception_ptr failureOf(Fn fn) {
-    try {
-        fn();
-    } catch (...) {
-        return std::current_exception();
-    }
-    return nullptr;
-}
+using TestSupport::failureOf;
 
 std::optional<Kind> transportKind(const std::exception_ptr &failure) {
     const auto *error = TestSupport::as<Http::TransportError>(failure);

@@ -2,6 +2,8 @@
 // Drives a coroutine to its end from a test function and hands back its value or rethrows its
 // exception. QCoro::waitFor cannot serve here: when the awaited task throws, its nested loop never
 // quits and the test hangs until the CTest time-out.
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
@@ -9,6 +11,7 @@
 
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -64,6 +67,15 @@ T awaitTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono
         std::rethrow_exception(state->error);
     if constexpr (!std::is_void_v<T>)
         return std::move(*state->value);
+}
+
+// Runs the event loop until condition holds or timeoutMs have passed; returns whether it holds.
+// For conditions that a posted delivery or a worker's result makes true.
+inline bool runUntil(const std::function<bool()> &condition, int timeoutMs = 10'000) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!condition() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
 }
 
 } // namespace TestSupport

@@ -4,6 +4,17 @@
 
 namespace TestSupport {
 
+// What fn threw, or nothing when it returned.
+template <typename Fn>
+std::exception_ptr failureOf(Fn fn) {
+    try {
+        fn();
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
 template <typename E>
 const E *as(const std::exception_ptr &error) {
     try {

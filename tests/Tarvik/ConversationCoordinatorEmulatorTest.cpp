@@ -11,7 +11,6 @@
 #include "Tarvik/PluginManager.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,16 +18,7 @@ using namespace Tarvik;
 using namespace APITestSupport;
 using TestSupport::awaitTask;
 
-namespace {
-
-void runUntil(const std::function<bool()> &condition, int timeoutMs = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-} // namespace
+using TestSupport::runUntil;
 
 class ConversationCoordinatorEmulatorTest : public QObject {
     Q_OBJECT

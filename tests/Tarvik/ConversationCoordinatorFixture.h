@@ -194,12 +194,7 @@ inline QList<QByteArray> growingReply(const QString &conversationId, const QStri
     return lines;
 }
 
-inline void runUntil(const std::function<bool()> &condition, int timeoutMs = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
+using TestSupport::runUntil;
 
 // Lets every posted call run (deliveries, deferred rebuilds and stores) and the moderation bodies
 // still decoding on a worker arrive.

@@ -9,7 +9,6 @@
 #include "Tarvik/DomainServices.h"
 #include "Tarvik/FileConversationCache.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QTest>
 
@@ -34,13 +33,6 @@ QStringList filesIn(const QString &folder) {
 // The verdicts kept on the conversation; each ends a moderation the coordinator started.
 qsizetype moderated(const ConversationCoordinator &coordinator) {
     return coordinator.conversation().moderationResults.value_or(QList<API::ModerationResult>{}).size();
-}
-
-bool waitFor(const std::function<bool()> &condition) {
-    const QDeadlineTimer deadline(10000);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return condition();
 }
 
 } // namespace
@@ -94,11 +86,11 @@ private slots:
         const std::optional<QString> remoteId = coordinator->conversation().remoteId;
         QVERIFY(remoteId);
         const QString file = folder + QLatin1Char('/') + started.id + QStringLiteral(".json");
-        QVERIFY(waitFor([&] { return QFile::exists(file); }));
+        QVERIFY(TestSupport::runUntil([&] { return QFile::exists(file); }));
         QVERIFY(!provider.isStreaming());
         // The user's message is moderated on the first response, the reply (judged with the message
         // above it) at the end; both verdicts are kept and mark the messages.
-        QVERIFY(waitFor([&] { return moderated(*coordinator) == 2; }));
+        QVERIFY(TestSupport::runUntil([&] { return moderated(*coordinator) == 2; }));
         QVERIFY(coordinator->messages().first().isFlagged);
         QVERIFY(coordinator->messages().last().isFlagged);
 
@@ -111,7 +103,7 @@ private slots:
 
         // Deleting through the repository stops the coordinator without being told separately.
         awaitTask(repository->remove(coordinator->conversation()));
-        QVERIFY(waitFor([&] { return coordinator->isDeleted(); }));
+        QVERIFY(TestSupport::runUntil([&] { return coordinator->isDeleted(); }));
         QVERIFY(!QFile::exists(file));
         awaitTask(repository->refreshConversationList());
         QVERIFY(repository->conversations().get().isEmpty());
@@ -120,8 +112,8 @@ private slots:
         const auto second =
             provider.coordinator(Conversation(makeDeviceId(), ConversationConfig{model.slug, {}}));
         awaitTask(second->singleShotSubmit(QStringLiteral("Again [flag]")));
-        QVERIFY(waitFor([&] { return !filesIn(folder).isEmpty(); }));
-        QVERIFY(waitFor([&] { return moderated(*second) == 2; }));
+        QVERIFY(TestSupport::runUntil([&] { return !filesIn(folder).isEmpty(); }));
+        QVERIFY(TestSupport::runUntil([&] { return moderated(*second) == 2; }));
 
         // Logout as the app's login-state handling does it.
         container_->resetScope(Platform::Scope::Session);

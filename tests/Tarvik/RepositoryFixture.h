@@ -5,6 +5,7 @@
 #include "API/FakeTransport.h"
 #include "InMemoryConversationCache.h"
 #include "Platform/Config/DeploymentConfig.h"
+#include "Support/Await.h"
 #include "Tarvik/ConversationRepository.h"
 
 #include <QCoreApplication>
@@ -56,10 +57,7 @@ inline std::shared_ptr<Outcome> start(QCoro::Task<Conversation> task) {
     return outcome;
 }
 
-inline void runUntil(const std::function<bool()> &condition) {
-    while (!condition())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
+using TestSupport::runUntil;
 
 inline QStringList ids(const QList<Conversation> &conversations) {
     QStringList out;
