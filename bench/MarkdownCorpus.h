@@ -10,27 +10,41 @@ inline QString section(int n) {
     const QString i = QString::number(n);
     switch (n % 6) {
     case 0:
-        return QStringLiteral("## Step %1: set up the project\n\nFirst, make sure the **toolchain** is installed and "
-                              "that `cmake --version` prints 3.25 or later. The *configure* step writes the build "
-                              "files; see [the guide](https://docs.example.test/guide/%1) for details.\n\n").arg(i);
+        return QStringLiteral(
+                   "## Step %1: set up the project\n\nFirst, make sure the **toolchain** is installed and "
+                   "that `cmake --version` prints 3.25 or later. The *configure* step writes the build "
+                   "files; see [the guide](https://docs.example.test/guide/%1) for details.\n\n")
+            .arg(i);
     case 1:
-        return QStringLiteral("```python\ndef handler_%1(request):\n    # Parse the body and answer with JSON.\n"
-                              "    data = request.json()\n    if not data.get(\"name\"):\n        return {\"error\": \"missing name\"}, 400\n"
-                              "    return {\"hello\": data[\"name\"], \"n\": %1}\n```\n\n").arg(i);
+        return QStringLiteral(
+                   "```python\ndef handler_%1(request):\n    # Parse the body and answer with JSON.\n"
+                   "    data = request.json()\n    if not data.get(\"name\"):\n        return {\"error\": "
+                   "\"missing name\"}, 400\n"
+                   "    return {\"hello\": data[\"name\"], \"n\": %1}\n```\n\n")
+            .arg(i);
     case 2:
-        return QStringLiteral("Things to check before you ship %1:\n\n1. The tests pass on a clean checkout.\n"
-                              "2. The **release notes** mention every change.\n   - new options\n   - removed flags\n"
-                              "3. Version numbers agree in all three places.\n\n").arg(i);
+        return QStringLiteral(
+                   "Things to check before you ship %1:\n\n1. The tests pass on a clean checkout.\n"
+                   "2. The **release notes** mention every change.\n   - new options\n   - removed flags\n"
+                   "3. Version numbers agree in all three places.\n\n")
+            .arg(i);
     case 3:
-        return QStringLiteral("| Option | Default | Meaning |\n|:--|:-:|--:|\n| `--jobs` | %1 | parallel builds |\n"
-                              "| `--verbose` | off | print every command |\n| `--prefix` | /usr | where to install |\n\n").arg(i);
+        return QStringLiteral(
+                   "| Option | Default | Meaning |\n|:--|:-:|--:|\n| `--jobs` | %1 | parallel builds |\n"
+                   "| `--verbose` | off | print every command |\n| `--prefix` | /usr | where to install "
+                   "|\n\n")
+            .arg(i);
     case 4:
-        return QStringLiteral("> **Note:** the cache is shared between builds %1, so a stale entry can hide a real "
-                              "failure. Remove it with `rm -rf build/cache` when in doubt.\n\n").arg(i);
+        return QStringLiteral(
+                   "> **Note:** the cache is shared between builds %1, so a stale entry can hide a real "
+                   "failure. Remove it with `rm -rf build/cache` when in doubt.\n\n")
+            .arg(i);
     default:
-        return QStringLiteral("In short, the build runs in \"three\" phases -- configure, compile and link -- and "
-                              "each one can fail on its own. When it does, read the *first* error, not the last; "
-                              "the rest usually follow from it (case %1).\n\n").arg(i);
+        return QStringLiteral(
+                   "In short, the build runs in \"three\" phases -- configure, compile and link -- and "
+                   "each one can fail on its own. When it does, read the *first* error, not the last; "
+                   "the rest usually follow from it (case %1).\n\n")
+            .arg(i);
     }
 }
 
@@ -44,7 +58,10 @@ inline QString mixed(qsizetype bytes) {
 inline QString longList(int items) {
     QString text = QStringLiteral("Here are the items:\n\n");
     for (int n = 1; n <= items; ++n)
-        text += QStringLiteral("- Item %1: a **short** description with `code` and a [link](https://x.example.test/%1).\n").arg(n);
+        text +=
+            QStringLiteral(
+                "- Item %1: a **short** description with `code` and a [link](https://x.example.test/%1).\n")
+                .arg(n);
     return text;
 }
 
