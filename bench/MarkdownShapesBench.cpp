@@ -5,13 +5,29 @@
 #include "MarkdownReplay.h"
 #include "MarkdownReplyShapes.h"
 
-#include "TVKMarkdown/MarkdownDocument.h"
+#include "TVKMarkdown/MarkdownCompiler.h"
+
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm-extension_api.h>
+#include <cmark-gfm.h>
 
 using namespace TVKMarkdown;
 using MarkdownReplyShapes::Hostile;
 using MarkdownReplyShapes::Shape;
 
 namespace {
+
+// cmark-gfm's own parse with the options and extensions the compiler gives it, and nothing else.
+void parseAlone(const QByteArray &utf8) {
+    cmark_gfm_core_extensions_ensure_registered();
+    cmark_parser *parser = cmark_parser_new(CMARK_OPT_SMART);
+    for (const char *name : {"table", "strikethrough", "tasklist"})
+        cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
+    cmark_parser_feed(parser, utf8.constData(), size_t(utf8.size()));
+    cmark_node *document = cmark_parser_finish(parser);
+    cmark_parser_free(parser);
+    cmark_node_free(document);
+}
 
 void reportReplay(benchmark::State &state, const MarkdownReplay::Figures &figures) {
     state.counters["updates"] = double(figures.updates);
@@ -83,8 +99,8 @@ BENCHMARK(hostileUpdateAtFullSize)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
-// A full compile of a hostile input against cmark-gfm's parse alone, in time (the fastest of the
-// runs) and peak heap. Args: input, kilobytes it is cut to (0: its named size).
+// A full compile of a hostile input against cmark-gfm's own parse alone (with no table capped), in
+// time (the fastest of the runs) and peak heap. Args: input, kilobytes it is cut to (0: its named size).
 void hostileCompile(benchmark::State &state) {
     const Hostile kind = MarkdownReplyShapes::kHostile[state.range(0)];
     const QString text = MarkdownReplyShapes::hostile(kind, state.range(1) * 1024);
@@ -95,7 +111,7 @@ void hostileCompile(benchmark::State &state) {
     for (auto _ : state) {
         HeapPeak::reset();
         auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(detail::parseMarkdown(utf8));
+        parseAlone(utf8);
         parseSeconds = std::min(parseSeconds, MarkdownReplay::secondsSince(start));
         parseHeap = HeapPeak::peakSinceReset();
 

@@ -365,9 +365,27 @@ NodeKind kindOf(cmark_node *node) {
     return NodeKind::Other;
 }
 
-QString literalOf(cmark_node *node) {
+QByteArrayView literalBytes(cmark_node *node) {
+    // Asking the parser for a C string copies a literal that still points into its source; the
+    // literal itself knows its length.
+    switch (cmark_node_get_type(node)) {
+    case CMARK_NODE_TEXT:
+    case CMARK_NODE_CODE:
+    case CMARK_NODE_HTML_INLINE:
+    case CMARK_NODE_HTML_BLOCK:
+        return QByteArrayView(reinterpret_cast<const char *>(node->as.literal.data), node->as.literal.len);
+    case CMARK_NODE_CODE_BLOCK:
+        return QByteArrayView(reinterpret_cast<const char *>(node->as.code.literal.data),
+                              node->as.code.literal.len);
+    default:
+        break;
+    }
     const char *literal = cmark_node_get_literal(node);
-    return literal ? QString::fromUtf8(literal) : QString();
+    return literal ? QByteArrayView(literal) : QByteArrayView();
+}
+
+QString literalOf(cmark_node *node) {
+    return QString::fromUtf8(literalBytes(node));
 }
 
 } // namespace TVKMarkdown::detail

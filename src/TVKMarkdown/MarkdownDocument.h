@@ -5,6 +5,7 @@
 #include "TVKMarkdown/ReferenceDefinitions.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QSet>
 #include <QString>
 
@@ -75,6 +76,8 @@ enum class NodeKind {
 
 NodeKind kindOf(cmark_node *node);
 QString literalOf(cmark_node *node);
+// The UTF-8 literal of a text, code or HTML node, read where the parser keeps it.
+QByteArrayView literalBytes(cmark_node *node);
 
 // The head and body of a table node; each cell as its plain text.
 MarkdownTable tableFrom(cmark_node *table);

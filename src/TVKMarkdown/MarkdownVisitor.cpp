@@ -35,15 +35,6 @@ bool isUnicodeNewline(QChar c) {
     return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
 }
 
-QString trimmedNewlines(const QString &text) {
-    qsizetype start = 0, end = text.size();
-    while (start < end && isUnicodeNewline(text.at(start)))
-        ++start;
-    while (end > start && isUnicodeNewline(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
-}
-
 // Marker widths repeat across lists and compiles; the numbers are kept per thread, the fonts that
 // measure them are made and dropped within the call.
 qreal measuredWidth(const FontSpec &font, bool defaultFont, const QString &label) {
@@ -71,7 +62,76 @@ ParagraphStyle markerParagraphStyle(const MarkdownOptions &options, bool rtl, QL
     return style;
 }
 
+bool isLeaf(NodeKind kind) {
+    switch (kind) {
+    case NodeKind::Text:
+    case NodeKind::SoftBreak:
+    case NodeKind::LineBreak:
+    case NodeKind::Code:
+    case NodeKind::HtmlInline:
+    case NodeKind::CodeBlock:
+    case NodeKind::HtmlBlock:
+    case NodeKind::ThematicBreak:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A depth-first walk over a subtree, with the events cmark's iterator gives (a node that can hold
+// children is entered and exited, a leaf only entered), made from the nodes' links: cheaper than
+// the library's iterator, and a node's earlier siblings may be freed as the walk goes.
+class TreeWalk {
+public:
+    explicit TreeWalk(cmark_node *root)
+        : root_(root) {}
+
+    bool next() {
+        if (!node_) {
+            node_ = root_;
+            exiting_ = false;
+            return true;
+        }
+        if (!exiting_ && !isLeaf(kindOf(node_))) {
+            if (cmark_node *child = cmark_node_first_child(node_)) {
+                node_ = child;
+                return true;
+            }
+            exiting_ = true;
+            return true;
+        }
+        if (node_ == root_)
+            return false;
+        if (cmark_node *sibling = cmark_node_next(node_)) {
+            node_ = sibling;
+            exiting_ = false;
+            return true;
+        }
+        node_ = cmark_node_parent(node_);
+        exiting_ = true;
+        return true;
+    }
+    // Leaves the node just entered without walking its children.
+    void skipChildren() { exiting_ = true; }
+    cmark_node *node() const { return node_; }
+    bool exiting() const { return exiting_; }
+
+private:
+    cmark_node *root_;
+    cmark_node *node_ = nullptr;
+    bool exiting_ = false;
+};
+
 } // namespace
+
+QString trimmedNewlines(QStringView text) {
+    qsizetype start = 0, end = text.size();
+    while (start < end && isUnicodeNewline(text.at(start)))
+        ++start;
+    while (end > start && isUnicodeNewline(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start).toString();
+}
 
 struct MarkdownVisitor::Frame {
     cmark_node *node = nullptr;
@@ -113,11 +173,10 @@ MarkdownItems MarkdownVisitor::walk(cmark_node *root, bool withOwnSeparator, int
             addChild(stack[size_t(stack.back().sink)], std::move(items));
     };
 
-    cmark_iter *iter = cmark_iter_new(root);
-    cmark_event_type event;
-    while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
-        cmark_node *node = cmark_iter_get_node(iter);
-        if (event == CMARK_EVENT_EXIT) {
+    TreeWalk tree(root);
+    while (tree.next()) {
+        cmark_node *node = tree.node();
+        if (tree.exiting()) {
             Frame frame = std::move(stack.back());
             stack.pop_back();
             // A span's runs went to its collecting frame as they were made.
@@ -141,7 +200,7 @@ MarkdownItems MarkdownVisitor::walk(cmark_node *root, bool withOwnSeparator, int
         switch (kind) {
         case NodeKind::Table:
             deliver({MarkdownItem{tableFrom(node)}});
-            cmark_iter_reset(iter, node, CMARK_EVENT_EXIT);
+            tree.skipChildren();
             break;
         case NodeKind::Image: {
             // The alternative text is not shown; the walk skips it. Spans keep only text.
@@ -154,7 +213,7 @@ MarkdownItems MarkdownVisitor::walk(cmark_node *root, bool withOwnSeparator, int
                     MarkdownItem{MarkdownImage{*url, title.isEmpty() ? std::nullopt : std::optional(title)}});
             }
             deliver(std::move(items));
-            cmark_iter_reset(iter, node, CMARK_EVENT_EXIT);
+            tree.skipChildren();
             break;
         }
         case NodeKind::Text:
@@ -212,7 +271,6 @@ MarkdownItems MarkdownVisitor::walk(cmark_node *root, bool withOwnSeparator, int
         }
         }
     }
-    cmark_iter_free(iter);
     return result;
 }
 
@@ -244,16 +302,15 @@ void MarkdownVisitor::appendInline(MarkdownItems &items, cmark_node *node, NodeK
         text.append(QLatin1String("\n"), context_.text(false, style));
         return;
     }
-    const char *literal = cmark_node_get_literal(node);
-    const qsizetype size = literal ? qsizetype(std::strlen(literal)) : 0;
-    const bool ascii = std::all_of(literal, literal + size, [](char c) { return (c & 0x80) == 0; });
+    const QByteArrayView literal = literalBytes(node);
+    const bool ascii = std::all_of(literal.begin(), literal.end(), [](char c) { return (c & 0x80) == 0; });
     if (ascii) {
         // ASCII holds no right-to-left letter: no direction test, no decoding.
-        text.append(QLatin1String(literal, size),
+        text.append(QLatin1String(literal.data(), literal.size()),
                     kind == NodeKind::Code ? context_.code(style) : context_.text(false, style));
         return;
     }
-    const QString decoded = QString::fromUtf8(literal, size);
+    const QString decoded = QString::fromUtf8(literal);
     if (kind == NodeKind::Code) {
         text.append(decoded, context_.code(style));
         return;
@@ -395,18 +452,27 @@ void MarkdownVisitor::appendListItem(MarkdownItems &items, const ListLayout &lay
     const QString label =
         layout.ordered ? QStringLiteral("\t%1.\t").arg(layout.start + index) : QStringLiteral("\t\u2022\t");
     for (const auto &part : item) {
-        if (!part.isText()) {
+        const StyledText *text = part.text();
+        if (!text || text->isEmpty()) {
             appendItems(items, {part});
             continue;
         }
-        StyledText text = *part.text();
-        text.trimNewlines(true);
-        if (text.isEmpty()) {
-            appendItems(items, {part});
+        // The marker goes before the text without its leading line breaks; a text of nothing else
+        // stays as it was, unmarked. Appended one after the other, the marker and the text join as
+        // the marked text would.
+        if (text->startsWithNewline()) {
+            StyledText trimmed = *text;
+            trimmed.trimNewlines(true);
+            if (trimmed.isEmpty()) {
+                appendItems(items, {part});
+                continue;
+            }
+            appendText(items, StyledText(label, layout.marker));
+            appendText(items, trimmed);
             continue;
         }
-        text.prepend(label, layout.marker);
-        appendText(items, text);
+        appendText(items, StyledText(label, layout.marker));
+        appendText(items, *text);
     }
 }
 

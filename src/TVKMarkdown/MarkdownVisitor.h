@@ -72,6 +72,9 @@ private:
     mutable QHash<quint64, SharedAttributes> markerAttributes_;
 };
 
+// A code block's literal without the line breaks (any Unicode newline) at its ends.
+QString trimmedNewlines(QStringView text);
+
 // Post-processing of a full item list: trims the line breaks next to images, drops empty texts.
 void trimAroundImagesAndDropEmpty(MarkdownItems &items);
 // The same for the items from..to-1 of a list whose neighbours outside that range are items too;

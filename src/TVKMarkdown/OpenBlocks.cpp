@@ -96,10 +96,11 @@ void OpenList::follow(const MarkdownVisitor &visitor, int column) {
 OpenTable::OpenTable(cmark_node *table, QString preamble, qsizetype begin)
     : preamble_(std::move(preamble))
     , begin_(begin)
-    , head_(tableFrom(table).head) {}
+    , head_{rowFrom(cmark_node_first_child(table)).cells} {}
 
 bool OpenTable::continuedBy(cmark_node *table) const {
-    return kindOf(table) == NodeKind::Table && tableHeaderLine(table) == 1 && tableFrom(table).head == head_;
+    return kindOf(table) == NodeKind::Table && tableHeaderLine(table) == 1 &&
+           rowFrom(cmark_node_first_child(table)).cells == head_.cells;
 }
 
 bool OpenTable::overCap(qsizetype openRows) const {

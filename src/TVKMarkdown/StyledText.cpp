@@ -154,6 +154,9 @@ void StyledText::openSpan(qsizetype length, const SharedAttributes &attributes) 
         open_.spans.last().length += length;
         return;
     }
+    // A text made of markup has a run every few words: room for several from the start.
+    if (open_.spans.isEmpty())
+        open_.spans.reserve(8);
     open_.spans.append(Span{length, attributes});
 }
 

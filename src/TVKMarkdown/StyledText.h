@@ -113,6 +113,10 @@ public:
 
     // Removes "\n" characters one at a time from the start (leading) or the end of the text.
     void trimNewlines(bool leading);
+    bool startsWithNewline() const {
+        const QString &first = chunks_.isEmpty() ? open_.text : edgeText(*chunks_.first(), true);
+        return first.startsWith(QLatin1Char('\n'));
+    }
 
     // Visits the stored runs in order as (text, attributes); neighbours may share attributes.
     template <typename F>

@@ -1,0 +1,200 @@
+#include "TVKMarkdown/BlockLines.h"
+
+#include "TVKMarkdown/MarkdownDocument.h"
+
+#include <cmark-gfm.h>
+// The node structure the package installs for extensions: a bullet list's marker character.
+#include <cmark-gfm/node.h>
+
+#include <algorithm>
+
+namespace TVKMarkdown::detail {
+
+namespace {
+
+bool isSpaceOrTab(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+// Whether an HTML block is of the kinds that run to an end marker rather than to a blank line (a
+// script, pre, style or textarea element, a comment, a processing instruction, a declaration, a
+// CDATA section), read from its first line: the parser keeps no kind once the block is closed.
+bool runsToMarker(cmark_node *html) {
+    const QString literal = literalOf(html).trimmed().toLower();
+    if (literal.startsWith(QLatin1String("<!")) || literal.startsWith(QLatin1String("<?")))
+        return true;
+    for (const char *tag : {"<script", "<pre", "<style", "<textarea"}) {
+        const QLatin1String name(tag);
+        if (literal.startsWith(name) && (literal.size() == name.size() || literal.at(name.size()).isSpace() ||
+                                         literal.at(name.size()) == QLatin1Char('>')))
+            return true;
+    }
+    return false;
+}
+
+// Whether a tab lies in the marks and indentation at the start of a line: where it reaches depends
+// on the line's column, which differs between the item and its content.
+bool tabInIndentation(QStringView line) {
+    for (const QChar c : line) {
+        if (c == QLatin1Char('\t'))
+            return true;
+        if (!QStringView(u" >-+*.)0123456789").contains(c))
+            return false;
+    }
+    return false;
+}
+
+} // namespace
+
+// Start offsets of the lines of text, split as the parser splits them (\n, \r\n or \r). The last
+// line is the one not complete yet (empty when the text ends with a line break).
+std::vector<qsizetype> lineStarts(QStringView text) {
+    std::vector<qsizetype> starts{0};
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+            ++i;
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            starts.push_back(i + 1);
+    }
+    return starts;
+}
+
+bool isBlank(QStringView line) {
+    for (const QChar c : line) {
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n') &&
+            c != QLatin1Char('\r'))
+            return false;
+    }
+    return true;
+}
+
+// Whether a line that is not complete yet is, or could still become, an item of list: a bullet of
+// the list's kind followed by a space (or nothing yet), or a number of up to nine digits with the
+// list's delimiter after it (or nothing yet).
+bool couldContinue(cmark_node *list, QStringView line) {
+    if (cmark_node_get_list_type(list) == CMARK_BULLET_LIST) {
+        const QChar bullet = QLatin1Char(char(list->as.list.bullet_char));
+        return !line.isEmpty() && line[0] == bullet && (line.size() == 1 || isSpaceOrTab(line[1]));
+    }
+    qsizetype digits = 0;
+    while (digits < line.size() && line[digits].isDigit() && line[digits].unicode() < 0x80)
+        ++digits;
+    if (digits == 0 || digits > 9)
+        return false;
+    if (digits == line.size())
+        return true;
+    const QChar delimiter =
+        cmark_node_get_list_delim(list) == CMARK_PAREN_DELIM ? QLatin1Char(')') : QLatin1Char('.');
+    return line[digits] == delimiter && (digits + 1 == line.size() || isSpaceOrTab(line[digits + 1]));
+}
+
+// The first line after a closed block. The parser's end lines are not exact: one line short for an
+// HTML block that its own end marker closed, the line that closed it for a setext heading; where the
+// next block starts bounds it. 0 when not known (a paragraph a table was carved from has no
+// position).
+int lineAfter(cmark_node *block, int firstLine) {
+    const int start = cmark_node_get_start_line(block);
+    int after = cmark_node_get_end_line(block) + 1;
+    if (kindOf(block) == NodeKind::HtmlBlock && runsToMarker(block))
+        ++after;
+    else if (kindOf(block) == NodeKind::Heading && block->as.heading.setext)
+        --after;
+    if (cmark_node *next = cmark_node_next(block); next && cmark_node_get_start_line(next) >= firstLine)
+        after = qMin(after, cmark_node_get_start_line(next));
+    return start >= firstLine && after > start ? after : 0;
+}
+
+// The content of a list item whose lines are text (from the item's first line to the end), as the
+// parser reads it: each line without the item's indentation (`column` characters), a blank line
+// less indented without any of its white space. A last line of spaces that leaves nothing is lost
+// so: it can only add a line to an open HTML block, which the caller checks. Nothing when a line holds
+// something else in those columns (a line that has left the item, a lazy continuation), when tabs could reach
+// differently, when the item starts empty (and so ends at a blank line), or when its first line could hold a
+// task box.
+std::optional<ItemContent> itemContent(QStringView text, int column) {
+    const std::vector<qsizetype> starts = lineStarts(text);
+    ItemContent content;
+    content.text.reserve(text.size());
+    for (size_t index = 0; index < starts.size(); ++index) {
+        const bool last = index + 1 == starts.size();
+        const qsizetype end = last ? text.size() : starts[index + 1];
+        const QStringView line = text.mid(starts[index], end - starts[index]);
+        qsizetype indent = 0;
+        while (indent < column && indent < line.size() && line[indent] == QLatin1Char(' '))
+            ++indent;
+        if (isBlank(line) && indent < column) {
+            if (index == 0 || line.contains(QLatin1Char('\t')))
+                return std::nullopt;
+            content.text += line.mid(indent);
+            content.blankLineLeftOut = last && indent > 0;
+            continue;
+        }
+        // After the marker line (whose marker and spaces take the columns), only indented lines.
+        if (index > 0 && indent < column)
+            return std::nullopt;
+        const QStringView rest = line.mid(column);
+        // The parser looks for a task box from the start of the marker line, where the item's own
+        // marker stands: a box anywhere on it is left to the whole parse.
+        if (index == 0 && (line.left(column).contains(QLatin1Char('\t')) || rest.trimmed().isEmpty() ||
+                           rest.contains(u"[ ]") || rest.contains(u"[x]") || rest.contains(u"[X]")))
+            return std::nullopt;
+        if (column % 4 != 0 && tabInIndentation(rest))
+            return std::nullopt;
+        content.text += rest;
+        content.blankLineLeftOut = last && !line.isEmpty() && rest.isEmpty();
+    }
+    return content;
+}
+
+// Whether a line after a paragraph's lines goes on with the paragraph. A line that begins a block
+// does so in its first characters, but for the lines made only of these marks (a thematic break, a
+// setext underline, a table's delimiter row), which are left to the whole parse.
+bool continuesParagraph(QStringView line) {
+    const QStringView head = line.left(256);
+    const bool onlyMarks =
+        std::all_of(head.begin(), head.end(), [](QChar c) { return QStringView(u" \t-=*_|:").contains(c); });
+    if (onlyMarks)
+        return false;
+    const DocumentPtr probe = parseMarkdown("x\n" + head.toUtf8());
+    cmark_node *paragraph = cmark_node_first_child(probe.get());
+    return paragraph && !cmark_node_next(paragraph) && kindOf(paragraph) == NodeKind::Paragraph;
+}
+
+// Whether a line closes a fenced code block: up to three spaces, then at least as many of the
+// fence's characters as opened it, then only spaces or tabs.
+bool closesFence(QStringView line, QChar marker, int length) {
+    qsizetype at = 0;
+    while (at < 3 && at < line.size() && line[at] == QLatin1Char(' '))
+        ++at;
+    qsizetype run = 0;
+    while (at + run < line.size() && line[at + run] == marker)
+        ++run;
+    return run >= length && isBlank(line.mid(at + run));
+}
+
+// Whether a content line of a fenced code block reads as it is, but for its indentation: no
+// carriage return or NUL, which the parser turns into something else, and no tab where indentation
+// comes off, which counts by columns.
+bool takenAsItIs(QStringView line, int indent) {
+    if (line.contains(u'\r') || line.contains(QChar(0)))
+        return false;
+    for (qsizetype at = 0;
+         indent > 0 && at < line.size() && (line[at] == QLatin1Char(' ') || line[at] == QLatin1Char('\t'));
+         ++at) {
+        if (line[at] == QLatin1Char('\t'))
+            return false;
+    }
+    return true;
+}
+
+// A content line of a fenced code block opened `indent` spaces in: up to that much indentation
+// comes off.
+QStringView fenceContent(QStringView line, int indent) {
+    qsizetype at = 0;
+    while (at < indent && at < line.size() && line[at] == QLatin1Char(' '))
+        ++at;
+    return line.mid(at);
+}
+
+} // namespace TVKMarkdown::detail

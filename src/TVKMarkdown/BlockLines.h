@@ -1,0 +1,49 @@
+#pragma once
+// What the lines of a growing text tell about its blocks, beyond the parser's own result: where a
+// closed block ends, whether a line can still join a list, go on with a paragraph or close a code
+// fence, and the content of a list item read as a document of its own. Internal to the module.
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+#include <vector>
+
+struct cmark_node;
+
+namespace TVKMarkdown::detail {
+
+// Start offsets of the lines of text, split as the parser splits them (\n, \r\n or \r). The last
+// line is the one not complete yet (empty when the text ends with a line break).
+std::vector<qsizetype> lineStarts(QStringView text);
+bool isBlank(QStringView line);
+
+// Whether a line that is not complete yet is, or could still become, an item of list.
+bool couldContinue(cmark_node *list, QStringView line);
+
+// The first line after a closed block, or 0 when not known; firstLine: the first line the text
+// after the cut starts on.
+int lineAfter(cmark_node *block, int firstLine);
+
+// The content of a list item whose lines are text (from the item's first line to the end), as the
+// parser reads it: each line without the item's indentation (`column` characters); nothing when its
+// lines no longer allow that.
+struct ItemContent {
+    QString text;
+    // A last line of spaces left nothing: it could only add a line to an HTML block the content
+    // ends in.
+    bool blankLineLeftOut = false;
+};
+std::optional<ItemContent> itemContent(QStringView text, int column);
+
+// Whether a line after a paragraph's lines goes on with the paragraph.
+bool continuesParagraph(QStringView line);
+
+// Whether a line closes a fenced code block opened by `length` of `marker`.
+bool closesFence(QStringView line, QChar marker, int length);
+// Whether a content line of a fenced code block opened `indent` spaces in reads as it is, but for
+// its indentation.
+bool takenAsItIs(QStringView line, int indent);
+// A content line of such a block, without the indentation that comes off.
+QStringView fenceContent(QStringView line, int indent);
+
+} // namespace TVKMarkdown::detail
