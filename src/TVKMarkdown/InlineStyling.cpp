@@ -138,16 +138,25 @@ void applyHeadingFont(StyledText &text, int level) {
 std::optional<QUrl> urlFrom(const QString &destination) {
     if (destination.isEmpty())
         return std::nullopt;
-    QString encoded;
-    encoded.reserve(destination.size());
-    for (qsizetype i = 0; i < destination.size(); ++i) {
+    const auto encodedAt = [&destination](qsizetype i) {
         const QChar c = destination.at(i);
         const bool startsEscape = i + 2 < destination.size() && isHexDigit(destination.at(i + 1)) &&
                                   isHexDigit(destination.at(i + 2));
-        if (isEncodedInHref(c.unicode()) || (c == QLatin1Char('%') && !startsEscape))
-            appendPercentEncoded(encoded, c.unicode());
-        else
-            encoded += c;
+        return isEncodedInHref(c.unicode()) || (c == QLatin1Char('%') && !startsEscape);
+    };
+    qsizetype first = 0;
+    while (first < destination.size() && !encodedAt(first))
+        ++first;
+    // Most destinations need nothing encoded and are parsed as they are, without a copy.
+    QString encoded = first == destination.size() ? destination : destination.first(first);
+    if (first < destination.size()) {
+        encoded.reserve(destination.size() + 8);
+        for (qsizetype i = first; i < destination.size(); ++i) {
+            if (encodedAt(i))
+                appendPercentEncoded(encoded, destination.at(i).unicode());
+            else
+                encoded += destination.at(i);
+        }
     }
     QUrl url(encoded, QUrl::StrictMode);
     if (!url.isValid())
