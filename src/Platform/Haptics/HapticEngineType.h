@@ -1,0 +1,40 @@
+#pragma once
+// The one service through which the app plays haptic feedback, behind one gate: nothing plays unless
+// the device, the user's preference, the power state and the application state all allow it. A
+// closed gate is no error: the call does nothing. Main thread.
+#include "Platform/Container/Container.h"
+#include "Platform/Haptics/HapticsBackend.h"
+
+namespace Platform::Haptics {
+
+class HapticEngineType {
+public:
+    HapticEngineType() = default;
+    HapticEngineType(const HapticEngineType &) = delete;
+    HapticEngineType &operator=(const HapticEngineType &) = delete;
+    virtual ~HapticEngineType() = default;
+
+    // Fixed at its first read.
+    virtual bool deviceSupportsHaptics() = 0;
+    // The gate, read afresh at every call.
+    virtual bool canPlayHaptics() = 0;
+
+    virtual void prepareSoftImpact() = 0;
+    virtual void prepareMediumImpact() = 0;
+    virtual void prepareNotification() = 0;
+    // At full intensity.
+    virtual void softImpactOccurred() = 0;
+    // At the generator's own intensity.
+    virtual void mediumImpactOccurred() = 0;
+    virtual void notificationOccurred(NotificationType type) = 0;
+    // One transient of intensity 0.9 x intensity and sharpness 0.
+    virtual void playTransient(float intensity) = 0;
+    // One transient of intensity 0.9 x intensity and a sharpness of 0.1 x intensity plus a random
+    // 0.2 to 0.4, so that a run of them sounds like keys.
+    virtual void playTypingTransient(float intensity) = 0;
+};
+
+// The container's registration of the app's haptic engine (a singleton).
+inline constexpr Platform::Key<HapticEngineType> hapticEngineKey{"hapticEngine"};
+
+} // namespace Platform::Haptics
