@@ -62,6 +62,13 @@ ParagraphStyle markerParagraphStyle(const MarkdownOptions &options, bool rtl, QL
     return style;
 }
 
+// Appends one run to the text the items end with, as appendText of that run alone would.
+void appendRun(MarkdownItems &items, QStringView text, const SharedAttributes &attributes) {
+    if (items.isEmpty() || !items.last().isText())
+        items.append(MarkdownItem{StyledText()});
+    std::get<StyledText>(items.last().value).append(text, attributes);
+}
+
 bool isLeaf(NodeKind kind) {
     switch (kind) {
     case NodeKind::Text:
@@ -142,10 +149,25 @@ struct MarkdownVisitor::Frame {
     int quoteAncestors = 0;
     int style = Plain;       // the spans around the runs made inside this frame, up to a link
     int outerStyle = Plain;  // of a link: the spans around the link itself
-    int sink = 0;            // the index of the frame that collects for this one (its own, but for spans)
     MarkdownItems linkChild; // of a link: the items of the child being walked
     bool flattened = false;  // a list or quote beyond kMaxNesting: rendered at the cap
 };
+
+namespace {
+
+bool isSpan(NodeKind kind) {
+    return kind == NodeKind::Emph || kind == NodeKind::Strong || kind == NodeKind::Strikethrough;
+}
+
+// An open emphasis, strong or strikethrough span. Spans collect nothing of their own: their runs
+// carry the span's style and go to the frame below them. So a span is two numbers, not a frame,
+// which keeps spans nested a hundred thousand deep cheap.
+struct OpenSpan {
+    int style = Plain; // the styles of this span and of the spans around it, up to a link
+    size_t frames = 0; // how many frames were open when it opened: it sits on the top one
+};
+
+} // namespace
 
 MarkdownVisitor::MarkdownVisitor(const MarkdownOptions &options,
                                  const QList<CustomLinkParser> &customLinkParsers)
@@ -164,24 +186,29 @@ MarkdownItems MarkdownVisitor::consume(cmark_node *document) const {
 MarkdownItems MarkdownVisitor::walk(cmark_node *root, bool withOwnSeparator, int listAncestors,
                                     bool freeVisited) const {
     std::vector<Frame> stack;
+    std::vector<OpenSpan> spans;
     MarkdownItems result;
-    // Items go to the frame that collects for the frame they come from.
+    // Items go to the top frame, which collects for the spans above it too.
     auto deliver = [&](MarkdownItems items) {
         if (stack.empty())
             result = std::move(items);
         else
-            addChild(stack[size_t(stack.back().sink)], std::move(items));
+            addChild(stack.back(), std::move(items));
     };
+    auto insideSpan = [&] { return !spans.empty() && spans.back().frames == stack.size(); };
+    auto currentStyle = [&] { return insideSpan() ? spans.back().style : stack.back().style; };
 
     TreeWalk tree(root);
     while (tree.next()) {
         cmark_node *node = tree.node();
         if (tree.exiting()) {
+            // A span's runs went to the frame below it as they were made.
+            if (node != root && isSpan(kindOf(node))) {
+                spans.pop_back();
+                continue;
+            }
             Frame frame = std::move(stack.back());
             stack.pop_back();
-            // A span's runs went to its collecting frame as they were made.
-            if (frame.sink != int(stack.size()))
-                continue;
             if (frame.kind == NodeKind::Link)
                 flushLinkChild(frame);
             deliver(finish(frame, withOwnSeparator || node != root));
@@ -194,7 +221,7 @@ MarkdownItems MarkdownVisitor::walk(cmark_node *root, bool withOwnSeparator, int
                 cmark_node_free(previous);
         }
         // A link offers each of its children's text to the custom parsers by itself.
-        if (!stack.empty() && stack.back().kind == NodeKind::Link)
+        if (!stack.empty() && stack.back().kind == NodeKind::Link && !insideSpan())
             flushLinkChild(stack.back());
         const NodeKind kind = kindOf(node);
         switch (kind) {
@@ -206,8 +233,7 @@ MarkdownItems MarkdownVisitor::walk(cmark_node *root, bool withOwnSeparator, int
             // The alternative text is not shown; the walk skips it. Spans keep only text.
             MarkdownItems items;
             const auto url = urlFrom(QString::fromUtf8(cmark_node_get_url(node)));
-            if (url && isAllowedImageUrl(*url) &&
-                (stack.empty() || stack.back().sink == int(stack.size()) - 1)) {
+            if (url && isAllowedImageUrl(*url) && !insideSpan()) {
                 const QString title = QString::fromUtf8(cmark_node_get_title(node));
                 items.append(
                     MarkdownItem{MarkdownImage{*url, title.isEmpty() ? std::nullopt : std::optional(title)}});
@@ -222,8 +248,8 @@ MarkdownItems MarkdownVisitor::walk(cmark_node *root, bool withOwnSeparator, int
         case NodeKind::LineBreak:
         case NodeKind::Code: {
             // Runs join the collecting frame's text at once.
-            Frame *sink = stack.empty() ? nullptr : &stack[size_t(stack.back().sink)];
-            const int style = stack.empty() ? Plain : stack.back().style;
+            Frame *sink = stack.empty() ? nullptr : &stack.back();
+            const int style = stack.empty() ? Plain : currentStyle();
             if (sink && sink->kind != NodeKind::List && sink->kind != NodeKind::BlockQuote) {
                 appendInline(sink->kind == NodeKind::Link ? sink->linkChild : sink->items, node, kind, style);
             } else {
@@ -239,30 +265,24 @@ MarkdownItems MarkdownVisitor::walk(cmark_node *root, bool withOwnSeparator, int
             deliver(leafItems(node, kind));
             break;
         default: {
+            if (!stack.empty() && isSpan(kind)) {
+                const int flag = kind == NodeKind::Emph ? Italic : kind == NodeKind::Strong ? Bold : Struck;
+                spans.push_back(OpenSpan{currentStyle() | flag, stack.size()});
+                break;
+            }
             Frame frame;
             frame.node = node;
             frame.kind = kind;
-            frame.sink = int(stack.size());
             if (stack.empty()) {
                 frame.listAncestors = listAncestors;
             } else {
                 const Frame &parent = stack.back();
                 frame.listAncestors = parent.listAncestors + (parent.kind == NodeKind::List ? 1 : 0);
                 frame.quoteAncestors = parent.quoteAncestors + (parent.kind == NodeKind::BlockQuote ? 1 : 0);
-                // Emphasis, strong and strikethrough collect nothing of their own: their runs carry
-                // their style and go to the frame that collects for them.
-                const int flag = kind == NodeKind::Emph            ? Italic
-                                 : kind == NodeKind::Strong        ? Bold
-                                 : kind == NodeKind::Strikethrough ? Struck
-                                                                   : Plain;
-                if (flag != Plain) {
-                    frame.style = parent.style | flag;
-                    frame.sink = parent.sink;
-                } else if (kind == NodeKind::Link) {
-                    frame.outerStyle = parent.style;
-                } else if (kind == NodeKind::Other) {
-                    frame.style = parent.style;
-                }
+                if (kind == NodeKind::Link)
+                    frame.outerStyle = currentStyle();
+                else if (kind == NodeKind::Other)
+                    frame.style = currentStyle();
             }
             frame.flattened = (kind == NodeKind::List || kind == NodeKind::BlockQuote) &&
                               frame.listAncestors + frame.quoteAncestors >= kMaxNesting;
@@ -467,11 +487,11 @@ void MarkdownVisitor::appendListItem(MarkdownItems &items, const ListLayout &lay
                 appendItems(items, {part});
                 continue;
             }
-            appendText(items, StyledText(label, layout.marker));
+            appendRun(items, label, layout.marker);
             appendText(items, trimmed);
             continue;
         }
-        appendText(items, StyledText(label, layout.marker));
+        appendRun(items, label, layout.marker);
         appendText(items, *text);
     }
 }

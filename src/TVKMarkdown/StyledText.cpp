@@ -1,5 +1,7 @@
 #include "TVKMarkdown/StyledText.h"
 
+#include <array>
+
 namespace TVKMarkdown {
 
 namespace {
@@ -204,24 +206,27 @@ void StyledText::prepend(QStringView text, const SharedAttributes &attributes) {
 void StyledText::transformAttributes(const std::function<void(TextAttributes &)> &fn) {
     const StyledText old = std::move(*this);
     *this = StyledText();
-    // Runs that shared their attributes before share the transformed ones too.
-    QList<std::pair<const TextAttributes *, SharedAttributes>> done;
+    open_.text.reserve(old.length());
+    // Runs that shared their attributes before share the transformed ones too. A text has few kinds
+    // of runs: the first eight are remembered, in place.
+    std::array<std::pair<const TextAttributes *, SharedAttributes>, 8> done;
+    size_t doneCount = 0;
     old.forEachRun([&](QStringView text, const SharedAttributes &attributes) {
-        SharedAttributes changed;
-        for (const auto &[from, to] : done) {
-            if (from == attributes.get()) {
-                changed = to;
-                break;
-            }
+        const SharedAttributes *changed = nullptr;
+        for (size_t i = 0; i < doneCount && !changed; ++i) {
+            if (done[i].first == attributes.get())
+                changed = &done[i].second;
         }
-        if (!changed) {
-            TextAttributes copy = attributes ? *attributes : TextAttributes{};
-            fn(copy);
-            changed = std::make_shared<const TextAttributes>(std::move(copy));
-            if (done.size() < 8)
-                done.append({attributes.get(), changed});
+        if (changed) {
+            append(text, *changed);
+            return;
         }
-        append(text, changed);
+        TextAttributes copy = attributes ? *attributes : TextAttributes{};
+        fn(copy);
+        auto made = std::make_shared<const TextAttributes>(std::move(copy));
+        append(text, made);
+        if (doneCount < done.size())
+            done[doneCount++] = {attributes.get(), std::move(made)};
     });
 }
 

@@ -5,6 +5,7 @@
 #include "TVKMarkdown/TextDirection.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <cmark-gfm.h>
@@ -392,6 +393,52 @@ private slots:
         QVERIFY(!attributesAt(app, 0).link);
         const StyledText plain = onlyText(compile(QStringLiteral("[c](https://x.test)"), {}, {declines}));
         QCOMPARE(attributesAt(plain, 0).foregroundColor, systemBlue());
+    }
+
+    // A link offers each of its children to the parsers by itself: a span among them whole, with
+    // the spans inside it; an image child not at all. Spans around the link style what the parser
+    // returns.
+    void customLinkParsersSeeEachChild_data() {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QStringList>("offered");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << "[a b](https://x.test)" << QStringList{"a b"} << "<a b>";
+        QTest::newRow("spans among words")
+            << "[a *b **c*** ~~d~~ e](https://x.test)" << QStringList{"a ", "b c", " ", "d", " e"}
+            << "<a ><b c>< ><d>< e>";
+        QTest::newRow("image child") << "[a ![i](https://x.test/i.png) b](https://x.test)"
+                                     << QStringList{"a ", " b"} << "<a >< b>";
+        QTest::newRow("link inside spans")
+            << "x *y **[a *b*](https://x.test)** z*" << QStringList{"a ", "b"} << "x y <a ><b> z";
+    }
+    void customLinkParsersSeeEachChild() {
+        QFETCH(QString, markdown);
+        QFETCH(QStringList, offered);
+        QFETCH(QString, shown);
+        QStringList seen;
+        CustomLinkParser brackets = [&](const MarkdownLink &, const StyledText &text,
+                                        const MarkdownOptions &) {
+            seen << text.plainText();
+            // The parser's answer keeps the child's own traits, so the spans it lies in show.
+            StyledText answer(QStringLiteral("<"), attributesAt(text, 0));
+            answer.append(text);
+            answer.append(QStringLiteral(">"), std::make_shared<const TextAttributes>(attributesAt(text, 0)));
+            return std::optional(answer);
+        };
+        const StyledText text = onlyText(compile(markdown, {}, {brackets}));
+        QCOMPARE(seen, offered);
+        QCOMPARE(text.plainText(), shown);
+        // Each character keeps the traits of the spans around it, inside the link and outside it.
+        QString expected, actual;
+        expectedTraits(markdown, &expected);
+        text.forEachRun([&](QStringView run, const SharedAttributes &a) {
+            for (const QChar c : run) {
+                if (c != QLatin1Char('<') && c != QLatin1Char('>'))
+                    actual += c + traitsOf(a->font->italic, a->font->weight == QFont::Bold, a->strikethrough,
+                                           false, std::nullopt);
+            }
+        });
+        QCOMPARE(actual, expected.remove(QRegularExpression(QStringLiteral("@[^)]*"))));
     }
 
     // A table of more cells than the cap (the header's columns times the rows, header row among
