@@ -1,0 +1,23 @@
+#include "Platform/Launch/BundleInfo.h"
+
+namespace Platform {
+
+namespace {
+std::optional<QString> nonEmpty(const QString &value) {
+    if (value.isEmpty())
+        return std::nullopt;
+    return value;
+}
+} // namespace
+
+std::optional<QString> bundleVersion() {
+    static const std::optional<QString> version = nonEmpty(QStringLiteral(VANTREL_BUNDLE_VERSION));
+    return version;
+}
+
+std::optional<QString> bundleBuildNumber() {
+    static const std::optional<QString> number = nonEmpty(QStringLiteral(VANTREL_BUNDLE_BUILD));
+    return number;
+}
+
+} // namespace Platform

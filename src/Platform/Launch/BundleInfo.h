@@ -1,0 +1,15 @@
+#pragma once
+// What the phone reads from the app bundle's information: the version shown to users and the build
+// number, fixed when the app is built (CMake: the project version and VANTREL_BUILD_NUMBER).
+#include <QString>
+
+#include <optional>
+
+namespace Platform {
+
+// "0.1.0"; absent when the build gives none.
+std::optional<QString> bundleVersion();
+// "1"; absent when the build gives none.
+std::optional<QString> bundleBuildNumber();
+
+} // namespace Platform

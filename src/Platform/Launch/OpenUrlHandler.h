@@ -1,0 +1,69 @@
+#pragma once
+// How URLs reach the app: the first argument of the process, and one instance per user. A second
+// start of the app hands its argument to the running instance over a local socket and exits, so a
+// link opened from the desktop lands in the window the user already has. The socket lives in the
+// user's runtime folder (owned by the user, closed to everyone else) and is itself open to its owner
+// only; whatever arrives on it is taken as strictly as an argument (Platform/Launch/OpenUrl.h).
+// Main thread.
+#include "Platform/Reactive/EventStream.h"
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace Platform {
+
+class OpenUrlHandler : public QObject {
+public:
+    struct Options {
+        // Where the socket lives; empty: the user's runtime folder (XDG_RUNTIME_DIR).
+        QString runtimeDirectory;
+        QString name = QStringLiteral("vantrel");
+        // Told why an input was dropped or the handler runs alone (never the dropped text itself).
+        std::function<void(const QString &message)> log;
+        // Longest wait for a forwarding process to send its line.
+        int receiveTimeoutMs = 2000;
+    };
+
+    enum class Role {
+        primary,   // this process listens; later starts reach it
+        forwarded, // another instance runs and was handed the argument: this process should exit
+        alone,     // no usable runtime folder: this process runs without the one-instance rule
+    };
+
+    explicit OpenUrlHandler(Options options);
+    ~OpenUrlHandler() override;
+
+    // Looks for a running instance and hands it argument (empty: only asks it to come forward);
+    // otherwise starts listening. Blocks for at most a second when an instance answers.
+    Role start(const QByteArray &argument);
+
+    // The socket's path.
+    QString socketPath() const;
+
+    // URLs forwarded by later starts, each parsed strictly, in arrival order.
+    Publisher<QUrl> urls() const { return urls_.publisher(); }
+    // A later start without a URL: the running instance should come forward.
+    Publisher<std::monostate> activations() const { return activations_.publisher(); }
+
+    // The first argument of this process as a URL; nothing (and a log line) when it is not one.
+    std::optional<QUrl> launchUrl(const QByteArray &argument) const;
+
+private:
+    void accept();
+    void receive(QLocalSocket *socket);
+    void drop(const QString &message) const;
+
+    Options options_;
+    std::unique_ptr<QLocalServer> server_;
+    EventStream<QUrl> urls_;
+    EventStream<std::monostate> activations_;
+};
+
+} // namespace Platform

@@ -1,0 +1,183 @@
+// How URLs reach the app: the strict parse of one URL, and one instance per user, a second start
+// handing its argument over the local socket (from a real second process) and exiting.
+#include "Platform/Launch/OpenUrl.h"
+#include "Platform/Launch/OpenUrlHandler.h"
+#include "Support/Await.h"
+#include "Support/DeathTest.h"
+#include "Support/TestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocalSocket>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <thread>
+
+using Platform::OpenUrlHandler;
+using TestSupport::runUntil;
+
+namespace {
+
+QByteArray longUrl(qsizetype bytes) {
+    const QByteArray prefix = "vantrel://new-conversation?q=";
+    return prefix + QByteArray(bytes - prefix.size(), 'a');
+}
+
+// A private runtime folder of the test's own, as the session manager makes it.
+struct RuntimeFolder {
+    QTemporaryDir dir;
+    RuntimeFolder() {
+        QFile::setPermissions(dir.path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    OpenUrlHandler::Options options(QStringList *log = nullptr) const {
+        OpenUrlHandler::Options o;
+        o.runtimeDirectory = dir.path();
+        if (log)
+            o.log = [log](const QString &message) { log->append(message); };
+        return o;
+    }
+};
+
+} // namespace
+
+// The second start, as a process of its own: exits with its role.
+VANTREL_DEATH_SCENARIO(forward) {
+    OpenUrlHandler::Options options;
+    options.runtimeDirectory = qEnvironmentVariable("LAUNCH_TEST_RUNTIME");
+    OpenUrlHandler handler(options);
+    std::_Exit(int(handler.start(qgetenv("LAUNCH_TEST_ARGUMENT"))));
+}
+
+class LaunchTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void parsesOneStrictUrl_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("new conversation") << QByteArray("vantrel://new-conversation") << true;
+        QTest::newRow("identity callback") << QByteArray("https://127.0.0.1:47110/logout?x=1#f") << true;
+        QTest::newRow("2048 bytes") << longUrl(2048) << true;
+        QTest::newRow("2049 bytes") << longUrl(2049) << false;
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("no scheme") << QByteArray("new-conversation") << false;
+        QTest::newRow("space") << QByteArray("vantrel://new conversation") << false;
+        QTest::newRow("line break") << QByteArray("vantrel://a\nvantrel://b") << false;
+        QTest::newRow("control character") << QByteArray("vantrel://a\x01") << false;
+        QTest::newRow("not strict") << QByteArray("vantrel://host/%zz") << false;
+        QTest::newRow("bad host") << QByteArray("https://[::1/x") << false;
+        QTest::newRow("not UTF-8") << QByteArray("vantrel://\xff\xfe") << false;
+    }
+    void parsesOneStrictUrl() {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, accepted);
+        try {
+            const QUrl url = Platform::parseOpenUrl(text);
+            QVERIFY2(accepted, qPrintable(url.toString()));
+            QCOMPARE(url.toEncoded(), text);
+        } catch (const Platform::OpenUrlError &error) {
+            QVERIFY2(!accepted, error.what());
+            QVERIFY(!QByteArray(error.what()).contains(text.left(20)) || text.isEmpty());
+        }
+    }
+
+    void secondProcessForwardsItsUrlAndExits() {
+        RuntimeFolder runtime;
+        QStringList log;
+        OpenUrlHandler first(runtime.options(&log));
+        QCOMPARE(first.start("vantrel://new-conversation"), OpenUrlHandler::Role::primary);
+        // Only the owner may open the socket.
+        QCOMPARE(QFile::permissions(first.socketPath()) & (QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                           QFileDevice::ReadOther | QFileDevice::WriteOther),
+                 QFileDevice::Permissions());
+        QList<QUrl> urls;
+        int activations = 0;
+        QObject context;
+        auto a = first.urls().subscribe(&context, [&](const QUrl &url) { urls.append(url); });
+        auto b = first.activations().subscribe(&context, [&](const std::monostate &) { ++activations; });
+
+        struct Start {
+            QByteArray argument;
+            QList<QUrl> urls;
+            int activations;
+        };
+        const QList<Start> starts{
+            {"vantrel://new-conversation", {QUrl("vantrel://new-conversation")}, 0},
+            {"", {QUrl("vantrel://new-conversation")}, 1},
+            {longUrl(2049), {QUrl("vantrel://new-conversation")}, 2},
+            {"not a url", {QUrl("vantrel://new-conversation")}, 2},
+        };
+        for (const Start &start : starts) {
+            QProcessEnvironment environment;
+            environment.insert(QStringLiteral("LAUNCH_TEST_RUNTIME"), runtime.dir.path());
+            environment.insert(QStringLiteral("LAUNCH_TEST_ARGUMENT"), QString::fromUtf8(start.argument));
+            // The child blocks on our socket, which only this loop serves: run it on a worker thread.
+            TestSupport::ChildResult result;
+            bool done = false;
+            std::thread child([&] {
+                result = TestSupport::runDeathScenario(QStringLiteral("forward"), environment);
+                done = true;
+            });
+            QVERIFY(runUntil([&] { return done; }, 30'000));
+            child.join();
+            QCOMPARE(result.exitCode, int(OpenUrlHandler::Role::forwarded));
+            QVERIFY(runUntil([&] { return urls == start.urls && activations == start.activations; }, 5000));
+        }
+        QCOMPARE(log.size(), 1);
+        QVERIFY(log.first().startsWith("Dropped a forwarded URL: the URL has no scheme") ||
+                log.first().startsWith("Dropped a forwarded URL: the URL holds a space"));
+    }
+
+    void overlongForwardIsDroppedByTheListener() {
+        RuntimeFolder runtime;
+        QStringList log;
+        OpenUrlHandler first(runtime.options(&log));
+        QCOMPARE(first.start({}), OpenUrlHandler::Role::primary);
+        QList<QUrl> urls;
+        QObject context;
+        auto s = first.urls().subscribe(&context, [&](const QUrl &url) { urls.append(url); });
+        QLocalSocket socket;
+        socket.connectToServer(first.socketPath());
+        QVERIFY(runUntil([&] { return socket.state() == QLocalSocket::ConnectedState; }, 5000));
+        socket.write(longUrl(5000) + '\n');
+        QVERIFY(runUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; }, 5000));
+        QCOMPARE(log, QStringList{"Dropped a forwarded URL: it is longer than 2048 bytes."});
+        QVERIFY(urls.isEmpty());
+    }
+
+    void deadInstanceSocketIsReplaced() {
+        RuntimeFolder runtime;
+        OpenUrlHandler next(runtime.options());
+        // A killed instance leaves its socket file behind, and nobody answers on it.
+        QFile(next.socketPath()).open(QIODevice::WriteOnly);
+        QCOMPARE(next.start({}), OpenUrlHandler::Role::primary);
+        QLocalSocket socket;
+        socket.connectToServer(next.socketPath());
+        QVERIFY(runUntil([&] { return socket.state() == QLocalSocket::ConnectedState; }, 5000));
+    }
+
+    void sharedRuntimeFolderRunsAlone() {
+        RuntimeFolder runtime;
+        QFile::setPermissions(runtime.dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                      QFileDevice::ExeOther);
+        QStringList log;
+        OpenUrlHandler handler(runtime.options(&log));
+        QCOMPARE(handler.start("vantrel://new-conversation"), OpenUrlHandler::Role::alone);
+        QVERIFY(!QFile::exists(handler.socketPath()));
+        QCOMPARE(log.size(), 1);
+    }
+
+    void launchArgumentIsParsedStrictly() {
+        QStringList log;
+        OpenUrlHandler handler(RuntimeFolder().options(&log));
+        QCOMPARE(handler.launchUrl("vantrel://new-conversation"), QUrl("vantrel://new-conversation"));
+        QCOMPARE(handler.launchUrl(longUrl(2049)), std::nullopt);
+        QCOMPARE(log, QStringList{"Dropped the open-URL argument: the URL is longer than 2048 bytes"});
+    }
+};
+
+VANTREL_TEST_MAIN(LaunchTest)
+#include "LaunchTest.moc"
