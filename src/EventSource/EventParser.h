@@ -22,7 +22,7 @@ class EventParser {
 public:
     EventParser(Logging::Log log, qsizetype maxLineBytes = LineSplitter::defaultMaxLineBytes);
 
-    void append(QByteArrayView bytes) { splitter_.append(bytes); }
+    void append(QByteArray bytes) { splitter_.append(std::move(bytes)); }
     void finish() { splitter_.finish(); }
     // The next data line among the lines complete so far; nothing until more bytes arrive. Throws
     // LineTooLongError.

@@ -1,5 +1,6 @@
 #include "EventSource/LineSplitter.h"
 
+#include <cstring>
 #include <string>
 
 namespace EventSource {
@@ -11,15 +12,31 @@ LineTooLongError::LineTooLongError(qsizetype limit)
 LineSplitter::LineSplitter(qsizetype maxLineBytes)
     : maxLineBytes_(maxLineBytes) {}
 
-void LineSplitter::append(QByteArrayView bytes) {
+namespace {
+// The first `c` in data[from, to), or `to` when there is none.
+qsizetype find(const char *data, qsizetype from, qsizetype to, char c) {
+    if (from >= to)
+        return to;
+    const void *found = std::memchr(data + from, c, std::size_t(to - from));
+    return found ? static_cast<const char *>(found) - data : to;
+}
+} // namespace
+
+void LineSplitter::append(QByteArray bytes) {
     // Lines already handed out are dropped here, not in nextLine(), so their views stay valid until
     // now; what moves is only the unfinished line, which begins after the last terminator.
     if (lineStart_ > 0) {
         buffer_.remove(0, lineStart_);
         scanned_ -= lineStart_;
+        lineFeed_ = lineFeed_ >= lineStart_ ? lineFeed_ - lineStart_ : -1;
         lineStart_ = 0;
     }
-    buffer_.append(bytes);
+    // With nothing unfinished, the chunk itself becomes the buffer: the lines of a chunk that holds
+    // them whole are read where they arrived, without a copy.
+    if (buffer_.isEmpty())
+        buffer_ = std::move(bytes);
+    else
+        buffer_.append(bytes);
 }
 
 void LineSplitter::finish() {
@@ -34,22 +51,28 @@ std::optional<QByteArrayView> LineSplitter::nextLine() {
         if (data[scanned_] == '\n')
             lineStart_ = ++scanned_;
     }
-    for (qsizetype i = scanned_; i < size; ++i) {
-        const char c = data[i];
-        if (c != '\n' && c != '\r')
-            continue;
-        if (i - lineStart_ > maxLineBytes_)
-            throw LineTooLongError(maxLineBytes_);
-        const QByteArrayView line(data + lineStart_, i - lineStart_);
-        qsizetype next = i + 1;
-        if (c == '\r') {
-            if (next < size)
-                next += data[next] == '\n' ? 1 : 0;
-            else
-                skipLineFeed_ = true; // the LF, if any, comes with the next chunk
+    if (scanned_ < size) {
+        // LF ends nearly every line, so it is searched first and remembered; a CR is looked for only
+        // before it. Every byte is searched at most once for each.
+        if (lineFeed_ < scanned_) {
+            const qsizetype found = find(data, scanned_, size, '\n');
+            lineFeed_ = found < size ? found : -1;
         }
-        lineStart_ = scanned_ = next;
-        return line;
+        const qsizetype end = find(data, scanned_, lineFeed_ >= 0 ? lineFeed_ : size, '\r');
+        if (end < size) {
+            if (end - lineStart_ > maxLineBytes_)
+                throw LineTooLongError(maxLineBytes_);
+            const QByteArrayView line(data + lineStart_, end - lineStart_);
+            qsizetype next = end + 1;
+            if (data[end] == '\r') {
+                if (next < size)
+                    next += data[next] == '\n' ? 1 : 0;
+                else
+                    skipLineFeed_ = true; // the LF, if any, comes with the next chunk
+            }
+            lineStart_ = scanned_ = next;
+            return line;
+        }
     }
     scanned_ = size;
     if (size - lineStart_ > maxLineBytes_)

@@ -2,9 +2,9 @@
 // Cuts the bytes of an event-stream body into lines as they arrive. Lines end at CR, LF or CR LF and
 // are cut on bytes, before any UTF-8 decoding: U+2028, U+2029 and U+0085 are ordinary characters of
 // a JSON string here, so a reply that contains them keeps its events. A CR at the end of one chunk and
-// an LF at the start of the next are one terminator. The scan offset is kept between chunks, so a long
-// line arriving in many small pieces is scanned once, and an unfinished line longer than the limit is
-// an error instead of a buffer that grows without bound.
+// an LF at the start of the next are one terminator. Terminators are found with memchr, and the scan
+// offset is kept between chunks, so a long line arriving in many small pieces is scanned once, and an
+// unfinished line longer than the limit is an error instead of a buffer that grows without bound.
 #include "Platform/Async/Error.h"
 
 #include <QByteArray>
@@ -30,8 +30,9 @@ public:
 
     explicit LineSplitter(qsizetype maxLineBytes = defaultMaxLineBytes);
 
-    // The next bytes of the body. Views handed out by nextLine() before this call become invalid.
-    void append(QByteArrayView bytes);
+    // The next bytes of the body, shared rather than copied when no unfinished line waits for them.
+    // Views handed out by nextLine() before this call become invalid.
+    void append(QByteArray bytes);
     // The body has ended: an unterminated last line becomes a line of its own.
     void finish();
     // The next complete line, without its terminator; nothing until more bytes arrive. Throws
@@ -41,8 +42,9 @@ public:
 private:
     qsizetype maxLineBytes_;
     QByteArray buffer_;
-    qsizetype lineStart_ = 0;   // where the unfinished line begins in buffer_
-    qsizetype scanned_ = 0;     // bytes of buffer_ already searched for a terminator
+    qsizetype lineStart_ = 0; // where the unfinished line begins in buffer_
+    qsizetype scanned_ = 0;   // bytes of buffer_ already searched for a terminator
+    qsizetype lineFeed_ = -1; // the next LF if at or after scanned_; -1 (or less than scanned_): search again
     bool skipLineFeed_ = false; // the last line ended with a CR at the end of the bytes so far
     bool finished_ = false;
 };

@@ -218,7 +218,7 @@ private slots:
             QVERIFY(splitter.nextLine());
         // The limit holds before any terminator comes, however the bytes arrive.
         for (char c : QByteArray("123456789")) {
-            splitter.append(QByteArrayView(&c, 1));
+            splitter.append(QByteArray(&c, 1));
             if (c != '9')
                 QCOMPARE(splitter.nextLine(), std::nullopt);
         }
@@ -384,6 +384,7 @@ private slots:
         for (int i = 0; i < 100; ++i)
             slow.transfer->chunks.push_back("data: {\"a\":1}\n");
         auto stream = slow.open();
+        QTRY_COMPARE_WITH_TIMEOUT(slow.transfer->reads, 16, 2000);
         QTest::qWait(50);
         QCOMPARE(slow.transfer->reads, 16);
         QCOMPARE(awaitTask(stream.next()), std::optional<QString>("{\"a\":1}"));
