@@ -24,9 +24,8 @@ QCoro::Task<Platform::AsyncStream<Value>> API::stream(Body body, QUrl url, std::
     // Named before the co_await: g++ 12 mishandles temporaries inside one.
     const EventSource::EventSource reader;
     EventSource::ValueDecoder<Value> decoder{
-        QString::fromLatin1(JsonCodec<Value>::typeName), [](QByteArrayView data) {
-            return apiDecoder.decode<Value>(QByteArray::fromRawData(data.data(), data.size()));
-        }};
+        QString::fromLatin1(JsonCodec<Value>::typeName),
+        [](QByteArrayView data) { return apiDecoder.decode<Value>(data); }};
     try {
         co_return co_await reader.objects(response.statusCode, std::move(response.body), std::move(decoder),
                                           std::move(stop), std::move(ending));

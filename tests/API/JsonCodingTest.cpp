@@ -161,8 +161,10 @@ private slots:
     void nestedPathsNameFieldsIndicesAndKeys() {
         const QByteArray json = R"({"items": [{"id": "a", "mapping": {"n1": {"id": "n1", "children": [],
             "message": {"id": "m", "author": {"role": "narrator"}, "content": {"content_type": "text", "parts": []}}}}}]})";
-        const auto error = decodingError(
-            [&] { JsonDecoder(JsonDocument::parse(json)).object().required<QList<Sample>>(u"items"); });
+        const auto error = decodingError([&] {
+            JsonDocument::read(json,
+                               [](const JsonDecoder &d) { d.object().required<QList<Sample>>(u"items"); });
+        });
         QCOMPARE(error.codingPath(), QStringLiteral("items[0]"));
         // A role outside the list names the role's path, not the unlisted text.
         const auto roleError = decodingError([&] {
@@ -266,14 +268,16 @@ private slots:
     }
     void unreadableDatesFailWithTheirExactText() {
         QFETCH(QString, text);
-        const auto error = decodingError([&] { LenientISO8601DateFormatter::decodeDate(JsonDecoder(text)); });
+        const auto error = decodingError([&] {
+            JsonDocument::readValue(QJsonValue(text),
+                                    [](const JsonDecoder &d) { LenientISO8601DateFormatter::decodeDate(d); });
+        });
         QCOMPARE(error.kind(), DecodingError::Kind::dataCorrupted);
         QCOMPARE(error.debugDescription(), QStringLiteral("Unable to decode date string"));
     }
 
     void aDateThatIsNotAStringIsATypeMismatch() {
-        const auto error = decodingError(
-            [] { LenientISO8601DateFormatter::decodeDate(JsonDecoder(QJsonValue(1682586902))); });
+        const auto error = decodingError([] { apiDecoder.decode<QDateTime>("1682586902"); });
         QCOMPARE(error.kind(), DecodingError::Kind::typeMismatch);
         QCOMPARE(error.debugDescription(),
                  QStringLiteral("Expected to decode String but found a number instead."));

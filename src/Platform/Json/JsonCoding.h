@@ -13,10 +13,13 @@
 namespace API {
 
 struct APIDecoder {
-    // Throws DecodingError: not JSON, or not a value of T.
+    // Throws DecodingError: not JSON, or not a value of T. The bytes are read during the call only.
     template <typename T>
-    T decode(const QByteArray &body) const {
-        return JsonCodec<T>::decode(JsonDecoder(JsonDocument::parse(body)));
+    T decode(QByteArrayView body) const {
+        std::optional<T> value;
+        JsonDocument::read(body,
+                           [&value](const JsonDecoder &root) { value.emplace(JsonCodec<T>::decode(root)); });
+        return std::move(*value);
     }
 };
 

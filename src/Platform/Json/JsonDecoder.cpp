@@ -1,27 +1,25 @@
 #include "Platform/Json/JsonDecoder.h"
 
+#include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace API {
 
 namespace {
-QString describe(const QJsonValue &value) {
-    switch (value.type()) {
-    case QJsonValue::Null:
+QString describe(JsonType type) {
+    switch (type) {
+    case JsonType::null:
         return QStringLiteral("null");
-    case QJsonValue::Bool:
+    case JsonType::boolean:
         return QStringLiteral("bool");
-    case QJsonValue::Double:
+    case JsonType::number:
         return QStringLiteral("a number");
-    case QJsonValue::String:
+    case JsonType::string:
         return QStringLiteral("a string");
-    case QJsonValue::Array:
+    case JsonType::array:
         return QStringLiteral("an array");
-    case QJsonValue::Object:
+    case JsonType::object:
         return QStringLiteral("a dictionary");
-    case QJsonValue::Undefined:
-        break;
     }
     return QStringLiteral("nothing");
 }
@@ -52,53 +50,81 @@ void JsonDecoder::fail(DecodingError::Kind kind, const QString &description) con
 
 void JsonDecoder::typeMismatch(const char *expected) const {
     fail(DecodingError::Kind::typeMismatch, QStringLiteral("Expected to decode %1 but found %2 instead.")
-                                                .arg(QString::fromLatin1(expected), describe(value_)));
+                                                .arg(QString::fromLatin1(expected), describe(type())));
 }
 
 QString JsonDecoder::string() const {
-    if (!value_.isString())
+    if (type() != JsonType::string)
         typeMismatch("String");
-    return value_.toString();
+    return value_.tree->string(value_);
 }
 
 bool JsonDecoder::boolean() const {
-    if (!value_.isBool())
+    if (type() != JsonType::boolean)
         typeMismatch("Bool");
-    return value_.toBool();
+    return value_.tree->boolean(value_);
 }
 
 double JsonDecoder::number() const {
-    if (!value_.isDouble())
+    if (type() != JsonType::number)
         typeMismatch("Double");
-    return value_.toDouble();
+    return value_.tree->number(value_);
 }
 
 qint64 JsonDecoder::integer() const {
-    if (!value_.isDouble())
+    if (type() != JsonType::number)
         typeMismatch("Int");
-    // Integers that fit are kept exactly by the parser; a fraction or a value beyond 64 bits is not an
-    // Int, and silently rounding it would move a citation.
-    constexpr qint64 sentinel = std::numeric_limits<qint64>::min();
-    const qint64 asInteger = value_.toInteger(sentinel);
-    if (asInteger == sentinel && value_.toDouble() != double(sentinel))
+    // A fraction or a value beyond 64 bits is not an Int, and silently rounding it would move a
+    // citation.
+    const std::optional<qint64> value = value_.tree->integer(value_);
+    if (!value)
         fail(DecodingError::Kind::dataCorrupted, QStringLiteral("Parsed JSON number does not fit in Int."));
-    return asInteger;
+    return *value;
+}
+
+std::vector<JsonValueRef> JsonDecoder::elements() const {
+    std::vector<JsonValueRef> items;
+    value_.tree->elements(value_, items);
+    return items;
+}
+
+std::vector<JsonMember> JsonDecoder::members() const {
+    std::vector<JsonMember> entries;
+    value_.tree->members(value_, entries);
+    const auto byKey = [](const JsonMember &a, const JsonMember &b) { return a.key < b.key; };
+    if (!std::is_sorted(entries.begin(), entries.end(), byKey))
+        std::stable_sort(entries.begin(), entries.end(), byKey);
+    // Of a key written more than once, the last value stands.
+    const auto sameAsNext = [&entries](std::size_t i) {
+        return i + 1 < entries.size() && entries[i].key == entries[i + 1].key;
+    };
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (sameAsNext(i))
+            continue;
+        if (kept != i)
+            entries[kept] = std::move(entries[i]);
+        ++kept;
+    }
+    entries.resize(kept);
+    return entries;
 }
 
 JsonKeyedDecoder JsonDecoder::object() const {
-    if (!value_.isObject())
+    if (type() != JsonType::object)
         typeMismatch("Dictionary");
-    return JsonKeyedDecoder(*this, value_.toObject());
+    return JsonKeyedDecoder(*this);
 }
 
-JsonKeyedDecoder::JsonKeyedDecoder(const JsonDecoder &owner, const QJsonObject &object)
+JsonKeyedDecoder::JsonKeyedDecoder(const JsonDecoder &owner)
     : owner_(owner) {
-    entries_.reserve(object.size());
-    for (auto it = object.begin(); it != object.end(); ++it)
-        entries_.emplace_back(KeyCase::fromSnakeCase(it.key()), it.value());
+    std::vector<JsonMember> members = owner.members();
+    entries_.reserve(members.size());
+    for (JsonMember &member : members)
+        entries_.emplace_back(KeyCase::fromSnakeCase(member.key), member.value);
 }
 
-const QJsonValue *JsonKeyedDecoder::find(QStringView field) const {
+const JsonValueRef *JsonKeyedDecoder::find(QStringView field) const {
     for (const auto &[key, value] : entries_) {
         if (key == field)
             return &value;

@@ -2,14 +2,18 @@
 // Reading wire and file JSON into our value types. Each type has a JsonCodec<T> specialisation with
 //     static T decode(const JsonDecoder &decoder);
 //     static QJsonValue encode(const T &value);
-// and a `typeName` for log lines. A decoder stands on one JSON value and knows its coding path: the
-// chain of decoders above it on the stack, so the path costs nothing until an error names it.
+// and a `typeName` for log lines. A decoder stands on one value of a parsed document (JsonTree.h,
+// whichever parser read it) and knows its coding path: the chain of decoders above it on the stack, so
+// the path costs nothing until an error names it.
 //
 // Objects are read through object(): every JSON key is first converted from snake_case
 // (KeyCase::fromSnakeCase) and then compared with the camel-case field name, so "create_time" and
 // "createTime" both fill `createTime`. Keys nobody asks for are ignored. An optional field is absent
-// when its key is missing or null; a required one fails with keyNotFound or valueNotFound.
+// when its key is missing or null; a required one fails with keyNotFound or valueNotFound. A key
+// written twice counts once, with its last value; when two keys convert to the same field name, the
+// one that sorts first wins (the rules Qt's parser has always applied here).
 #include "Platform/Json/DecodingError.h"
+#include "Platform/Json/JsonTree.h"
 #include "Platform/Json/KeyCase.h"
 
 #include <QHash>
@@ -31,10 +35,9 @@ class JsonKeyedDecoder;
 
 class JsonDecoder {
 public:
-    explicit JsonDecoder(QJsonValue value)
-        : value_(std::move(value)) {}
+    explicit JsonDecoder(JsonValueRef value)
+        : value_(value) {}
 
-    const QJsonValue &value() const { return value_; }
     QString codingPath() const;
 
     [[noreturn]] void fail(DecodingError::Kind kind, const QString &description) const;
@@ -60,16 +63,20 @@ public:
 
 private:
     friend class JsonKeyedDecoder;
-    JsonDecoder(QJsonValue value, const JsonDecoder *parent, QStringView key, qsizetype index)
-        : value_(std::move(value))
+    JsonDecoder(JsonValueRef value, const JsonDecoder *parent, QStringView key, qsizetype index)
+        : value_(value)
         , parent_(parent)
         , key_(key)
         , index_(index) {}
-    JsonDecoder child(QJsonValue value, QStringView key) const { return {std::move(value), this, key, -1}; }
-    JsonDecoder child(QJsonValue value, qsizetype index) const { return {std::move(value), this, {}, index}; }
+    JsonDecoder child(JsonValueRef value, QStringView key) const { return {value, this, key, -1}; }
+    JsonDecoder child(JsonValueRef value, qsizetype index) const { return {value, this, {}, index}; }
     void appendPath(QString &out) const;
+    JsonType type() const { return value_.tree->type(value_); }
+    std::vector<JsonValueRef> elements() const;
+    // Sorted by key, each key once with its last value.
+    std::vector<JsonMember> members() const;
 
-    QJsonValue value_;
+    JsonValueRef value_;
     // The decoders above this one live on the stack of the decode in progress.
     const JsonDecoder *parent_ = nullptr;
     QStringView key_;
@@ -80,12 +87,12 @@ class JsonKeyedDecoder {
 public:
     template <typename T>
     T required(QStringView field) const {
-        const QJsonValue *value = find(field);
+        const JsonValueRef *value = find(field);
         if (!value)
             owner_.fail(DecodingError::Kind::keyNotFound,
                         QStringLiteral("No value associated with key \"%1\".").arg(field));
         const JsonDecoder decoder = owner_.child(*value, field);
-        if (value->isNull())
+        if (decoder.type() == JsonType::null)
             decoder.fail(DecodingError::Kind::valueNotFound,
                          QStringLiteral("Expected %1 value but found null instead.")
                              .arg(QString::fromLatin1(JsonCodec<T>::typeName)));
@@ -94,45 +101,44 @@ public:
 
     template <typename T>
     std::optional<T> optional(QStringView field) const {
-        const QJsonValue *value = find(field);
-        if (!value || value->isNull())
+        const JsonValueRef *value = find(field);
+        if (!value || value->tree->type(*value) == JsonType::null)
             return std::nullopt;
         return JsonCodec<T>::decode(owner_.child(*value, field));
     }
 
 private:
     friend class JsonDecoder;
-    JsonKeyedDecoder(const JsonDecoder &owner, const QJsonObject &object);
-    const QJsonValue *find(QStringView field) const;
+    explicit JsonKeyedDecoder(const JsonDecoder &owner);
+    const JsonValueRef *find(QStringView field) const;
 
     const JsonDecoder &owner_;
-    // Converted key, value; objects are small, so a linear search beats hashing.
-    std::vector<std::pair<QString, QJsonValue>> entries_;
+    // Converted key, value, in the order of members(); objects are small, so a linear search beats
+    // hashing.
+    std::vector<std::pair<QString, JsonValueRef>> entries_;
 };
 
 template <typename T>
 QList<T> JsonDecoder::array() const {
-    if (!value_.isArray())
+    if (type() != JsonType::array)
         typeMismatch("Array");
-    const QJsonArray array = value_.toArray();
+    const std::vector<JsonValueRef> items = elements();
     QList<T> result;
-    result.reserve(array.size());
-    for (qsizetype i = 0; i < array.size(); ++i)
-        result.append(JsonCodec<T>::decode(child(array.at(i), i)));
+    result.reserve(qsizetype(items.size()));
+    for (std::size_t i = 0; i < items.size(); ++i)
+        result.append(JsonCodec<T>::decode(child(items[i], qsizetype(i))));
     return result;
 }
 
 template <typename T>
 QHash<QString, T> JsonDecoder::dictionary() const {
-    if (!value_.isObject())
+    if (type() != JsonType::object)
         typeMismatch("Dictionary");
-    const QJsonObject object = value_.toObject();
+    const std::vector<JsonMember> entries = members();
     QHash<QString, T> result;
-    result.reserve(object.size());
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        const QString key = it.key();
-        result.insert(key, JsonCodec<T>::decode(child(it.value(), key)));
-    }
+    result.reserve(qsizetype(entries.size()));
+    for (const JsonMember &entry : entries)
+        result.insert(entry.key, JsonCodec<T>::decode(child(entry.value, entry.key)));
     return result;
 }
 

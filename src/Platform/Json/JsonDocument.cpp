@@ -5,10 +5,176 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
+
+#include <simdjson.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <limits>
+#include <type_traits>
 
 namespace API::JsonDocument {
 
 namespace {
+
+// A document simdjson has parsed; a value's handle is the bytes of its simdjson element (a pointer to
+// the document and a position on its tape).
+class SimdJsonTree final : public JsonTree {
+public:
+    using Element = simdjson::dom::element;
+    static_assert(std::is_trivially_copyable_v<Element> && sizeof(Element) <= 2 * sizeof(std::uintptr_t));
+
+    JsonValueRef ref(Element element) const {
+        JsonValueRef value{this};
+        std::memcpy(&value.first, &element, sizeof(Element));
+        return value;
+    }
+    static Element element(JsonValueRef value) {
+        Element element;
+        std::memcpy(&element, &value.first, sizeof(Element));
+        return element;
+    }
+
+    JsonType type(JsonValueRef value) const override {
+        switch (element(value).type()) {
+        case simdjson::dom::element_type::ARRAY:
+            return JsonType::array;
+        case simdjson::dom::element_type::OBJECT:
+            return JsonType::object;
+        case simdjson::dom::element_type::INT64:
+        case simdjson::dom::element_type::UINT64:
+        case simdjson::dom::element_type::DOUBLE:
+            return JsonType::number;
+        case simdjson::dom::element_type::STRING:
+            return JsonType::string;
+        case simdjson::dom::element_type::BOOL:
+            return JsonType::boolean;
+        case simdjson::dom::element_type::NULL_VALUE:
+            break;
+        }
+        return JsonType::null;
+    }
+    QString string(JsonValueRef value) const override {
+        const std::string_view text = element(value).get_string().value_unsafe();
+        return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    }
+    bool boolean(JsonValueRef value) const override { return element(value).get_bool().value_unsafe(); }
+    double number(JsonValueRef value) const override { return element(value).get_double().value_unsafe(); }
+    std::optional<qint64> integer(JsonValueRef value) const override {
+        const Element number = element(value);
+        if (number.type() == simdjson::dom::element_type::INT64)
+            return number.get_int64().value_unsafe();
+        if (number.type() == simdjson::dom::element_type::UINT64)
+            return std::nullopt; // simdjson keeps every integer that fits in int64 as one
+        // A fraction-free value of the range, as Qt reads a double as an integer.
+        const double real = number.get_double().value_unsafe();
+        if (real >= -0x1p63 && real < 0x1p63 && std::trunc(real) == real)
+            return qint64(real);
+        return std::nullopt;
+    }
+    void elements(JsonValueRef value, std::vector<JsonValueRef> &out) const override {
+        // Named first: value_unsafe() of a temporary result gives a reference into it.
+        const simdjson::dom::array array = element(value).get_array().value_unsafe();
+        for (const Element item : array)
+            out.push_back(ref(item));
+    }
+    void members(JsonValueRef value, std::vector<JsonMember> &out) const override {
+        const simdjson::dom::object object = element(value).get_object().value_unsafe();
+        for (const simdjson::dom::key_value_pair member : object)
+            out.push_back(
+                {QString::fromUtf8(member.key.data(), qsizetype(member.key.size())), ref(member.value)});
+    }
+};
+
+// A value Qt's parser has read. The children handed out are kept here for as long as the tree lives.
+class QtJsonTree final : public JsonTree {
+public:
+    JsonValueRef ref(const QJsonValue &value) const {
+        kept_.push_back(value);
+        return JsonValueRef{this, reinterpret_cast<std::uintptr_t>(&kept_.back()), 0};
+    }
+    static const QJsonValue &value(JsonValueRef ref) {
+        return *reinterpret_cast<const QJsonValue *>(ref.first);
+    }
+
+    JsonType type(JsonValueRef ref) const override {
+        switch (value(ref).type()) {
+        case QJsonValue::Bool:
+            return JsonType::boolean;
+        case QJsonValue::Double:
+            return JsonType::number;
+        case QJsonValue::String:
+            return JsonType::string;
+        case QJsonValue::Array:
+            return JsonType::array;
+        case QJsonValue::Object:
+            return JsonType::object;
+        case QJsonValue::Null:
+        case QJsonValue::Undefined:
+            break;
+        }
+        return JsonType::null;
+    }
+    QString string(JsonValueRef ref) const override { return value(ref).toString(); }
+    bool boolean(JsonValueRef ref) const override { return value(ref).toBool(); }
+    double number(JsonValueRef ref) const override { return value(ref).toDouble(); }
+    std::optional<qint64> integer(JsonValueRef ref) const override {
+        // Integers that fit are kept exactly by the parser; toInteger() also takes a double with an
+        // integral value in range.
+        constexpr qint64 sentinel = std::numeric_limits<qint64>::min();
+        const qint64 asInteger = value(ref).toInteger(sentinel);
+        if (asInteger == sentinel && value(ref).toDouble() != double(sentinel))
+            return std::nullopt;
+        return asInteger;
+    }
+    void elements(JsonValueRef ref, std::vector<JsonValueRef> &out) const override {
+        const QJsonArray array = value(ref).toArray();
+        for (qsizetype i = 0; i < array.size(); ++i)
+            out.push_back(this->ref(array.at(i)));
+    }
+    void members(JsonValueRef ref, std::vector<JsonMember> &out) const override {
+        const QJsonObject object = value(ref).toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            out.push_back({it.key(), this->ref(it.value())});
+    }
+
+private:
+    // A deque: what it holds never moves as it grows.
+    mutable std::deque<QJsonValue> kept_;
+};
+
+// Whether the value holds a fraction or exponent number that reads as zero. simdjson takes a number
+// too small for a double (1e-400) as 0, where Qt's parser refuses the text; simdjson's tree keeps no
+// digits to tell that from a zero written as such, so a text with either is left to Qt's parser.
+bool hasRealZero(simdjson::dom::element value) {
+    switch (value.type()) {
+    case simdjson::dom::element_type::DOUBLE:
+        return value.get_double().value_unsafe() == 0;
+    case simdjson::dom::element_type::ARRAY: {
+        const simdjson::dom::array array = value.get_array().value_unsafe();
+        return std::any_of(array.begin(), array.end(), hasRealZero);
+    }
+    case simdjson::dom::element_type::OBJECT: {
+        const simdjson::dom::object object = value.get_object().value_unsafe();
+        return std::any_of(object.begin(), object.end(), [](const simdjson::dom::key_value_pair &member) {
+            return hasRealZero(member.value);
+        });
+    }
+    default:
+        return false;
+    }
+}
+
+// One simdjson parser per thread, reused: it keeps its buffers for the next text. A decode that
+// starts another on the same thread while the first still reads its document gets a parser of its own.
+struct ThreadParser {
+    simdjson::dom::parser parser;
+    bool busy = false;
+};
+
 [[noreturn]] void notJson(const QString &reason) {
     throw DecodingError(DecodingError::Kind::dataCorrupted, {},
                         QStringLiteral("The given data was not valid JSON. (%1)").arg(reason));
@@ -18,6 +184,32 @@ bool isJsonSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 } // namespace
+
+namespace detail {
+
+void readValue(const QJsonValue &value, Reader reader, void *context) {
+    const QtJsonTree tree;
+    reader(context, JsonDecoder(tree.ref(value)));
+}
+
+void read(QByteArrayView text, Reader reader, void *context) {
+    thread_local ThreadParser shared;
+    const bool ownParser = shared.busy;
+    std::optional<simdjson::dom::parser> own;
+    simdjson::dom::parser &parser = ownParser ? own.emplace() : shared.parser;
+    simdjson::dom::element root;
+    if (parser.parse(text.data(), std::size_t(text.size())).get(root) != simdjson::SUCCESS ||
+        hasRealZero(root)) {
+        readValue(parse(QByteArray::fromRawData(text.data(), text.size())), reader, context);
+        return;
+    }
+    const auto release = qScopeGuard([&] { shared.busy = shared.busy && ownParser; });
+    shared.busy = true;
+    const SimdJsonTree tree;
+    reader(context, JsonDecoder(tree.ref(root)));
+}
+
+} // namespace detail
 
 QJsonValue parse(const QByteArray &text) {
     qsizetype start = 0;

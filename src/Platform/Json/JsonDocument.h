@@ -1,13 +1,51 @@
 #pragma once
-// Text <-> QJsonValue for any JSON value. QJsonDocument reads and writes only objects and arrays, but
-// a body (an event's data line, a cached value) may be a bare string, number, boolean or null.
+// Text <-> JSON values. Reading hands the root of the parsed text to a decoder; writing takes a
+// QJsonValue. Any JSON value may stand alone: a body (an event's data line, a cached value) may be a
+// bare string, number, boolean or null.
+#include "Platform/Json/JsonDecoder.h"
+
 #include <QByteArray>
 #include <QJsonValue>
 
+#include <utility>
+
 namespace API::JsonDocument {
 
-// Throws DecodingError (dataCorrupted, "The given data was not valid JSON.") for anything that is
-// not exactly one JSON value, surrounding white space allowed.
+namespace detail {
+using Reader = void (*)(void *context, const JsonDecoder &root);
+void read(QByteArrayView text, Reader reader, void *context);
+void readValue(const QJsonValue &value, Reader reader, void *context);
+} // namespace detail
+
+// Parses text and calls read(root) with a decoder on its root value, valid during the call only.
+// simdjson parses; text it refuses is given to Qt's parser, which has always decided what counts as
+// JSON here and takes a little more (lone surrogates, unknown escapes, integers beyond 64 bits, "1."),
+// and so is text where simdjson may have taken a number Qt refuses (one that reads as zero), so every
+// text reads as it always has. Throws DecodingError (dataCorrupted, "The given data was not
+// valid JSON.") for anything that is not exactly one JSON value, surrounding white space allowed,
+// and whatever read() throws. Safe from any thread.
+template <typename F>
+void read(QByteArrayView text, F &&read) {
+    detail::read(
+        text,
+        [](void *context, const JsonDecoder &root) {
+            (*static_cast<std::remove_reference_t<F> *>(context))(root);
+        },
+        &read);
+}
+
+// The same for a value Qt's parser has read.
+template <typename F>
+void readValue(const QJsonValue &value, F &&read) {
+    detail::readValue(
+        value,
+        [](void *context, const JsonDecoder &root) {
+            (*static_cast<std::remove_reference_t<F> *>(context))(root);
+        },
+        &read);
+}
+
+// Qt's parser alone. Throws DecodingError as read() does.
 QJsonValue parse(const QByteArray &text);
 
 // Pretty-printed (indented, one key per line) or compact text of any JSON value.

@@ -1,0 +1,48 @@
+#pragma once
+// A parsed JSON document as the decoder sees it, whichever parser read it: the decoder (and so every
+// wire type's codec) is written once against this view, and each parser supplies a JsonTree that
+// answers it. A JsonValueRef names one value of the document; it stays valid while the document and
+// its tree live, which is for the duration of one decode.
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace API {
+
+enum class JsonType { null, boolean, number, string, array, object };
+
+class JsonTree;
+
+struct JsonValueRef {
+    const JsonTree *tree = nullptr;
+    // The parser's own handle of the value.
+    std::uintptr_t first = 0;
+    std::uintptr_t second = 0;
+};
+
+struct JsonMember {
+    QString key; // as written in the document
+    JsonValueRef value;
+};
+
+class JsonTree {
+public:
+    virtual ~JsonTree() = default;
+
+    virtual JsonType type(JsonValueRef value) const = 0;
+    // Each only for a value of its type.
+    virtual QString string(JsonValueRef value) const = 0;
+    virtual bool boolean(JsonValueRef value) const = 0;
+    virtual double number(JsonValueRef value) const = 0;
+    // The number as a signed 64-bit integer when its value is exactly one; nothing for a fraction or a
+    // value out of range.
+    virtual std::optional<qint64> integer(JsonValueRef value) const = 0;
+    // An array's elements, appended in order.
+    virtual void elements(JsonValueRef array, std::vector<JsonValueRef> &out) const = 0;
+    // An object's members, appended in the parser's order; a key written twice may come twice.
+    virtual void members(JsonValueRef object, std::vector<JsonMember> &out) const = 0;
+};
+
+} // namespace API
