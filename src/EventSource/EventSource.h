@@ -23,11 +23,17 @@
 // The producer reads the body only while fewer than 16 values wait for the consumer, so a slow
 // consumer stalls the transfer (the transport bounds its own read buffer) instead of growing one.
 //
+// The body is read on the main thread; splitting, parsing and decoding run on a worker thread of the
+// stream's own, in order, so a long reply (whose every event carries the whole message so far) costs
+// the main thread only the bytes' hand-over and the values. The decoder is therefore called on that
+// worker and must be safe there; the log lines of skipped lines and keep-alives come from it too.
+//
 // The reader keeps no state between calls and may be dropped once a call has returned. Main thread.
 #include "EventSource/EventParser.h"
 #include "EventSource/EventSourceError.h"
 
 #include "Platform/Async/AsyncStream.h"
+#include "Platform/Async/Worker.h"
 
 #include <QByteArray>
 #include <QString>
@@ -36,6 +42,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace EventSource {
 
@@ -53,7 +60,7 @@ struct ValueDecoder {
     // Named in the log line of a data line that does not decode.
     QString typeName;
     // One value from the bytes of a data line, which are valid during the call only. Throws anything
-    // when they are not a value of the type.
+    // when they are not a value of the type. Called on the stream's worker thread, one line at a time.
     std::function<T(QByteArrayView data)> decode;
 };
 
@@ -149,6 +156,54 @@ private:
         co_return error;
     }
 
+    // The reading state of one stream: owned by whichever thread works on it, the worker while it
+    // decodes a chunk, the producer in between.
+    template <typename T>
+    struct Decoding {
+        EventParser parser;
+        ValueDecoder<T> decoder;
+    };
+
+    // What the worker makes of one chunk: the values of the lines it completed, in order, and the
+    // reading state back for the next chunk; then the error that ended the reading, if one did.
+    template <typename Out, typename T>
+    struct Batch {
+        Decoding<T> decoding;
+        std::vector<Out> values;
+        std::exception_ptr error;
+    };
+
+    // On the worker: splits, parses and decodes; the end of the body when chunk is absent.
+    template <typename Out, typename T>
+    static Batch<Out, T> decodeChunk(Decoding<T> decoding, std::optional<QByteArray> chunk) {
+        Batch<Out, T> batch{std::move(decoding), {}, {}};
+        EventParser &parser = batch.decoding.parser;
+        if (chunk)
+            parser.append(std::move(*chunk));
+        else
+            parser.finish();
+        try {
+            while (std::optional<DataLine> line = parser.nextData()) {
+                try {
+                    T value = batch.decoding.decoder.decode(line->data);
+                    if constexpr (std::is_same_v<Out, Message<T>>)
+                        batch.values.push_back(Out{std::move(line->event), std::move(value)});
+                    else
+                        batch.values.push_back(std::move(value));
+                } catch (...) {
+                    logUndecodable(parser.log(), batch.decoding.decoder.typeName);
+                }
+            }
+        } catch (...) {
+            batch.error = std::current_exception();
+        }
+        return batch;
+    }
+
+    // Reads the body on the main thread, where its bytes arrive, and hands each chunk (shared, not
+    // copied) to a worker of its own that decodes in order; the values come back to be sent here.
+    // A chunk is read only once the one before has been decoded and its values sent, so the sink's
+    // bound on undelivered values bounds the reading too.
     template <typename Out, typename T, typename Body>
     static QCoro::Task<void> pump(typename Platform::AsyncStream<Out>::Sink sink, std::unique_ptr<Body> body,
                                   EventParser parser, ValueDecoder<T> decoder, std::stop_token stop,
@@ -158,6 +213,8 @@ private:
         const auto stopRead = [&readStop] { readStop.request_stop(); };
         const std::stop_callback onCancel(stop, stopRead);
         const std::stop_callback onConsumerGone(sink.stopToken(), stopRead);
+        Platform::SerialExecutor worker;
+        Decoding<T> decoding{std::move(parser), std::move(decoder)};
         while (true) {
             std::optional<QByteArray> chunk;
             try {
@@ -165,33 +222,24 @@ private:
             } catch (const Platform::CancelledError &) {
                 co_return; // a cancel is no failure: the stream ends after what it has delivered
             }
-            if (chunk)
-                parser.append(*chunk);
-            else
-                parser.finish();
-            while (std::optional<DataLine> line = parser.nextData()) {
-                std::optional<T> value;
-                try {
-                    value.emplace(decoder.decode(line->data));
-                } catch (...) {
-                    logUndecodable(parser.log(), decoder.typeName);
-                    continue;
-                }
-                // Built before the co_await: g++ 12 destroys a braced temporary inside one twice.
-                Out out = [&] {
-                    if constexpr (std::is_same_v<Out, Message<T>>)
-                        return Out{std::move(line->event), std::move(*value)};
-                    else
-                        return std::move(*value);
-                }();
-                if (!co_await sink.send(std::move(out)))
+            const bool end = !chunk;
+            // Named before the co_await: g++ 12 mishandles temporaries inside one.
+            auto work = [decoding = std::move(decoding), chunk = std::move(chunk)]() mutable {
+                return decodeChunk<Out, T>(std::move(decoding), std::move(chunk));
+            };
+            Batch<Out, T> batch = co_await worker.run(std::move(work));
+            decoding = std::move(batch.decoding);
+            for (Out &value : batch.values) {
+                if (!co_await sink.send(std::move(value)))
                     co_return;
             }
-            if (!chunk)
+            if (batch.error)
+                std::rethrow_exception(batch.error);
+            if (end)
                 break;
         }
-        if (ending.withoutDone && !parser.isClosedByDone()) {
-            logMissingDone(parser.log());
+        if (ending.withoutDone && !decoding.parser.isClosedByDone()) {
+            logMissingDone(decoding.parser.log());
             std::rethrow_exception(ending.withoutDone);
         }
     }
