@@ -62,6 +62,22 @@ ParagraphStyle markerParagraphStyle(const MarkdownOptions &options, bool rtl, QL
     return style;
 }
 
+// The marker of the list item at index: its number or bullet between tabs.
+QString markerLabel(const MarkdownVisitor::ListLayout &layout, qsizetype index) {
+    return layout.ordered ? QStringLiteral("\t%1.\t").arg(layout.start + index)
+                          : QStringLiteral("\t\u2022\t");
+}
+
+// The length of that marker, without making it.
+qsizetype markerLabelLength(const MarkdownVisitor::ListLayout &layout, qsizetype index) {
+    if (!layout.ordered)
+        return 3;
+    qsizetype digits = 1;
+    for (qint64 number = layout.start + index; number >= 10 || number <= -10; number /= 10)
+        ++digits;
+    return (layout.start + index < 0 ? 4 : 3) + digits;
+}
+
 // Appends one run to the text the items end with, as appendText of that run alone would.
 void appendRun(MarkdownItems &items, QStringView text, const SharedAttributes &attributes) {
     if (items.isEmpty() || !items.last().isText())
@@ -429,6 +445,7 @@ MarkdownItems MarkdownVisitor::listItems(Frame &frame) const {
         cmark_node_get_list_type(frame.node) == CMARK_ORDERED_LIST, cmark_node_get_list_start(frame.node),
         frame.listAncestors, frame.parts.size(), frame.parts.isEmpty() ? nullptr : &frame.parts.first());
     MarkdownItems items;
+    reserveMarkedText(items, layout, frame.parts);
     for (qsizetype index = 0; index < frame.parts.size(); ++index) {
         appendListItem(items, layout, index, frame.parts.at(index));
         frame.parts[index] = {}; // marked: the item's own copy can go
@@ -467,10 +484,29 @@ MarkdownVisitor::ListLayout MarkdownVisitor::listLayout(bool ordered, int start,
     return ListLayout{ordered, start, marker};
 }
 
+void MarkdownVisitor::reserveMarkedText(MarkdownItems &items, const ListLayout &layout,
+                                        const QList<MarkdownItems> &parts) const {
+    // Most lists hold text alone and end as one text: room for every item and its marker at once,
+    // rather than growing (and moving) a long list's runs again and again.
+    if (parts.isEmpty())
+        return;
+    StyledText::Size size;
+    for (qsizetype index = 0; index < parts.size(); ++index) {
+        const MarkdownItems &part = parts.at(index);
+        const std::optional<StyledText::Size> text =
+            part.size() == 1 && part.first().isText() ? part.first().text()->flatSize() : std::nullopt;
+        if (!text)
+            return;
+        size.characters += text->characters + markerLabelLength(layout, index);
+        size.runs += text->runs + 1;
+    }
+    items.append(MarkdownItem{StyledText()});
+    std::get<StyledText>(items.last().value).reserve(size);
+}
+
 void MarkdownVisitor::appendListItem(MarkdownItems &items, const ListLayout &layout, qsizetype index,
                                      const MarkdownItems &item) const {
-    const QString label =
-        layout.ordered ? QStringLiteral("\t%1.\t").arg(layout.start + index) : QStringLiteral("\t\u2022\t");
+    const QString label = markerLabel(layout, index);
     for (const auto &part : item) {
         const StyledText *text = part.text();
         if (!text || text->isEmpty()) {

@@ -61,6 +61,10 @@ private:
     void flushLinkChild(Frame &link) const;
     MarkdownItems finish(Frame &frame, bool withOwnSeparator) const;
     MarkdownItems listItems(Frame &frame) const;
+    // Starts the items of a list whose items are all flat texts with one text holding room for them
+    // all, marked; leaves other lists' items as they are.
+    void reserveMarkedText(MarkdownItems &items, const ListLayout &layout,
+                           const QList<MarkdownItems> &parts) const;
     MarkdownItems quoteItems(Frame &frame) const;
     void addSeparator(MarkdownItems &items, const Frame &frame) const;
 

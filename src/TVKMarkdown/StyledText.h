@@ -102,6 +102,22 @@ public:
     void append(QLatin1String text, const SharedAttributes &attributes);
     void prepend(QStringView text, const SharedAttributes &attributes);
 
+    // The characters and stored runs of a text.
+    struct Size {
+        qsizetype characters = 0;
+        qsizetype runs = 0;
+    };
+    // What appending this text to another copies, when that is all of it: nothing for a text that
+    // holds shared chunks, which an append shares instead.
+    std::optional<Size> flatSize() const {
+        return chunks_.isEmpty() ? std::optional(Size{open_.text.size(), open_.spans.size()}) : std::nullopt;
+    }
+    // Room at the open end for `more`: a text put together from parts of known size grows once.
+    void reserve(Size more) {
+        open_.text.reserve(open_.text.size() + more.characters);
+        open_.spans.reserve(open_.spans.size() + more.runs);
+    }
+
     // Moves the open chunk among the shared ones: for a text that is kept and copied to be appended to.
     void seal() { sealOpenChunk(); }
     // The characters from..from+length with their runs, sharing every whole chunk within them.
