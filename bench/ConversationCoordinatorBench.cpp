@@ -14,6 +14,8 @@
 #include "Logging/Log.h"
 #include "Platform/Config/DeploymentConfig.h"
 #include "Settings/UserDefaultsSettings.h"
+#include "Support/FakeRequestMaker.h"
+#include "Support/FakeTokenProvider.h"
 #include "Tarvik/ConversationCoordinator.h"
 #include "Tarvik/ModelsProvider.h"
 #include "Tarvik/ModerationService.h"
@@ -51,20 +53,6 @@ public:
     void warn(const QString &, const Logging::LogError &, const Logging::Attributes &) override {}
     void error(const QString &, const Logging::LogError &, const Logging::Attributes &) override {}
     void critical(const QString &, const Logging::LogError &, const Logging::Attributes &) override {}
-};
-
-class FixedToken final : public API::TokenProvider {
-public:
-    QCoro::Task<QString> token() override { co_return QStringLiteral("token"); }
-};
-
-// Every request other than the stream (moderation at the end) is answered at once with a refusal.
-class RefusingTransport final : public API::RequestMakerType {
-public:
-    QCoro::Task<API::Response> makeDataRequest(API::Request, std::stop_token) override {
-        co_return API::Response{404, {}, QByteArrayLiteral("{}")};
-    }
-    QNetworkCookieJar *cookieStorage() const override { return nullptr; }
 };
 
 // Serves the prepared event lines, one read each.
@@ -162,9 +150,12 @@ struct Services {
         deployment.backendOrigin = QUrl(QStringLiteral("https://backend.example"));
         API::ClientOptions options;
         options.logger = std::make_shared<SilentLogger>();
-        api = std::make_shared<API::API>(std::make_shared<RefusingTransport>(), streams,
-                                         std::make_shared<FixedToken>(), std::nullopt, deployment,
-                                         QStringLiteral("DEVICE-1"), options);
+        // Every request other than the stream (moderation at the end) is refused at once.
+        auto transport = std::make_shared<TestSupport::FakeRequestMaker>();
+        transport->otherwise = TestSupport::FakeRequestMaker::response(404, QByteArrayLiteral("{}"));
+        api =
+            std::make_shared<API::API>(transport, streams, std::make_shared<TestSupport::FakeTokenProvider>(),
+                                       std::nullopt, deployment, QStringLiteral("DEVICE-1"), options);
         Flagpole::FeatureFlagHooks hooks;
         hooks.track = [](const auto &, const auto &) {};
         hooks.reportEvaluation = [](const QString &, bool) {};

@@ -4,6 +4,8 @@
 #include "API/API.h"
 #include "Logging/Log.h"
 #include "Platform/Config/DeploymentConfig.h"
+#include "Support/FakeRequestMaker.h"
+#include "Support/FakeTokenProvider.h"
 #include "Tarvik/ConversationRepository.h"
 
 #include <QCoreApplication>
@@ -36,24 +38,6 @@ QByteArray firstPage(int stored) {
                                  {"current_node", "leaf"}});
     return QJsonDocument(QJsonObject{{"items", items}, {"total", stored}}).toJson(QJsonDocument::Compact);
 }
-
-class AnsweringTransport final : public API::RequestMakerType {
-public:
-    explicit AnsweringTransport(QByteArray body)
-        : body_(std::move(body)) {}
-    QCoro::Task<API::Response> makeDataRequest(API::Request, std::stop_token) override {
-        co_return API::Response{200, {{"Content-Type", "application/json"}}, body_};
-    }
-    QNetworkCookieJar *cookieStorage() const override { return nullptr; }
-
-private:
-    QByteArray body_;
-};
-
-class FixedToken final : public API::TokenProvider {
-public:
-    QCoro::Task<QString> token() override { co_return QStringLiteral("token"); }
-};
 
 // Writes nothing: the file work is measured by the cache's own benchmark.
 class DiscardingCache final : public ConversationCache {
@@ -100,9 +84,12 @@ void mergeFirstPage(benchmark::State &state) {
     const int stored = int(state.range(0));
     Platform::DeploymentConfig deployment;
     deployment.backendOrigin = QUrl(QStringLiteral("https://backend.example"));
-    auto api = std::make_shared<API::API>(std::make_shared<AnsweringTransport>(firstPage(stored)), nullptr,
-                                          std::make_shared<FixedToken>(), std::nullopt, deployment,
-                                          QStringLiteral("DEVICE-1"));
+    auto transport = std::make_shared<TestSupport::FakeRequestMaker>();
+    transport->otherwise = TestSupport::FakeRequestMaker::response(200, firstPage(stored),
+                                                                   {{"Content-Type", "application/json"}});
+    auto api =
+        std::make_shared<API::API>(transport, nullptr, std::make_shared<TestSupport::FakeTokenProvider>(),
+                                   std::nullopt, deployment, QStringLiteral("DEVICE-1"));
     Platform::EventStream<std::monostate> settingsChanged;
     ConversationRepository repository(
         std::make_shared<ConversationService>(api), std::make_shared<DiscardingCache>(), [] { return false; },

@@ -7,10 +7,12 @@
 #include "API/ConversationStreamBodies.h"
 #include "API/TransportError.h"
 #include "API/UserAgentBuilder.h"
-#include "FakeTransport.h"
 #include "Logging/LogRecorder.h"
 #include "Settings/UserDefaultsSettings.h"
 #include "Support/Await.h"
+#include "Support/Errors.h"
+#include "Support/FakeRequestMaker.h"
+#include "Support/FakeTokenProvider.h"
 #include "Support/TestMain.h"
 
 #include <QJsonDocument>
@@ -18,34 +20,16 @@
 #include <QTemporaryDir>
 
 using namespace API;
-using APITestSupport::FakeRequestMaker;
-using APITestSupport::FakeTokenProvider;
+using TestSupport::as;
 using TestSupport::awaitTask;
+using TestSupport::failureOf;
+using TestSupport::FakeRequestMaker;
+using TestSupport::FakeTokenProvider;
+using TestSupport::TokenRefused;
 
 namespace {
 
-class TokenRefused : public Platform::Error {
-public:
-    TokenRefused()
-        : Error("the session has no token") {}
-};
-
 const QByteArray geoBody = R"({"error": {"message": "m", "error_type": "unsupported_country"}})";
-
-struct Result {
-    std::exception_ptr error;
-    template <typename E>
-    const E *as() const {
-        try {
-            if (error)
-                std::rethrow_exception(error);
-        } catch (const E &e) {
-            return &e;
-        } catch (...) {
-        }
-        return nullptr;
-    }
-};
 
 } // namespace
 
@@ -77,14 +61,8 @@ class APIClientTest : public QObject {
     }
 
     // Runs a GET of a conversation list and keeps the error, if any.
-    Result getList(API::API &api, const QUrl &url, bool authenticated = true) {
-        Result result;
-        try {
-            awaitTask(api.get<ConversationListResponse>(url, authenticated));
-        } catch (...) {
-            result.error = std::current_exception();
-        }
-        return result;
+    std::exception_ptr getList(API::API &api, const QUrl &url, bool authenticated = true) {
+        return failureOf([&] { awaitTask(api.get<ConversationListResponse>(url, authenticated)); });
     }
 
 private slots:
@@ -101,8 +79,8 @@ private slots:
         auto api = makeClient();
         transport_->answer(200, R"({"items": [], "total": 0})");
         transport_->answer(200, R"({"items": [], "total": 0})");
-        QVERIFY(!getList(*api, api->url({"conversations"})).error);
-        QVERIFY(!getList(*api, api->url({"conversations"}), false).error);
+        QVERIFY(!getList(*api, api->url({"conversations"})));
+        QVERIFY(!getList(*api, api->url({"conversations"}), false));
         QCOMPARE(tokens_->calls, 1);
 
         const Request &signedIn = transport_->requests.at(0);
@@ -141,19 +119,15 @@ private slots:
     void aTokenOrEncodingFailureSendsNothing() {
         auto api = makeClient();
         tokens_->failure = std::make_exception_ptr(TokenRefused());
-        QVERIFY(getList(*api, api->url({"conversations"})).as<TokenRefused>());
+        QVERIFY(as<TokenRefused>(getList(*api, api->url({"conversations"}))));
         ConversationMessage broken;
         broken.createTime = std::numeric_limits<double>::infinity();
         const ConversationStreamRequest body(std::nullopt, QStringLiteral("p"),
                                              ConversationStreamRequestAction::next, broken,
                                              QStringLiteral("m"), std::nullopt, false);
-        Result encoding;
-        try {
+        QVERIFY(as<EncodingError>(failureOf([&] {
             awaitTask(api->post<UpdateConversationResponse>(body, api->url({"conversation"}), false));
-        } catch (...) {
-            encoding.error = std::current_exception();
-        }
-        QVERIFY(encoding.as<EncodingError>());
+        })));
         QVERIFY(transport_->requests.isEmpty());
         QCOMPARE(api->lastAPIResponse().get(), std::nullopt);
     }
@@ -193,8 +167,8 @@ private slots:
         auto api = makeClient();
         transport_->answer(status, body, headers);
         const QUrl url = api->url({"conversations"}, QUrlQuery(QStringLiteral("offset=0")));
-        const Result result = getList(*api, url);
-        const auto *error = result.as<APIError>();
+        const auto failure = getList(*api, url);
+        const auto *error = as<APIError>(failure);
         QVERIFY(error);
         QCOMPARE(error->kind(), APIError::Kind::code);
         QCOMPARE(error->statusCode(), status);
@@ -278,9 +252,9 @@ private slots:
         transport_->fail(TransportError(TransportError::Kind::connectionLost, 2));
         transport_->answers.push_back(Response{std::nullopt, {}, QByteArray("ftp")});
         const QUrl url = api->url({"me"});
-        QVERIFY(getList(*api, url).as<APIError>());
-        QCOMPARE(getList(*api, url).as<TransportError>()->kind(), TransportError::Kind::connectionLost);
-        QCOMPARE(getList(*api, url).as<APIError>()->kind(), APIError::Kind::notHTTPResponse);
+        QVERIFY(as<APIError>(getList(*api, url)));
+        QCOMPARE(as<TransportError>(getList(*api, url))->kind(), TransportError::Kind::connectionLost);
+        QCOMPARE(as<APIError>(getList(*api, url))->kind(), APIError::Kind::notHTTPResponse);
         QCOMPARE(api->lastAPIResponse().get()->statusCode, 403);
     }
 
@@ -295,7 +269,7 @@ private slots:
         QFETCH(QByteArray, body);
         auto api = makeClient();
         transport_->answer(status, body);
-        QVERIFY(getList(*api, api->url({"conversations"})).as<DecodingError>());
+        QVERIFY(as<DecodingError>(getList(*api, api->url({"conversations"}))));
         QCOMPARE(logger_->calls().size(), std::size_t(1));
         QCOMPARE(logger_->calls().front().level, QStringLiteral("error"));
         QCOMPARE(logger_->calls().front().message,

@@ -6,7 +6,6 @@
 #include "API/RequestMaker.h"
 #include "Emulator/Server.h"
 #include "EmulatorClient.h"
-#include "FakeTransport.h"
 #include "Settings/UserDefaultsSettings.h"
 #include "Support/Await.h"
 #include "Support/TestMain.h"
@@ -22,17 +21,12 @@
 using namespace API;
 using APITestSupport::as;
 using APITestSupport::failureOf;
-using APITestSupport::FakeTokenProvider;
 using APITestSupport::fault;
 using TestSupport::awaitTask;
+using TestSupport::FakeTokenProvider;
+using TestSupport::TokenRefused;
 
 namespace {
-
-class TokenRefused : public Platform::Error {
-public:
-    TokenRefused()
-        : Error("the session has no token") {}
-};
 
 const QList<QByteArray> ourHeaders{"Content-Type", "User-Agent", "TVK-Client-Type", "TVK-Device-Id",
                                    "Authorization"};

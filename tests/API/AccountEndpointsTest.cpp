@@ -12,17 +12,8 @@
 using namespace API;
 using namespace APITestSupport;
 using TestSupport::awaitTask;
+using TestSupport::TokenRefused;
 using Feature = AccountStatusResponseFeature;
-
-namespace {
-
-class TokenRefused : public Platform::Error {
-public:
-    TokenRefused()
-        : Error("the session has no token") {}
-};
-
-} // namespace
 
 class AccountEndpointsTest : public QObject {
     Q_OBJECT

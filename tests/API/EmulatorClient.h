@@ -5,11 +5,11 @@
 #include "API/RequestMaker.h"
 #include "API/TransportError.h"
 #include "Emulator/Server.h"
-#include "FakeTransport.h"
 #include "Platform/Config/DeploymentConfig.h"
 #include "Settings/UserDefaultsSettings.h"
 #include "Support/Await.h"
 #include "Support/Errors.h"
+#include "Support/FakeTokenProvider.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -36,7 +36,7 @@ public:
     std::unique_ptr<Emulator::Server> server;
     std::shared_ptr<Settings::UserDefaultsSettings> settings;
     std::shared_ptr<QNetworkAccessManager> manager;
-    std::shared_ptr<FakeTokenProvider> tokens;
+    std::shared_ptr<TestSupport::FakeTokenProvider> tokens;
 
     void start(Emulator::Options options = {}) {
         server = std::make_unique<Emulator::Server>(std::move(options));
@@ -44,7 +44,7 @@ public:
         suite->removeAll();
         settings = std::make_shared<Settings::UserDefaultsSettings>(suite, settingsClock_);
         manager = API::makeNetworkAccessManager();
-        tokens = std::make_shared<FakeTokenProvider>();
+        tokens = std::make_shared<TestSupport::FakeTokenProvider>();
         tokens->value = server->signIn().accessToken;
     }
     void stop() {

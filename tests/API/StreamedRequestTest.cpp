@@ -5,6 +5,7 @@
 // decompressing fails the stream.
 #include "API/ConversationStreamBodies.h"
 #include "EmulatorClient.h"
+#include "Support/FakeRequestMaker.h"
 #include "Support/HostileServer.h"
 #include "Support/TestMain.h"
 
@@ -16,14 +17,9 @@ using namespace APITestSupport;
 using TestSupport::awaitTask;
 using TestSupport::HostileReply;
 using TestSupport::HostileServer;
+using TestSupport::TokenRefused;
 
 namespace {
-
-class TokenRefused : public Platform::Error {
-public:
-    TokenRefused()
-        : Error("the session has no token") {}
-};
 
 ConversationStreamRequest newMessage(const QString &text) {
     ConversationMessage user;
@@ -198,7 +194,7 @@ private slots:
     void aResponseThatIsNotHTTPThrowsNotHTTPResponse() {
         Platform::DeploymentConfig deployment;
         deployment.backendOrigin = emulator_.server->origin();
-        API::API api(std::make_shared<FakeRequestMaker>(), std::make_shared<NotHTTPOpener>(),
+        API::API api(std::make_shared<TestSupport::FakeRequestMaker>(), std::make_shared<NotHTTPOpener>(),
                      emulator_.tokens, std::nullopt, deployment, QStringLiteral("DEVICE-1"));
         const auto failure = failureOf([&] { open(api, QStringLiteral("Hello")); });
         const auto *error = as<APIError>(failure);

@@ -11,14 +11,9 @@
 using namespace API;
 using namespace APITestSupport;
 using TestSupport::awaitTask;
+using TestSupport::TokenRefused;
 
 namespace {
-
-class TokenRefused : public Platform::Error {
-public:
-    TokenRefused()
-        : Error("the session has no token") {}
-};
 
 const QByteArray recording("\x00\x01\r\n--AAC", 10);
 

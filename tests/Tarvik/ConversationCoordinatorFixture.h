@@ -1,14 +1,17 @@
 #pragma once
 // A coordinator over the real backend client, services and repository, with the network scripted:
 // streamed replies come from a script of data lines (held open where a test needs to act mid-reply),
-// other requests are answered by their path (moderation clean unless told, suggestions from a list).
+// other requests are answered by their path (moderations with the verdicts set, then clean;
+// suggestions from a list; anything else without a route of its own 404).
+#include "API/API.h"
 #include "API/ConversationStreamBodies.h"
-#include "API/FakeTransport.h"
 #include "API/TransportError.h"
 #include "InMemoryConversationCache.h"
 #include "Platform/Config/DeploymentConfig.h"
 #include "Settings/UserDefaultsSettings.h"
 #include "Support/Await.h"
+#include "Support/FakeRequestMaker.h"
+#include "Support/FakeTokenProvider.h"
 #include "Support/RecordingLogger.h"
 #include "Support/TestMain.h"
 #include "Tarvik/ConversationCoordinator.h"
@@ -98,72 +101,6 @@ private:
     };
 };
 
-// Answers by path: moderations with moderationVerdicts in order (then clean), suggestions with
-// suggestions, a path ending in a key of answers with its body, anything else with 404. While
-// holdModerations is set, moderation answers wait for releaseModerations() or a stop, which
-// stoppedModerations counts.
-class RoutedRequestMaker final : public API::RequestMakerType {
-public:
-    QList<API::Request> requests;
-    std::deque<QJsonObject> moderationVerdicts;
-    QStringList suggestions{QStringLiteral("Tell me more"), QStringLiteral("Why?")};
-    QHash<QString, QByteArray> answers;
-    bool holdModerations = false;
-    int stoppedModerations = 0;
-    QNetworkCookieJar jar;
-
-    void releaseModerations() {
-        holdModerations = false;
-        for (const auto &gate : std::exchange(held_, {}))
-            gate->wake();
-    }
-
-    QList<API::Request> requestsTo(const QString &pathEnd) const {
-        QList<API::Request> out;
-        for (const auto &request : requests) {
-            if (request.url.path().endsWith(pathEnd))
-                out.append(request);
-        }
-        return out;
-    }
-
-    QCoro::Task<API::Response> makeDataRequest(API::Request request, std::stop_token stop) override {
-        requests.append(request);
-        const QString path = request.url.path();
-        QJsonObject body;
-        if (path.endsWith(QStringLiteral("/moderations"))) {
-            body = QJsonObject{{"flagged", false}, {"blocked", false}, {"moderation_id", "mod-1"}};
-            if (!moderationVerdicts.empty()) {
-                body = moderationVerdicts.front();
-                moderationVerdicts.pop_front();
-            }
-            if (holdModerations) {
-                auto gate = Platform::Wakeup::make();
-                held_.push_back(gate);
-                try {
-                    co_await gate->wait(stop);
-                } catch (const Platform::CancelledError &) {
-                    ++stoppedModerations;
-                    throw;
-                }
-            }
-        } else if (path.endsWith(QStringLiteral("/generate_suggestions"))) {
-            body = QJsonObject{{"suggestions", QJsonArray::fromStringList(suggestions)}};
-        } else {
-            for (auto it = answers.cbegin(); it != answers.cend(); ++it) {
-                if (path.endsWith(it.key()))
-                    co_return API::Response{200, {}, it.value()};
-            }
-            co_return API::Response{404, {}, QByteArrayLiteral("{}")};
-        }
-        co_return API::Response{200, {}, QJsonDocument(body).toJson()};
-    }
-    QNetworkCookieJar *cookieStorage() const override { return const_cast<QNetworkCookieJar *>(&jar); }
-
-private:
-    std::vector<std::shared_ptr<Platform::Wakeup>> held_;
-};
-
 // A data line of the stream: one response for a message with id, role and text.
 inline QByteArray line(const QString &conversationId, const QString &messageId, const QString &role,
                        const QString &text, std::optional<double> createTime = 1700000000.5) {
@@ -210,10 +147,14 @@ public:
     QTemporaryDir dir;
     Platform::ManualClock clock;
     std::shared_ptr<Settings::UserDefaultsSettings> settings;
-    std::shared_ptr<RoutedRequestMaker> transport = std::make_shared<RoutedRequestMaker>();
+    std::shared_ptr<TestSupport::FakeRequestMaker> transport =
+        std::make_shared<TestSupport::FakeRequestMaker>();
+    // The answers to the moderations in order; clean ones once they are used up.
+    std::shared_ptr<std::deque<QJsonObject>> moderationVerdicts = std::make_shared<std::deque<QJsonObject>>();
+    const QStringList suggestions{QStringLiteral("Tell me more"), QStringLiteral("Why?")};
     std::shared_ptr<ScriptedStreamOpener> streams = std::make_shared<ScriptedStreamOpener>();
-    std::shared_ptr<APITestSupport::FakeTokenProvider> tokens =
-        std::make_shared<APITestSupport::FakeTokenProvider>();
+    std::shared_ptr<TestSupport::FakeTokenProvider> tokens =
+        std::make_shared<TestSupport::FakeTokenProvider>();
     std::shared_ptr<API::API> api;
     std::shared_ptr<Tarvik::ModelsProvider> modelsProvider;
     std::shared_ptr<Tarvik::PluginManager> pluginManager;
@@ -227,6 +168,21 @@ public:
     Platform::EventStream<std::monostate> historySwitched;
 
     CoordinatorFixture() {
+        using TestSupport::FakeRequestMaker;
+        transport->route(
+            QStringLiteral("/moderations"),
+            [verdicts = moderationVerdicts](const API::Request &) -> FakeRequestMaker::Answer {
+                QJsonObject verdict{{"flagged", false}, {"blocked", false}, {"moderation_id", "mod-1"}};
+                if (!verdicts->empty()) {
+                    verdict = verdicts->front();
+                    verdicts->pop_front();
+                }
+                return FakeRequestMaker::response(200, QJsonDocument(verdict).toJson());
+            });
+        transport->route(
+            QStringLiteral("/generate_suggestions"),
+            QJsonDocument(QJsonObject{{"suggestions", QJsonArray::fromStringList(suggestions)}}).toJson());
+        transport->otherwise = FakeRequestMaker::response(404, QByteArrayLiteral("{}"));
         auto suite = std::make_shared<Platform::KeyValueStore>(QStringLiteral("standard"), dir.path());
         settings = std::make_shared<Settings::UserDefaultsSettings>(suite, clock);
         Platform::DeploymentConfig deployment;

@@ -46,15 +46,14 @@ private slots:
 
     void overlappingModerationsKeepEveryVerdict() {
         CoordinatorFixture f;
-        f.transport->holdModerations = true;
-        f.transport->moderationVerdicts = {
-            QJsonObject{{"flagged", true}, {"blocked", false}, {"moderation_id", "m1"}},
-            QJsonObject{{"flagged", false}, {"blocked", true}, {"moderation_id", "m2"}}};
+        f.transport->holdRequestsTo(QStringLiteral("/moderations"));
+        *f.moderationVerdicts = {QJsonObject{{"flagged", true}, {"blocked", false}, {"moderation_id", "m1"}},
+                                 QJsonObject{{"flagged", false}, {"blocked", true}, {"moderation_id", "m2"}}};
         auto coordinator = f.coordinator(newConversation());
         reply(f, *coordinator, QStringLiteral("Hello"), {line("R-1", "A-1", "assistant", "Hi")});
         QCOMPARE(f.transport->requestsTo("/moderations").size(), 2);
 
-        f.transport->releaseModerations();
+        f.transport->releaseHeld();
         runUntil([&] {
             return coordinator->conversation()
                        .moderationResults.value_or(QList<API::ModerationResult>{})
@@ -82,8 +81,8 @@ private slots:
     void moderationStopsWithTheConversation() {
         QFETCH(bool, signOut);
         CoordinatorFixture f;
-        f.transport->holdModerations = true;
-        f.transport->moderationVerdicts = {flagged, flagged};
+        f.transport->holdRequestsTo(QStringLiteral("/moderations"));
+        *f.moderationVerdicts = {flagged, flagged};
         Platform::Container container;
         container.registerFactory(providerKey, Platform::Scope::Session, [&f](Platform::Container &) {
             return std::make_shared<ConversationCoordinatorProvider>(f.repository, f.dependencies());
@@ -96,8 +95,8 @@ private slots:
             container.resetScope(Platform::Scope::Session);
         else
             coordinator->cancel();
-        QTRY_COMPARE_WITH_TIMEOUT(f.transport->stoppedModerations, 2, 2000);
-        f.transport->releaseModerations();
+        QTRY_COMPARE_WITH_TIMEOUT(f.transport->stoppedHeld, 2, 2000);
+        f.transport->releaseHeld();
         drainEvents();
         QCOMPARE(coordinator->conversation().moderationResults, std::nullopt);
         QVERIFY(!coordinator->messages().first().isFlagged);

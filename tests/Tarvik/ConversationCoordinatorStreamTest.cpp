@@ -39,9 +39,8 @@ class ConversationCoordinatorStreamTest : public QObject {
 private slots:
     void theFirstAndALaterSubmitSendWhatTheConversationNeeds() {
         CoordinatorFixture f;
-        f.transport->answers.insert(
-            QStringLiteral("/models"),
-            R"({"models": [{"slug": "qrm-4", "max_tokens": 1, "title": "Q", "description": "",
+        f.transport->route(QStringLiteral("/models"),
+                           R"({"models": [{"slug": "qrm-4", "max_tokens": 1, "title": "Q", "description": "",
                                         "tags": [], "enabled_tools": ["tools3"]}], "categories": []})");
         awaitTask(f.modelsProvider->fetchModels(true));
         auto conversation = newConversation();
@@ -201,7 +200,7 @@ private slots:
         QCOMPARE(bodyOf(asked.first()),
                  (QJsonObject{{"message_id", "A-1"}, {"model", "qrm-3.5"}, {"num_suggestions", 2}}));
         runUntil([&] { return !coordinator->suggestions().isEmpty(); });
-        QCOMPARE(coordinator->suggestions(), f.transport->suggestions);
+        QCOMPARE(coordinator->suggestions(), f.suggestions);
     }
 
     void anAssistantToolAssistantChainMakesThreeNodes() {

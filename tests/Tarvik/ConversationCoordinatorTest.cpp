@@ -114,13 +114,13 @@ private slots:
         drainEvents();
         QCOMPARE(coordinator->modelState(), ModelState::unknownSlug("qrm-4"));
 
-        f.transport->answers.insert(QStringLiteral("/models"), twoModels);
+        f.transport->route(QStringLiteral("/models"), twoModels);
         awaitTask(f.modelsProvider->fetchModels(true));
         runUntil([&] { return coordinator->modelState().model().has_value(); });
         QCOMPARE(coordinator->modelState().model()->title, QStringLiteral("Deep"));
 
         // A later list without it leaves the known model in place.
-        f.transport->answers.insert(QStringLiteral("/models"), R"({"models": [], "categories": []})");
+        f.transport->route(QStringLiteral("/models"), R"({"models": [], "categories": []})");
         awaitTask(f.modelsProvider->fetchModels(true));
         drainEvents();
         QCOMPARE(coordinator->modelState().slug(), QStringLiteral("qrm-4"));
@@ -154,8 +154,8 @@ private slots:
 
     void configuredPlugInsResolveOnceInstalled() {
         CoordinatorFixture f;
-        f.transport->answers.insert(QStringLiteral("/aip/p"),
-                                    R"({"count": 1, "items": [{"id": "p-1", "namespace": "weather",
+        f.transport->route(QStringLiteral("/aip/p"),
+                           R"({"count": 1, "items": [{"id": "p-1", "namespace": "weather",
                                         "user_settings": {"is_installed": true}, "manifest": {"name_for_human": "Weather",
                                         "description_for_human": "", "auth": {"type": "none"}}}]})");
         auto conversation = storedConversation();
@@ -221,7 +221,7 @@ private slots:
 
     void aRemovalThroughTheRepositoryStopsStoring() {
         CoordinatorFixture f;
-        f.transport->answers.insert(QStringLiteral("/conversation/R-1"), R"({"success": true})");
+        f.transport->route(QStringLiteral("/conversation/R-1"), R"({"success": true})");
         auto coordinator = f.coordinator(storedConversation());
         drainEvents();
         f.cache->calls.clear();

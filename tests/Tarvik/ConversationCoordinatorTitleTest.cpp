@@ -1,7 +1,6 @@
 // A conversation's title through its coordinator: what is sent to generate or rename it, the title
 // states on the way, what is stored, and how a generation and a rename that overlap, or a cancel,
 // settle. Requests are held until the test answers them.
-#include "HeldRequestMaker.h"
 #include "RepositoryFixture.h"
 #include "ScriptedClient.h"
 #include "Support/Await.h"
@@ -38,7 +37,7 @@ Conversation storedConversation(std::optional<QString> title) {
 class ConversationCoordinatorTitleTest : public QObject {
     Q_OBJECT
 
-    std::shared_ptr<TarvikTest::HeldRequestMaker> transport_;
+    std::shared_ptr<TestSupport::FakeRequestMaker> transport_;
     std::unique_ptr<TarvikTest::ScriptedClient> client_;
     std::unique_ptr<TarvikTest::Fixture> store_;
     std::shared_ptr<TestSupport::RecordingLogger> logger_;
@@ -71,8 +70,9 @@ class ConversationCoordinatorTitleTest : public QObject {
 
 private slots:
     void init() {
-        transport_ = std::make_shared<TarvikTest::HeldRequestMaker>();
-        client_ = std::make_unique<TarvikTest::ScriptedClient>(transport_);
+        client_ = std::make_unique<TarvikTest::ScriptedClient>();
+        transport_ = client_->transport;
+        transport_->holdRequestsTo();
         store_ = std::make_unique<TarvikTest::Fixture>(true);
         logger_ = std::make_shared<TestSupport::RecordingLogger>();
     }
@@ -130,7 +130,7 @@ private slots:
         QCOMPARE(transport_->held.size(), 1);
 
         const QJsonObject answer{{"title", generated}};
-        transport_->answer(0, QJsonDocument(answer).toJson());
+        transport_->answerHeld(0, QJsonDocument(answer).toJson());
         awaitTask(std::move(generation));
         QCOMPARE(coordinator_->titleState(), TitleState::titled(shown));
         QCOMPARE(coordinator_->conversation().title, std::optional<QString>(shown));
@@ -150,7 +150,7 @@ private slots:
         makeCoordinator(storedConversation(QStringLiteral("New chat")));
         QCOMPARE(coordinator_->titleState(), TitleState::empty());
         auto generation = coordinator_->generateTitle();
-        transport_->answer(0, body, status);
+        transport_->answerHeld(0, body, status);
         awaitTask(std::move(generation));
         QCOMPARE(coordinator_->titleState(), TitleState::empty());
         QCOMPARE(coordinator_->conversation().title, std::nullopt);
@@ -176,7 +176,7 @@ private slots:
         awaitTask(coordinator_->update(QString()));
         QCOMPARE(transport_->held.size(), 1);
 
-        transport_->answer(0, R"({"success": true})");
+        transport_->answerHeld(0, R"({"success": true})");
         awaitTask(std::move(rename));
         QCOMPARE(coordinator_->titleState(), TitleState::titled(QStringLiteral(" New ")));
         QCOMPARE(coordinator_->conversation().title, std::optional<QString>(" New "));
@@ -205,7 +205,7 @@ private slots:
         QFETCH(TitleState, restored);
         makeCoordinator(storedConversation(title));
         auto rename = coordinator_->update(QStringLiteral("New"));
-        transport_->answer(0, body, status);
+        transport_->answerHeld(0, body, status);
         awaitTask(std::move(rename));
         QCOMPARE(coordinator_->titleState(), restored);
         const std::optional<QString> kept = restored.kind() == TitleState::Kind::titled
@@ -227,7 +227,7 @@ private slots:
         QCOMPARE(coordinator_->titleState(), TitleState::updating(QStringLiteral("Mine")));
         QCOMPARE(errorLines(), QStringList()); // a cancellation is no failure
 
-        transport_->answer(1, R"({"success": true})");
+        transport_->answerHeld(1, R"({"success": true})");
         awaitTask(std::move(rename));
         QCOMPARE(coordinator_->titleState(), TitleState::titled(QStringLiteral("Mine")));
         QCOMPARE(coordinator_->conversation().title, std::optional<QString>("Mine"));
@@ -245,7 +245,7 @@ private slots:
 
         auto again = coordinator_->generateTitle();
         QCOMPARE(transport_->held.size(), 2);
-        transport_->answer(1, R"({"title": "Trip"})");
+        transport_->answerHeld(1, R"({"title": "Trip"})");
         awaitTask(std::move(again));
         QCOMPARE(coordinator_->titleState(), TitleState::titled(QStringLiteral("Trip")));
 

@@ -56,7 +56,7 @@ QList<Item> firstTwenty() {
     return items;
 }
 
-QString requestedOffset(const APITestSupport::FakeRequestMaker &transport, qsizetype index) {
+QString requestedOffset(const TestSupport::FakeRequestMaker &transport, qsizetype index) {
     return QUrlQuery(transport.requests.at(index).url).queryItemValue(QStringLiteral("offset"));
 }
 

@@ -1,9 +1,11 @@
 // A page of the conversation list through the real client over a scripted transport: the request it
 // sends, the page it builds, and the failures that end the page.
 #include "Tarvik/ConversationService.h"
-#include "API/FakeTransport.h"
+#include "API/API.h"
 #include "Platform/Config/DeploymentConfig.h"
 #include "Support/Await.h"
+#include "Support/FakeRequestMaker.h"
+#include "Support/FakeTokenProvider.h"
 #include "Support/TestMain.h"
 #include "Tarvik/Constants.h"
 
@@ -11,9 +13,9 @@
 #include <QUrlQuery>
 
 using namespace Tarvik;
-using APITestSupport::FakeRequestMaker;
-using APITestSupport::FakeTokenProvider;
 using TestSupport::awaitTask;
+using TestSupport::FakeRequestMaker;
+using TestSupport::FakeTokenProvider;
 
 namespace {
 

@@ -2,7 +2,6 @@
 // how a refresh and a fetch-more that overlap settle. Requests are held until the test answers them,
 // so overlapping calls really overlap.
 #include "Tarvik/PluginFetcher.h"
-#include "HeldRequestMaker.h"
 #include "ScriptedClient.h"
 #include "Support/Await.h"
 #include "Support/TestMain.h"
@@ -15,9 +14,7 @@ using TestSupport::awaitTask;
 
 namespace {
 
-using TarvikTest::HeldRequestMaker;
-
-qint64 offset(const HeldRequestMaker &transport, qsizetype index) {
+qint64 offset(const TestSupport::FakeRequestMaker &transport, qsizetype index) {
     return QUrlQuery(transport.held[index]->request.url).queryItemValue("offset").toLongLong();
 }
 
@@ -51,14 +48,15 @@ void settle() {
 class PluginFetcherTest : public QObject {
     Q_OBJECT
 
-    std::shared_ptr<HeldRequestMaker> transport_;
+    std::shared_ptr<TestSupport::FakeRequestMaker> transport_;
     std::unique_ptr<TarvikTest::ScriptedClient> client_;
     std::unique_ptr<PluginFetcher> fetcher_;
 
 private slots:
     void init() {
-        transport_ = std::make_shared<HeldRequestMaker>();
-        client_ = std::make_unique<TarvikTest::ScriptedClient>(transport_);
+        client_ = std::make_unique<TarvikTest::ScriptedClient>();
+        transport_ = client_->transport;
+        transport_->holdRequestsTo();
         fetcher_ = std::make_unique<PluginFetcher>(client_->api, PluginFetcher::Filter{true}, 2);
     }
     void cleanup() {
@@ -84,7 +82,7 @@ private slots:
         QCOMPARE(query.queryItemValue("offset"), QStringLiteral("0"));
         QCOMPARE(query.queryItemValue("limit"), QStringLiteral("2"));
         QCOMPARE(query.queryItemValue("is_installed"), QStringLiteral("true"));
-        transport_->answer(0, page({"a", "b"}, count));
+        transport_->answerHeld(0, page({"a", "b"}, count));
         QCOMPARE(ids(awaitTask(std::move(refresh))), (QStringList{"a", "b"}));
         QCOMPARE(fetcher_->hasMoreItems(), hasMore);
     }
@@ -93,7 +91,7 @@ private slots:
         auto first = fetcher_->refresh();
         auto second = fetcher_->refresh();
         QCOMPARE(transport_->held.size(), 1);
-        transport_->answer(0, page({"a"}, 1));
+        transport_->answerHeld(0, page({"a"}, 1));
         QCOMPARE(awaitTask(std::move(first)), awaitTask(std::move(second)));
     }
 
@@ -101,30 +99,30 @@ private slots:
     // known plug-ins ends the paging instead of being asked for again and again.
     void fetchMoreFollowsTheBackendsOffset() {
         auto refresh = fetcher_->refresh();
-        transport_->answer(0, page({"a", "b"}, 9));
+        transport_->answerHeld(0, page({"a", "b"}, 9));
         awaitTask(std::move(refresh));
 
         auto more = fetcher_->fetchMoreItems();
         QCOMPARE(offset(*transport_, 1), 2);
-        transport_->answer(1, page({"b", "c"}, 9)); // "b" moved down a place at the backend
+        transport_->answerHeld(1, page({"b", "c"}, 9)); // "b" moved down a place at the backend
         QCOMPARE(ids(awaitTask(std::move(more))), (QStringList{"a", "b", "c"}));
         QVERIFY(fetcher_->hasMoreItems());
 
         auto repeat = fetcher_->fetchMoreItems();
         QCOMPARE(offset(*transport_, 2), 4);
-        transport_->answer(2, page({"a", "c"}, 9));
+        transport_->answerHeld(2, page({"a", "c"}, 9));
         QCOMPARE(ids(awaitTask(std::move(repeat))), (QStringList{"a", "b", "c"}));
         QVERIFY(!fetcher_->hasMoreItems());
     }
 
     void aRefreshReplacesTheListAndCancelsAWaitingFetchMore() {
         auto refresh = fetcher_->refresh();
-        transport_->answer(0, page({"a", "b"}, 9));
+        transport_->answerHeld(0, page({"a", "b"}, 9));
         awaitTask(std::move(refresh));
         auto more = fetcher_->fetchMoreItems();
         auto again = fetcher_->refresh();
         QVERIFY_THROWS_EXCEPTION(Platform::CancelledError, awaitTask(std::move(more)));
-        transport_->answer(2, page({"z"}, 1));
+        transport_->answerHeld(2, page({"z"}, 1));
         QCOMPARE(ids(awaitTask(std::move(again))), QStringList{"z"});
         QVERIFY(!fetcher_->hasMoreItems());
         QCOMPARE(ids(fetcher_->plugins()), QStringList{"z"});
@@ -136,7 +134,7 @@ private slots:
         auto refresh = fetcher_->refresh();
         auto more = fetcher_->fetchMoreItems();
         QCOMPARE(transport_->held.size(), 1);
-        transport_->answer(0, page({"a", "b"}, 9));
+        transport_->answerHeld(0, page({"a", "b"}, 9));
         QCOMPARE(ids(awaitTask(std::move(refresh))), (QStringList{"a", "b"}));
         QCOMPARE(ids(awaitTask(std::move(more))), (QStringList{"a", "b"}));
         QCOMPARE(transport_->held.size(), 1);
@@ -150,16 +148,16 @@ private slots:
 
     void aFailedPageChangesNothing() {
         auto refresh = fetcher_->refresh();
-        transport_->answer(0, page({"a", "b"}, 9));
+        transport_->answerHeld(0, page({"a", "b"}, 9));
         awaitTask(std::move(refresh));
         auto more = fetcher_->fetchMoreItems();
-        transport_->answer(1, R"({"detail": "down"})", 500);
+        transport_->answerHeld(1, R"({"detail": "down"})", 500);
         QVERIFY_THROWS_EXCEPTION(API::APIError, awaitTask(std::move(more)));
         QCOMPARE(ids(fetcher_->plugins()), (QStringList{"a", "b"}));
         QVERIFY(fetcher_->hasMoreItems());
         auto retry = fetcher_->fetchMoreItems();
         QCOMPARE(offset(*transport_, 2), 2);
-        transport_->answer(2, page({}, 9));
+        transport_->answerHeld(2, page({}, 9));
         awaitTask(std::move(retry));
         QVERIFY(!fetcher_->hasMoreItems());
     }

@@ -2,7 +2,6 @@
 // maths of installing and uninstalling, the selection of at most three with its stored copy, the
 // automatic load of the installed list, and a selected id whose plug-in is gone.
 #include "Tarvik/PluginManager.h"
-#include "HeldRequestMaker.h"
 #include "ScriptedClient.h"
 #include "Support/Await.h"
 #include "Support/RecordingLogger.h"
@@ -367,14 +366,15 @@ private slots:
     // Logout while the automatic load of the installed list waits for its answer: the load ends
     // cancelled, which is no failure.
     void aBackgroundLoadCutShortLogsNoError() {
-        const auto held = std::make_shared<TarvikTest::HeldRequestMaker>();
-        TarvikTest::ScriptedClient heldClient(held);
+        TarvikTest::ScriptedClient heldClient;
+        const auto held = heldClient.transport;
+        held->holdRequestsTo();
         const auto provider = std::make_shared<ModelsProvider>(heldClient.api);
         auto manager =
             std::make_unique<PluginManager>(heldClient.api, provider, nullptr, Logging::Log(logger_));
         auto fetch = provider->fetchModels(true);
         QTRY_COMPARE_WITH_TIMEOUT(held->held.size(), 1, 2000);
-        held->answer(0, models(true));
+        held->answerHeld(0, models(true));
         awaitTask(std::move(fetch));
         QTRY_COMPARE_WITH_TIMEOUT(held->held.size(), 2, 2000);
         QVERIFY(held->held[1]->request.url.path().endsWith("/aip/p"));

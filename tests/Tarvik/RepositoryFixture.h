@@ -2,10 +2,12 @@
 // The repository under test over a scripted backend client and a conversation store in memory,
 // with the helpers its tests share: conversations by date, whole-conversation bodies, running a
 // task in the background and waiting for a condition.
-#include "API/FakeTransport.h"
+#include "API/API.h"
 #include "InMemoryConversationCache.h"
 #include "Platform/Config/DeploymentConfig.h"
 #include "Support/Await.h"
+#include "Support/FakeRequestMaker.h"
+#include "Support/FakeTokenProvider.h"
 #include "Tarvik/ConversationRepository.h"
 
 #include <QCoreApplication>
@@ -71,13 +73,13 @@ struct Backend {
     Backend() {
         Platform::DeploymentConfig deployment;
         deployment.backendOrigin = QUrl(QStringLiteral("https://backend.example"));
-        service = std::make_shared<ConversationService>(std::make_shared<API::API>(
-            transport, nullptr, std::make_shared<APITestSupport::FakeTokenProvider>(), std::nullopt,
-            deployment, QStringLiteral("DEVICE-1")));
+        service = std::make_shared<ConversationService>(
+            std::make_shared<API::API>(transport, nullptr, std::make_shared<TestSupport::FakeTokenProvider>(),
+                                       std::nullopt, deployment, QStringLiteral("DEVICE-1")));
     }
 
-    std::shared_ptr<APITestSupport::FakeRequestMaker> transport =
-        std::make_shared<APITestSupport::FakeRequestMaker>();
+    std::shared_ptr<TestSupport::FakeRequestMaker> transport =
+        std::make_shared<TestSupport::FakeRequestMaker>();
     std::shared_ptr<ConversationService> service;
 };
 

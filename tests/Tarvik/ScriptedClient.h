@@ -2,8 +2,9 @@
 // The real backend client over a scripted transport, for the domain service tests: what each service
 // sends is read back from the transport, and its answers are scripted there.
 #include "API/API.h"
-#include "API/FakeTransport.h"
 #include "Platform/Config/DeploymentConfig.h"
+#include "Support/FakeRequestMaker.h"
+#include "Support/FakeTokenProvider.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,18 +13,17 @@ namespace TarvikTest {
 
 class ScriptedClient {
 public:
-    std::shared_ptr<APITestSupport::FakeRequestMaker> transport =
-        std::make_shared<APITestSupport::FakeRequestMaker>();
-    std::shared_ptr<APITestSupport::FakeTokenProvider> tokens =
-        std::make_shared<APITestSupport::FakeTokenProvider>();
+    std::shared_ptr<TestSupport::FakeRequestMaker> transport =
+        std::make_shared<TestSupport::FakeRequestMaker>();
+    std::shared_ptr<TestSupport::FakeTokenProvider> tokens =
+        std::make_shared<TestSupport::FakeTokenProvider>();
     std::shared_ptr<API::API> api;
 
-    // Over the scripted transport, or over another one given here.
-    explicit ScriptedClient(std::shared_ptr<API::RequestMakerType> otherTransport = nullptr) {
+    ScriptedClient() {
         Platform::DeploymentConfig deployment;
         deployment.backendOrigin = QUrl(QStringLiteral("https://backend.example"));
-        api = std::make_shared<API::API>(otherTransport ? otherTransport : transport, nullptr, tokens,
-                                         std::nullopt, deployment, QStringLiteral("DEVICE-1"));
+        api = std::make_shared<API::API>(transport, nullptr, tokens, std::nullopt, deployment,
+                                         QStringLiteral("DEVICE-1"));
     }
 
     // The body of the request at index as a JSON object.

@@ -1,0 +1,6 @@
+# Header-only fakes of what the backend client stands on (request maker, token source), shared by the
+# tests and the benchmarks. A file of its own because Release builds for figures leave the tests out.
+include_guard(GLOBAL)
+add_library(TestFakes INTERFACE)
+target_include_directories(TestFakes INTERFACE ${CMAKE_CURRENT_LIST_DIR}/..)
+target_link_libraries(TestFakes INTERFACE API)
