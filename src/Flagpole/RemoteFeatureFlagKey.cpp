@@ -62,4 +62,12 @@ std::optional<RemoteFeatureFlagKey> remoteFeatureFlagKey(const QString &featureV
     return std::nullopt;
 }
 
+QString featureValue(RemoteFeatureFlagKey key) {
+    for (const Entry &entry : entries) {
+        if (entry.key == key)
+            return QLatin1String(entry.featureValue);
+    }
+    return {};
+}
+
 } // namespace Flagpole

@@ -37,5 +37,7 @@ struct FeatureFlagKeyTraits<RemoteFeatureFlagKey> {
 // The key an account feature value turns on ("velisk_killswitch" gives veliskKillswitch); nothing
 // for "unsupported" and every value the client does not know. Matched exactly, case and all.
 std::optional<RemoteFeatureFlagKey> remoteFeatureFlagKey(const QString &featureValue);
+// The account feature value that turns key on (veliskKillswitch gives "velisk_killswitch").
+QString featureValue(RemoteFeatureFlagKey key);
 
 } // namespace Flagpole

@@ -1,0 +1,58 @@
+#pragma once
+// The app's one window as QML sees it: the start-up progress view until the one-shot migrations
+// have run, then the root view over the root view model. A failed migration is logged and the app
+// goes on: its stamp is stored all the same, so keeping the progress view would only hold the user
+// for this run. Main thread.
+#include "Analytics/AnalyticsEvent.h"
+#include "Logging/Log.h"
+#include "Platform/Reactive/Publisher.h"
+#include "Vantrel/RootViewModel.h"
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+namespace Vantrel {
+
+class AppScene : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the app")
+    Q_PROPERTY(Vantrel::RootViewModel *rootViewModel READ rootViewModel CONSTANT)
+    Q_PROPERTY(bool migrationsComplete READ migrationsComplete NOTIFY migrationsCompleteChanged)
+
+public:
+    struct Dependencies {
+        // The system's screenshot notifications, followed while the root content is shown.
+        std::optional<Platform::Publisher<std::monostate>> screenshots;
+        // Default: the analytics facade.
+        std::function<void(const Analytics::AnalyticsEvent &)> track;
+        // Default: Log::main().
+        std::optional<Logging::Log> log;
+    };
+
+    // Takes root as a child.
+    AppScene(RootViewModel *root, Dependencies dependencies, QObject *parent = nullptr);
+
+    RootViewModel *rootViewModel() const { return root_; }
+    bool migrationsComplete() const { return migrationsComplete_; }
+
+    // The progress view came on screen: run the migrations, then show the root content. Acts once.
+    Q_INVOKABLE void checkForMigrations();
+    // The root content came on screen.
+    Q_INVOKABLE void rootContentAppeared();
+
+signals:
+    void migrationsCompleteChanged();
+
+private:
+    static QCoro::Task<void> runMigrations(QPointer<AppScene> self);
+
+    RootViewModel *root_;
+    Dependencies dependencies_;
+    Logging::Log log_;
+    bool migrationsStarted_ = false;
+    bool migrationsComplete_ = false;
+    Platform::Subscription screenshots_;
+};
+
+} // namespace Vantrel

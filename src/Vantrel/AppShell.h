@@ -1,0 +1,46 @@
+#pragma once
+// Everything the app holds for the life of the process: the container with the app's
+// registrations, the scene with the root view model, and the router of URLs handed to the app.
+// The executable makes one after the process-wide facades are set up and the device id is loaded;
+// the offscreen tests make one against the emulator. Main thread.
+#include "Platform/Container/Container.h"
+#include "Platform/Launch/SystemEvents.h"
+#include "Vantrel/AppScene.h"
+#include "Vantrel/OpenUrlRouter.h"
+#include "Vantrel/Registrations.h"
+#include "Vantrel/Startup.h"
+
+#include <memory>
+
+namespace Vantrel {
+
+class AppShell {
+public:
+    // legacyAuthKeychain: what the one migration cleans (default: the deployment's legacy group).
+    explicit AppShell(AppServicesOptions options,
+                      std::shared_ptr<Platform::SecureStore> legacyAuthKeychain = {});
+    ~AppShell();
+    AppShell(const AppShell &) = delete;
+    AppShell &operator=(const AppShell &) = delete;
+
+    Platform::Container &container() { return container_; }
+
+    // The core's part of the start-up (setUpCore), once.
+    void setUpCore(StartupFacades &facades);
+
+    // The scene and its root view model, made on first use.
+    AppScene *scene();
+    // A URL handed to the app: see OpenUrlRouter.
+    void openUrl(const QUrl &url);
+
+private:
+    Platform::Container container_;
+    QString deviceId_;
+    std::function<void()> giveUpLogin_;
+    std::shared_ptr<Platform::SecureStore> legacyAuthKeychain_;
+    Platform::ScreenshotNotifier screenshots_;
+    std::unique_ptr<AppScene, void (*)(AppScene *)> scene_{nullptr, nullptr};
+    std::unique_ptr<OpenUrlRouter> router_;
+};
+
+} // namespace Vantrel

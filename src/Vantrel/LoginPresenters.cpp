@@ -1,0 +1,74 @@
+#include "Vantrel/LoginPresenters.h"
+
+#include <QDesktopServices>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <qcoro/qcoronetworkreply.h>
+
+namespace Vantrel {
+
+namespace {
+
+using ReplyPtr = std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)>;
+
+ReplyPtr get(QNetworkAccessManager &network, const QUrl &url) {
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setTransferTimeout(30'000);
+    return ReplyPtr(network.get(request), [](QNetworkReply *reply) { reply->deleteLater(); });
+}
+
+} // namespace
+
+BrowserLoginPresenter::BrowserLoginPresenter(std::function<bool(const QUrl &)> open, std::FILE *out)
+    : open_(open ? std::move(open) : [](const QUrl &url) { return QDesktopServices::openUrl(url); })
+    , out_(out) {}
+
+void BrowserLoginPresenter::show(const QUrl &url, const char *what) const {
+    if (open_(url))
+        return;
+    std::fprintf(out_, "No browser opened. To %s, open this address in a browser:\n%s\n", what,
+                 url.toEncoded().constData());
+    std::fflush(out_);
+}
+
+QCoro::Task<void> BrowserLoginPresenter::presentLogin(QUrl url, std::stop_token stop) {
+    show(url, "sign in");
+    // Ends when the login no longer needs the page (stop) or the user gives up.
+    const auto givenUp = Platform::Wakeup::make();
+    givenUp_ = givenUp;
+    co_await givenUp->wait(std::move(stop));
+}
+
+QCoro::Task<void> BrowserLoginPresenter::openLogout(QUrl url) {
+    show(url, "sign out of the service");
+    co_return;
+}
+
+void BrowserLoginPresenter::giveUp() {
+    if (const auto givenUp = std::exchange(givenUp_, nullptr))
+        givenUp->wake();
+}
+
+QCoro::Task<void> HeadlessLoginPresenter::presentLogin(QUrl url, std::stop_token stop) {
+    QNetworkAccessManager network;
+    ReplyPtr page = get(network, url);
+    co_await page.get();
+    const QUrl callback = page->header(QNetworkRequest::LocationHeader).toUrl();
+    // A page that asks the user something cannot be answered without a browser: given up.
+    if (page->error() != QNetworkReply::NoError || !callback.isValid())
+        co_return;
+    ReplyPtr answer = get(network, url.resolved(callback));
+    co_await answer.get();
+    if (answer->error() != QNetworkReply::NoError)
+        co_return;
+    co_await Platform::Wakeup::make()->wait(std::move(stop));
+}
+
+QCoro::Task<void> HeadlessLoginPresenter::openLogout(QUrl url) {
+    QNetworkAccessManager network;
+    ReplyPtr page = get(network, url);
+    co_await page.get();
+}
+
+} // namespace Vantrel

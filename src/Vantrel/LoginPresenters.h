@@ -1,0 +1,40 @@
+#pragma once
+// Where the identity service's pages are shown. The desktop's browser by default: the login page
+// opens there and the login ends on our loopback callback; when no browser opens, the address is
+// printed so that the user can open it by hand. The headless presenter plays the browser itself: it
+// loads the login page and follows its redirect to the callback, which signs in at once wherever the
+// service does not ask the user anything (the local emulator). Main thread.
+#include "Platform/Async/Wakeup.h"
+#include "Platform/Identity/LoginPresenter.h"
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace Vantrel {
+
+class BrowserLoginPresenter final : public Platform::LoginPresenter {
+public:
+    // open: the desktop's URL handler (QDesktopServices::openUrl); out: where the address is printed.
+    explicit BrowserLoginPresenter(std::function<bool(const QUrl &)> open = {}, std::FILE *out = stdout);
+
+    QCoro::Task<void> presentLogin(QUrl url, std::stop_token stop) override;
+    QCoro::Task<void> openLogout(QUrl url) override;
+    // The user gave up on the login page (the login screen's cancel): the login ends as cancelled.
+    void giveUp();
+
+private:
+    void show(const QUrl &url, const char *what) const;
+
+    std::function<bool(const QUrl &)> open_;
+    std::FILE *out_;
+    std::shared_ptr<Platform::Wakeup> givenUp_;
+};
+
+class HeadlessLoginPresenter final : public Platform::LoginPresenter {
+public:
+    QCoro::Task<void> presentLogin(QUrl url, std::stop_token stop) override;
+    QCoro::Task<void> openLogout(QUrl url) override;
+};
+
+} // namespace Vantrel

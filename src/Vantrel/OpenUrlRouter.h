@@ -1,0 +1,50 @@
+#pragma once
+// Where each URL handed to the app goes, the first matching row winning: the new-conversation link
+// asks the main screen for a new conversation; three paths of the app's own scheme act on the
+// onboarding screen; anything else is logged and dropped (the sign-in runs on a loopback callback of
+// its own, so no login page ever comes back through here). Only the app's own scheme may reach the
+// onboarding rows: a web page's "/logout" must never sign the user out. Main thread.
+#include "Analytics/AnalyticsEvent.h"
+#include "Analytics/AnalyticsProperties.h"
+#include "Logging/Log.h"
+#include "Vantrel/OnboardURLEvent.h"
+
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace Vantrel {
+
+class AppSession;
+
+class OpenUrlRouter {
+public:
+    using Tracker = std::function<void(const Analytics::AnalyticsEvent &,
+                                       const std::optional<Analytics::AnalyticsProperties> &)>;
+
+    enum class Route { newConversation, emailVerify, authExtCallback, authSignOut, unmatched };
+
+    struct Dependencies {
+        std::shared_ptr<AppSession> appSession;
+        // The root view model's handler of onboarding links.
+        std::function<void(OnboardURLEvent)> onboarding;
+        // Default: the analytics facade.
+        Tracker track;
+        // Default: Log::main().
+        std::optional<Logging::Log> log;
+    };
+
+    explicit OpenUrlRouter(Dependencies dependencies);
+
+    // The row url matches; nothing happens.
+    static Route route(const QUrl &url);
+    // Acts on url as its row says.
+    void handle(const QUrl &url) const;
+
+private:
+    Dependencies dependencies_;
+};
+
+} // namespace Vantrel

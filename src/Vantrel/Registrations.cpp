@@ -1,0 +1,167 @@
+#include "Vantrel/Registrations.h"
+
+#include "API/APIRegistration.h"
+#include "API/RequestMaker.h"
+#include "Auth/Auth.h"
+#include "Flagpole/FeatureFlagRegistrations.h"
+#include "Platform/Device/SystemPowerSource.h"
+#include "Settings/UserDefaultsSettings.h"
+#include "Tarvik/DomainServices.h"
+#include "Vantrel/AppSession.h"
+#include "Vantrel/AppState.h"
+#include "Vantrel/ServiceAdapters.h"
+
+#include <QNetworkAccessManager>
+
+namespace Vantrel {
+
+using Platform::Container;
+using Platform::Scope;
+
+namespace {
+
+template <typename T, typename Make>
+std::shared_ptr<T> orDefault(std::shared_ptr<T> given, Make make) {
+    return given ? std::move(given) : make();
+}
+
+void registerCoreServices(Container &container, const AppServicesOptions &options) {
+    // One store per suite file and process: two would overwrite each other's changes.
+    const auto standardSuite = orDefault(options.standardSuite, [] {
+        return std::make_shared<Platform::KeyValueStore>(Settings::UserDefaultsSettings::standardSuiteName);
+    });
+    container.registerFactory(
+        Settings::settingsKey, Scope::Singleton, [standardSuite, clock = options.clock](Container &) {
+            return std::make_shared<Settings::UserDefaultsSettings>(standardSuite, *clock);
+        });
+
+    Auth::Auth0Auth::Dependencies auth;
+    auth.config = options.deployment;
+    auth.deviceId = options.deviceId;
+    auth.keychain =
+        orDefault(options.authKeychain, [&] { return Auth::Auth0Auth::makeKeychain(options.deployment); });
+    auth.presenter = options.presenter;
+    auth.clock = options.clock;
+    Auth::registerAuth(container, std::move(auth));
+
+    const auto network = API::makeNetworkAccessManager();
+    API::ClientDependencies api;
+    api.requestMaker =
+        std::make_shared<MonitoredRequestMaker>(std::make_shared<API::RequestMaker>(network), options.clock);
+    api.streamOpener = std::make_shared<API::StreamOpener>(network);
+    api.tokens =
+        std::make_shared<AuthTokenProvider>([&container] { return container.resolve(Auth::authKey); });
+    api.deployment = options.deployment;
+    api.deviceId = options.deviceId;
+    API::registerAPI(container, std::move(api));
+
+    container.registerFactory(Flagpole::accountStatusFetcherKey, Scope::Singleton, [](Container &c) {
+        return std::make_shared<APIAccountStatusFetcher>(c.resolve(API::apiKey));
+    });
+    Flagpole::registerFeatureFlags(container);
+    Tarvik::registerDomainServices(container);
+}
+
+void registerObservers(Container &container, const AppServicesOptions &options) {
+    const auto clock = options.clock;
+    container.registerFactory(failwhaleStateObserverKey, Scope::Singleton,
+                              [clock, observerOptions = options.failwhale](Container &c) {
+                                  return Platform::makeService<FailwhaleStateObserver>(
+                                      c.resolve(API::apiKey), clock, observerOptions);
+                              });
+    container.registerFactory(
+        sunsetStateObserverKey, Scope::Singleton, [clock, observerOptions = options.sunset](Container &c) {
+            return Platform::makeService<SunsetStateObserver>(c.resolve(API::apiKey), clock, observerOptions);
+        });
+    container.registerFactory(unsupportedCountryObserverKey, Scope::Singleton, [](Container &c) {
+        return makeUnsupportedCountryObserver(*c.resolve(API::apiKey));
+    });
+    // Its monitor starts with the app state, not here.
+    container.registerFactory(networkStateObserverKey, Scope::Singleton,
+                              [monitor = options.networkPathMonitor](Container &) {
+                                  return std::make_shared<NetworkStateObserver>(orDefault(monitor, [] {
+                                      return std::make_shared<Platform::Device::QtNetworkPathMonitor>();
+                                  }));
+                              });
+    container.registerFactory(
+        powerStateObserverKey, Scope::Singleton, [clock, source = options.powerSource](Container &) {
+            return Platform::makeService<PowerStateObserver>(
+                orDefault(source,
+                          [] {
+                              return std::shared_ptr<Platform::Device::PowerSource>(
+                                  Platform::makeService<Platform::Device::SystemPowerSource>());
+                          }),
+                clock);
+        });
+    container.registerFactory(
+        keyboardStateObserverKey, Scope::Singleton, [inputModes = options.inputModes](Container &c) {
+            auto observer = std::make_shared<KeyboardStateObserver>(
+                c.resolve(Flagpole::remoteFeatureFlagManagerKey), orDefault(inputModes, [] {
+                    return std::make_shared<Platform::Device::QtInputModeSource>();
+                }));
+            observer->start();
+            return observer;
+        });
+    container.registerFactory(loginStateObserverKey, Scope::Singleton, [](Container &c) {
+        LoginStateObserver::Dependencies dependencies;
+        dependencies.api = c.resolve(API::apiKey);
+        dependencies.auth = c.resolve(Auth::authKey);
+        dependencies.settings = c.resolve(Settings::settingsKey);
+        dependencies.remoteFeatureFlagManager = c.resolve(Flagpole::remoteFeatureFlagManagerKey);
+        dependencies.currentLogin = [&c] {
+            return LoginStateObserver::LoginServices{c.resolve(conversationCoordinatorProviderKey),
+                                                     c.resolve(Tarvik::conversationRepositoryKey),
+                                                     c.resolve(Tarvik::pluginManagerKey)};
+        };
+        dependencies.resetSessionScope = [&c] { c.resetScope(Scope::Session); };
+        return std::make_shared<LoginStateObserver>(std::move(dependencies));
+    });
+}
+
+void registerShell(Container &container, const AppServicesOptions &options) {
+    // The per-conversation observers come with the services they use; until then a coordinator
+    // gets none.
+    container.registerFactory(conversationCoordinatorProviderKey, Scope::Session, [](Container &c) {
+        return Platform::makeService<Tarvik::ConversationCoordinatorProvider>(
+            c.resolve(Tarvik::conversationRepositoryKey),
+            Tarvik::ConversationCoordinator::Dependencies::resolve(c));
+    });
+    container.registerFactory(appSessionKey, Scope::Singleton,
+                              [](Container &) { return std::make_shared<AppSession>(); });
+    container.registerFactory(appStateKey, Scope::Singleton, [options](Container &c) {
+        const auto sunset = c.resolve(sunsetStateObserverKey);
+        const auto failwhale = c.resolve(failwhaleStateObserverKey);
+        const auto network = c.resolve(networkStateObserverKey);
+        const auto country = c.resolve(unsupportedCountryObserverKey);
+        const auto login = c.resolve(loginStateObserverKey);
+        const auto flags = c.resolve(Flagpole::remoteFeatureFlagManagerKey);
+        AppState::Dependencies dependencies;
+        dependencies.auth = c.resolve(Auth::authKey);
+        dependencies.settings = c.resolve(Settings::settingsKey);
+        dependencies.sunset = sunset->state();
+        dependencies.failwhale = failwhale->state();
+        dependencies.country = country->state();
+        dependencies.network = network->state();
+        dependencies.startSunset = [sunset] { sunset->start(); };
+        dependencies.startFailwhale = [failwhale] { failwhale->start(); };
+        dependencies.startNetwork = [network] { network->start(); };
+        dependencies.startLoginStateObserver = [login] { login->start(); };
+        dependencies.reloadRemoteFlags = [flags] { return flags->forceReloadAllFlags(); };
+        dependencies.userIdClaimNamespace = options.deployment.userIdClaimNamespace;
+        dependencies.clock = options.clock;
+        dependencies.recoveryRetry = options.authRecoveryRetry;
+        return std::make_shared<AppState>(std::move(dependencies));
+    });
+}
+
+} // namespace
+
+void registerAppServices(Container &container, AppServicesOptions options) {
+    if (!options.clock)
+        options.clock = std::make_shared<Platform::SystemClock>();
+    registerCoreServices(container, options);
+    registerObservers(container, options);
+    registerShell(container, options);
+}
+
+} // namespace Vantrel

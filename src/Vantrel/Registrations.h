@@ -1,0 +1,64 @@
+#pragma once
+// The container's registrations of the app: the core modules' services with what the app gives
+// them (the deployment, the device id, the keychains, the login page's presenter, the one
+// "standard" key-value suite of the process), and the app shell's own: the app session, the app
+// state, the health, device and login observers, and the coordinator provider of each login.
+// Nothing is made here: each service is made on its first resolution.
+#include "Platform/Async/Clock.h"
+#include "Platform/Config/DeploymentConfig.h"
+#include "Platform/Container/Container.h"
+#include "Platform/Device/InputModeSource.h"
+#include "Platform/Device/NetworkPathMonitor.h"
+#include "Platform/Device/PowerSource.h"
+#include "Platform/Identity/LoginPresenter.h"
+#include "Platform/Storage/KeyValueStore.h"
+#include "Platform/Storage/SecureStore.h"
+#include "Tarvik/ConversationCoordinatorProvider.h"
+#include "Vantrel/Observers/FailwhaleStateObserver.h"
+#include "Vantrel/Observers/KeyboardStateObserver.h"
+#include "Vantrel/Observers/LoginStateObserver.h"
+#include "Vantrel/Observers/NetworkStateObserver.h"
+#include "Vantrel/Observers/PowerStateObserver.h"
+#include "Vantrel/Observers/SunsetStateObserver.h"
+#include "Vantrel/Observers/UnsupportedCountryObserver.h"
+
+#include <memory>
+
+namespace Vantrel {
+
+inline constexpr Platform::Key<Tarvik::ConversationCoordinatorProvider> conversationCoordinatorProviderKey{
+    "conversationCoordinatorProvider"};
+inline constexpr Platform::Key<LoginStateObserver> loginStateObserverKey{"loginStateObserver"};
+inline constexpr Platform::Key<KeyboardStateObserver> keyboardStateObserverKey{"keyboardStateObserver"};
+inline constexpr Platform::Key<PowerStateObserver> powerStateObserverKey{"powerStateObserver"};
+inline constexpr Platform::Key<NetworkStateObserver> networkStateObserverKey{"networkStateObserver"};
+inline constexpr Platform::Key<FailwhaleStateObserver> failwhaleStateObserverKey{"failwhaleStateObserver"};
+inline constexpr Platform::Key<SunsetStateObserver> sunsetStateObserverKey{"sunsetStateObserver"};
+inline constexpr Platform::Key<UnsupportedCountryObserver> unsupportedCountryObserverKey{
+    "unsupportedCountryObserver"};
+
+struct AppServicesOptions {
+    Platform::DeploymentConfig deployment;
+    // The installation's id (the loaded SharedDeviceConfig's).
+    QString deviceId;
+    // Shows the identity service's login and logout pages.
+    std::shared_ptr<Platform::LoginPresenter> presenter;
+    // The login screen's cancel: tells presenter that the user gave up.
+    std::function<void()> giveUpLogin;
+    // The rest default to the desktop's own: the keyring, the app data folder, the system clock, and
+    // the device's network, power and keyboard.
+    std::shared_ptr<Platform::SecureStore> authKeychain;
+    std::shared_ptr<Platform::KeyValueStore> standardSuite;
+    std::shared_ptr<Platform::Clock> clock;
+    std::shared_ptr<Platform::Device::NetworkPathMonitor> networkPathMonitor;
+    std::shared_ptr<Platform::Device::PowerSource> powerSource;
+    std::shared_ptr<Platform::Device::InputModeSource> inputModes;
+    FailwhaleStateObserver::Options failwhale;
+    SunsetStateObserver::Options sunset;
+    // Pause before the first retry of a session recovery that failed for a passing reason.
+    std::chrono::milliseconds authRecoveryRetry{5'000};
+};
+
+void registerAppServices(Platform::Container &container, AppServicesOptions options);
+
+} // namespace Vantrel

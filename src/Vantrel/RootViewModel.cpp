@@ -1,0 +1,128 @@
+#include "Vantrel/RootViewModel.h"
+
+#include "Platform/Async/Spawn.h"
+
+namespace Vantrel {
+
+using Kind = AppState::State::Kind;
+
+namespace {
+
+RootViewModel::ColorScheme colorSchemeFor(Settings::ColorSchemeSetting setting) {
+    switch (setting) {
+    case Settings::ColorSchemeSetting::system:
+        return RootViewModel::None;
+    case Settings::ColorSchemeSetting::dark:
+        return RootViewModel::Dark;
+    case Settings::ColorSchemeSetting::light:
+        return RootViewModel::Light;
+    }
+    return RootViewModel::None;
+}
+
+// A screen's view model goes with the screen; QML may still read it during this turn.
+template <typename T>
+void drop(QPointer<T> &viewModel) {
+    if (viewModel)
+        viewModel->deleteLater();
+    viewModel = nullptr;
+}
+
+} // namespace
+
+RootViewModel::RootViewModel(Dependencies dependencies, QObject *parent)
+    : QObject(parent)
+    , dependencies_(std::move(dependencies))
+    , log_(dependencies_.log.value_or(Logging::Log::main())) {
+    log_.debug(QStringLiteral("Hello!"));
+    settingsChanges_ =
+        dependencies_.settings->changePublisher().subscribe(this, [this](const std::monostate &) {
+            const ColorScheme scheme = colorSchemeFor(dependencies_.settings->preferredColorScheme());
+            if (scheme == preferredColorScheme_)
+                return;
+            preferredColorScheme_ = scheme;
+            emit preferredColorSchemeChanged();
+        });
+}
+
+RootViewModel::~RootViewModel() {
+    log_.debug(QStringLiteral("Goodbye!"));
+}
+
+void RootViewModel::onAppear() {
+    appState_ = dependencies_.appState->statePublisher().removeDuplicates().subscribe(
+        this, [this](const AppState::State &state) { setState(state); });
+    dependencies_.appState->beginLifecycle();
+}
+
+void RootViewModel::retryFailwhale() {
+    dependencies_.checkFailwhale();
+}
+
+void RootViewModel::handleOnboardingURLEvent(OnboardURLEvent event) {
+    if (onboarding_)
+        onboarding_->handle(event);
+}
+
+QCoro::Task<bool> RootViewModel::checkForMigrations() {
+    return dependencies_.runMigrations();
+}
+
+void RootViewModel::setState(const AppState::State &state) {
+    const Kind previous = state_.kind;
+    state_ = state;
+    bool viewModelsChanged = false;
+    switch (state.kind) {
+    case Kind::loggedOut:
+        if (previous != Kind::loggedOut) {
+            drop(login_);
+            login_ = new LoginViewModel(dependencies_.auth, dependencies_.giveUpLogin, this);
+            viewModelsChanged = true;
+        }
+        if (onboarding_ || pageHost_) {
+            drop(onboarding_);
+            // The next login gets a new logged-in screen and with it a new conversation screen.
+            drop(pageHost_);
+            viewModelsChanged = true;
+        }
+        Platform::spawn(refreshUserAfterLogout(dependencies_.userProvider(), log_));
+        break;
+    case Kind::onboarding:
+        if (!onboarding_) {
+            onboarding_ = new OnboardingViewModel(dependencies_.auth, this);
+            viewModelsChanged = true;
+        }
+        break;
+    case Kind::loggedIn:
+        if (onboarding_) {
+            drop(onboarding_);
+            viewModelsChanged = true;
+        }
+        if (!pageHost_) {
+            pageHost_ = new PageHostViewModel(dependencies_.auth, dependencies_.userProvider(), this);
+            viewModelsChanged = true;
+        }
+        break;
+    default:
+        break;
+    }
+    if (state.kind != Kind::loggedOut && login_) {
+        drop(login_);
+        viewModelsChanged = true;
+    }
+    if (viewModelsChanged)
+        emit screenViewModelsChanged();
+    emit stateChanged();
+}
+
+QCoro::Task<void>
+RootViewModel::refreshUserAfterLogout(std::shared_ptr<Tarvik::UserProviderType> userProvider,
+                                      Logging::Log log) {
+    try {
+        co_await userProvider->refreshCurrentUser();
+    } catch (const std::exception &error) {
+        log.error(QStringLiteral("Unable to refresh current user on logout"), error);
+    }
+}
+
+} // namespace Vantrel

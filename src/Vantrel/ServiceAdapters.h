@@ -1,0 +1,62 @@
+#pragma once
+// Small adapters by which the app shell joins modules that do not know each other: the backend
+// client takes its tokens from the sign-in session, the remote switches their account check from the
+// backend client, and every request of the backend client is reported to real-user monitoring.
+#include "API/API.h"
+#include "API/RequestMakerType.h"
+#include "API/TokenProvider.h"
+#include "Auth/Auth.h"
+#include "Flagpole/AccountStatusFetcher.h"
+#include "Platform/Async/Clock.h"
+#include "Platform/Monitoring/RumMonitor.h"
+
+#include <functional>
+#include <memory>
+
+namespace Vantrel {
+
+// The backend client's tokens: the session's token(), its errors unchanged. The session is asked
+// for when the first token is needed (it is made after the client's registration).
+class AuthTokenProvider final : public API::TokenProvider {
+public:
+    explicit AuthTokenProvider(std::function<std::shared_ptr<Auth::Auth>()> auth);
+    QCoro::Task<QString> token() override;
+
+private:
+    std::function<std::shared_ptr<Auth::Auth>()> auth_;
+};
+
+// The remote switches' account check: the backend client's accountStatus(), each account's
+// features given back as they travel on the wire.
+class APIAccountStatusFetcher final : public Flagpole::AccountStatusFetcher {
+public:
+    explicit APIAccountStatusFetcher(std::shared_ptr<API::API> api);
+    QCoro::Task<Flagpole::AccountStatusFeatures> accountStatus() override;
+
+private:
+    std::shared_ptr<API::API> api_;
+};
+
+// Reports each finished request of inner as a resource to the process's real-user monitor (which
+// keeps neither query nor fragment), with its status or its failure.
+class MonitoredRequestMaker final : public API::RequestMakerType {
+public:
+    MonitoredRequestMaker(std::shared_ptr<API::RequestMakerType> inner,
+                          std::shared_ptr<Platform::Clock> clock,
+                          std::function<std::shared_ptr<Platform::Monitoring::RumMonitor>()> monitor =
+                              &Platform::Monitoring::globalRum);
+    QCoro::Task<API::Response> makeDataRequest(API::Request request, std::stop_token stop = {}) override;
+    QNetworkCookieJar *cookieStorage() const override { return inner_->cookieStorage(); }
+
+private:
+    static QCoro::Task<API::Response> run(std::shared_ptr<API::RequestMakerType> inner,
+                                          std::shared_ptr<Platform::Clock> clock,
+                                          std::shared_ptr<Platform::Monitoring::RumMonitor> monitor,
+                                          API::Request request, std::stop_token stop);
+
+    std::shared_ptr<API::RequestMakerType> inner_;
+    std::shared_ptr<Platform::Clock> clock_;
+    std::function<std::shared_ptr<Platform::Monitoring::RumMonitor>()> monitor_;
+};
+
+} // namespace Vantrel

@@ -1,0 +1,36 @@
+// The app's one window: the start-up progress view until the migrations have run, then the root view.
+import QtQuick
+import QtQuick.Window
+import Vantrel
+
+Window {
+    id: window
+
+    required property AppScene scene
+    readonly property bool dark: scene.rootViewModel.preferredColorScheme === RootViewModel.Dark
+
+    width: 390
+    height: 844
+    visible: true
+    title: "Vantrel"
+    color: Colors.background(dark)
+
+    Loader {
+        anchors.fill: parent
+        active: !window.scene.migrationsComplete
+        sourceComponent: StartupProgressView {
+            text: "Updating your app..."
+            Component.onCompleted: window.scene.checkForMigrations()
+        }
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: window.scene.migrationsComplete
+        sourceComponent: RootView {
+            viewModel: window.scene.rootViewModel
+            dark: window.dark
+            Component.onCompleted: window.scene.rootContentAppeared()
+        }
+    }
+}

@@ -1,0 +1,105 @@
+// One screen per state of the app, each in a loader of its own that is active only in that state.
+// The health check's progress view fades in and out; nothing else is animated.
+import QtQuick
+import Vantrel
+
+Item {
+    id: root
+
+    required property RootViewModel viewModel
+    property bool dark
+    readonly property int screen: viewModel.screen
+
+    Loader {
+        objectName: "launch"
+        anchors.fill: parent
+        active: root.screen === RootViewModel.Launch
+        sourceComponent: LaunchView {
+            Component.onCompleted: root.viewModel.onAppear()
+        }
+    }
+    Loader {
+        objectName: "sunset"
+        anchors.fill: parent
+        active: root.screen === RootViewModel.Sunset
+        sourceComponent: StandInScreen {
+            dark: root.dark
+            heading: "sunset"
+            detail: root.viewModel.message
+            actionTitle: root.viewModel.buttonUrl.toString().length > 0
+                         ? (root.viewModel.buttonTitle || "Update") : ""
+            onAction: Qt.openUrlExternally(root.viewModel.buttonUrl)
+        }
+    }
+    Loader {
+        objectName: "failwhale"
+        anchors.fill: parent
+        active: root.screen === RootViewModel.Failwhale
+        sourceComponent: StandInScreen {
+            dark: root.dark
+            heading: "failwhale"
+            detail: root.viewModel.message
+            actionTitle: "Try again"
+            onAction: root.viewModel.retryFailwhale()
+            secondaryActionTitle: root.viewModel.buttonUrl.toString().length > 0
+                                  ? (root.viewModel.buttonTitle || "Status page") : ""
+            onSecondaryAction: Qt.openUrlExternally(root.viewModel.buttonUrl)
+        }
+    }
+    Loader {
+        objectName: "unsupportedCountry"
+        anchors.fill: parent
+        active: root.screen === RootViewModel.UnsupportedCountry
+        sourceComponent: StandInScreen {
+            dark: root.dark
+            heading: "unsupportedCountry"
+        }
+    }
+    Loader {
+        objectName: "loggedOut"
+        anchors.fill: parent
+        active: root.screen === RootViewModel.LoggedOut && root.viewModel.loginViewModel !== null
+        sourceComponent: LoginStandIn {
+            dark: root.dark
+            viewModel: root.viewModel.loginViewModel
+        }
+    }
+    Loader {
+        objectName: "onboarding"
+        anchors.fill: parent
+        active: root.screen === RootViewModel.Onboarding && root.viewModel.onboardingViewModel !== null
+        sourceComponent: StandInScreen {
+            dark: root.dark
+            heading: "onboarding"
+            secondaryActionTitle: "Sign out"
+            onSecondaryAction: root.viewModel.onboardingViewModel.signOut()
+        }
+    }
+    Loader {
+        objectName: "loggedIn"
+        anchors.fill: parent
+        active: root.screen === RootViewModel.LoggedIn && root.viewModel.pageHostViewModel !== null
+        sourceComponent: StandInScreen {
+            dark: root.dark
+            heading: "loggedIn"
+            detail: root.viewModel.pageHostViewModel ? root.viewModel.pageHostViewModel.email : ""
+            actionTitle: "Sign out"
+            actionEnabled: root.viewModel.pageHostViewModel && !root.viewModel.pageHostViewModel.isSigningOut
+            onAction: root.viewModel.pageHostViewModel.signOut()
+        }
+    }
+    Loader {
+        objectName: "healthCheck"
+        readonly property bool shown: root.screen === RootViewModel.HealthCheck
+        anchors.fill: parent
+        z: 1
+        active: shown || opacity > 0
+        opacity: shown ? 1 : 0
+        Behavior on opacity {
+            NumberAnimation { duration: 1000 }
+        }
+        sourceComponent: StartupProgressView {
+            text: "Checking system health..."
+        }
+    }
+}

@@ -1,0 +1,71 @@
+// A screen that its own feature replaces later: the state's name, a line of detail and up to two
+// actions.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+Rectangle {
+    id: screen
+
+    property bool dark
+    property string heading
+    property string detail
+    property string actionTitle
+    property string secondaryActionTitle
+    property bool actionEnabled: true
+    default property alias extra: column.data
+
+    signal action()
+    signal secondaryAction()
+
+    color: Colors.background(dark)
+
+    ColumnLayout {
+        id: column
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 340)
+        spacing: 16
+
+        Text {
+            Layout.fillWidth: true
+            text: screen.heading
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            color: Colors.foreground(screen.dark)
+            font.pixelSize: 28
+            font.weight: Font.DemiBold
+            wrapMode: Text.Wrap
+        }
+        Text {
+            Layout.fillWidth: true
+            visible: text.length > 0
+            text: screen.detail
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            color: Colors.secondary(screen.dark)
+            font.pixelSize: 16
+            wrapMode: Text.Wrap
+        }
+        Button {
+            objectName: "action"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: 220
+            visible: screen.actionTitle.length > 0
+            enabled: screen.actionEnabled
+            text: screen.actionTitle
+            palette.button: Colors.accent
+            palette.buttonText: "white"
+            onClicked: screen.action()
+        }
+        Button {
+            objectName: "secondaryAction"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: 220
+            visible: screen.secondaryActionTitle.length > 0
+            flat: true
+            text: screen.secondaryActionTitle
+            palette.buttonText: Colors.foreground(screen.dark)
+            onClicked: screen.secondaryAction()
+        }
+    }
+}

@@ -1,0 +1,211 @@
+// The root view model over a scripted app state: the state mirrored without repeats, the colour
+// scheme the user chose, the view models kept per screen (the login one for each entry into the
+// logged-out state), the logout reaction, onboarding links, the outage retry, and the scene's
+// migration step.
+#include "Vantrel/RootViewModel.h"
+#include "ShellFixture.h"
+#include "Support/TestMain.h"
+#include "Vantrel/AppScene.h"
+
+#include <QSignalSpy>
+
+using namespace ShellTestSupport;
+using Auth::AuthState;
+using Kind = Vantrel::AppState::State::Kind;
+using Vantrel::RootViewModel;
+
+namespace {
+
+class CountingUserProvider final : public Tarvik::UserProviderType {
+public:
+    int refreshes = 0;
+    std::optional<Tarvik::User> currentUser() const override { return user_.get(); }
+    Platform::Publisher<std::optional<Tarvik::User>> currentUserPublisher() const override {
+        return user_.publisher();
+    }
+    bool isRefreshingUser() const override { return false; }
+    Platform::Publisher<bool> isRefreshingUserPublisher() const override { return refreshing_.publisher(); }
+    QCoro::Task<std::optional<Tarvik::User>> refreshCurrentUser() override {
+        ++refreshes;
+        Tarvik::User user;
+        user.email = QStringLiteral("ada@example.com");
+        user_.set(user);
+        co_return user;
+    }
+
+private:
+    Platform::Published<std::optional<Tarvik::User>> user_{std::nullopt};
+    Platform::Published<bool> refreshing_{false};
+};
+
+struct RootFixture : ShellFixture {
+    std::shared_ptr<CountingUserProvider> users = std::make_shared<CountingUserProvider>();
+    int failwhaleChecks = 0;
+    bool migrationsSucceed = true;
+    RootViewModel root{[this] {
+        RootViewModel::Dependencies d;
+        d.appState = appState;
+        d.settings = settings;
+        d.auth = auth;
+        d.checkFailwhale = [this] { ++failwhaleChecks; };
+        d.userProvider = [this] { return users; };
+        d.runMigrations = [this] { return migrate(migrationsSucceed); };
+        d.log = Logging::Log(logger);
+        return d;
+    }()};
+
+    RootFixture() { settings->setFirstLaunch(false); }
+    static QCoro::Task<bool> migrate(bool succeed) { co_return succeed; }
+    // Appears and waits for the state the session's current value leads to.
+    void appear(Kind expected) {
+        root.onAppear();
+        QTRY_COMPARE_WITH_TIMEOUT(root.state().kind, expected, 2000);
+    }
+};
+
+} // namespace
+
+class RootViewModelTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void followsTheAppStateWithoutRepeats() {
+        RootFixture f;
+        QCOMPARE(f.root.screen(), RootViewModel::Launch);
+        QSignalSpy changes(&f.root, &RootViewModel::stateChanged);
+        f.appear(Kind::loggedOut);
+        // A second noToken writes loggedOut again; the view model changes once.
+        const int seen = changes.size();
+        f.session->state.set(AuthState::noToken());
+        f.session->state.set(AuthState::noToken());
+        QTest::qWait(30);
+        QCOMPARE(changes.size(), seen);
+        QCOMPARE(f.root.stateName(), QStringLiteral("loggedOut"));
+    }
+
+    void differentOutageMessagesAreNotRepeats() {
+        RootFixture f;
+        f.appear(Kind::loggedOut);
+        f.failwhale.set(ShellFixture::outage(API::ServerStatus::fullOutage, QStringLiteral("First")));
+        QTRY_COMPARE_WITH_TIMEOUT(f.root.message(), QStringLiteral("First"), 2000);
+        f.failwhale.set(ShellFixture::outage(API::ServerStatus::fullOutage, QStringLiteral("Second")));
+        QTRY_COMPARE_WITH_TIMEOUT(f.root.message(), QStringLiteral("Second"), 2000);
+        QCOMPARE(f.root.screen(), RootViewModel::Failwhale);
+        QCOMPARE(f.root.buttonUrl(), QUrl());
+        f.root.retryFailwhale();
+        QCOMPARE(f.failwhaleChecks, 1);
+    }
+
+    void colourSchemeFollowsTheSetting() {
+        RootFixture f;
+        QCOMPARE(f.root.preferredColorScheme(), RootViewModel::None);
+        QSignalSpy changes(&f.root, &RootViewModel::preferredColorSchemeChanged);
+        f.settings->setPreferredColorScheme(Settings::ColorSchemeSetting::dark);
+        QTRY_COMPARE_WITH_TIMEOUT(f.root.preferredColorScheme(), RootViewModel::Dark, 2000);
+        f.settings->setPreferredColorScheme(Settings::ColorSchemeSetting::light);
+        QTRY_COMPARE_WITH_TIMEOUT(f.root.preferredColorScheme(), RootViewModel::Light, 2000);
+        f.settings->setPreferredColorScheme(Settings::ColorSchemeSetting::system);
+        QTRY_COMPARE_WITH_TIMEOUT(f.root.preferredColorScheme(), RootViewModel::None, 2000);
+        QCOMPARE(changes.size(), 3);
+    }
+
+    // The login screen keeps its view model, and with it a failure alert, while the logged-out
+    // state lasts; a new entry gets a new one.
+    void loginViewModelLastsForOneLoggedOutEntry() {
+        RootFixture f;
+        f.appear(Kind::loggedOut);
+        const QPointer<Vantrel::LoginViewModel> login = f.root.loginViewModel();
+        QVERIFY(login);
+        f.session->tokenAnswers.clear();
+        f.session->state.set(AuthState::noToken());
+        f.settings->setPreferredColorScheme(Settings::ColorSchemeSetting::dark);
+        QTRY_COMPARE_WITH_TIMEOUT(f.root.preferredColorScheme(), RootViewModel::Dark, 2000);
+        QTest::qWait(20);
+        QCOMPARE(f.root.loginViewModel(), login.data());
+
+        f.session->state.set(AuthState::token(tokenFor("user-1")));
+        QTRY_COMPARE_WITH_TIMEOUT(f.root.screen(), RootViewModel::LoggedIn, 2000);
+        QCOMPARE(f.root.loginViewModel(), nullptr);
+        f.session->state.set(AuthState::noToken());
+        QTRY_COMPARE_WITH_TIMEOUT(f.root.screen(), RootViewModel::LoggedOut, 2000);
+        QVERIFY(f.root.loginViewModel());
+        QVERIFY(f.root.loginViewModel() != login.data());
+        QTRY_VERIFY_WITH_TIMEOUT(!login, 2000);
+    }
+
+    void logoutDropsTheLoggedInScreenAndRefreshesTheUser() {
+        RootFixture f;
+        f.session->state.set(AuthState::token(tokenFor("user-1")));
+        f.appear(Kind::loggedIn);
+        const QPointer<Vantrel::PageHostViewModel> host = f.root.pageHostViewModel();
+        QVERIFY(host);
+        QTRY_COMPARE_WITH_TIMEOUT(host->email(), QStringLiteral("ada@example.com"), 2000);
+        const int refreshes = f.users->refreshes;
+        host->signOut();
+        QTRY_COMPARE_WITH_TIMEOUT(f.root.screen(), RootViewModel::LoggedOut, 2000);
+        QCOMPARE(f.session->logouts, 1);
+        QCOMPARE(f.root.pageHostViewModel(), nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(f.users->refreshes, refreshes + 1, 2000);
+        f.session->state.set(AuthState::token(tokenFor("user-1")));
+        QTRY_COMPARE_WITH_TIMEOUT(f.root.screen(), RootViewModel::LoggedIn, 2000);
+        QVERIFY(f.root.pageHostViewModel());
+        QVERIFY(f.root.pageHostViewModel() != host.data());
+    }
+
+    void onboardingLinksNeedTheOnboardingScreen() {
+        RootFixture f;
+        f.appear(Kind::loggedOut);
+        f.root.handleOnboardingURLEvent(Vantrel::OnboardURLEvent::authExtCallback);
+        QTest::qWait(20);
+        QCOMPARE(f.session->renewals, 0);
+        f.session->state.set(AuthState::token(tokenFor(std::nullopt)));
+        QTRY_COMPARE_WITH_TIMEOUT(f.root.screen(), RootViewModel::Onboarding, 2000);
+        const QPointer<Vantrel::OnboardingViewModel> onboarding = f.root.onboardingViewModel();
+        f.root.handleOnboardingURLEvent(Vantrel::OnboardURLEvent::authExtCallback);
+        f.root.handleOnboardingURLEvent(Vantrel::OnboardURLEvent::emailVerify);
+        QTRY_COMPARE_WITH_TIMEOUT(f.session->renewals, 2, 2000);
+        // A repeated onboarding state keeps the screen's view model.
+        f.session->state.set(AuthState::token(tokenFor(std::nullopt)));
+        QTest::qWait(20);
+        QCOMPARE(f.root.onboardingViewModel(), onboarding.data());
+        f.root.handleOnboardingURLEvent(Vantrel::OnboardURLEvent::authSignOut);
+        QTRY_COMPARE_WITH_TIMEOUT(f.root.screen(), RootViewModel::LoggedOut, 2000);
+        QCOMPARE(f.session->logouts, 1);
+        QCOMPARE(f.root.onboardingViewModel(), nullptr);
+    }
+
+    void migrationsShowTheRootViewOnce_data() {
+        QTest::addColumn<bool>("succeed");
+        QTest::addColumn<QStringList>("log");
+        QTest::newRow("succeeded") << true << QStringList{};
+        QTest::newRow("failed") << false
+                                << QStringList{"error: A migration failed; the app starts all the same."};
+    }
+    void migrationsShowTheRootViewOnce() {
+        QFETCH(bool, succeed);
+        QFETCH(QStringList, log);
+        RootFixture f;
+        f.migrationsSucceed = succeed;
+        auto *root = new RootViewModel([&f] {
+            RootViewModel::Dependencies d;
+            d.appState = f.appState;
+            d.settings = f.settings;
+            d.auth = f.auth;
+            d.runMigrations = [&f] { return RootFixture::migrate(f.migrationsSucceed); };
+            d.log = Logging::Log(f.logger);
+            return d;
+        }());
+        f.logger->clear();
+        Vantrel::AppScene scene(root, {std::nullopt, {}, Logging::Log(f.logger)});
+        QVERIFY(!scene.migrationsComplete());
+        scene.checkForMigrations();
+        scene.checkForMigrations();
+        QTRY_VERIFY_WITH_TIMEOUT(scene.migrationsComplete(), 2000);
+        QCOMPARE(f.logger->lines(), log);
+        // Nothing starts the app state before the root content shows.
+        QCOMPARE(f.appState->state().kind, Kind::ready);
+    }
+};
+
+VANTREL_TEST_MAIN(RootViewModelTest)
+#include "RootViewModelTest.moc"
