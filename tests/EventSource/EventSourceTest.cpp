@@ -10,6 +10,9 @@
 
 #include <QRandomGenerator>
 #include <QTest>
+#include <QThread>
+
+#include <mutex>
 
 using namespace EventSource;
 using namespace EventSourceTestSupport;
@@ -322,6 +325,34 @@ private slots:
         const auto drained = awaitTask(drain(std::move(stream)));
         QCOMPARE(drained.values, QStringList{"{\"a\":4}"});
         QVERIFY(as<LostConnection>(drained.error));
+    }
+
+    // Lines are decoded away from the main thread, every line of a stream on the same thread, and the
+    // values still arrive in the order of their lines.
+    void linesAreDecodedOnTheStreamsOwnWorker() {
+        struct Threads {
+            std::mutex mutex;
+            QList<QThread *> seen;
+        };
+        auto threads = std::make_shared<Threads>();
+        const ValueDecoder<QString> inner = objectDecoder();
+        const ValueDecoder<QString> recording{inner.typeName, [threads, inner](QByteArrayView data) {
+                                                  const std::lock_guard lock(threads->mutex);
+                                                  threads->seen << QThread::currentThread();
+                                                  return inner.decode(data);
+                                              }};
+        Fixture f;
+        for (int i = 1; i <= 20; ++i)
+            f.transfer->chunks.push_back(QStringLiteral("data: {\"a\":%1}\n").arg(i).toUtf8());
+        const auto drained = awaitTask(drain(awaitTask(f.reader().objects(200, f.body(), recording))));
+        QStringList expected;
+        for (int i = 1; i <= 20; ++i)
+            expected << QStringLiteral("{\"a\":%1}").arg(i);
+        QCOMPARE(drained.values, expected);
+        const std::lock_guard lock(threads->mutex);
+        QCOMPARE(threads->seen.size(), 20);
+        QVERIFY(threads->seen.first() != QCoreApplication::instance()->thread());
+        QCOMPARE(threads->seen.count(threads->seen.first()), 20);
     }
 
     // For a stream its writer closes with "[DONE]", a body that ends without that line after its last
