@@ -5,6 +5,7 @@
 // ConversationRepositoryList.cpp.
 #include "Tarvik/ConversationRepository.h"
 
+#include "API/API.h"
 #include "Logging/Log.h"
 
 #include <QPointer>

@@ -1,4 +1,5 @@
 #include "Tarvik/ConversationService.h"
+#include "API/API.h"
 #include "Logging/Log.h"
 
 #include <QSet>

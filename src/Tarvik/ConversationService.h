@@ -2,11 +2,20 @@
 // The backend's conversation bodies in the conversation domain: a page of the list is fetched and
 // each item becomes a Conversation, a whole conversation body becomes one, and a body's node table
 // ("mapping") becomes its Tree.
-#include "API/API.h"
 #include "API/ConversationBodies.h"
+#include "Platform/Async/Error.h"
 #include "Tarvik/Conversation.h"
 
 #include <QSet>
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+namespace API {
+class API;
+}
 
 namespace Tarvik {
 

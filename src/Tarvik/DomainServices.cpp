@@ -1,4 +1,5 @@
 #include "Tarvik/DomainServices.h"
+#include "API/API.h"
 #include "Flagpole/FeatureFlagRegistrations.h"
 #include "Settings/SettingsManager.h"
 #include "Tarvik/FileConversationCache.h"

@@ -1,4 +1,5 @@
 #include "Tarvik/FeedbackService.h"
+#include "API/API.h"
 
 namespace Tarvik {
 

@@ -2,11 +2,20 @@
 // Sends the user's rating of a reply and, once the backend has accepted it, raises the thank-you.
 // The rating is filed under the reply's group id: a reply made of several backend messages is known
 // to the backend by the first of them.
-#include "API/API.h"
 #include "API/MessageBodies.h"
+#include "Platform/Async/Error.h"
 #include "Tarvik/Conversation.h"
 #include "Tarvik/FeedbackStateObserver.h"
 #include "Tarvik/Message.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+namespace API {
+class API;
+}
 
 namespace Tarvik {
 

@@ -1,4 +1,5 @@
 #include "Tarvik/ModelsProvider.h"
+#include "API/API.h"
 
 namespace Tarvik {
 

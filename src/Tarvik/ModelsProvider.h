@@ -3,10 +3,20 @@
 // backend and published. Overlapping fetches share one request: a caller that arrives while one runs
 // gets its lists, fetched with the history setting of the caller that started it. One provider per
 // signed-in user. Main thread.
-#include "API/API.h"
+#include "Platform/Async/Error.h"
 #include "Platform/Async/SharedTask.h"
 #include "Platform/Reactive/Published.h"
 #include "Tarvik/Model.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+namespace API {
+class API;
+}
 
 namespace Tarvik {
 

@@ -1,4 +1,5 @@
 #include "Tarvik/ModerationService.h"
+#include "API/API.h"
 #include "API/MessageBodies.h"
 
 namespace Tarvik {

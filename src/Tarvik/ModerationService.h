@@ -2,9 +2,18 @@
 // Asks the backend whether one message of a conversation is flagged or blocked. A user's message is
 // judged alone; any other message together with up to three of its nearest ancestors, so a reply is
 // judged in the light of what prompted it. Holds no state: overlapping calls are independent.
-#include "API/API.h"
 #include "API/ModerationResult.h"
+#include "Platform/Async/Error.h"
 #include "Tarvik/Conversation.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <stop_token>
+
+namespace API {
+class API;
+}
 
 namespace Tarvik {
 

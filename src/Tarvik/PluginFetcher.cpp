@@ -1,4 +1,5 @@
 #include "Tarvik/PluginFetcher.h"
+#include "API/API.h"
 
 #include <QSet>
 

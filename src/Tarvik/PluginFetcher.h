@@ -4,10 +4,19 @@
 // fetch-more that is still waiting for its page; a fetch-more asked for during a refresh waits for
 // the refresh and answers its list, so infinite scrolling never spoils a pull-to-refresh. Main
 // thread; subscribers are served on the main thread.
-#include "API/API.h"
 #include "Platform/Async/SharedTask.h"
 #include "Platform/Reactive/Published.h"
 #include "Tarvik/Plugin.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+namespace API {
+class API;
+}
 
 namespace Tarvik {
 

@@ -1,4 +1,5 @@
 #include "Tarvik/PluginManager.h"
+#include "API/API.h"
 
 #include "Platform/Async/Spawn.h"
 #include "Platform/Storage/AppFiles.h"

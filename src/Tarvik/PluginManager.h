@@ -4,7 +4,6 @@
 // conversation starts with, at most three plug-ins, kept across launches in a user-defaults suite.
 // The installed list loads by itself once the account has a model that can call plug-ins. One
 // manager per signed-in user. Main thread; subscribers are served on the main thread.
-#include "API/API.h"
 #include "Platform/Reactive/Published.h"
 #include "Platform/Storage/KeyValueStore.h"
 #include "Tarvik/Loggers.h"
@@ -13,9 +12,14 @@
 #include "Tarvik/PluginFetcher.h"
 
 #include <QSet>
+#include <qcoro/qcorotask.h>
 
 #include <memory>
 #include <stop_token>
+
+namespace API {
+class API;
+}
 
 namespace Tarvik {
 

@@ -1,4 +1,5 @@
 #include "Tarvik/UserProvider.h"
+#include "API/API.h"
 #include "API/UserBodies.h"
 #include "Analytics/Analytics.h"
 #include "Auth/AuthError.h"

@@ -2,13 +2,19 @@
 // Who is signed in: fetched from the backend on request, published with a refreshing flag, and
 // recorded as the user information of logging, crash reports and analytics. One provider per
 // signed-in user. Main thread.
-#include "API/API.h"
 #include "Platform/Reactive/Published.h"
 #include "Tarvik/User.h"
 
 #include <QJsonObject>
+#include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
+#include <optional>
+
+namespace API {
+class API;
+}
 
 namespace Tarvik {
 
