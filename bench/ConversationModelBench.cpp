@@ -2,6 +2,7 @@
 // every streamed event, and loading the cached conversations at start.
 #include "ConversationCorpus.h"
 #include "Logging/Log.h"
+#include "Platform/Memory/AllocatorSetup.h"
 #include "Tarvik/FileConversationCache.h"
 #include "Tarvik/MessageListAdapter.h"
 
@@ -69,6 +70,7 @@ BENCHMARK(loadCachedConversations)->Arg(10)->Arg(1000)->Unit(benchmark::kMillise
 } // namespace
 
 int main(int argc, char **argv) {
+    Platform::setUpAllocator();
     QCoreApplication app(argc, argv);
     Logging::Log::setupLogging(false);
     benchmark::Initialize(&argc, argv);

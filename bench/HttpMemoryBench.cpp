@@ -14,6 +14,7 @@
 // kernel's socket buffers take their share of it).
 #include "API/RequestMaker.h"
 #include "Platform/Async/Error.h"
+#include "Platform/Memory/AllocatorSetup.h"
 #include "Support/Await.h"
 #include "Support/HostileServer.h"
 
@@ -133,6 +134,7 @@ BENCHMARK(plainEndlessBody)
 BENCHMARK(stalledStream)->Arg(50)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 int main(int argc, char **argv) {
+    Platform::setUpAllocator();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

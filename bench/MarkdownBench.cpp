@@ -5,6 +5,7 @@
 
 #include "Logging/Log.h"
 #include "Platform/Highlighter/HighlightJsEngine.h"
+#include "Platform/Memory/AllocatorSetup.h"
 #include "TVKMarkdown/CodeHighlighter.h"
 #include "TVKMarkdown/MarkdownDocument.h"
 #include "TVKMarkdown/StreamingMarkdownCompiler.h"
@@ -178,6 +179,7 @@ BENCHMARK(highlightBySize)
 } // namespace
 
 int main(int argc, char **argv) {
+    Platform::setUpAllocator();
     QGuiApplication app(argc, argv);
     Logging::Log::setupLogging(false);
     // The first list measures its markers and so loads the fonts, once per process: not a cost of

@@ -1,4 +1,5 @@
 // Cost of one published write reaching its subscribers through the main-thread queue.
+#include "Platform/Memory/AllocatorSetup.h"
 #include "Platform/Reactive/Published.h"
 
 #include <QCoreApplication>
@@ -29,6 +30,7 @@ BENCHMARK(publishedWritesReachSubscribers)->Arg(1)->Arg(16);
 } // namespace
 
 int main(int argc, char **argv) {
+    Platform::setUpAllocator();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

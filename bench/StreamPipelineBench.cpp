@@ -5,19 +5,25 @@
 // event bytes stays flat as the reply grows, and 1-byte chunks (a long line arriving in many pieces,
 // never rescanned) stay linear too.
 //
-// streamPipeline/<final text characters>/<new characters per event>/<chunk bytes>; longLineByteByByte:
-// one 4 MB data line fed one byte at a time. Only the pipeline is timed, not building the events.
+// streamPipeline/<final text characters>/<new characters per event>/<chunk bytes>/<text>, the text
+// plain words (0) or Markdown (1): a reply of the Markdown corpus, full of line breaks and quotes that
+// the JSON text escapes, as real replies are. longLineByteByByte: one 4 MB data line fed one byte at a
+// time. Only the pipeline is timed, not building the events.
+#include "MarkdownCorpus.h"
+
 #include "API/ConversationStreamBodies.h"
 #include "EventSource/EventParser.h"
 #include "Logging/Log.h"
 #include "Platform/Json/JsonCoding.h"
+#include "Platform/Memory/AllocatorSetup.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 
-#include <malloc.h>
 #include <time.h>
 
 namespace {
@@ -46,8 +52,28 @@ QString replyText(qsizetype bytes) {
     return text;
 }
 
+// The text as a JSON string's content, without its quotes.
+QByteArray escaped(const QString &text) {
+    const QByteArray object = QJsonDocument(QJsonObject{{"s", text}}).toJson(QJsonDocument::Compact);
+    return object.sliced(6, object.size() - 8); // {"s":"..."}
+}
+
+// A text escaped once, with the escaped length of each prefix of `step` more characters: escaping
+// goes character by character, so each event's text is a prefix of the whole.
+struct EscapedReply {
+    QByteArray bytes;
+    QList<qsizetype> prefixes;
+
+    EscapedReply(const QString &text, qsizetype step) {
+        for (qsizetype at = 0; at < text.size(); at += step) {
+            bytes += escaped(text.mid(at, step));
+            prefixes.append(bytes.size());
+        }
+    }
+};
+
 // One event line as the backend writes it: the message so far with its fixed fields around the text.
-QByteArray eventLine(const QString &text) {
+QByteArray eventLine(QByteArrayView escapedText) {
     static const QByteArray head =
         R"(data: {"message": {"id": "a3f1c9e0-5b7d-4c2a-9e8f-1d2c3b4a5f60", "author": {"role": "assistant", )"
         R"("name": null, "metadata": {}}, "create_time": 1702486800.123456, "update_time": null, )"
@@ -57,7 +83,7 @@ QByteArray eventLine(const QString &text) {
         R"("model_slug": "qrm-3.5", "timestamp_": "absolute"}, "recipient": "all"}, )"
         R"("conversation_id": "c0ffee00-1234-4abc-8def-00000000beef", "error": null})"
         "\n\n";
-    return head + text.toUtf8() + tail;
+    return head + escapedText.toByteArray() + tail;
 }
 
 API::ConversationStreamResponse decode(QByteArrayView data) {
@@ -80,7 +106,8 @@ struct Pipeline {
     void feed(QByteArrayView bytes, qsizetype chunk, bool end) {
         const auto start = ThreadClock::now();
         for (qsizetype at = 0; at < bytes.size(); at += chunk) {
-            parser.append(bytes.sliced(at, std::min(chunk, bytes.size() - at)));
+            // As the transport hands them over: a byte array of its own.
+            parser.append(bytes.sliced(at, std::min(chunk, bytes.size() - at)).toByteArray());
             drain();
         }
         if (end) {
@@ -108,8 +135,9 @@ void report(benchmark::State &state, ThreadClock::duration spent, qint64 events,
 constexpr qsizetype batchBytes = 8 * 1024 * 1024;
 
 void streamPipeline(benchmark::State &state) {
-    const QString text = replyText(state.range(0));
     const qsizetype step = state.range(1);
+    const EscapedReply reply(
+        state.range(3) ? MarkdownCorpus::mixed(state.range(0)) : replyText(state.range(0)), step);
     const qsizetype chunk = state.range(2);
     ThreadClock::duration spent{};
     qint64 events = 0;
@@ -120,9 +148,9 @@ void streamPipeline(benchmark::State &state) {
         // the clock costs nothing per event and the biggest replies (2 GB of events) need no 2 GB
         // buffer. The transfer's chunks run across event and batch boundaries.
         QByteArray pending;
-        for (qsizetype length = step;; length += step) {
-            pending += eventLine(text.left(std::min(length, text.size())));
-            if (length >= text.size())
+        for (qsizetype event = 0; event < reply.prefixes.size(); ++event) {
+            pending += eventLine(QByteArrayView(reply.bytes).first(reply.prefixes.at(event)));
+            if (event + 1 == reply.prefixes.size())
                 break;
             if (pending.size() < batchBytes)
                 continue;
@@ -140,12 +168,12 @@ void streamPipeline(benchmark::State &state) {
     report(state, spent, events, bytes);
 }
 BENCHMARK(streamPipeline)
-    ->ArgsProduct({{4 * 1024, 32 * 1024, 128 * 1024}, {4, 16}, {1400, 1}})
+    ->ArgsProduct({{4 * 1024, 32 * 1024, 128 * 1024}, {4, 16}, {1400, 1}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 void longLineByteByByte(benchmark::State &state) {
-    const QByteArray line = eventLine(replyText(4 * 1024 * 1024));
+    const QByteArray line = eventLine(escaped(replyText(4 * 1024 * 1024)));
     ThreadClock::duration spent{};
     qint64 events = 0;
     for (auto _ : state) {
@@ -162,12 +190,10 @@ BENCHMARK(longLineByteByByte)->UseManualTime()->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv) {
-    // Events of 100 KB and more are built and freed at the top of the heap one after another; glibc
-    // would hand those pages back and fault them in again for every event, which measures the
-    // allocator's trimming instead of the pipeline (at 128 KB, 4 characters per event: 260 MB/s
-    // instead of 590). Keeping the freed top of the heap makes the figures repeatable.
-    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
-    mallopt(M_TOP_PAD, 64 * 1024 * 1024);
+    // Events of 100 KB and more are built and freed one after another; with glibc's default
+    // thresholds those pages would go back to the system and fault in again for every event, which
+    // measures the allocator instead of the pipeline.
+    Platform::setUpAllocator();
     QCoreApplication app(argc, argv);
     Logging::Log::setupLogging(false);
     benchmark::Initialize(&argc, argv);

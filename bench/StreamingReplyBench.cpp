@@ -1,0 +1,237 @@
+// What one event of a long streamed reply costs the main thread, end to end: the real client reads
+// the event lines from memory, the real reader decodes them and the real coordinator applies each to
+// a conversation of 500 earlier messages. Every event carries the whole message so far, so the work
+// per event grows with the reply; a full replay of a 2 MB reply would move about 137 GB of JSON, so
+// each row replays a window: the reply as it stands at the row's size (not timed), then 256 events
+// of 16 more characters each.
+//
+// streamingReply/<reply bytes>: p50, p99 and max of the main thread's CPU time per event, and the CPU
+// of the whole process per event (every thread). Events come one at a time, each once the one before
+// has been published, as the backend writes them apart; the main thread's time between two published
+// message lists is then everything it does for one event: taking its bytes, whatever decoding runs
+// there, applying the value. Thread CPU, not wall time: the machine is shared.
+#include "CoordinatorBenchServices.h"
+#include "MarkdownCorpus.h"
+
+#include "Logging/Log.h"
+#include "Platform/Async/Wakeup.h"
+#include "Platform/Memory/AllocatorSetup.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include <time.h>
+
+using namespace Tarvik;
+
+namespace {
+
+constexpr int windowEvents = 256;
+constexpr qsizetype charactersPerEvent = 16;
+
+std::chrono::nanoseconds cpuTime(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// The content of a JSON string holding text, without its quotes.
+QByteArray escapedText(const QString &text) {
+    const QByteArray object = QJsonDocument(QJsonObject{{"s", text}}).toJson(QJsonDocument::Compact);
+    return object.sliced(6, object.size() - 8); // {"s":"..."}
+}
+
+// The events of one window as the backend writes them: the message's fields around the reply's text
+// so far. The text is escaped once; each event is its fixed head, a prefix of that escaped text and
+// its tail, handed out as three reads without copying, so building the events costs nothing here.
+struct Window {
+    QByteArray head;
+    QByteArray escaped;        // the whole reply's text as a JSON string's content
+    QList<qsizetype> prefixes; // escaped bytes of each event's text: the starting event, then the window
+    QByteArray tail;
+
+    explicit Window(qsizetype startBytes) {
+        const QString text = MarkdownCorpus::mixed(startBytes + windowEvents * charactersPerEvent);
+        const QJsonObject message{{"id", "reply-1"},
+                                  {"author", QJsonObject{{"role", "assistant"}}},
+                                  {"create_time", 1702486800.5},
+                                  {"content", QJsonObject{{"content_type", "text"}, {"parts", "\x01"}}},
+                                  {"metadata", QJsonObject{{"model_slug", "qrm-3.5"}}},
+                                  {"recipient", "all"}};
+        const QByteArray whole =
+            "data: " +
+            QJsonDocument(
+                QJsonObject{{"conversation_id", "remote-1"}, {"message", message}, {"error", QJsonValue()}})
+                .toJson(QJsonDocument::Compact) +
+            "\n\n";
+        // "parts" holds one string: the marker splits the line into head and tail.
+        const qsizetype marker = whole.indexOf("\"\\u0001\"");
+        head = whole.first(marker) + "[\"";
+        tail = "\"]" + whole.sliced(marker + 8);
+        // Escaping is per character, so the escaped text grows by the escaped form of each new piece.
+        escaped = escapedText(text.left(startBytes));
+        prefixes.append(escaped.size());
+        for (qsizetype event = 1; event <= windowEvents; ++event) {
+            escaped +=
+                escapedText(text.mid(startBytes + (event - 1) * charactersPerEvent, charactersPerEvent));
+            prefixes.append(escaped.size());
+        }
+    }
+};
+
+// Events are applied one at a time, as when the backend writes them a few milliseconds apart: the
+// next event's bytes come once the coordinator has published the one before.
+struct Pace {
+    qsizetype applied = 0;
+    std::shared_ptr<Platform::Wakeup> waiting;
+
+    void advance() {
+        ++applied;
+        if (auto wakeup = std::exchange(waiting, nullptr))
+            wakeup->wake();
+    }
+};
+
+class WindowStreams final : public API::StreamOpenerType {
+public:
+    std::shared_ptr<const Window> window;
+    std::shared_ptr<Pace> pace;
+
+    QCoro::Task<API::StreamedResponse> open(API::Request, std::stop_token) override {
+        co_return API::StreamedResponse{
+            200, {{"Content-Type", "text/event-stream"}}, std::make_unique<Body>(window, pace)};
+    }
+
+private:
+    class Body final : public API::ResponseBodyStream {
+    public:
+        Body(std::shared_ptr<const Window> window, std::shared_ptr<Pace> pace)
+            : window_(std::move(window))
+            , pace_(std::move(pace)) {}
+        QCoro::Task<std::optional<QByteArray>> read(std::stop_token stop) override {
+            const qsizetype event = next_ / 3;
+            while (next_ % 3 == 0 && pace_->applied < event) {
+                pace_->waiting = Platform::Wakeup::make();
+                co_await pace_->waiting->wait(stop);
+            }
+            std::optional<QByteArray> bytes;
+            if (event < window_->prefixes.size()) {
+                switch (next_ % 3) {
+                case 0:
+                    bytes = window_->head;
+                    break;
+                case 1:
+                    bytes =
+                        QByteArray::fromRawData(window_->escaped.constData(), window_->prefixes.at(event));
+                    break;
+                default:
+                    bytes = window_->tail;
+                    break;
+                }
+            } else if (event == window_->prefixes.size() && next_ % 3 == 0) {
+                bytes = QByteArrayLiteral("data: [DONE]\n\n");
+            }
+            ++next_;
+            co_return bytes;
+        }
+
+    private:
+        std::shared_ptr<const Window> window_;
+        std::shared_ptr<Pace> pace_;
+        qsizetype next_ = 0;
+    };
+};
+
+// Stamps the main thread's and the process's CPU time at every message list the coordinator
+// publishes; the reply's node appears with the first event, so from then on one list is one event.
+struct Stamps {
+    std::shared_ptr<Pace> pace; // set once the reply starts
+    QList<std::chrono::nanoseconds> thread;
+    QList<std::chrono::nanoseconds> process;
+    qsizetype replyBytes = 0;
+
+    void stamp(const MessageList &messages) {
+        // The placeholder shown while the reply is awaited is no event.
+        if (messages.isEmpty() || messages.last().role != Message::Role::assistant ||
+            messages.last().isNull())
+            return;
+        const qsizetype last = messages.last().text().size();
+        if (last == replyBytes)
+            return;
+        replyBytes = last;
+        thread.append(cpuTime(CLOCK_THREAD_CPUTIME_ID));
+        process.append(cpuTime(CLOCK_PROCESS_CPUTIME_ID));
+        if (pace)
+            pace->advance();
+    }
+};
+
+double percentile(QList<double> values, double fraction) {
+    std::sort(values.begin(), values.end());
+    const auto index = qsizetype(fraction * double(values.size() - 1) + 0.5);
+    return values.at(std::min(index, values.size() - 1));
+}
+
+void streamingReply(benchmark::State &state) {
+    const qsizetype startBytes = state.range(0);
+    auto streams = std::make_shared<WindowStreams>();
+    streams->window = std::make_shared<const Window>(startBytes);
+    const CoordinatorBench::Services services(streams);
+    QList<double> perEventMs;
+    double processMs = 0;
+    qint64 events = 0;
+    for (auto _ : state) {
+        auto coordinator = services.coordinator(500);
+        CoordinatorBench::settle();
+        Stamps stamps;
+        Platform::Subscription subscription = coordinator->messagesPublisher().subscribe(
+            coordinator.get(), [&stamps](const MessageList &messages) { stamps.stamp(messages); });
+        CoordinatorBench::settle();
+        stamps = {}; // the list as it was before the reply
+        stamps.pace = streams->pace = std::make_shared<Pace>();
+        CoordinatorBench::submitAndWait(coordinator);
+        CoordinatorBench::settle();
+        if (stamps.thread.size() != windowEvents + 1) {
+            state.SkipWithError("the window did not arrive event by event");
+            return;
+        }
+        for (qsizetype i = 1; i < stamps.thread.size(); ++i)
+            perEventMs.append(
+                std::chrono::duration<double, std::milli>(stamps.thread[i] - stamps.thread[i - 1]).count());
+        const auto threadWindow = stamps.thread.last() - stamps.thread.first();
+        processMs +=
+            std::chrono::duration<double, std::milli>(stamps.process.last() - stamps.process.first()).count();
+        events += windowEvents;
+        state.SetIterationTime(std::chrono::duration<double>(threadWindow).count());
+    }
+    state.counters["main_p50_ms"] = percentile(perEventMs, 0.5);
+    state.counters["main_p99_ms"] = percentile(perEventMs, 0.99);
+    state.counters["main_max_ms"] = *std::max_element(perEventMs.begin(), perEventMs.end());
+    state.counters["process_ms_per_event"] = processMs / double(events);
+}
+
+BENCHMARK(streamingReply)
+    ->Arg(32 * 1024)
+    ->Arg(128 * 1024)
+    ->Arg(512 * 1024)
+    ->Arg(1024 * 1024)
+    ->Arg(2 * 1024 * 1024)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    Platform::setUpAllocator();
+    QCoreApplication app(argc, argv);
+    Logging::Log::setupLogging(false);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
