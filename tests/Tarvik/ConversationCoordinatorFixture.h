@@ -38,6 +38,13 @@ struct StreamScript {
     StreamScript(std::optional<int> status, QList<QByteArray> chunks)
         : status(status)
         , chunks(std::move(chunks)) {}
+    // An accepted reply of chunks that waits before chunk holdAt until its holdGate opens.
+    static StreamScript heldAt(qsizetype holdAt, QList<QByteArray> chunks) {
+        StreamScript script{200, std::move(chunks)};
+        script.holdGate = Platform::Wakeup::make();
+        script.holdAt = holdAt;
+        return script;
+    }
 
     std::optional<int> status = 200;
     QList<QByteArray> chunks;

@@ -221,9 +221,7 @@ private slots:
     void theFirstResponseOfANewConversationIsShownModeratedAndStored() {
         CoordinatorFixture f;
         auto coordinator = f.coordinator(newConversation());
-        StreamScript script{200, growingReply("R-1", "A-1", 3)};
-        script.holdGate = Platform::Wakeup::make();
-        script.holdAt = 1;
+        const auto script = StreamScript::heldAt(1, growingReply("R-1", "A-1", 3));
         f.streams->scripts.push_back(script);
         awaitTask(coordinator->submit(QStringLiteral("Hello")));
         runUntil([&] { return coordinator->conversation().remoteId.has_value(); });
@@ -248,9 +246,7 @@ private slots:
         CoordinatorFixture f;
         f.setFlag(Flagpole::RemoteFeatureFlagKey::promptSuggestions, true);
         auto coordinator = f.coordinator(newConversation());
-        StreamScript script{200, growingReply("R-1", "A-1", 5)};
-        script.holdGate = Platform::Wakeup::make();
-        script.holdAt = 2;
+        const auto script = StreamScript::heldAt(2, growingReply("R-1", "A-1", 5));
         f.streams->scripts.push_back(script);
         awaitTask(coordinator->submit(QStringLiteral("Tell")));
         runUntil([&] { return lastText(*coordinator) == QStringLiteral("w1 w2"); });
@@ -290,12 +286,8 @@ private slots:
     void aReplacedStreamLeavesTheNewerOneAlone() {
         CoordinatorFixture f;
         auto coordinator = f.coordinator(newConversation());
-        StreamScript first{200, growingReply("R-1", "A-1", 3)};
-        first.holdGate = Platform::Wakeup::make();
-        first.holdAt = 1;
-        StreamScript second{200, growingReply("R-1", "A-2", 3)};
-        second.holdGate = Platform::Wakeup::make();
-        second.holdAt = 1;
+        const auto first = StreamScript::heldAt(1, growingReply("R-1", "A-1", 3));
+        const auto second = StreamScript::heldAt(1, growingReply("R-1", "A-2", 3));
         f.streams->scripts.push_back(first);
         f.streams->scripts.push_back(second);
         awaitTask(coordinator->submit(QStringLiteral("First")));
@@ -362,9 +354,7 @@ private slots:
     void aChangeFromElsewhereWaitsUntilTheReplyHasEnded() {
         CoordinatorFixture f;
         auto coordinator = f.coordinator(newConversation());
-        StreamScript script{200, growingReply("R-1", "A-1", 3)};
-        script.holdGate = Platform::Wakeup::make();
-        script.holdAt = 1;
+        const auto script = StreamScript::heldAt(1, growingReply("R-1", "A-1", 3));
         f.streams->scripts.push_back(script);
         awaitTask(coordinator->submit(QStringLiteral("Hello")));
         runUntil([&] { return lastText(*coordinator) == QStringLiteral("w1"); });

@@ -241,9 +241,7 @@ private slots:
     void aRemovalDuringAReplyAppliesAtOnce() {
         CoordinatorFixture f;
         auto coordinator = f.coordinator(storedConversation());
-        StreamScript script{200, growingReply("R-1", "A-2", 3)};
-        script.holdGate = Platform::Wakeup::make();
-        script.holdAt = 1;
+        const auto script = StreamScript::heldAt(1, growingReply("R-1", "A-2", 3));
         f.streams->scripts.push_back(script);
         awaitTask(coordinator->submit(QStringLiteral("More")));
         runUntil([&] { return coordinator->messages().last().text() == QStringLiteral("w1"); });

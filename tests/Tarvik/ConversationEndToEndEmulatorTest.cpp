@@ -2,8 +2,7 @@
 // the container makes for a signed-in user: the reply streams into the tree, the conversation is
 // written to its file and listed by the backend, deleting it stops its coordinator, and logout (done
 // as the app's login-state handling does it) leaves no coordinator, no streaming and no file behind.
-#include "API/EmulatorClient.h"
-#include "Flagpole/FeatureFlagRegistrations.h"
+#include "SignedInServices.h"
 #include "Support/TestMain.h"
 #include "Tarvik/ConversationCoordinatorProvider.h"
 #include "Tarvik/DomainServices.h"
@@ -13,22 +12,10 @@
 #include <QTest>
 
 using namespace Tarvik;
+using TarvikTest::filesIn;
 using TestSupport::awaitTask;
 
 namespace {
-
-// The remote switches keep their defaults here: their account check is never asked for.
-class NoAccountStatus final : public Flagpole::AccountStatusFetcher {
-public:
-    QCoro::Task<Flagpole::AccountStatusFeatures> accountStatus() override {
-        throw std::runtime_error("not asked in this test");
-        co_return {};
-    }
-};
-
-QStringList filesIn(const QString &folder) {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
-}
 
 // The verdicts kept on the conversation; each ends a moderation the coordinator started.
 qsizetype moderated(const ConversationCoordinator &coordinator) {
@@ -47,15 +34,7 @@ private slots:
     void init() {
         emulator_.start();
         container_ = std::make_unique<Platform::Container>();
-        container_->override(API::apiKey, std::shared_ptr<API::API>(emulator_.client()));
-        container_->override(Settings::settingsKey,
-                             std::static_pointer_cast<Settings::SettingsManager>(emulator_.settings));
-        Flagpole::registerFeatureFlags(*container_);
-        container_->override(
-            Flagpole::accountStatusFetcherKey,
-            std::static_pointer_cast<Flagpole::AccountStatusFetcher>(std::make_shared<NoAccountStatus>()));
-        registerDomainServices(*container_);
-        emulator_.settings->setHistoryEnabled(true);
+        TarvikTest::registerSignedInServices(*container_, emulator_);
     }
     void cleanup() {
         container_.reset();

@@ -1,8 +1,7 @@
 // The repository against the emulated backend: a seeded conversation fetched in full and written,
 // then hidden on the backend and forgotten on the device; the list paged and merged; and the
 // repository of a signed-in user as the container makes it, replaced at logout with its files gone.
-#include "API/EmulatorClient.h"
-#include "Flagpole/FeatureFlagRegistrations.h"
+#include "SignedInServices.h"
 #include "Support/TestMain.h"
 #include "Tarvik/ConversationRepository.h"
 #include "Tarvik/DomainServices.h"
@@ -13,24 +12,8 @@
 #include <QTest>
 
 using namespace Tarvik;
+using TarvikTest::filesIn;
 using TestSupport::awaitTask;
-
-namespace {
-
-// The remote switches keep their defaults here: their account check is never asked for.
-class NoAccountStatus final : public Flagpole::AccountStatusFetcher {
-public:
-    QCoro::Task<Flagpole::AccountStatusFeatures> accountStatus() override {
-        throw std::runtime_error("not asked in this test");
-        co_return {};
-    }
-};
-
-QStringList filesIn(const QString &folder) {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
-}
-
-} // namespace
 
 class ConversationRepositoryEmulatorTest : public QObject {
     Q_OBJECT
@@ -96,15 +79,7 @@ private slots:
     void logoutReplacesTheRepositoryAndEmptiesTheFolder() {
         emulator_.server->seedConversation(QStringLiteral("Seeded"), {"question"});
         Platform::Container container;
-        container.override(API::apiKey, std::shared_ptr<API::API>(emulator_.client()));
-        container.override(Settings::settingsKey,
-                           std::static_pointer_cast<Settings::SettingsManager>(emulator_.settings));
-        Flagpole::registerFeatureFlags(container);
-        container.override(
-            Flagpole::accountStatusFetcherKey,
-            std::static_pointer_cast<Flagpole::AccountStatusFetcher>(std::make_shared<NoAccountStatus>()));
-        registerDomainServices(container);
-        emulator_.settings->setHistoryEnabled(true);
+        TarvikTest::registerSignedInServices(container, emulator_);
 
         const auto previous = container.resolve(conversationRepositoryKey);
         QCOMPARE(container.resolve(conversationRepositoryKey), previous);
