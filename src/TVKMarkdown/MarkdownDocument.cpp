@@ -11,6 +11,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -91,13 +92,22 @@ private:
 
 // Start offsets of the lines of a UTF-8 text, split as the parser splits them (\n, \r\n or \r).
 QList<qsizetype> lineStartsOf(const QByteArray &utf8) {
-    QList<qsizetype> starts{0};
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
-        const char c = utf8.at(i);
-        if (c == '\r' && i + 1 < utf8.size() && utf8.at(i + 1) == '\n')
-            ++i;
-        if (c == '\n' || c == '\r')
-            starts.append(i + 1);
+    const char *const begin = utf8.constData(), *const end = begin + utf8.size();
+    QList<qsizetype> starts;
+    starts.reserve(1 + std::count(begin, end, '\n'));
+    starts.append(0);
+    if (!std::memchr(begin, '\r', size_t(utf8.size()))) {
+        // Replies end their lines with \n alone: the search for them can skip ahead.
+        for (const char *at = begin;
+             (at = static_cast<const char *>(std::memchr(at, '\n', size_t(end - at))));)
+            starts.append(++at - begin);
+        return starts;
+    }
+    for (const char *at = begin; at < end; ++at) {
+        if (*at == '\r' && at + 1 < end && at[1] == '\n')
+            ++at;
+        if (*at == '\n' || *at == '\r')
+            starts.append(at + 1 - begin);
     }
     return starts;
 }
@@ -105,6 +115,8 @@ QList<qsizetype> lineStartsOf(const QByteArray &utf8) {
 // Whether a table in the text could hold more cells than the cap: it has no more rows than the text
 // has lines, nor more columns than a line has cells.
 bool mayExceedCap(const QByteArray &utf8, const QList<qsizetype> &starts) {
+    if (!std::memchr(utf8.constData(), '|', size_t(utf8.size())))
+        return false; // no table at all
     qsizetype widest = 0, cells = 1;
     for (const char c : utf8) {
         if (c == '|')

@@ -448,33 +448,39 @@ private slots:
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<int>("rows");
         QTest::addColumn<bool>("capped");
+        QTest::addColumn<QString>("lineEnd");
         const int rowsAtCap = int(detail::kMaxTableCells / 400);
         QTest::newRow("at the cap") << ""
-                                    << "" << rowsAtCap - 1 << false;
+                                    << "" << rowsAtCap - 1 << false << "\n";
         QTest::newRow("one row over") << ""
-                                      << "" << rowsAtCap << true;
+                                      << "" << rowsAtCap << true << "\n";
         QTest::newRow("after a paragraph") << "Text before\nand more\n"
-                                           << "" << rowsAtCap << true;
+                                           << "" << rowsAtCap << true << "\n";
         QTest::newRow("in a list item") << "- "
-                                        << "  " << rowsAtCap << true;
+                                        << "  " << rowsAtCap << true << "\n";
         QTest::newRow("in a quote") << "> "
-                                    << "> " << rowsAtCap << true;
+                                    << "> " << rowsAtCap << true << "\n";
+        QTest::newRow("lines ending in CRLF") << "Text before\n"
+                                              << "" << rowsAtCap << true << "\r\n";
+        QTest::newRow("lines ending in CR, in a quote") << "> "
+                                                        << "> " << rowsAtCap << true << "\r";
     }
     void tableOverTheCapShowsItsSource() {
         QFETCH(QString, before);
         QFETCH(QString, prefix);
         QFETCH(int, rows);
         QFETCH(bool, capped);
+        QFETCH(QString, lineEnd);
         // 400 columns; short rows, which the parser pads to the header's width.
-        QString table = QStringLiteral("|") + QStringLiteral(" h |").repeated(400) + QLatin1Char('\n');
-        table += prefix + QStringLiteral("|") + QStringLiteral("---|").repeated(400) + QLatin1Char('\n');
-        QStringList sourceLines{table.section(QLatin1Char('\n'), 0, 0),
-                                table.section(QLatin1Char('\n'), 1, 1).mid(prefix.size())};
+        QStringList sourceLines{QStringLiteral("|") + QStringLiteral(" h |").repeated(400),
+                                QStringLiteral("|") + QStringLiteral("---|").repeated(400)};
+        QString table = sourceLines.at(0) + lineEnd + prefix + sourceLines.at(1) + lineEnd;
         for (int row = 0; row < rows; ++row) {
-            table += prefix + QStringLiteral("| r%1 |\n").arg(row);
             sourceLines << QStringLiteral("| r%1 |").arg(row);
+            table += prefix + sourceLines.last() + lineEnd;
         }
-        const auto items = compile(before + table + QStringLiteral("\nafter"));
+        const auto items =
+            compile(before.replace(QLatin1Char('\n'), lineEnd) + table + lineEnd + QStringLiteral("after"));
         QList<const MarkdownTable *> tables;
         QString texts;
         for (const auto &item : items) {

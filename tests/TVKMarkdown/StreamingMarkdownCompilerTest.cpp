@@ -154,6 +154,15 @@ private slots:
         for (int row = 0; row < 260; ++row)
             table += QStringLiteral("| %1 |\n").arg(row);
         QTest::newRow("table over the cap") << table + QStringLiteral("\nafter") << 40;
+        // Lines may end with \r\n or a lone \r too, which the parser takes as line ends.
+        for (const auto shape :
+             {MarkdownReplyShapes::Shape::HowTo, MarkdownReplyShapes::Shape::TablesAfterLists}) {
+            const QString reply = MarkdownReplyShapes::reply(shape, 2000);
+            QTest::addRow("%s, CRLF", MarkdownReplyShapes::shapeName(shape))
+                << QString(reply).replace(QLatin1Char('\n'), QStringLiteral("\r\n")) << 3;
+            QTest::addRow("%s, CR", MarkdownReplyShapes::shapeName(shape))
+                << QString(reply).replace(QLatin1Char('\n'), QLatin1Char('\r')) << 3;
+        }
     }
     void replyShapesStreamLikeFullCompiles() {
         QFETCH(QString, text);
