@@ -50,6 +50,22 @@ QCoro::Task<QByteArray> readAll(ResponseBodyStream &body, std::stop_token stop =
     co_return all;
 }
 
+// The stream request of a new conversation asking prompt, with the client's headers.
+Request streamRequest(API::API &api, const QString &prompt) {
+    ConversationMessage user;
+    user.id = QStringLiteral("user-1");
+    user.content = TextContent::fromText(prompt);
+    const ConversationStreamRequest body(std::nullopt, QStringLiteral("root-1"),
+                                         ConversationStreamRequestAction::next, user,
+                                         QStringLiteral("qrm-3.5"), std::nullopt, false);
+    Request request;
+    request.url = api.url({"conversation"});
+    request.method = "POST";
+    request.body = apiEncoder.encode(body);
+    request.headers = awaitTask(api.headers("application/json", true));
+    return request;
+}
+
 } // namespace
 
 class APIEmulatorTest : public QObject {
@@ -278,17 +294,7 @@ private slots:
     void theStreamOpenerGivesTheHeadThenTheBody() {
         auto api = makeClient();
         StreamOpener opener(manager_);
-        ConversationMessage user;
-        user.id = QStringLiteral("user-1");
-        user.content = TextContent::fromText(QStringLiteral("Hello"));
-        const ConversationStreamRequest body(std::nullopt, QStringLiteral("root-1"),
-                                             ConversationStreamRequestAction::next, user,
-                                             QStringLiteral("qrm-3.5"), std::nullopt, false);
-        Request request;
-        request.url = api->url({"conversation"});
-        request.method = "POST";
-        request.body = apiEncoder.encode(body);
-        request.headers = awaitTask(api->headers("application/json", true));
+        Request request = streamRequest(*api, QStringLiteral("Hello"));
 
         auto response = awaitTask(opener.open(request));
         QCOMPARE(response.statusCode, std::optional<int>(200));
@@ -310,14 +316,7 @@ private slots:
         auto api = makeClient();
         server_->setFault(QStringLiteral("stream"), fault([&](Emulator::Fault &f) { f.holdOpen = true; }));
         StreamOpener opener(manager_);
-        Request request;
-        request.url = api->url({"conversation"});
-        request.method = "POST";
-        request.body = R"({"action": "next", "parent_message_id": "root-1", "model": "qrm-3.5",
-                          "history_and_training_disabled": false, "messages": [{"id": "u", "author": {"role": "user"},
-                          "content": {"content_type": "text", "parts": ["Hi"]}}]})";
-        request.headers = awaitTask(api->headers("application/json", true));
-        auto response = awaitTask(opener.open(request));
+        auto response = awaitTask(opener.open(streamRequest(*api, QStringLiteral("Hi"))));
         QCOMPARE(response.statusCode, std::optional<int>(200));
         std::stop_source stop;
         QTimer::singleShot(300, [&stop] { stop.request_stop(); });
@@ -330,14 +329,7 @@ private slots:
         server_->setFault(QStringLiteral("stream"),
                           fault([&](Emulator::Fault &f) { f.dropAfterEvents = 1; }));
         StreamOpener opener(manager_);
-        Request request;
-        request.url = api->url({"conversation"});
-        request.method = "POST";
-        request.body = R"({"action": "next", "parent_message_id": "root-1", "model": "qrm-3.5",
-                          "history_and_training_disabled": false, "messages": [{"id": "u", "author": {"role": "user"},
-                          "content": {"content_type": "text", "parts": ["Tell me a long story"]}}]})";
-        request.headers = awaitTask(api->headers("application/json", true));
-        auto response = awaitTask(opener.open(request));
+        auto response = awaitTask(opener.open(streamRequest(*api, QStringLiteral("Tell me a long story"))));
         QByteArray received;
         const auto failure = failureOf([&] {
             while (auto chunk = awaitTask(response.body->read()))
