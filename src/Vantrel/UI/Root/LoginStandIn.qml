@@ -1,7 +1,6 @@
 // The logged-out screen until the login screens exist: "Log in" on the service's own choice page,
 // a way to give up while the browser is open, and the alert of a failed login.
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Vantrel
 
@@ -38,9 +37,10 @@ StandInScreen {
                 color: Colors.foreground(screen.dark)
                 wrapMode: Text.Wrap
             }
-            Button {
-                text: "OK"
+            ShellButton {
+                dark: screen.dark
                 flat: true
+                text: "OK"
                 onClicked: screen.viewModel.dismissFailure()
             }
         }

@@ -1,7 +1,6 @@
 // A screen that its own feature replaces later: the state's name, a line of detail and up to two
 // actions.
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 
 Rectangle {
@@ -46,25 +45,24 @@ Rectangle {
             font.pixelSize: 16
             wrapMode: Text.Wrap
         }
-        Button {
+        ShellButton {
             objectName: "action"
             Layout.alignment: Qt.AlignHCenter
-            Layout.preferredWidth: 220
+            Layout.preferredWidth: 240
+            dark: screen.dark
             visible: screen.actionTitle.length > 0
             enabled: screen.actionEnabled
             text: screen.actionTitle
-            palette.button: Colors.accent
-            palette.buttonText: "white"
             onClicked: screen.action()
         }
-        Button {
+        ShellButton {
             objectName: "secondaryAction"
             Layout.alignment: Qt.AlignHCenter
-            Layout.preferredWidth: 220
-            visible: screen.secondaryActionTitle.length > 0
+            Layout.preferredWidth: 240
+            dark: screen.dark
             flat: true
+            visible: screen.secondaryActionTitle.length > 0
             text: screen.secondaryActionTitle
-            palette.buttonText: Colors.foreground(screen.dark)
             onClicked: screen.secondaryAction()
         }
     }

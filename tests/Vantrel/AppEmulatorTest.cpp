@@ -1,0 +1,367 @@
+// The app shell against the local emulator through the real services, offscreen: the container's
+// registrations as the app makes them, and the window itself (migrations, then the root view) from
+// the first launch to the outage screen, the login, onboarding and the sign-out. With
+// VANTREL_SCENE_DIR set, each screen reached is also saved there as a PNG, light and dark.
+#include "API/RequestMaker.h"
+#include "Auth/Constants.h"
+#include "Emulator/Server.h"
+#include "Flagpole/FeatureFlagRegistrations.h"
+#include "Platform/Device/FakeDevice.h"
+#include "Platform/Identity/IdentityCredentials.h"
+#include "Platform/Storage/InMemorySecureStore.h"
+#include "Settings/SettingsManager.h"
+#include "Support/Await.h"
+#include "Support/TestMain.h"
+#include "Tarvik/DomainServices.h"
+#include "Tarvik/FileConversationCache.h"
+#include "Vantrel/AppSession.h"
+#include "Vantrel/AppShell.h"
+#include "Vantrel/AppState.h"
+#include "Vantrel/LoginPresenters.h"
+#include "Vantrel/ServiceAdapters.h"
+
+#include <QDir>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(VantrelPlugin)
+
+using Kind = Vantrel::AppState::State::Kind;
+using TestSupport::awaitTask;
+using Vantrel::RootViewModel;
+
+namespace {
+
+// The app as the executable makes it, on the emulator, with an in-memory keychain, the headless
+// login presenter and device sources the test controls.
+struct App {
+    Emulator::Server server;
+    std::shared_ptr<Platform::InMemorySecureStore> keychain =
+        std::make_shared<Platform::InMemorySecureStore>();
+    std::shared_ptr<Platform::Device::FakeNetworkPathMonitor> network =
+        std::make_shared<Platform::Device::FakeNetworkPathMonitor>();
+    std::shared_ptr<Platform::Device::FakeInputModeSource> inputModes =
+        std::make_shared<Platform::Device::FakeInputModeSource>();
+    std::unique_ptr<Vantrel::AppShell> shell;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QQuickWindow *window = nullptr;
+
+    App() {
+        const Emulator::Deployment emulator = server.deployment();
+        Vantrel::AppServicesOptions options;
+        options.deployment.backendOrigin = emulator.origin;
+        options.deployment.identityOrigin = emulator.origin;
+        options.deployment.clientId = emulator.clientId;
+        options.deployment.audience = emulator.audience;
+        options.deployment.userIdClaimNamespace = emulator.claimNamespace;
+        options.deviceId = QStringLiteral("11111111-2222-3333-4444-555555555555");
+        options.presenter = std::make_shared<Vantrel::HeadlessLoginPresenter>();
+        options.authKeychain = keychain;
+        options.standardSuite = std::make_shared<Platform::KeyValueStore>(QStringLiteral("standard"));
+        options.standardSuite->removeAll();
+        options.networkPathMonitor = network;
+        options.powerSource = std::make_shared<Platform::Device::FakePowerSource>();
+        options.inputModes = inputModes;
+        shell = std::make_unique<Vantrel::AppShell>(std::move(options),
+                                                    std::make_shared<Platform::InMemorySecureStore>());
+    }
+    ~App() {
+        engine.reset();
+        shell.reset();
+        TestSupport::drainEvents();
+    }
+
+    Platform::Container &container() { return shell->container(); }
+    std::shared_ptr<Settings::SettingsManager> settings() {
+        return container().resolve(Settings::settingsKey);
+    }
+    RootViewModel &root() { return *shell->scene()->rootViewModel(); }
+
+    void show() {
+        engine = std::make_unique<QQmlApplicationEngine>();
+        engine->setInitialProperties({{QStringLiteral("scene"), QVariant::fromValue(shell->scene())}});
+        engine->load(QUrl(QStringLiteral("qrc:/Vantrel/Main.qml")));
+        QVERIFY(!engine->rootObjects().isEmpty());
+        window = qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst());
+        QVERIFY(window);
+        QCOMPARE(window->size(), QSize(390, 844));
+    }
+
+    // The loader of the state's screen, once it is active and loaded.
+    QQuickItem *screen(const QString &state) const { return find(window->contentItem(), state); }
+    bool shows(const QString &state) const {
+        QQuickItem *loader = screen(state);
+        return loader && loader->property("status").toInt() == 1 &&
+               loader->property("item").value<QQuickItem *>() && loader->opacity() == 1.0;
+    }
+    static QQuickItem *find(QQuickItem *item, const QString &name) {
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = find(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    // The texts shown by the state's screen, in item order.
+    QStringList texts(const QString &state) const {
+        QStringList result;
+        collectTexts(screen(state), result);
+        return result;
+    }
+    static void collectTexts(QQuickItem *item, QStringList &result) {
+        if (!item || !item->isVisible())
+            return;
+        const QVariant text = item->property("text");
+        if (text.isValid() && !text.toString().isEmpty() &&
+            item->metaObject()->indexOfProperty("textFormat") >= 0)
+            result << text.toString();
+        for (QQuickItem *child : item->childItems())
+            collectTexts(child, result);
+    }
+
+    // Saves the window, light and dark, when the test run asks for pictures.
+    void picture(const QString &name) {
+        const QString folder = qEnvironmentVariable("VANTREL_SCENE_DIR");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        // Once the health check's progress view has faded out.
+        QTRY_VERIFY_WITH_TIMEOUT(!screen("healthCheck")->property("active").toBool(), 3000);
+        const auto settings = this->settings();
+        const auto before = settings->preferredColorScheme();
+        for (const auto scheme : {Settings::ColorSchemeSetting::light, Settings::ColorSchemeSetting::dark}) {
+            settings->setPreferredColorScheme(scheme);
+            const auto wanted =
+                scheme == Settings::ColorSchemeSetting::dark ? RootViewModel::Dark : RootViewModel::Light;
+            QTRY_COMPARE_WITH_TIMEOUT(root().preferredColorScheme(), wanted, 2000);
+            QTest::qWait(50);
+            const QString suffix = scheme == Settings::ColorSchemeSetting::dark ? "-dark" : "-light";
+            QVERIFY(window->grabWindow().save(QDir(folder).filePath(name + suffix + ".png")));
+        }
+        settings->setPreferredColorScheme(before);
+    }
+
+    // Credentials as a login left them; expired ones are renewed at the first token().
+    void storeCredentials(bool expired = false) {
+        const Emulator::Credentials signedIn = server.signIn();
+        Platform::IdentityCredentials credentials;
+        credentials.accessToken = signedIn.accessToken;
+        credentials.tokenType = QStringLiteral("Bearer");
+        credentials.idToken = signedIn.idToken;
+        credentials.refreshToken = signedIn.refreshToken;
+        credentials.expiresAt = QDateTime::currentDateTimeUtc().addSecs(expired ? -60 : signedIn.expiresIn);
+        credentials.scope = signedIn.scope;
+        keychain->setItem(QString::fromLatin1(Auth::Constants::keychainStorageKeyForUserAccessToken),
+                          credentials.toRecord());
+    }
+    bool hasCredentials() const {
+        return keychain->item(QString::fromLatin1(Auth::Constants::keychainStorageKeyForUserAccessToken))
+            .has_value();
+    }
+};
+
+QStringList jsonFiles(const QString &folder) {
+    return QDir(folder).entryList({QStringLiteral("*.json")}, QDir::Files);
+}
+
+} // namespace
+
+class AppEmulatorTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    }
+
+    void sessionResetRenewsSessionServicesOnly() {
+        App app;
+        Platform::Container &c = app.container();
+        const auto provider = c.resolve(Vantrel::conversationCoordinatorProviderKey);
+        QCOMPARE(c.resolve(Vantrel::conversationCoordinatorProviderKey), provider);
+        const auto repository = c.resolve(Tarvik::conversationRepositoryKey);
+        const auto appState = c.resolve(Vantrel::appStateKey);
+        const auto appSession = c.resolve(Vantrel::appSessionKey);
+        const auto keyboard = c.resolve(Vantrel::keyboardStateObserverKey);
+        const auto failwhale = c.resolve(Vantrel::failwhaleStateObserverKey);
+        c.resetScope(Platform::Scope::Session);
+        QVERIFY(c.resolve(Vantrel::conversationCoordinatorProviderKey) != provider);
+        QVERIFY(c.resolve(Tarvik::conversationRepositoryKey) != repository);
+        QCOMPARE(c.resolve(Vantrel::appStateKey), appState);
+        QCOMPARE(c.resolve(Vantrel::appSessionKey), appSession);
+        QCOMPARE(c.resolve(Vantrel::keyboardStateObserverKey), keyboard);
+        QCOMPARE(c.resolve(Vantrel::failwhaleStateObserverKey), failwhale);
+    }
+
+    void keyboardObserverStartsOnce() {
+        App app;
+        const auto keyboard = app.container().resolve(Vantrel::keyboardStateObserverKey);
+        QCOMPARE(app.container().resolve(Vantrel::keyboardStateObserverKey), keyboard);
+        int published = 0;
+        QObject context;
+        auto subscription =
+            keyboard->state().subscribe(&context, [&](const Vantrel::KeyboardState &) { ++published; });
+        QTRY_COMPARE_WITH_TIMEOUT(published, 1, 2000);
+        app.inputModes->switchTo(QLocale(QLocale::Arabic));
+        QTRY_COMPARE_WITH_TIMEOUT(keyboard->state().get().languageDirection,
+                                  Vantrel::LanguageDirection::rightToLeft, 2000);
+        QTest::qWait(20);
+        QCOMPARE(published, 2);
+    }
+
+    void networkMonitorWaitsForTheAppState() {
+        App app;
+        const auto network = app.container().resolve(Vantrel::networkStateObserverKey);
+        const auto appState = app.container().resolve(Vantrel::appStateKey);
+        QCOMPARE(app.network->starts, 0);
+        QCOMPARE(network->state().get(), Vantrel::NetworkState::unknown);
+        appState->start();
+        QCOMPARE(app.network->starts, 1);
+        app.network->report(Platform::Device::NetworkPathStatus::satisfied);
+        QTRY_COMPARE_WITH_TIMEOUT(network->state().get(), Vantrel::NetworkState::available, 2000);
+    }
+
+    // The backend client signs its requests with the session's token, and the remote switches come
+    // from its account check.
+    void backendClientAndSwitchesUseTheSession() {
+        App app;
+        app.storeCredentials();
+        app.server.updateKnobs([](Emulator::Knobs &knobs) { knobs.features = {"prompt_suggestions"}; });
+        const auto flags = app.container().resolve(Flagpole::remoteFeatureFlagManagerKey);
+        QVERIFY(!flags->boolFor(Flagpole::RemoteFeatureFlagKey::promptSuggestions));
+        awaitTask(flags->forceReloadAllFlags());
+        QVERIFY(flags->boolFor(Flagpole::RemoteFeatureFlagKey::promptSuggestions));
+        QVERIFY(!flags->boolFor(Flagpole::RemoteFeatureFlagKey::enableShareAsImage));
+        const auto checks = app.server.requests(QStringLiteral("accountCheck"));
+        QVERIFY(!checks.isEmpty());
+        QVERIFY(checks.last().header("Authorization").startsWith("Bearer "));
+    }
+
+    void firstLaunchClearsStoredCredentials() {
+        App app;
+        app.storeCredentials();
+        QVERIFY(app.settings()->firstLaunch());
+        app.show();
+        QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), 5000);
+        QVERIFY(!app.hasCredentials());
+        QVERIFY(!app.settings()->firstLaunch());
+        QCOMPARE(app.texts("loggedOut"), QStringList({"loggedOut", "Log in"}));
+        app.picture("logged-out");
+    }
+
+    // While the session renews its credentials, the health check shows.
+    void healthCheckWhileTheSessionRecovers() {
+        App app;
+        app.settings()->setFirstLaunch(false);
+        app.storeCredentials(true);
+        Emulator::Fault slow;
+        slow.delayMs = 1500;
+        app.server.setFault(QStringLiteral("token"), slow);
+        app.show();
+        QTRY_VERIFY_WITH_TIMEOUT(app.shows("healthCheck"), 5000);
+        QCOMPARE(app.texts("healthCheck"), QStringList{"Checking system health..."});
+        if (!qEnvironmentVariableIsEmpty("VANTREL_SCENE_DIR"))
+            QVERIFY(app.window->grabWindow().save(
+                QDir(qEnvironmentVariable("VANTREL_SCENE_DIR")).filePath("health-check.png")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedIn"), 10000);
+    }
+
+    void fullOutageBlocksUntilLifted() {
+        App app;
+        app.settings()->setFirstLaunch(false);
+        app.server.updateKnobs([](Emulator::Knobs &knobs) {
+            knobs.serverStatus = {{"status", "full_outage"},
+                                  {"message", "Vantrel is down for maintenance. Back in a few minutes."}};
+        });
+        app.show();
+        QTRY_VERIFY_WITH_TIMEOUT(app.shows("failwhale"), 5000);
+        QCOMPARE(app.texts("failwhale"),
+                 QStringList(
+                     {"failwhale", "Vantrel is down for maintenance. Back in a few minutes.", "Try again"}));
+        app.picture("failwhale");
+        app.server.updateKnobs([](Emulator::Knobs &knobs) { knobs.serverStatus = {{"status", "normal"}}; });
+        // The outage screen's retry.
+        QMetaObject::invokeMethod(app.screen("failwhale")->property("item").value<QObject *>(), "action");
+        QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), 5000);
+    }
+
+    void signInAndOut() {
+        App app;
+        app.settings()->setFirstLaunch(false);
+        app.show();
+        QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), 5000);
+        app.root().loginViewModel()->logIn();
+        QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedIn"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(app.texts("loggedIn"),
+                                  QStringList({"loggedIn", "ada@example.com", "Sign out"}), 5000);
+        QVERIFY(app.hasCredentials());
+        app.picture("logged-in");
+
+        // A conversation kept on the device by this login.
+        const QString cache = Tarvik::FileConversationCache::defaultDirectory();
+        QDir().mkpath(cache);
+        QFile kept(QDir(cache).filePath("conversation-1.json"));
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        kept.write("{}");
+        kept.close();
+        QCOMPARE(jsonFiles(cache).size(), 1);
+
+        app.root().pageHostViewModel()->signOut();
+        QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(jsonFiles(cache).isEmpty(), 5000);
+        QVERIFY(!app.hasCredentials());
+    }
+
+    void onboardingWithoutUser() {
+        App app;
+        app.settings()->setFirstLaunch(false);
+        app.server.updateKnobs([](Emulator::Knobs &knobs) { knobs.identity.includeUserIdClaim = false; });
+        app.show();
+        QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), 5000);
+        app.root().loginViewModel()->logIn();
+        QTRY_VERIFY_WITH_TIMEOUT(app.shows("onboarding"), 10000);
+        app.picture("onboarding");
+        // The verification link renews the session; with a user id now, the account is ready.
+        app.server.updateKnobs([](Emulator::Knobs &knobs) { knobs.identity.includeUserIdClaim = true; });
+        app.shell->openUrl(QUrl("vantrel://app/auth/email_verification"));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedIn"), 10000);
+    }
+
+    void blockingScreens_data() {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("sunset") << "sunset"
+                                << QStringList{"sunset", "This version of Vantrel is no longer supported.",
+                                               "Update"};
+        QTest::newRow("unsupported country") << "unsupportedCountry" << QStringList{"unsupportedCountry"};
+    }
+    void blockingScreens() {
+        QFETCH(QString, state);
+        QFETCH(QStringList, texts);
+        App app;
+        app.settings()->setFirstLaunch(false);
+        if (state == "sunset") {
+            app.server.updateKnobs([](Emulator::Knobs &knobs) {
+                knobs.appSupportStatus = {{"status", "hard_deprecation"},
+                                          {"message", "This version of Vantrel is no longer supported."},
+                                          {"button_url", "https://vantrel.example/download"}};
+            });
+        } else {
+            Emulator::Fault blocked;
+            blocked.geoBlocked = true;
+            app.server.setFault(QStringLiteral("serverStatus"), blocked);
+        }
+        app.show();
+        QTRY_VERIFY_WITH_TIMEOUT(app.shows(state), 5000);
+        QCOMPARE(app.texts(state), texts);
+        app.picture(state);
+    }
+};
+
+VANTREL_GUI_TEST_MAIN(AppEmulatorTest)
+#include "AppEmulatorTest.moc"
