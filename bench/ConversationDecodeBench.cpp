@@ -86,12 +86,11 @@ void decodeConversation(benchmark::State &state) {
 }
 BENCHMARK(decodeConversation)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
-// The share of the above that is Qt's own JSON parsing.
+// The share of the above that is parsing the text, before any value is read from it.
 void parseOnly(benchmark::State &state) {
     const QByteArray body = conversationBody(int(state.range(0)));
     for (auto _ : state) {
-        auto value = API::JsonDocument::parse(body);
-        benchmark::DoNotOptimize(value);
+        API::JsonDocument::read(body, [](const API::JsonDecoder &root) { benchmark::DoNotOptimize(&root); });
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetBytesProcessed(state.iterations() * body.size());
