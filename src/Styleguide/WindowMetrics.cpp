@@ -1,0 +1,29 @@
+#include "Styleguide/WindowMetrics.h"
+
+#include "Platform/Async/MainThread.h"
+
+#include <QQmlEngine>
+
+namespace Styleguide {
+
+WindowMetrics *WindowMetrics::shared() {
+    Platform::assertMainThread("WindowMetrics::shared");
+    static WindowMetrics *const instance = new WindowMetrics;
+    return instance;
+}
+
+WindowMetrics *WindowMetrics::create(QQmlEngine *, QJSEngine *) {
+    WindowMetrics *instance = shared();
+    QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
+    return instance;
+}
+
+void WindowMetrics::setInsets(double top, double left, double bottom, double right) {
+    top_ = top;
+    left_ = left;
+    bottom_ = bottom;
+    right_ = right;
+    emit insetsChanged();
+}
+
+} // namespace Styleguide

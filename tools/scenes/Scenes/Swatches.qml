@@ -1,0 +1,114 @@
+import QtQuick
+import Styleguide
+
+// The brand colours, the nine pairings and the named colours of the current scheme.
+Rectangle {
+    id: root
+
+    property var fixtures
+
+    color: Scheme.colors.appBackground
+
+    component Heading: Text {
+        color: Scheme.colors.label
+        font.pixelSize: Typography.headline
+        font.weight: Font.DemiBold
+    }
+    component Caption: Text {
+        color: Scheme.colors.secondaryLabel
+        font.pixelSize: Typography.caption2
+        elide: Text.ElideRight
+    }
+
+    Column {
+        x: 16
+        y: 16
+        width: parent.width - 32
+        spacing: 8
+
+        Heading { text: "Brand colours" }
+        Grid {
+            columns: 4
+            columnSpacing: 8
+            rowSpacing: 6
+
+            Repeater {
+                model: Object.keys(Brand.colors)
+
+                Column {
+                    required property string modelData
+                    spacing: 2
+
+                    Rectangle {
+                        width: 82
+                        height: 34
+                        radius: 6
+                        color: Brand.colors[parent.modelData]
+                        border.color: Scheme.colors.inputMessageBorder
+                    }
+                    Caption { width: 82; text: parent.modelData }
+                }
+            }
+        }
+
+        Heading { text: "Pairings" }
+        Grid {
+            columns: 3
+            columnSpacing: 8
+            rowSpacing: 8
+
+            Repeater {
+                model: Brand.pairings
+
+                Rectangle {
+                    required property var modelData
+                    width: 113
+                    height: 58
+                    radius: 10
+                    color: modelData.background
+
+                    Text {
+                        anchors.centerIn: parent
+                        width: parent.width - 12
+                        horizontalAlignment: Text.AlignHCenter
+                        text: "Let’s create\n" + parent.modelData.name
+                        color: parent.modelData.foreground
+                        font.family: Typography.serifFamily
+                        font.pixelSize: Typography.footnote
+                        elide: Text.ElideRight
+                    }
+                }
+            }
+        }
+
+        Heading { text: "Named colours" }
+        Grid {
+            columns: 2
+            columnSpacing: 8
+            rowSpacing: 4
+
+            Repeater {
+                model: Object.keys(Scheme.colors).filter(key => key !== "objectName" && typeof Scheme.colors[key] !== "function")
+
+                Row {
+                    required property string modelData
+                    spacing: 6
+                    width: 175
+
+                    Rectangle {
+                        width: 20
+                        height: 20
+                        radius: 4
+                        color: Scheme.colors[parent.modelData]
+                        border.color: Scheme.colors.inputMessageBorder
+                    }
+                    Caption {
+                        width: 149
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: parent.modelData
+                    }
+                }
+            }
+        }
+    }
+}

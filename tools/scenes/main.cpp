@@ -1,0 +1,152 @@
+// Renders named QML scenes to PNG for review: offscreen, with the software scene graph, at the
+// size of a phone (390 x 844), in the light and the dark scheme. Scenes are never compared pixel by
+// pixel; rendering each once in CI keeps them from rotting, so a scene that does not load, or any
+// QML warning while it renders, fails the run.
+//
+//     vantrel-scenes [--out DIR] [--list] [SCENE...]     (default: every scene, into ./scenes)
+#include "SceneFixtures.h"
+
+#include "Logging/Log.h"
+#include "Styleguide/Appearance.h"
+#include "Styleguide/Fonts.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
+#include <deque>
+
+Q_IMPORT_QML_PLUGIN(StyleguidePlugin)
+
+namespace {
+
+const QStringList allScenes{QStringLiteral("Swatches"), QStringLiteral("TypeScale"),
+                            QStringLiteral("Controls"), QStringLiteral("SymbolSheet")};
+
+int qmlWarnings = 0;
+QtMessageHandler defaultHandler = nullptr;
+
+void countQmlWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (type != QtDebugMsg && type != QtInfoMsg &&
+        (QString::fromUtf8(context.file ? context.file : "").startsWith(QLatin1String("qrc:")) ||
+         message.contains(QLatin1String("qrc:"))))
+        ++qmlWarnings;
+    defaultHandler(type, context, message);
+}
+
+struct Job {
+    QString scene;
+    bool dark;
+};
+
+// Renders one job at a time from the main loop: load, let the animations run a little, grab, save.
+class SceneRenderer final : public QObject {
+public:
+    SceneRenderer(QString outDir, std::deque<Job> jobs)
+        : outDir_(std::move(outDir))
+        , jobs_(std::move(jobs)) {}
+
+    void next() {
+        if (jobs_.empty()) {
+            QCoreApplication::exit(failures_ || qmlWarnings ? 1 : 0);
+            return;
+        }
+        const Job job = jobs_.front();
+        jobs_.pop_front();
+        Styleguide::Appearance::shared()->setPreferredScheme(job.dark ? Styleguide::Appearance::Dark
+                                                                      : Styleguide::Appearance::Light);
+        view_ = std::make_unique<QQuickView>();
+        view_->setResizeMode(QQuickView::SizeRootObjectToView);
+        view_->resize(390, 844);
+        view_->setColor(Styleguide::Appearance::shared()
+                            ->colors()
+                            ->value(QStringLiteral("appBackground"))
+                            .value<QColor>());
+        view_->setInitialProperties({{QStringLiteral("fixtures"), QVariant::fromValue(&fixtures_)}});
+        view_->setSource(QUrl(QStringLiteral("qrc:/Scenes/%1.qml").arg(job.scene)));
+        if (view_->status() != QQuickView::Ready) {
+            std::fprintf(stderr, "scene %s did not load\n", qPrintable(job.scene));
+            for (const QQmlError &error : view_->errors())
+                std::fprintf(stderr, "  %s\n", qPrintable(error.toString()));
+            for (const QQmlError &error : view_->errors())
+                std::fprintf(stderr, "  %s\n", qPrintable(error.toString()));
+            ++failures_;
+            QTimer::singleShot(0, this, [this] { next(); });
+            return;
+        }
+        view_->show();
+        QTimer::singleShot(700, this, [this, job] { grab(job); });
+    }
+
+private:
+    void grab(const Job &job) {
+        const QImage image = view_->grabWindow();
+        const QString file =
+            QDir(outDir_).filePath(QStringLiteral("%1-%2.png").arg(job.scene, job.dark ? "dark" : "light"));
+        if (image.isNull() || !image.save(file)) {
+            std::fprintf(stderr, "could not save %s\n", qPrintable(file));
+            ++failures_;
+        } else {
+            std::printf("%s\n", qPrintable(file));
+        }
+        view_.reset();
+        next();
+    }
+
+    QString outDir_;
+    std::deque<Job> jobs_;
+    SceneFixtures fixtures_;
+    std::unique_ptr<QQuickView> view_;
+    int failures_ = 0;
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QGuiApplication app(argc, argv);
+    defaultHandler = qInstallMessageHandler(countQmlWarnings);
+    Logging::Log::setupLogging(false);
+    Styleguide::configureAppearance();
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("out"), QStringLiteral("Folder of the pictures."), QStringLiteral("dir"),
+                      QStringLiteral("scenes")});
+    parser.addOption({QStringLiteral("list"), QStringLiteral("Lists the scenes.")});
+    parser.addPositionalArgument(QStringLiteral("scene"), QStringLiteral("Scenes to render (default: all)."));
+    parser.process(app);
+    if (parser.isSet(QStringLiteral("list"))) {
+        std::printf("%s\n", qPrintable(allScenes.join(QLatin1Char('\n'))));
+        return 0;
+    }
+    const QStringList scenes =
+        parser.positionalArguments().isEmpty() ? allScenes : parser.positionalArguments();
+    for (const QString &scene : scenes)
+        if (!allScenes.contains(scene)) {
+            std::fprintf(stderr, "unknown scene %s\n", qPrintable(scene));
+            return 2;
+        }
+    const QString outDir = parser.value(QStringLiteral("out"));
+    if (!QDir().mkpath(outDir)) {
+        std::fprintf(stderr, "cannot make %s\n", qPrintable(outDir));
+        return 2;
+    }
+
+    std::deque<Job> jobs;
+    for (const QString &scene : scenes)
+        for (const bool dark : {false, true})
+            jobs.push_back({scene, dark});
+    SceneRenderer renderer(outDir, std::move(jobs));
+    QTimer::singleShot(0, &renderer, [&renderer] { renderer.next(); });
+    return app.exec();
+}
