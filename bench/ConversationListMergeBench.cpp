@@ -4,6 +4,7 @@
 #include "API/API.h"
 #include "Logging/Log.h"
 #include "Platform/Config/DeploymentConfig.h"
+#include "Platform/Memory/AllocatorSetup.h"
 #include "Support/FakeRequestMaker.h"
 #include "Support/FakeTokenProvider.h"
 #include "Tarvik/ConversationRepository.h"
@@ -109,6 +110,7 @@ BENCHMARK(mergeFirstPage)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char **argv) {
+    Platform::setUpAllocator();
     QCoreApplication app(argc, argv);
     Logging::Log::setupLogging(false);
     benchmark::Initialize(&argc, argv);
