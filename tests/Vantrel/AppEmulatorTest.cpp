@@ -164,6 +164,25 @@ struct App {
     }
 };
 
+class RecordingMonitor final : public Platform::Monitoring::RumMonitor {
+public:
+    QList<Platform::Monitoring::ResourceTiming> resources;
+    bool isReal() const override { return true; }
+    void addFeatureFlagEvaluation(const QString &, const QJsonValue &) override {}
+    void addResource(const Platform::Monitoring::ResourceTiming &timing) override {
+        resources.append(timing);
+    }
+};
+
+QCoro::Task<void> requestIgnoringFailure(std::shared_ptr<API::RequestMakerType> maker, QUrl url) {
+    API::Request request;
+    request.url = url;
+    try {
+        co_await maker->makeDataRequest(request);
+    } catch (const std::exception &) {
+    }
+}
+
 QStringList jsonFiles(const QString &folder) {
     return QDir(folder).entryList({QStringLiteral("*.json")}, QDir::Files);
 }
@@ -240,6 +259,29 @@ private slots:
         const auto checks = app.server.requests(QStringLiteral("accountCheck"));
         QVERIFY(!checks.isEmpty());
         QVERIFY(checks.last().header("Authorization").startsWith("Bearer "));
+    }
+
+    // Each request of the backend client reaches real-user monitoring with its outcome.
+    void requestsAreMonitoredResources() {
+        Emulator::Server server;
+        const auto monitor = std::make_shared<RecordingMonitor>();
+        const auto network = API::makeNetworkAccessManager();
+        const auto maker = std::make_shared<Vantrel::MonitoredRequestMaker>(
+            std::make_shared<API::RequestMaker>(network), std::make_shared<Platform::SystemClock>(),
+            [monitor] { return monitor; });
+        const QUrl me(server.backendBaseUrl().toString() + "/me");
+        awaitTask(requestIgnoringFailure(maker, me));
+        // Nothing listens there: no answer at all.
+        QUrl closed = server.origin();
+        closed.setPort(1);
+        awaitTask(requestIgnoringFailure(maker, closed));
+        QCOMPARE(monitor->resources.size(), 2);
+        QCOMPARE(monitor->resources[0].url, me);
+        QCOMPARE(monitor->resources[0].method, QStringLiteral("GET"));
+        QCOMPARE(monitor->resources[0].statusCode, 401);
+        QVERIFY(!monitor->resources[0].error);
+        QCOMPARE(monitor->resources[1].statusCode, 0);
+        QVERIFY(monitor->resources[1].error);
     }
 
     void firstLaunchClearsStoredCredentials() {
