@@ -292,6 +292,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), 5000);
         QVERIFY(!app.hasCredentials());
         QVERIFY(!app.settings()->firstLaunch());
+        // A new installation has nothing to migrate; the stamp is stored all the same.
+        QCOMPARE(app.settings()->mostRecentMigration(), 1670346675);
         QCOMPARE(app.texts("loggedOut"), QStringList({"loggedOut", "Log in"}));
         app.picture("logged-out");
     }

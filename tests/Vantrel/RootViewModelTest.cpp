@@ -116,12 +116,17 @@ private slots:
         f.appear(Kind::loggedOut);
         const QPointer<Vantrel::LoginViewModel> login = f.root.loginViewModel();
         QVERIFY(login);
+        f.session->loginFails = true;
+        login->logIn();
+        QTRY_VERIFY_WITH_TIMEOUT(!login->isLoggingIn(), 2000);
+        QCOMPARE(login->failureMessage(), QStringLiteral("The login did not work. Please try again."));
         f.session->tokenAnswers.clear();
         f.session->state.set(AuthState::noToken());
         f.settings->setPreferredColorScheme(Settings::ColorSchemeSetting::dark);
         QTRY_COMPARE_WITH_TIMEOUT(f.root.preferredColorScheme(), RootViewModel::Dark, 2000);
         QTest::qWait(20);
         QCOMPARE(f.root.loginViewModel(), login.data());
+        QCOMPARE(login->failureMessage(), QStringLiteral("The login did not work. Please try again."));
 
         f.session->state.set(AuthState::token(tokenFor("user-1")));
         QTRY_COMPARE_WITH_TIMEOUT(f.root.screen(), RootViewModel::LoggedIn, 2000);

@@ -57,7 +57,11 @@ public:
         tokenAnswers.pop_front();
         return answer();
     }
+    // Whether login() fails as a web login that went wrong.
+    bool loginFails = false;
     QCoro::Task<QString> login(Auth::LoginConnection) override {
+        if (loginFails)
+            throw Auth::AuthError(Auth::AuthError::Kind::webAuthFailed);
         co_return tokenFor(QStringLiteral("user-1"));
     }
     QCoro::Task<void> logout() override {
