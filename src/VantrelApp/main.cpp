@@ -152,8 +152,12 @@ int main(int argc, char **argv) {
     };
     Platform::OpenUrlHandler handler(handlerOptions);
     if (arguments.exitOnScreen.isEmpty() &&
-        handler.start(arguments.url) == Platform::OpenUrlHandler::Role::forwarded)
+        handler.start(arguments.url) == Platform::OpenUrlHandler::Role::forwarded) {
+        // This process ends before logging is set up: what it dropped is told here.
+        for (const QString &message : std::as_const(launchMessages))
+            std::fprintf(stderr, "vantrel: %s\n", qPrintable(message));
         return 0;
+    }
 
     Vantrel::ProcessFacades facades(deployment);
     Vantrel::setUpFacades(facades);
