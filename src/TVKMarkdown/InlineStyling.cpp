@@ -140,9 +140,11 @@ std::optional<QUrl> urlFrom(const QString &destination) {
         return std::nullopt;
     const auto encodedAt = [&destination](qsizetype i) {
         const QChar c = destination.at(i);
+        if (c != QLatin1Char('%'))
+            return isEncodedInHref(c.unicode());
         const bool startsEscape = i + 2 < destination.size() && isHexDigit(destination.at(i + 1)) &&
                                   isHexDigit(destination.at(i + 2));
-        return isEncodedInHref(c.unicode()) || (c == QLatin1Char('%') && !startsEscape);
+        return !startsEscape;
     };
     qsizetype first = 0;
     while (first < destination.size() && !encodedAt(first))

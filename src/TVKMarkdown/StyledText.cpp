@@ -204,30 +204,41 @@ void StyledText::prepend(QStringView text, const SharedAttributes &attributes) {
 }
 
 void StyledText::transformAttributes(const std::function<void(TextAttributes &)> &fn) {
-    const StyledText old = std::move(*this);
-    *this = StyledText();
-    open_.text.reserve(old.length());
     // Runs that shared their attributes before share the transformed ones too. A text has few kinds
     // of runs: the first eight are remembered, in place.
     std::array<std::pair<const TextAttributes *, SharedAttributes>, 8> done;
     size_t doneCount = 0;
-    old.forEachRun([&](QStringView text, const SharedAttributes &attributes) {
-        const SharedAttributes *changed = nullptr;
-        for (size_t i = 0; i < doneCount && !changed; ++i) {
+    const auto transformed = [&](const SharedAttributes &attributes) {
+        for (size_t i = 0; i < doneCount; ++i) {
             if (done[i].first == attributes.get())
-                changed = &done[i].second;
-        }
-        if (changed) {
-            append(text, *changed);
-            return;
+                return done[i].second;
         }
         TextAttributes copy = attributes ? *attributes : TextAttributes{};
         fn(copy);
         auto made = std::make_shared<const TextAttributes>(std::move(copy));
-        append(text, made);
         if (doneCount < done.size())
-            done[doneCount++] = {attributes.get(), std::move(made)};
-    });
+            done[doneCount++] = {attributes.get(), made};
+        return made;
+    };
+    if (chunks_.isEmpty()) {
+        // The characters stay as they are, still shared with any copy: only the runs are made anew.
+        QList<Span> spans;
+        spans.reserve(open_.spans.size());
+        for (const Span &span : std::as_const(open_.spans)) {
+            SharedAttributes changed = transformed(span.attributes);
+            if (!spans.isEmpty() && sameAttributes(spans.last().attributes, changed))
+                spans.last().length += span.length;
+            else
+                spans.append(Span{span.length, std::move(changed)});
+        }
+        open_.spans = std::move(spans);
+        return;
+    }
+    const StyledText old = std::move(*this);
+    *this = StyledText();
+    open_.text.reserve(old.length());
+    old.forEachRun(
+        [&](QStringView text, const SharedAttributes &attributes) { append(text, transformed(attributes)); });
 }
 
 template <typename Leaf>

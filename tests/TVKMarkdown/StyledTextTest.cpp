@@ -82,6 +82,40 @@ private slots:
         }
     }
 
+    // Restyling changes the attributes of every run and nothing else, whether the text lies in one
+    // piece or in shared chunks; runs that shared attributes share the new ones, and a copy taken
+    // before keeps the old.
+    void restylingChangesOnlyTheAttributes_data() {
+        QTest::addColumn<bool>("sealed");
+        QTest::newRow("in one piece") << false;
+        QTest::newRow("in shared chunks") << true;
+    }
+    void restylingChangesOnlyTheAttributes() {
+        QFETCH(bool, sealed);
+        const SharedAttributes even = attributes(0), odd = attributes(1);
+        StyledText text;
+        for (int n = 0; n < 40; ++n) {
+            text.append(QString::number(n % 10), n % 2 ? odd : even);
+            if (sealed && n % 7 == 6)
+                text.seal();
+        }
+        const StyledText before = text;
+        int made = 0;
+        text.transformAttributes([&made](TextAttributes &a) {
+            ++made;
+            a.listDepth = *a.listDepth + 10;
+        });
+        QCOMPARE(made, 2);
+        QCOMPARE(text.plainText(), before.plainText());
+        const QList<TextRun> runs = text.runs(), old = before.runs();
+        QCOMPARE(runs.size(), 40);
+        for (qsizetype n = 0; n < runs.size(); ++n) {
+            QCOMPARE(runs.at(n).attributes->listDepth, n % 2 + 10);
+            QCOMPARE(runs.at(n).attributes, runs.at(n % 2).attributes);
+            QCOMPARE(old.at(n).attributes->listDepth, n % 2);
+        }
+    }
+
     void trimmingAndPrependingAtChunkEdges() {
         StyledText text;
         text.append(QStringLiteral("\n\n"), attributes(0));
