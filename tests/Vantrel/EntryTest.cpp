@@ -1,8 +1,10 @@
 // The start of the process and the URLs handed to it: the set-up order of the process-wide facades
 // (with the cached start-up switches missing, on or off), the core's set-up, and where each URL goes.
+#include "Support/Await.h"
 #include "Support/RecordingLogger.h"
 #include "Support/TestMain.h"
 #include "Vantrel/AppSession.h"
+#include "Vantrel/LoginPresenters.h"
 #include "Vantrel/OpenUrlRouter.h"
 #include "Vantrel/Startup.h"
 
@@ -184,6 +186,36 @@ private slots:
             router.handle(QUrl(url));
             QCOMPARE(newThreads, 2);
         }
+    }
+
+    // Without a browser the login page's address is printed; the login page ends when the login no
+    // longer needs it (cancelled) or when the user gives up (normally).
+    void browserPresenterPrintsTheAddressWithoutABrowser() {
+        std::FILE *out = std::tmpfile();
+        QList<QUrl> opened;
+        bool browser = false;
+        Vantrel::BrowserLoginPresenter presenter(
+            [&](const QUrl &url) {
+                opened.append(url);
+                return browser;
+            },
+            out);
+        const QUrl page("http://127.0.0.1:47110/authorize?client_id=x&state=y");
+        std::stop_source stop;
+        QCoro::Task<void> login = presenter.presentLogin(page, stop.get_token());
+        QCOMPARE(opened, QList{page});
+        QCOMPARE(printed(out), "No browser opened. To sign in, open this address in a browser:\n" +
+                                   page.toEncoded() + "\n");
+        stop.request_stop();
+        QVERIFY_THROWS_EXCEPTION(Platform::CancelledError, TestSupport::awaitTask(std::move(login)));
+
+        browser = true;
+        QCoro::Task<void> again = presenter.presentLogin(page, {});
+        presenter.giveUp();
+        TestSupport::awaitTask(std::move(again));
+        QCOMPARE(opened.size(), 2);
+        QCOMPARE(printed(out).count("No browser opened"), 1);
+        std::fclose(out);
     }
 };
 
