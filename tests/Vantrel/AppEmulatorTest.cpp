@@ -361,6 +361,23 @@ private slots:
         QVERIFY(!app.hasCredentials());
     }
 
+    // A login the service refuses leaves the logged-out screen with its alert, until dismissed.
+    void refusedLoginShowsTheAlert() {
+        App app;
+        app.settings()->setFirstLaunch(false);
+        app.server.updateKnobs(
+            [](Emulator::Knobs &knobs) { knobs.identity.authorizeError = "access_denied"; });
+        app.show();
+        QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), 5000);
+        app.root().loginViewModel()->logIn();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            app.texts("loggedOut"),
+            QStringList({"loggedOut", "Log in", "The login did not work. Please try again.", "OK"}), 10000);
+        app.picture("login-failed");
+        app.root().loginViewModel()->dismissFailure();
+        QTRY_COMPARE_WITH_TIMEOUT(app.texts("loggedOut"), QStringList({"loggedOut", "Log in"}), 2000);
+    }
+
     void onboardingWithoutUser() {
         App app;
         app.settings()->setFirstLaunch(false);

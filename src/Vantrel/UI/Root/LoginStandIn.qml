@@ -35,6 +35,7 @@ StandInScreen {
                 text: screen.viewModel.failureMessage
                 textFormat: Text.PlainText
                 color: Colors.foreground(screen.dark)
+                font.pixelSize: 15
                 wrapMode: Text.Wrap
             }
             ShellButton {
