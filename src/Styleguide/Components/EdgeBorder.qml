@@ -6,7 +6,8 @@ import QtQuick
 Item {
     id: root
 
-    enum Edge { Top, Leading, Bottom, Trailing }
+    // Named apart from Item's own Top, Bottom...: an item's enums shadow those of a QML file.
+    enum Edge { TopEdge, LeadingEdge, BottomEdge, TrailingEdge }
     property real borderWidth: 1
     property var edges: []
     property color color: "black"
@@ -15,10 +16,10 @@ Item {
     function stripFor(edge, width, height) {
         const w = root.borderWidth
         switch (edge) {
-        case EdgeBorder.Top: return Qt.rect(0, 0, width, w)
-        case EdgeBorder.Leading: return Qt.rect(0, 0, w, height)
-        case EdgeBorder.Bottom: return Qt.rect(0, height - w, width, w)
-        case EdgeBorder.Trailing: return Qt.rect(width - w, 0, w, height)
+        case EdgeBorder.TopEdge: return Qt.rect(0, 0, width, w)
+        case EdgeBorder.LeadingEdge: return Qt.rect(0, 0, w, height)
+        case EdgeBorder.BottomEdge: return Qt.rect(0, height - w, width, w)
+        case EdgeBorder.TrailingEdge: return Qt.rect(width - w, 0, w, height)
         }
         return Qt.rect(0, 0, 0, 0)
     }

@@ -6,7 +6,8 @@ import QtQuick.Shapes
 Shape {
     id: root
 
-    enum Corner { TopLeft = 1, TopRight = 2, BottomLeft = 4, BottomRight = 8, AllCorners = 15 }
+    // Named apart from Item's own TopLeft...: an item's enums shadow those of a QML file.
+    enum Corner { TopLeftCorner = 1, TopRightCorner = 2, BottomLeftCorner = 4, BottomRightCorner = 8, AllCorners = 15 }
     property real radius: 0
     property int corners: 0
     property color color: "black"
@@ -16,8 +17,8 @@ Shape {
     }
     // The outline, clockwise from the top left.
     function outline(w, h) {
-        const tl = radiusAt(RoundedCornerShape.TopLeft), tr = radiusAt(RoundedCornerShape.TopRight)
-        const br = radiusAt(RoundedCornerShape.BottomRight), bl = radiusAt(RoundedCornerShape.BottomLeft)
+        const tl = radiusAt(RoundedCornerShape.TopLeftCorner), tr = radiusAt(RoundedCornerShape.TopRightCorner)
+        const br = radiusAt(RoundedCornerShape.BottomRightCorner), bl = radiusAt(RoundedCornerShape.BottomLeftCorner)
         const arc = r => `a${r} ${r} 0 0 1 `
         return `M${tl} 0H${w - tr}` + (tr ? arc(tr) + `${tr} ${tr}` : "")
              + `V${h - br}` + (br ? arc(br) + `${-br} ${br}` : "")

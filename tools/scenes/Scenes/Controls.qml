@@ -115,13 +115,13 @@ Rectangle {
                         width: 60
                         height: 32
                         color: Scheme.colors.backgroundCode
-                        EdgeBorder { borderWidth: 2; edges: [EdgeBorder.Bottom, EdgeBorder.Leading]; color: Scheme.colors.accentColor }
+                        EdgeBorder { borderWidth: 2; edges: [EdgeBorder.BottomEdge, EdgeBorder.LeadingEdge]; color: Scheme.colors.accentColor }
                     }
                     RoundedCornerShape {
                         width: 60
                         height: 32
                         radius: 12
-                        corners: RoundedCornerShape.TopLeft | RoundedCornerShape.BottomRight
+                        corners: RoundedCornerShape.TopLeftCorner | RoundedCornerShape.BottomRightCorner
                         color: Brand.colors.orange
                     }
                     Item {

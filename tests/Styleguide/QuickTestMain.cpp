@@ -1,0 +1,90 @@
+// The runner of the design system's QML tests (qml/tst_*.qml). The fixture singleton (import
+// StyleguideTest) gives the tests a manual clock for the async buttons and segmented-control
+// supports over the real haptic engine on a recording backend, in the two sizes.
+#include "Platform/Async/Clock.h"
+#include "Platform/Device/FakeDevice.h"
+#include "Platform/Haptics/RecordingHapticsBackend.h"
+#include "Settings/UserDefaultsSettings.h"
+#include "Styleguide/AsyncButtonModel.h"
+#include "Styleguide/SegmentedControlSupport.h"
+#include "Support/TestMain.h"
+#include "Vantrel/Haptics/HapticEngine.h"
+
+#include <QQmlEngine>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
+
+Q_IMPORT_QML_PLUGIN(StyleguidePlugin)
+
+namespace {
+
+class Fixture final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(Styleguide::SegmentedControlSupport *segmentedControl READ segmentedControl CONSTANT)
+    Q_PROPERTY(
+        Styleguide::SegmentedControlSupport *compactSegmentedControl READ compactSegmentedControl CONSTANT)
+
+public:
+    Fixture() {
+        Styleguide::AsyncButtonModel::setClock(clock_);
+        Vantrel::HapticEngine::Dependencies d;
+        d.backend = backend_;
+        d.powerStateObserver = std::make_shared<Vantrel::PowerStateObserver>(
+            std::make_shared<Platform::Device::FakePowerSource>(), clock_);
+        d.settings = settings(QStringLiteral("regular"));
+        d.asyncEngineDisabled = [] { return true; };
+        d.applicationActive = [] { return true; };
+        const auto engine = std::make_shared<Vantrel::HapticEngine>(d);
+        regular_ = new Styleguide::SegmentedControlSupport(engine, d.settings, this);
+        const auto compactSettings = settings(QStringLiteral("compact"));
+        compactSettings->setExperimentalInterfaceEnabled(true);
+        compact_ = new Styleguide::SegmentedControlSupport(engine, compactSettings, this);
+    }
+
+    Styleguide::SegmentedControlSupport *segmentedControl() const { return regular_; }
+    Styleguide::SegmentedControlSupport *compactSegmentedControl() const { return compact_; }
+
+    // Moves the async buttons' time on; due waits resume on later turns of the event loop.
+    Q_INVOKABLE void advance(int milliseconds) { clock_->advance(std::chrono::milliseconds(milliseconds)); }
+    // What the haptic hardware was asked to do since the last clear.
+    Q_INVOKABLE QStringList haptics() const { return backend_->calls(); }
+    Q_INVOKABLE void clearHaptics() { backend_->clear(); }
+
+private:
+    std::shared_ptr<Settings::UserDefaultsSettings> settings(const QString &suite) {
+        return std::make_shared<Settings::UserDefaultsSettings>(
+            std::make_shared<Platform::KeyValueStore>(suite, folder_.path()), *clock_);
+    }
+
+    QTemporaryDir folder_;
+    std::shared_ptr<Platform::ManualClock> clock_ = std::make_shared<Platform::ManualClock>();
+    std::shared_ptr<Platform::Haptics::RecordingHapticsBackend> backend_ =
+        std::make_shared<Platform::Haptics::RecordingHapticsBackend>();
+    Styleguide::SegmentedControlSupport *regular_;
+    Styleguide::SegmentedControlSupport *compact_;
+};
+
+} // namespace
+
+class Setup : public QObject {
+    Q_OBJECT
+
+public:
+    // Before the application object: a private home for the preferences.
+    Setup() { TestSupport::prepareEnvironment(); }
+
+public slots:
+    void applicationAvailable() {
+        TestSupport::prepareApplication();
+        fixture_ = std::make_unique<Fixture>();
+        qmlRegisterSingletonInstance("StyleguideTest", 1, 0, "Fixture", fixture_.get());
+    }
+    void cleanupTestCase() { fixture_.reset(); }
+
+private:
+    std::unique_ptr<Fixture> fixture_;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(StyleguideQuickTest, Setup)
+#include "QuickTestMain.moc"

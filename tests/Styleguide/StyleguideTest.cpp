@@ -1,0 +1,468 @@
+// The design system's values and rules: the brand lists and pairings, colours from hex numbers, the
+// gradient as views draw it, named colours, the type scale times the user's text scale, the mapped
+// families, the appearance's scheme (choice, system, forced dark), the setting's icon, symbols and
+// vectors, the keyboard readers, and the segmented control's size following the preference.
+#include "Platform/Haptics/HapticEngineType.h"
+#include "Settings/UserDefaultsSettings.h"
+#include "Styleguide/Appearance.h"
+#include "Styleguide/BrandColors.h"
+#include "Styleguide/Fonts.h"
+#include "Styleguide/Keyboard.h"
+#include "Styleguide/KitPalette.h"
+#include "Styleguide/Sample.h"
+#include "Styleguide/SegmentedControlSupport.h"
+#include "Styleguide/Symbols.h"
+#include "Styleguide/TypeScale.h"
+#include "Styleguide/Typography.h"
+#include "Support/TestMain.h"
+
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <set>
+
+using namespace Styleguide;
+using Settings::ColorSchemeSetting;
+
+Q_DECLARE_METATYPE(Styleguide::KitColor)
+Q_DECLARE_METATYPE(Styleguide::TextStyle)
+Q_DECLARE_METATYPE(Styleguide::Appearance::ColorScheme)
+Q_DECLARE_METATYPE(Settings::ColorSchemeSetting)
+Q_DECLARE_METATYPE(QList<Styleguide::GradientStop>)
+
+namespace {
+
+bool near(double a, double b) {
+    return std::abs(a - b) < 1e-9;
+}
+
+bool near(const KitColor &a, const KitColor &b) {
+    return near(a.red, b.red) && near(a.green, b.green) && near(a.blue, b.blue) && near(a.opacity, b.opacity);
+}
+
+QString describe(const KitColor &c) {
+    return QStringLiteral("(%1, %2, %3, %4)").arg(c.red).arg(c.green).arg(c.blue).arg(c.opacity);
+}
+
+QPalette paletteWithWindow(const QColor &window) {
+    QPalette palette = QGuiApplication::palette();
+    palette.setColor(QPalette::Window, window);
+    return palette;
+}
+
+class CountingHapticEngine final : public Platform::Haptics::HapticEngineType {
+public:
+    QStringList calls;
+    bool deviceSupportsHaptics() override { return true; }
+    bool canPlayHaptics() override { return true; }
+    void prepareSoftImpact() override { calls << "prepareSoft"; }
+    void prepareMediumImpact() override { calls << "prepareMedium"; }
+    void prepareNotification() override { calls << "prepareNotification"; }
+    void softImpactOccurred() override { calls << "soft"; }
+    void mediumImpactOccurred() override { calls << "medium"; }
+    void notificationOccurred(Platform::Haptics::NotificationType) override { calls << "notification"; }
+    void playTransient(float) override { calls << "transient"; }
+    void playTypingTransient(float) override { calls << "typingTransient"; }
+};
+
+} // namespace
+
+class StyleguideTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void brandListsAndPairings() {
+        QCOMPARE(brandColors.size(), 16u);
+        const auto light = brandList(BrandTone::light);
+        const auto dark = brandList(BrandTone::dark);
+        QCOMPARE(light.size(), 9u);
+        QCOMPARE(dark.size(), 7u);
+        QCOMPARE(light.front(), QColor(255, 241, 214)); // beige first, declaration order
+        QCOMPARE(dark.back(), QColor(0, 0, 46));        // deepblue last
+        QCOMPARE(brandColor("orange"), QColor(254, 118, 0));
+        QVERIFY(!brandColor("Orange").isValid());
+
+        QCOMPARE(brandPairings.size(), 9u);
+        std::set<QString> used;
+        std::map<QString, int> foregroundUses;
+        for (const NamedPairing &pairing : brandPairings) {
+            used.insert(pairing.background);
+            used.insert(pairing.foreground);
+            ++foregroundUses[pairing.foreground];
+            QVERIFY2(pairing.pairing().background.isValid() && pairing.pairing().foreground.isValid(),
+                     pairing.name);
+        }
+        QCOMPARE(used.size(), 16u); // every brand colour in some pairing
+        QCOMPARE(foregroundUses["blue"], 2);
+        QCOMPARE(foregroundUses["pink"], 2);
+        const ColorPairing orangeBlue = brandPairings[2].pairing();
+        QCOMPARE(orangeBlue.background, QColor(254, 118, 0));
+        QCOMPARE(orangeBlue.foreground, brandColor("blue"));
+    }
+
+    void colorFromHex_data() {
+        QTest::addColumn<qint64>("hex");
+        QTest::addColumn<double>("opacity");
+        QTest::addColumn<KitColor>("expected");
+        QTest::newRow("orange") << qint64(0xFF8000) << 1.0 << KitColor{1, 128.0 / 255, 0, 1};
+        QTest::newRow("more than 24 bits") << qint64(0x1FFFFFF) << 0.5 << KitColor{1, 1, 1, 0.5};
+        QTest::newRow("minus one") << qint64(-1) << 1.0 << KitColor{1, 1, 1, 1};
+        QTest::newRow("opacity above 1 passed through")
+            << qint64(0x353740) << 1.7 << KitColor{53.0 / 255, 55.0 / 255, 64.0 / 255, 1.7};
+        QTest::newRow("negative opacity passed through") << qint64(0) << -0.2 << KitColor{0, 0, 0, -0.2};
+    }
+    void colorFromHex() {
+        QFETCH(qint64, hex);
+        QFETCH(double, opacity);
+        QFETCH(KitColor, expected);
+        const KitColor color = kitColorFromHex(hex, opacity);
+        QVERIFY2(near(color, expected), qPrintable(describe(color)));
+        QVERIFY(color.toColor().isValid()); // a view gets its opacity within 0..1
+    }
+
+    void kitPalette() {
+        QCOMPARE(kitColors.size(), 7u);
+        QCOMPARE(QLatin1String(kitColors[5].name), QLatin1String("staticBackgrounColor"));
+        QVERIFY(kitColors[3].color == kitColors[4].color);
+        QCOMPARE(kitColors[0].color.opacity, 0.9);
+    }
+
+    void gradientAsViewsDrawIt_data() {
+        QTest::addColumn<QList<GradientStop>>("stops");
+        QTest::addColumn<QList<GradientStop>>("expected");
+        const KitColor a{0.54, 0.85, 0.92, 1}, b{0.74, 0.53, 0.91, 1}, c{0.93, 0.9, 0.95, 1};
+        // At 0 the colour is 0.3/1.3 of the way from the first stop to the second; 1.0 ends it.
+        const double t = 0.3 / 1.3;
+        const KitColor atZero{0.54 + 0.2 * t, 0.85 - 0.32 * t, 0.92 - 0.01 * t, 1};
+        QTest::newRow("the brand gradient") << tarvikGradient() << QList<GradientStop>{{0, atZero}, {1, b}};
+        QTest::newRow("within range unchanged")
+            << QList<GradientStop>{{0, a}, {0.5, b}, {1, c}} << QList<GradientStop>{{0, a}, {0.5, b}, {1, c}};
+        QTest::newRow("last stop beyond 1")
+            << QList<GradientStop>{{0, a}, {2, c}}
+            << QList<GradientStop>{
+                   {0, a}, {1, {(a.red + c.red) / 2, (a.green + c.green) / 2, (a.blue + c.blue) / 2, 1}}};
+        QTest::newRow("all stops below 0: one colour")
+            << QList<GradientStop>{{-2, a}, {-1, b}} << QList<GradientStop>{{0, b}};
+    }
+    void gradientAsViewsDrawIt() {
+        QFETCH(QList<GradientStop>, stops);
+        QFETCH(QList<GradientStop>, expected);
+        const QList<GradientStop> drawn = drawableStops(stops);
+        QCOMPARE(drawn.size(), expected.size());
+        for (qsizetype i = 0; i < drawn.size(); ++i) {
+            QVERIFY2(near(drawn[i].location, expected[i].location), qPrintable(QString::number(i)));
+            QVERIFY2(near(drawn[i].color, expected[i].color), qPrintable(describe(drawn[i].color)));
+        }
+    }
+
+    void namedColorsOfEveryScheme() {
+        const QStringList names{"AppBackground",
+                                "AppForeground",
+                                "AccentColor",
+                                "LaunchImageBackground",
+                                "RoundedRectangleButtonDestructiveBackground",
+                                "SegmentedControlSelectedBackground",
+                                "BrandBackground",
+                                "BrandForeground",
+                                "BackgroundCode",
+                                "TextMessageBot",
+                                "BackgroundInputDeselected",
+                                "InputMessageBorder"};
+        const NamedColors light(false), dark(true);
+        for (const QString &name : names) {
+            QVERIFY2(namedColor(name, false).isValid() && namedColor(name, true).isValid(), qPrintable(name));
+            const QString key = namedColorKey(name.toLatin1().constData());
+            QCOMPARE(light.value(key).value<QColor>(), namedColor(name, false));
+            QCOMPARE(dark.value(key).value<QColor>(), namedColor(name, true));
+        }
+        // Text stays readable on the background of its own scheme.
+        QVERIFY(namedColor(u"AppForeground", false).lightness() < 60);
+        QVERIFY(namedColor(u"AppForeground", true).lightness() > 200);
+        QVERIFY(!namedColor(u"NoSuchColour", false).isValid());
+    }
+
+    void typeScaleTimesTextScale_data() {
+        QTest::addColumn<TextStyle>("style");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<double>("pixels");
+        QTest::addColumn<int>("weight");
+        QTest::newRow("body") << TextStyle::body << 1.0 << 17.0 << int(QFont::Normal);
+        QTest::newRow("callout") << TextStyle::callout << 1.0 << 16.0 << int(QFont::Normal);
+        QTest::newRow("subheadline") << TextStyle::subheadline << 1.0 << 15.0 << int(QFont::Normal);
+        QTest::newRow("footnote") << TextStyle::footnote << 1.0 << 13.0 << int(QFont::Normal);
+        QTest::newRow("caption1") << TextStyle::caption1 << 1.0 << 12.0 << int(QFont::Normal);
+        QTest::newRow("caption2") << TextStyle::caption2 << 1.0 << 11.0 << int(QFont::Normal);
+        QTest::newRow("headline semibold") << TextStyle::headline << 1.0 << 17.0 << int(QFont::DemiBold);
+        QTest::newRow("title1") << TextStyle::title1 << 1.0 << 28.0 << int(QFont::Normal);
+        QTest::newRow("title2") << TextStyle::title2 << 1.0 << 22.0 << int(QFont::Normal);
+        QTest::newRow("title3") << TextStyle::title3 << 1.0 << 20.0 << int(QFont::Normal);
+        QTest::newRow("body larger") << TextStyle::body << 1.5 << 25.5 << int(QFont::Normal);
+        QTest::newRow("footnote smaller") << TextStyle::footnote << 0.8 << 10.4 << int(QFont::Normal);
+    }
+    void typeScaleTimesTextScale() {
+        QFETCH(TextStyle, style);
+        QFETCH(double, scale);
+        QFETCH(double, pixels);
+        QFETCH(int, weight);
+        QCOMPARE(scaledPixelSize(style, scale), pixels);
+        QCOMPARE(int(textStyleMetrics(style).weight), weight);
+        const QFont font = scaledSystemFont(style, QFont::Bold, scale);
+        QCOMPARE(font.pixelSize(), qRound(pixels));
+        QCOMPARE(font.weight(), QFont::Bold);
+
+        Typography &typography = *Typography::shared();
+        typography.setTextScale(scale);
+        const std::map<TextStyle, double> fromQml{{TextStyle::body, typography.body()},
+                                                  {TextStyle::callout, typography.callout()},
+                                                  {TextStyle::subheadline, typography.subheadline()},
+                                                  {TextStyle::footnote, typography.footnote()},
+                                                  {TextStyle::caption1, typography.caption1()},
+                                                  {TextStyle::caption2, typography.caption2()},
+                                                  {TextStyle::headline, typography.headline()},
+                                                  {TextStyle::title1, typography.title1()},
+                                                  {TextStyle::title2, typography.title2()},
+                                                  {TextStyle::title3, typography.title3()}};
+        QCOMPARE(fromQml.at(style), pixels);
+        typography.setTextScale(1.0);
+    }
+
+    void textScaleStaysInRange() {
+        Typography &typography = *Typography::shared();
+        QSignalSpy changes(&typography, &Typography::textScaleChanged);
+        for (const double scale : {10.0, -1.0, std::nan("")}) {
+            typography.setTextScale(scale);
+            QVERIFY(typography.textScale() >= 0.5 && typography.textScale() <= 3.0);
+        }
+        QCOMPARE(typography.textScale(), 1.0); // a scale that is no number is the default
+        typography.setTextScale(1.0);
+        QCOMPARE(changes.count(), 3); // to 3, to 0.5, back to 1; the same scale again is no change
+    }
+
+    void kitFontsInMappedFamilies() {
+        QVERIFY(registerFonts());
+        QVERIFY(registerFonts()); // again, with the files already loaded
+        QCOMPARE(kitFonts.size(), 19u);
+        const auto button = kitFont(u"recordButton", 1.0);
+        QVERIFY(button);
+        QCOMPARE(button->pixelSize(), 15);
+        QCOMPARE(button->weight(), QFont::Medium);
+        QCOMPARE(kitFont(u"recordButton", 2.0)->pixelSize(), 30);
+        QCOMPARE(QFontInfo(*button).family(), mappedFamily(sansCustomFamily));
+        QCOMPARE(QFontInfo(*kitFont(u"title", 1.0)).family(), mappedFamily(serifCustomFamily));
+        QCOMPARE(kitFont(u"title", 1.0)->weight(), QFont::Normal);
+        QVERIFY(!kitFont(u"noSuchFont", 1.0));
+        QCOMPARE(mappedFamily("Helvetica"), QStringLiteral("Helvetica"));
+    }
+
+    void appearanceResolution_data() {
+        QTest::addColumn<Appearance::ColorScheme>("preferred");
+        QTest::addColumn<bool>("systemDark");
+        QTest::addColumn<bool>("forced");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("system light") << Appearance::System << false << false << false;
+        QTest::newRow("system dark") << Appearance::System << true << false << true;
+        QTest::newRow("chose light on a dark system") << Appearance::Light << true << false << false;
+        QTest::newRow("chose dark on a light system") << Appearance::Dark << false << false << true;
+        QTest::newRow("forced over a light choice") << Appearance::Light << false << true << true;
+        QTest::newRow("forced over a light system") << Appearance::System << false << true << true;
+    }
+    void appearanceResolution() {
+        QFETCH(Appearance::ColorScheme, preferred);
+        QFETCH(bool, systemDark);
+        QFETCH(bool, forced);
+        QFETCH(bool, dark);
+        QCOMPARE(resolvesDark(preferred, systemDark, forced), dark);
+
+        // The same through the process's appearance: the system's scheme from the palette.
+        Appearance &appearance = *Appearance::shared();
+        const QPalette original = QGuiApplication::palette();
+        QGuiApplication::setPalette(
+            paletteWithWindow(systemDark ? QColor(30, 30, 30) : QColor(240, 240, 240)));
+        QCOMPARE(appearance.systemDark(), systemDark);
+        appearance.setPreferredScheme(preferred);
+        const int token = forced ? appearance.requestForcedDark() : 0;
+        QCOMPARE(appearance.dark(), dark);
+        QCOMPARE(appearance.colors()->value("appBackground").value<QColor>(),
+                 namedColor(u"AppBackground", dark));
+        appearance.releaseForcedDark(token);
+        appearance.setPreferredScheme(Appearance::System);
+        QGuiApplication::setPalette(original);
+    }
+
+    void forcedDarkLastsUntilEveryRequestEnds() {
+        Appearance &appearance = *Appearance::shared();
+        appearance.setPreferredScheme(Appearance::Light);
+        QSignalSpy darkChanges(&appearance, &Appearance::darkChanged);
+        const int launch = appearance.requestForcedDark();
+        const int progress = appearance.requestForcedDark();
+        appearance.releaseForcedDark(launch);
+        QVERIFY(appearance.dark());
+        appearance.releaseForcedDark(launch); // a second release of one token does nothing
+        QVERIFY(appearance.dark());
+        appearance.releaseForcedDark(progress);
+        QVERIFY(!appearance.dark());
+        QCOMPARE(darkChanges.count(), 2);
+        appearance.setPreferredScheme(Appearance::System);
+    }
+
+    void preferenceMapsToAppearance_data() {
+        QTest::addColumn<ColorSchemeSetting>("setting");
+        QTest::addColumn<Appearance::ColorScheme>("scheme");
+        QTest::addColumn<QString>("iconOnLight");
+        QTest::addColumn<QString>("iconOnDark");
+        QTest::newRow("system") << ColorSchemeSetting::system << Appearance::System << "sun.min.fill"
+                                << "moon.fill";
+        QTest::newRow("dark") << ColorSchemeSetting::dark << Appearance::Dark << "moon.fill"
+                              << "moon.fill";
+        QTest::newRow("light") << ColorSchemeSetting::light << Appearance::Light << "sun.min.fill"
+                               << "sun.min.fill";
+    }
+    void preferenceMapsToAppearance() {
+        QFETCH(ColorSchemeSetting, setting);
+        QFETCH(Appearance::ColorScheme, scheme);
+        QFETCH(QString, iconOnLight);
+        QFETCH(QString, iconOnDark);
+        QCOMPARE(colorSchemeFor(setting), scheme);
+        QCOMPARE(colorSchemeIconName(setting, false), iconOnLight);
+        QCOMPARE(colorSchemeIconName(setting, true), iconOnDark);
+    }
+
+    void everySymbolNameDraws() {
+        Symbols *symbols = Symbols::create(nullptr, nullptr);
+        const QStringList names = knownSymbolNames();
+        QVERIFY(names.contains("xmark.circle.fill") && names.contains("moon.fill") &&
+                names.contains("sun.min.fill"));
+        for (const QString &name : names) {
+            const QVariantMap symbol = symbols->symbol(name);
+            QVERIFY2(!symbol.value("paths").toList().isEmpty(), qPrintable(name));
+            QVERIFY2(symbol.value("paths").toList().size() <= 3, qPrintable(name)); // what the view draws
+            QCOMPARE(symbol.value("width").toDouble(), 16.0);
+        }
+        QCOMPARE(symbols->symbol("12.circle.fill").value("number").toInt(), 12);
+        QVERIFY(symbols->symbol("no.such.symbol").isEmpty());
+        QVERIFY(!symbols->logo().value("paths").toList().isEmpty());
+        delete symbols;
+    }
+
+    void circledNumbers_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("number"); // -1: none
+        QTest::newRow("3") << "3.circle.fill" << 3;
+        QTest::newRow("0") << "0.circle.fill" << 0;
+        QTest::newRow("50") << "50.circle.fill" << 50;
+        QTest::newRow("51") << "51.circle.fill" << -1;
+        QTest::newRow("not filled") << "3.circle" << -1;
+        QTest::newRow("three digits") << "100.circle.fill" << -1;
+        QTest::newRow("sign") << "-1.circle.fill" << -1;
+    }
+    void circledNumbers() {
+        QFETCH(QString, name);
+        QFETCH(int, number);
+        QCOMPARE(circledNumber(name).value_or(-1), number);
+    }
+
+    void vectorFiles_data() {
+        QTest::addColumn<QByteArray>("svg");
+        QTest::addColumn<int>("paths"); // -1: does not parse
+        QTest::addColumn<bool>("firstEvenOdd");
+        const QByteArray open = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16">)";
+        QTest::newRow("two paths") << open + R"(<path d="M0 0h1v1z"/><path d="M2 2h1v1z"/></svg>)" << 2
+                                   << false;
+        QTest::newRow("even-odd") << open + R"(<path fill-rule="evenodd" d="M0 0h1v1z"/></svg>)" << 1 << true;
+        QTest::newRow("circle") << open + R"(<circle cx="8" cy="8" r="8"/></svg>)" << 1 << false;
+        QTest::newRow("no view box") << QByteArray(R"(<svg><path d="M0 0h1v1z"/></svg>)") << -1 << false;
+        QTest::newRow("nothing drawn") << open + "</svg>" << -1 << false;
+        QTest::newRow("broken") << open + R"(<path d="M0 0")" << -1 << false;
+    }
+    void vectorFiles() {
+        QFETCH(QByteArray, svg);
+        QFETCH(int, paths);
+        QFETCH(bool, firstEvenOdd);
+        const auto shape = parseVectorShape(svg);
+        QCOMPARE(shape ? int(shape->paths.size()) : -1, paths);
+        if (shape)
+            QCOMPARE(shape->paths.first().evenOdd, firstEvenOdd);
+    }
+
+    void keyboardReaders_data() {
+        QTest::addColumn<QVariantMap>("info");
+        QTest::addColumn<QVariant>("isLocal");
+        QTest::addColumn<QVariant>("frame");
+        QTest::addColumn<QVariant>("duration");
+        QTest::addColumn<QVariant>("curve");
+        const QRectF frame(0, 500, 390, 344);
+        QTest::newRow("all present") << QVariantMap{{"isLocal", 1},
+                                                    {"frameEnd", frame},
+                                                    {"animationDuration", 0.25},
+                                                    {"animationCurve", 7}}
+                                     << QVariant(true) << QVariant(frame) << QVariant(0.25) << QVariant(7ull);
+        QTest::newRow("none present")
+            << QVariantMap{} << QVariant() << QVariant() << QVariant() << QVariant();
+        QTest::newRow("wrong kinds") << QVariantMap{{"isLocal", "yes"},
+                                                    {"frameEnd", "0 0 1 1"},
+                                                    {"animationDuration", "0.25"},
+                                                    {"animationCurve", -1}}
+                                     << QVariant() << QVariant() << QVariant() << QVariant();
+        QTest::newRow("zero is not local") << QVariantMap{{"isLocal", 0}, {"animationCurve", 2.5}}
+                                           << QVariant(false) << QVariant() << QVariant() << QVariant();
+    }
+    void keyboardReaders() {
+        QFETCH(QVariantMap, info);
+        QFETCH(QVariant, isLocal);
+        QFETCH(QVariant, frame);
+        QFETCH(QVariant, duration);
+        QFETCH(QVariant, curve);
+        const auto toVariant = [](const auto &optional) {
+            return optional ? QVariant::fromValue(*optional) : QVariant();
+        };
+        QCOMPARE(toVariant(keyboardIsLocal(info)), isLocal);
+        QCOMPARE(toVariant(keyboardFrameEnd(info)), frame);
+        QCOMPARE(toVariant(keyboardAnimationDuration(info)), duration);
+        QCOMPARE(toVariant(keyboardAnimationCurve(info)), curve);
+    }
+
+    void keyboardSourceSendsWhatItIsFed() {
+        KeyboardSource source;
+        std::vector<KeyboardEvent> events;
+        const auto subscription = source.events().subscribe(
+            &source, [&events](const KeyboardEvent &event) { events.push_back(event); });
+        source.send({true, {{"frameEnd", QRectF(0, 500, 390, 344)}}});
+        source.send({false, {}});
+        QTRY_COMPARE_WITH_TIMEOUT(events.size(), 2u, 1000);
+        QVERIFY(events[0].showing);
+        QCOMPARE(keyboardFrameEnd(events[0].userInfo), QRectF(0, 500, 390, 344));
+        QVERIFY(!events[1].showing);
+    }
+
+    void samplesOfOneLevelAreTwoBars() {
+        const Sample a = Sample::make(0.5f), b = Sample::make(0.5f);
+        QVERIFY(a.id != b.id);
+        QCOMPARE(a.toVariant().value("value").toFloat(), 0.5f);
+    }
+
+    void segmentedControlFollowsThePreference() {
+        QTemporaryDir folder;
+        Platform::SystemClock clock;
+        const auto settings = std::make_shared<Settings::UserDefaultsSettings>(
+            std::make_shared<Platform::KeyValueStore>(QStringLiteral("standard"), folder.path()), clock);
+        const auto haptics = std::make_shared<CountingHapticEngine>();
+        SegmentedControlSupport support(haptics, settings);
+        QSignalSpy compactChanges(&support, &SegmentedControlSupport::compactChanged);
+        QVERIFY(!support.compact());
+        settings->setExperimentalInterfaceEnabled(true);
+        QTRY_VERIFY_WITH_TIMEOUT(support.compact(), 1000);
+        settings->setHistoryEnabled(false); // another preference: no change
+        settings->setExperimentalInterfaceEnabled(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!support.compact(), 1000);
+        QCOMPARE(compactChanges.count(), 2);
+
+        support.playSelection();
+        QCOMPARE(haptics->calls, (QStringList{"medium", "prepareMedium"}));
+    }
+};
+
+VANTREL_GUI_TEST_MAIN(StyleguideTest)
+#include "StyleguideTest.moc"
