@@ -213,6 +213,7 @@ private slots:
     void textThatIsNotExactlyOneValueIsRefused_data() {
         QTest::addColumn<QByteArray>("text");
         QTest::newRow("empty") << QByteArray("");
+        QTest::newRow("no bytes at all") << QByteArray();
         QTest::newRow("blank") << QByteArray("  \n");
         QTest::newRow("two scalars") << QByteArray("1, 2");
         QTest::newRow("closes the wrapper") << QByteArray("1], [2");
@@ -222,9 +223,13 @@ private slots:
     }
     void textThatIsNotExactlyOneValueIsRefused() {
         QFETCH(QByteArray, text);
-        const auto error = decodingError([&] { JsonDocument::parse(text); });
-        QCOMPARE(error.kind(), DecodingError::Kind::dataCorrupted);
-        QVERIFY(error.debugDescription().startsWith(QStringLiteral("The given data was not valid JSON.")));
+        // Qt's parser alone, and the shared decoder that reads with simdjson first.
+        for (const auto &error : {decodingError([&] { JsonDocument::parse(text); }),
+                                  decodingError([&] { apiDecoder.decode<QString>(text); })}) {
+            QCOMPARE(error.kind(), DecodingError::Kind::dataCorrupted);
+            QVERIFY(
+                error.debugDescription().startsWith(QStringLiteral("The given data was not valid JSON.")));
+        }
     }
 
     void datesAreReadInEveryAcceptedForm_data() {

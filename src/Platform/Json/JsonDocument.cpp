@@ -198,7 +198,9 @@ void read(QByteArrayView text, Reader reader, void *context) {
     std::optional<simdjson::dom::parser> own;
     simdjson::dom::parser &parser = ownParser ? own.emplace() : shared.parser;
     simdjson::dom::element root;
-    if (parser.parse(text.data(), std::size_t(text.size())).get(root) != simdjson::SUCCESS ||
+    // An empty text is no JSON either way (and simdjson would copy from its null pointer).
+    if (text.isEmpty() ||
+        parser.parse(text.data(), std::size_t(text.size())).get(root) != simdjson::SUCCESS ||
         hasRealZero(root)) {
         readValue(parse(QByteArray::fromRawData(text.data(), text.size())), reader, context);
         return;
