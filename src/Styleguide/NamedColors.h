@@ -16,7 +16,7 @@ struct NamedColor {
     QRgb dark;
 };
 
-inline constexpr std::array<NamedColor, 18> namedColors{{
+inline constexpr std::array<NamedColor, 19> namedColors{{
     // The colours of the asset catalogue.
     {"AppBackground", 0xFFFFFFFF, 0xFF0E0E11},
     {"AppForeground", 0xFF111114, 0xFFF2F2F5},
@@ -34,6 +34,8 @@ inline constexpr std::array<NamedColor, 18> namedColors{{
     {"Label", 0xFF000000, 0xFFFFFFFF},
     {"SecondaryLabel", 0x993C3C43, 0x99EBEBF5},
     {"SystemBackground", 0xFFFFFFFF, 0xFF000000},
+    // Alerts and sheets, lifted off the dark background.
+    {"ElevatedBackground", 0xFFFFFFFF, 0xFF1E1E22},
     {"SystemRed", 0xFFE5352B, 0xFFFF5A4F},
     {"SystemGray", 0xFF8E8E93, 0xFF8E8E93},
     {"UltraThinMaterial", 0x66E6E6EB, 0x662C2C33},

@@ -28,7 +28,8 @@ Q_IMPORT_QML_PLUGIN(StyleguidePlugin)
 namespace {
 
 const QStringList allScenes{QStringLiteral("Swatches"), QStringLiteral("TypeScale"),
-                            QStringLiteral("Controls"), QStringLiteral("SymbolSheet")};
+                            QStringLiteral("Controls"), QStringLiteral("SymbolSheet"),
+                            QStringLiteral("Confirmation")};
 
 int qmlWarnings = 0;
 QtMessageHandler defaultHandler = nullptr;

@@ -8,15 +8,30 @@ Dialog {
 
     signal confirmed()
 
+    component Choice: Button {
+        id: choice
+        property color textColor
+        width: root.width / 2
+        height: 44
+        flat: true
+        contentItem: Text {
+            text: choice.text
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            color: choice.textColor
+            font.pixelSize: Typography.body
+            font.weight: choice.font.weight
+        }
+    }
+
     modal: true
     anchors.centerIn: parent
     width: Math.min(parent ? parent.width - 64 : 270, 270)
     padding: 0
-    topPadding: 20
 
     background: Rectangle {
         radius: 14
-        color: Scheme.colors.systemBackground
+        color: Scheme.colors.elevatedBackground
         border.color: Scheme.colors.inputMessageBorder
     }
 
@@ -33,39 +48,31 @@ Dialog {
         font.weight: Font.DemiBold
     }
 
-    footer: Row {
-        topPadding: 16
+    footer: Column {
+        topPadding: 18
 
-        component Choice: Button {
-            id: choice
-            property color textColor
-            width: root.width / 2
-            height: 44
-            flat: true
-            contentItem: Text {
-                text: choice.text
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-                color: choice.textColor
-                font.pixelSize: Typography.body
-            }
+        Rectangle {
+            width: root.width
+            height: 1
+            color: Scheme.colors.inputMessageBorder
         }
-
-        Choice {
-            objectName: "yes"
-            text: qsTr("Yes")
-            textColor: Scheme.colors.systemRed
-            onClicked: {
-                root.close()
-                root.confirmed()
+        Row {
+            Choice {
+                objectName: "yes"
+                text: qsTr("Yes")
+                textColor: Scheme.colors.systemRed
+                onClicked: {
+                    root.close()
+                    root.confirmed()
+                }
             }
-        }
-        Choice {
-            objectName: "no"
-            text: qsTr("No")
-            textColor: Scheme.colors.accentColor
-            font.weight: Font.DemiBold
-            onClicked: root.close()
+            Choice {
+                objectName: "no"
+                text: qsTr("No")
+                textColor: Scheme.colors.accentColor
+                font.weight: Font.DemiBold
+                onClicked: root.close()
+            }
         }
     }
 }

@@ -1,0 +1,28 @@
+import QtQuick
+import Styleguide
+
+// The yes/no confirmation, open over a screen.
+Rectangle {
+    id: root
+
+    property var fixtures
+
+    color: Scheme.colors.appBackground
+
+    Text {
+        x: 16
+        y: 24
+        width: parent.width - 32
+        text: "Chat history"
+        color: Scheme.colors.label
+        font.pixelSize: Typography.title2
+        font.weight: Font.DemiBold
+    }
+
+    ButReallyDialog {
+        id: dialog
+        title: "Clear all conversations? This cannot be undone."
+        // Once the scene is in its window.
+        Component.onCompleted: Qt.callLater(dialog.open)
+    }
+}
