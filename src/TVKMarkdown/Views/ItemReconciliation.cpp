@@ -1,0 +1,34 @@
+#include "TVKMarkdown/Views/ItemReconciliation.h"
+
+namespace TVKMarkdown {
+
+ItemKind itemKind(const MarkdownItem &item) {
+    return static_cast<ItemKind>(item.value.index());
+}
+
+MarkdownItems displayedItems(const MarkdownItems &items, DisplayMode mode) {
+    if (mode == DisplayMode::AllItems || items.isEmpty())
+        return items;
+    for (const auto &item : items) {
+        if (!item.isText())
+            return {item};
+    }
+    return {items.first()};
+}
+
+QList<ReconcileStep> reconcile(const QList<ItemKind> &shown, const MarkdownItems &displayed) {
+    using Op = ReconcileStep::Op;
+    QList<ReconcileStep> steps;
+    steps.reserve(std::max(shown.size(), displayed.size()));
+    for (qsizetype i = 0; i < displayed.size(); ++i) {
+        if (i >= shown.size())
+            steps.append({Op::Append, i});
+        else
+            steps.append({shown.at(i) == itemKind(displayed.at(i)) ? Op::Update : Op::Replace, i});
+    }
+    for (qsizetype i = shown.size() - 1; i >= displayed.size(); --i)
+        steps.append({Op::Remove, i});
+    return steps;
+}
+
+} // namespace TVKMarkdown

@@ -1,0 +1,163 @@
+#include "TVKMarkdown/Views/MarkdownViewModel.h"
+
+#include "Logging/Log.h"
+#include "Platform/Async/Spawn.h"
+#include "Platform/Async/Worker.h"
+#include "TVKMarkdown/TextDirection.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+
+namespace TVKMarkdown {
+
+namespace {
+
+const Logging::Log &log() {
+    static const Logging::Log instance(QStringLiteral("markdown"));
+    return instance;
+}
+
+// Markdown that yields no items still shows one (empty) text item.
+MarkdownItems nonEmpty(MarkdownItems items) {
+    if (items.isEmpty())
+        appendText(items, StyledText());
+    return items;
+}
+
+} // namespace
+
+MarkdownViewModel::MarkdownViewModel(QObject *parent)
+    : QObject(parent)
+    , items_(this) {
+    newCompiler();
+    allItems_ = nonEmpty({});
+    items_.apply(allItems_);
+}
+
+MarkdownViewModel::~MarkdownViewModel() = default;
+
+void MarkdownViewModel::setContent(const MarkdownContent &content) {
+    if (content == content_)
+        return;
+    content_ = content;
+    ++pendingTexts_;
+    contentChanged();
+}
+
+void MarkdownViewModel::setOptions(const MarkdownOptions &options) {
+    if (options == options_)
+        return;
+    options_ = options;
+    newCompiler();
+    contentChanged();
+}
+
+void MarkdownViewModel::setCustomLinkParsers(QList<CustomLinkParser> parsers) {
+    parsers_ = std::move(parsers);
+    newCompiler();
+    contentChanged();
+}
+
+void MarkdownViewModel::setDisplayMode(DisplayMode mode) {
+    if (mode == displayMode_)
+        return;
+    displayMode_ = mode;
+    items_.apply(displayedItems(allItems_, displayMode_));
+}
+
+void MarkdownViewModel::setStreaming(bool streaming) {
+    if (streaming == streaming_)
+        return;
+    streaming_ = streaming;
+    // A text compiled while streaming may show a long paragraph's end unstyled: compile it finished.
+    if (!streaming && content_.kind == MarkdownContent::Kind::Markdown)
+        contentChanged();
+}
+
+void MarkdownViewModel::newCompiler() {
+    compiler_ = std::make_shared<StreamingMarkdownCompiler>(MarkdownCompiler(parsers_), options_);
+}
+
+void MarkdownViewModel::contentChanged() {
+    const bool wasSettled = isSettled();
+    ++contentSerial_;
+    if (content_.kind == MarkdownContent::Kind::PlainText) {
+        // One text item, made at once: nothing to parse.
+        compileNow();
+        return;
+    }
+    if (wasSettled)
+        emit settledChanged();
+    if (!compiling_)
+        Platform::spawn(compileLatest());
+}
+
+void MarkdownViewModel::compileNow() {
+    if (isSettled())
+        return;
+    show(content_.kind == MarkdownContent::Kind::PlainText
+             ? plainTextItems()
+             : nonEmpty(MarkdownCompiler(parsers_).result(content_.text, options_).items()));
+    appliedSerial_ = contentSerial_;
+    emit settledChanged();
+}
+
+MarkdownItems MarkdownViewModel::plainTextItems() const {
+    const bool rightToLeft = !options_.disableRTLDetection && isRightToLeft(content_.text);
+    return {MarkdownItem{StyledText(content_.text, baseAttributes(options_, rightToLeft))}};
+}
+
+void MarkdownViewModel::show(MarkdownItems items) {
+    allItems_ = std::move(items);
+    items_.apply(displayedItems(allItems_, displayMode_));
+}
+
+QCoro::Task<> MarkdownViewModel::compileLatest() {
+    QPointer<MarkdownViewModel> self(this);
+    compiling_ = true;
+    while (!isSettled() && content_.kind == MarkdownContent::Kind::Markdown) {
+        const quint64 serial = contentSerial_;
+        if (pendingTexts_ > 1)
+            statistics_.skippedTexts += qsizetype(pendingTexts_ - 1);
+        pendingTexts_ = 0;
+        struct Outcome {
+            MarkdownResult result;
+            qint64 nanoseconds = 0;
+        };
+        const auto compiler = compiler_;
+        // Made before the await: GCC 12 destroys a capturing temporary inside co_await twice.
+        auto work = [compiler, text = content_.text, finished = !streaming_] {
+            QElapsedTimer timer;
+            timer.start();
+            MarkdownResult result = finished ? compiler->finish(text) : compiler->update(text);
+            return Outcome{std::move(result), timer.nsecsElapsed()};
+        };
+        Outcome outcome;
+        try {
+            outcome = co_await Platform::onWorker(std::move(work));
+        } catch (const std::exception &e) {
+            if (!self)
+                co_return;
+            // The compiler never fails by design; should it, the items shown stay and a fresh
+            // compiler takes the next text.
+            log().error(QStringLiteral("Markdown compile failed: %1").arg(QString::fromUtf8(e.what())));
+            newCompiler();
+            break;
+        }
+        if (!self)
+            co_return;
+        ++statistics_.compiles;
+        statistics_.compileNanoseconds.append(outcome.nanoseconds);
+        if (compiler != compiler_)
+            continue; // options or parsers changed meanwhile: compiled again with the new compiler
+        if (serial <= appliedSerial_)
+            continue; // the synchronous path showed newer items
+        show(nonEmpty(outcome.result.items()));
+        appliedSerial_ = serial;
+        if (isSettled())
+            emit settledChanged();
+    }
+    compiling_ = false;
+}
+
+} // namespace TVKMarkdown
