@@ -1,0 +1,47 @@
+#include "TVKMarkdown/Views/LinkPolicy.h"
+
+#include "Logging/Log.h"
+
+#include <QDesktopServices>
+
+namespace TVKMarkdown {
+
+namespace {
+
+const Logging::Log &log() {
+    static const Logging::Log instance(QStringLiteral("markdown"));
+    return instance;
+}
+
+} // namespace
+
+LinkPolicy::LinkPolicy()
+    : opener_([](const QUrl &url) { QDesktopServices::openUrl(url); }) {}
+
+LinkPolicy &LinkPolicy::shared() {
+    static LinkPolicy policy;
+    return policy;
+}
+
+LinkPolicy::Decision LinkPolicy::decide(const QUrl &url) {
+    if (!url.isValid())
+        return Decision::Refuse;
+    const QString scheme = url.scheme().toLower();
+    if ((scheme == u"http" || scheme == u"https") && !url.host().isEmpty())
+        return Decision::OpenInBrowser;
+    if (scheme == u"mailto" && !url.path().isEmpty())
+        return Decision::OpenInMailClient;
+    return Decision::Refuse;
+}
+
+bool LinkPolicy::open(const QUrl &url) const {
+    if (decide(url) == Decision::Refuse) {
+        log().info(
+            QStringLiteral("link not opened: scheme \"%1\" is not for content").arg(url.scheme().left(32)));
+        return false;
+    }
+    opener_(url);
+    return true;
+}
+
+} // namespace TVKMarkdown

@@ -1,0 +1,33 @@
+#pragma once
+// The one rule for every link the app opens from content it did not write (reply text, image
+// locations): http and https go to the desktop's browser, mailto to its mail client. Citation data:
+// URLs and the app's own scheme are never opened from reply text, and anything else stays text
+// without an action; each refusal is logged with the scheme alone (the rest may hold the user's data).
+// Main thread.
+#include <QUrl>
+
+#include <functional>
+
+namespace TVKMarkdown {
+
+class LinkPolicy {
+public:
+    enum class Decision { OpenInBrowser, OpenInMailClient, Refuse };
+    // Hands a URL to the desktop; tests record instead.
+    using Opener = std::function<void(const QUrl &)>;
+
+    static Decision decide(const QUrl &url);
+
+    // Opens the URL when the rule allows it; true when it was handed on.
+    bool open(const QUrl &url) const;
+
+    // The policy every view uses.
+    static LinkPolicy &shared();
+    void setOpener(Opener opener) { opener_ = std::move(opener); }
+
+private:
+    LinkPolicy();
+    Opener opener_;
+};
+
+} // namespace TVKMarkdown

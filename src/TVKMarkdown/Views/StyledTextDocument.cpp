@@ -1,0 +1,154 @@
+#include "TVKMarkdown/Views/StyledTextDocument.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace TVKMarkdown {
+
+namespace {
+
+QTextCharFormat charFormat(const TextAttributes &a, const LinkLook &look) {
+    QTextCharFormat format;
+    if (a.font)
+        format.setFont(a.font->toFont(), QTextCharFormat::FontPropertiesAll);
+    if (a.foregroundColor)
+        format.setForeground(*a.foregroundColor);
+    else if (a.link)
+        format.setForeground(look.color);
+    if (a.backgroundColor)
+        format.setBackground(*a.backgroundColor);
+    if (a.kern) {
+        format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+        format.setFontLetterSpacing(*a.kern);
+    }
+    if (a.underline || (a.link && look.underline))
+        format.setFontUnderline(true);
+    if (a.strikethrough)
+        format.setFontStrikeOut(true);
+    if (a.link) {
+        format.setAnchor(true);
+        format.setAnchorHref(a.link->toString(QUrl::FullyEncoded));
+    }
+    return format;
+}
+
+QTextBlockFormat blockFormat(const TextAttributes *a) {
+    QTextBlockFormat format;
+    if (!a || !a->paragraphStyle)
+        return format;
+    const ParagraphStyle &style = *a->paragraphStyle;
+    if (style.lineHeightMultiple != 1.0)
+        format.setLineHeight(style.lineHeightMultiple * 100, QTextBlockFormat::ProportionalHeight);
+    // Absolute: a right-to-left block stays on the right, and a left one on the left, whatever the
+    // block's direction.
+    if (style.alignment == TextAlignment::Right)
+        format.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+    else if (style.alignment == TextAlignment::Left)
+        format.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    if (style.baseWritingDirection == WritingDirection::RightToLeft)
+        format.setLayoutDirection(Qt::RightToLeft);
+    else if (style.baseWritingDirection == WritingDirection::LeftToRight)
+        format.setLayoutDirection(Qt::LeftToRight);
+    QList<QTextOption::Tab> tabs;
+    for (const auto &stop : style.tabStops)
+        tabs.append(QTextOption::Tab(stop.location, stop.alignment == TabAlignment::Right
+                                                        ? QTextOption::RightTab
+                                                        : QTextOption::LeftTab));
+    if (!tabs.isEmpty())
+        format.setTabPositions(tabs);
+    if (style.headIndent > 0) {
+        // A hanging indent: wrapped lines start at the head indent, the first line at the margin.
+        if (style.baseWritingDirection == WritingDirection::RightToLeft)
+            format.setRightMargin(style.headIndent);
+        else
+            format.setLeftMargin(style.headIndent);
+        format.setTextIndent(-style.headIndent);
+    }
+    return format;
+}
+
+// The attributes at a position of a text (the last run's past its end); none for an empty text.
+const TextAttributes *attributesAt(const QList<TextRun> &runs, qsizetype position) {
+    qsizetype at = 0;
+    for (const auto &run : runs) {
+        at += run.text.size();
+        if (position < at)
+            return run.attributes.get();
+    }
+    return runs.isEmpty() ? nullptr : runs.last().attributes.get();
+}
+
+} // namespace
+
+qsizetype firstDifference(const StyledText &a, const StyledText &b) {
+    const QList<TextRun> left = a.runs();
+    const QList<TextRun> right = b.runs();
+    qsizetype position = 0;
+    for (qsizetype i = 0; i < std::min(left.size(), right.size()); ++i) {
+        const TextRun &x = left.at(i);
+        const TextRun &y = right.at(i);
+        const bool sameAttributes = x.attributes == y.attributes || *x.attributes == *y.attributes;
+        if (!sameAttributes)
+            return position;
+        const qsizetype common = std::min(x.text.size(), y.text.size());
+        qsizetype k = 0;
+        while (k < common && x.text.at(k) == y.text.at(k))
+            ++k;
+        if (k < x.text.size() || k < y.text.size())
+            return position + k;
+        position += k;
+    }
+    return position;
+}
+
+DocumentUpdate writeStyledText(QTextDocument &document, const StyledText &shown, const StyledText &text,
+                               const LinkLook &look) {
+    document.setUndoRedoEnabled(false);
+    DocumentUpdate update;
+    update.from = firstDifference(shown, text);
+    update.removed = shown.length() - update.from;
+    update.inserted = text.length() - update.from;
+    if (update.isEmpty())
+        return update;
+
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
+    cursor.setPosition(int(update.from));
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+
+    const QList<TextRun> runs = text.runs();
+    // A paragraph takes its style from its first character; a paragraph the rewrite starts takes the
+    // new one.
+    if (cursor.atBlockStart())
+        cursor.setBlockFormat(blockFormat(attributesAt(runs, update.from)));
+    qsizetype at = 0;
+    for (qsizetype r = 0; r < runs.size(); ++r) {
+        const TextRun &run = runs.at(r);
+        const qsizetype end = at + run.text.size();
+        if (end <= update.from) {
+            at = end;
+            continue;
+        }
+        const QTextCharFormat format = charFormat(*run.attributes, look);
+        QStringView rest = QStringView(run.text).mid(std::max<qsizetype>(0, update.from - at));
+        at = end;
+        while (!rest.isEmpty()) {
+            const qsizetype lineEnd = rest.indexOf(QLatin1Char('\n'));
+            cursor.insertText((lineEnd < 0 ? rest : rest.left(lineEnd)).toString(), format);
+            if (lineEnd < 0)
+                break;
+            // The next paragraph's style is that of its first character.
+            const TextAttributes *next = lineEnd + 1 < rest.size() || r + 1 == runs.size()
+                                             ? run.attributes.get()
+                                             : runs.at(r + 1).attributes.get();
+            cursor.insertBlock(blockFormat(next), format);
+            rest = rest.mid(lineEnd + 1);
+        }
+    }
+    cursor.endEditBlock();
+    return update;
+}
+
+} // namespace TVKMarkdown

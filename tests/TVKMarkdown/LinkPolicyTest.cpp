@@ -1,0 +1,44 @@
+#include "Support/TestMain.h"
+
+#include "TVKMarkdown/Views/LinkPolicy.h"
+
+#include <QTest>
+
+using namespace TVKMarkdown;
+
+class LinkPolicyTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { LinkPolicy::shared().setOpener({}); }
+
+    // Only the web and mail leave the app; everything else a reply might hold stays text.
+    void opensOnlyWebAndMail_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("https") << "https://docs.example.test/guide?q=1" << true;
+        QTest::newRow("http") << "http://example.test/" << true;
+        QTest::newRow("scheme in capitals") << "HTTPS://example.test/" << true;
+        QTest::newRow("mailto") << "mailto:help@example.test" << true;
+        QTest::newRow("http without a host") << "http:relative/path" << false;
+        QTest::newRow("mailto without an address") << "mailto:" << false;
+        QTest::newRow("citation data") << "data:text/plain;base64,Y2l0ZQ==" << false;
+        QTest::newRow("local file") << "file:///etc/passwd" << false;
+        QTest::newRow("script") << "javascript:alert(1)" << false;
+        QTest::newRow("the app's own scheme") << "vantrel://new-conversation" << false;
+        QTest::newRow("resource") << "qrc:/TVKMarkdown/MarkdownView.qml" << false;
+        QTest::newRow("no scheme") << "example.test/page" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void opensOnlyWebAndMail() {
+        QFETCH(QString, url);
+        QFETCH(bool, opened);
+        QList<QUrl> recorded;
+        LinkPolicy::shared().setOpener([&](const QUrl &u) { recorded.append(u); });
+        QCOMPARE(LinkPolicy::shared().open(QUrl(url)), opened);
+        QCOMPARE(recorded, opened ? QList<QUrl>{QUrl(url)} : QList<QUrl>{});
+    }
+};
+
+VANTREL_TEST_MAIN(LinkPolicyTest)
+#include "LinkPolicyTest.moc"

@@ -1,0 +1,147 @@
+#include "Support/TestMain.h"
+
+#include "TVKMarkdown/MarkdownCompiler.h"
+#include "TVKMarkdown/Views/StyledTextDocument.h"
+
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+
+using namespace TVKMarkdown;
+
+namespace {
+
+const LinkLook kLook{QColor(0, 122, 255), std::nullopt};
+
+StyledText plain(const QString &text) {
+    return StyledText(text, TextAttributes{});
+}
+
+StyledText bold(const QString &text) {
+    TextAttributes a;
+    FontSpec font;
+    font.weight = QFont::Bold;
+    a.font = font;
+    return StyledText(text, a);
+}
+
+StyledText joined(StyledText a, const StyledText &b) {
+    a.append(b);
+    return a;
+}
+
+// The document as text: each block's format properties and each fragment's text and format.
+QString dump(const QTextDocument &document) {
+    QString out;
+    QDebug debug(&out);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        debug << "block" << block.blockFormat().properties();
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            debug << it.fragment().text() << it.fragment().charFormat().properties();
+    }
+    return out;
+}
+
+const char kReply[] =
+    "## Setting up\n\nFirst, install the *package*:\n\n1. Open the **file**.\n2. Add the `import` "
+    "line.\n   - nested note\n\n> Note: see [the docs](https://docs.example.test/a) for more.\n\n"
+    "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D, a right-to-left line.\n\nDone.\n";
+
+StyledText compiled(const QString &markdown) {
+    const MarkdownItems items = MarkdownCompiler({}).result(markdown, {}).items();
+    return items.isEmpty() || !items.first().isText() ? StyledText() : *items.first().text();
+}
+
+} // namespace
+
+class StyledTextDocumentTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void firstDifference_data() {
+        QTest::addColumn<StyledText>("a");
+        QTest::addColumn<StyledText>("b");
+        QTest::addColumn<qsizetype>("position");
+        QTest::newRow("equal") << plain("abc") << plain("abc") << qsizetype(3);
+        QTest::newRow("grown") << plain("abc") << plain("abcdef") << qsizetype(3);
+        QTest::newRow("shrunk") << plain("abcdef") << plain("ab") << qsizetype(2);
+        QTest::newRow("changed inside") << plain("abXdef") << plain("abYdef") << qsizetype(2);
+        QTest::newRow("restyled tail")
+            << joined(plain("ab"), plain("cd")) << joined(plain("ab"), bold("cd")) << qsizetype(2);
+        QTest::newRow("empty") << StyledText() << plain("x") << qsizetype(0);
+    }
+    void firstDifference() {
+        QFETCH(StyledText, a);
+        QFETCH(StyledText, b);
+        QFETCH(qsizetype, position);
+        QCOMPARE(TVKMarkdown::firstDifference(a, b), position);
+        QCOMPARE(TVKMarkdown::firstDifference(b, a), position);
+    }
+
+    // Written prefix by prefix, the document equals one written at once, and each write touched
+    // only what changed.
+    void growingTextEqualsAFreshWrite() {
+        const QString reply = QString::fromUtf8(kReply);
+        QTextDocument growing;
+        StyledText shown;
+        for (qsizetype length = 1; length <= reply.size(); ++length) {
+            const StyledText text = compiled(reply.left(length));
+            const qsizetype expectedFrom = TVKMarkdown::firstDifference(shown, text);
+            const DocumentUpdate update = writeStyledText(growing, shown, text, kLook);
+            QCOMPARE(update.from, expectedFrom);
+            QCOMPARE(update.removed, shown.length() - expectedFrom);
+            shown = text;
+            QTextDocument fresh;
+            writeStyledText(fresh, {}, text, kLook);
+            QCOMPARE(growing.toPlainText(), text.plainText());
+            if (dump(growing) != dump(fresh))
+                QFAIL(qPrintable(QStringLiteral("differs after %1 characters:\n%2\n%3")
+                                     .arg(length)
+                                     .arg(dump(growing), dump(fresh))));
+        }
+    }
+
+    // An equal text leaves the document untouched.
+    void equalTextWritesNothing() {
+        QTextDocument document;
+        const StyledText text = compiled(QStringLiteral("Some **bold** text.\n\nA second paragraph."));
+        writeStyledText(document, {}, text, kLook);
+        const int revision = document.revision();
+        QVERIFY(writeStyledText(document, text, text, kLook).isEmpty());
+        QCOMPARE(document.revision(), revision);
+    }
+
+    // Formats come from the attributes: bold, a link's anchor and colour, a right-to-left paragraph
+    // aligned right absolutely, a list's hanging indent and tab stops.
+    void formats() {
+        QTextDocument document;
+        const StyledText text = compiled(QString::fromUtf8(kReply));
+        writeStyledText(document, {}, text, kLook);
+        auto fragmentWith = [&](const QString &needle) {
+            for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+                for (auto it = block.begin(); !it.atEnd(); ++it)
+                    if (it.fragment().text().contains(needle))
+                        return it.fragment();
+            return QTextFragment();
+        };
+        QVERIFY(fragmentWith(QStringLiteral("file")).charFormat().fontWeight() >= QFont::Bold);
+        const QTextCharFormat link = fragmentWith(QStringLiteral("the docs")).charFormat();
+        QVERIFY(link.isAnchor());
+        QCOMPARE(link.anchorHref(), QStringLiteral("https://docs.example.test/a"));
+        QCOMPARE(link.foreground().color(), kLook.color);
+
+        const QTextBlock rtl = document.findBlock(int(text.plainText().indexOf(u"a right-to-left")));
+        QCOMPARE(rtl.blockFormat().alignment(), Qt::AlignRight | Qt::AlignAbsolute);
+        QCOMPARE(rtl.blockFormat().layoutDirection(), Qt::RightToLeft);
+
+        const QTextBlock item = document.findBlock(int(text.plainText().indexOf(u"Open the")));
+        QVERIFY(item.blockFormat().leftMargin() > 0);
+        QCOMPARE(item.blockFormat().textIndent(), -item.blockFormat().leftMargin());
+        QVERIFY(!item.blockFormat().tabPositions().isEmpty());
+    }
+};
+
+Q_DECLARE_METATYPE(TVKMarkdown::StyledText)
+
+VANTREL_GUI_TEST_MAIN(StyledTextDocumentTest)
+#include "StyledTextDocumentTest.moc"
