@@ -133,7 +133,11 @@ private slots:
         QCOMPARE(rerolled.value("messages").toArray().size(), 1);
         const QString askedId = rerolled.value("messages").toArray().at(0)["id"].toString();
         QCOMPARE(rerolled.value("parent_message_id").toString(), askedId);
-        runUntil([&] { return coordinator->currentLeafNode()->content().id == QStringLiteral("A-9"); });
+        // The reply ends once the reader has decoded the end of the body, off the main thread.
+        runUntil([&] {
+            return coordinator->currentLeafNode()->content().id == QStringLiteral("A-9") &&
+                   coordinator->state().kind() == Kind::ready;
+        });
         drainEvents();
         QCOMPARE(count(*states.values, Kind::awaitingResponse), 1);
         QCOMPARE(coordinator->state().kind(), Kind::ready);
