@@ -1,0 +1,1 @@
+# The blocking screens (outage, sunset, unsupported country): append to vantrel_sources (C++) and vantrel_qml (QML).
