@@ -41,7 +41,7 @@ QFont scaledSystemFont(TextStyle style, QFont::Weight weight, double textScale) 
     return font;
 }
 
-std::optional<QFont> kitFont(QStringView name, double textScale) {
+std::optional<QFont> kitFont(const QString &name, double textScale) {
     for (const KitFont &kit : kitFonts) {
         if (name != QLatin1String(kit.name))
             continue;

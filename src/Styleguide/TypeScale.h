@@ -63,6 +63,6 @@ inline constexpr std::array<KitFont, 19> kitFonts{{
 }};
 
 // The kit font of that name in its mapped family, scaled like body text; nothing for another name.
-std::optional<QFont> kitFont(QStringView name, double textScale);
+std::optional<QFont> kitFont(const QString &name, double textScale);
 
 } // namespace Styleguide

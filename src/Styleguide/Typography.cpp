@@ -1,6 +1,5 @@
 #include "Styleguide/Typography.h"
 
-#include "Logging/Log.h"
 #include "Platform/Async/MainThread.h"
 #include "Styleguide/Fonts.h"
 
@@ -38,12 +37,11 @@ QString Typography::serifFamily() const {
     return mappedFamily(QLatin1String(serifCustomFamily));
 }
 
-QFont Typography::kitFont(const QString &name) const {
-    if (const auto font = Styleguide::kitFont(name, textScale_))
-        return *font;
-    static const Logging::Log log(QStringLiteral("main"));
-    log.warn(QStringLiteral("Unknown kit font"), {}, {{QStringLiteral("name"), name}});
-    return {};
+QVariantMap Typography::kitFonts() const {
+    QVariantMap fonts;
+    for (const KitFont &kit : Styleguide::kitFonts)
+        fonts.insert(QLatin1String(kit.name), *kitFont(QString::fromLatin1(kit.name), textScale_));
+    return fonts;
 }
 
 } // namespace Styleguide

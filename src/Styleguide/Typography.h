@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QObject>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
@@ -31,6 +32,8 @@ class Typography final : public QObject {
     // The free families that stand in for the two custom ones.
     Q_PROPERTY(QString sansFamily READ sansFamily CONSTANT)
     Q_PROPERTY(QString serifFamily READ serifFamily CONSTANT)
+    // The kit's fonts by name at the current scale: Typography.kitFonts.recordButton.
+    Q_PROPERTY(QVariantMap kitFonts READ kitFonts NOTIFY textScaleChanged)
 
 public:
     static Typography *shared();
@@ -53,8 +56,7 @@ public:
     QString sansFamily() const;
     QString serifFamily() const;
 
-    // The kit font of that name at the current scale; the default font (and a log line) for another.
-    Q_INVOKABLE QFont kitFont(const QString &name) const;
+    QVariantMap kitFonts() const;
 
 signals:
     void textScaleChanged();

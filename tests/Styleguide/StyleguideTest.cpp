@@ -245,15 +245,23 @@ private slots:
         QVERIFY(registerFonts());
         QVERIFY(registerFonts()); // again, with the files already loaded
         QCOMPARE(kitFonts.size(), 19u);
-        const auto button = kitFont(u"recordButton", 1.0);
+        const auto button = kitFont("recordButton", 1.0);
         QVERIFY(button);
         QCOMPARE(button->pixelSize(), 15);
         QCOMPARE(button->weight(), QFont::Medium);
-        QCOMPARE(kitFont(u"recordButton", 2.0)->pixelSize(), 30);
+        QCOMPARE(kitFont("recordButton", 2.0)->pixelSize(), 30);
         QCOMPARE(QFontInfo(*button).family(), mappedFamily(sansCustomFamily));
-        QCOMPARE(QFontInfo(*kitFont(u"title", 1.0)).family(), mappedFamily(serifCustomFamily));
-        QCOMPARE(kitFont(u"title", 1.0)->weight(), QFont::Normal);
-        QVERIFY(!kitFont(u"noSuchFont", 1.0));
+        QCOMPARE(QFontInfo(*kitFont("title", 1.0)).family(), mappedFamily(serifCustomFamily));
+        QCOMPARE(kitFont("title", 1.0)->weight(), QFont::Normal);
+        QVERIFY(!kitFont("noSuchFont", 1.0));
+
+        // QML's fonts follow the user's text scale.
+        Typography &typography = *Typography::shared();
+        QCOMPARE(typography.kitFonts().size(), 19);
+        typography.setTextScale(2.0);
+        QCOMPARE(typography.kitFonts().value("recordButton").value<QFont>().pixelSize(), 30);
+        typography.setTextScale(1.0);
+        QCOMPARE(typography.kitFonts().value("recordButton").value<QFont>().pixelSize(), 15);
         QCOMPARE(mappedFamily("Helvetica"), QStringLiteral("Helvetica"));
     }
 

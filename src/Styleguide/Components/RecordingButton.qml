@@ -25,8 +25,7 @@ T.Button {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         color: root.actionButton ? "black" : "white"
-        // Read through textScale, so the font follows the user's text size.
-        font: Typography.textScale > 0 ? Typography.kitFont("recordButton") : Typography.kitFont("recordButton")
+        font: Typography.kitFonts.recordButton
     }
 
     background: Rectangle {

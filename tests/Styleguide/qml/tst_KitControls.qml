@@ -38,6 +38,30 @@ TestCase {
         }
     }
 
+    Component {
+        id: gradientComponent
+        Item {
+            width: 100
+            height: 100
+            property alias gradient: gradient
+            BackgroundGradient { id: gradient }
+        }
+    }
+
+    function test_gradientReachesUnderTheSafeAreas() {
+        WindowMetrics.top = 44
+        WindowMetrics.bottom = 34
+        const box = createTemporaryObject(gradientComponent, testCase)
+        compare(box.gradient.y, -44)
+        compare(box.gradient.height, 100 + 44 + 34)
+        compare(box.gradient.x, 0)
+        compare(box.gradient.gradient.stops[0].position, 0)
+        compare(box.gradient.gradient.stops[2].position, 1, "the brand gradient ends at 1")
+        WindowMetrics.top = 0
+        WindowMetrics.bottom = 0
+        compare(box.gradient.y, 0)
+    }
+
     function test_recordingButtonLooks_data() {
         return [
             { tag: "action button", actionButton: true, text: "#000000", background: "#ffffff", alpha: 1 },

@@ -11,9 +11,9 @@ Rectangle {
 
     Column {
         x: 16
-        y: 12
+        y: 8
         width: parent.width - 32
-        spacing: 2
+        spacing: 0
 
         Repeater {
             model: [
@@ -35,20 +35,17 @@ Rectangle {
             }
         }
 
-        Item { width: 1; height: 8 }
+        Item { width: 1; height: 6 }
 
         Repeater {
-            model: ["title", "appName", "historyTitle", "tileTitle", "tileDate", "recordCallToAction",
-                    "recordStatus", "recordTimer", "recordButton", "summaryTitle", "summaryBody", "detailBody",
-                    "articleTitle", "settingsBody", "appSwitcherTitle", "appSwitcherTileTitle",
-                    "appSwitcherTileDetail", "transcript", "transcriptFootnote"]
+            model: Object.keys(Typography.kitFonts)
 
             Text {
                 required property string modelData
                 width: parent.width
                 text: modelData === "recordTimer" ? "00:42" : modelData
                 color: Scheme.colors.label
-                font: Typography.kitFont(modelData)
+                font: Typography.kitFonts[modelData]
                 elide: Text.ElideRight
             }
         }
