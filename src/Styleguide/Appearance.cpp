@@ -24,18 +24,6 @@ bool resolvesDark(Appearance::ColorScheme preferred, bool systemDark, bool force
     return systemDark;
 }
 
-Appearance::ColorScheme colorSchemeFor(Settings::ColorSchemeSetting setting) {
-    switch (setting) {
-    case Settings::ColorSchemeSetting::light:
-        return Appearance::Light;
-    case Settings::ColorSchemeSetting::dark:
-        return Appearance::Dark;
-    case Settings::ColorSchemeSetting::system:
-        break;
-    }
-    return Appearance::System;
-}
-
 QString colorSchemeIconName(Settings::ColorSchemeSetting setting, bool dark) {
     const bool moon = setting == Settings::ColorSchemeSetting::dark ||
                       (setting == Settings::ColorSchemeSetting::system && dark);

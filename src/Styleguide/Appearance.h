@@ -77,7 +77,6 @@ private:
 
 // The rule: forced dark wins, then the user's choice, then the system.
 bool resolvesDark(Appearance::ColorScheme preferred, bool systemDark, bool forcedDark);
-Appearance::ColorScheme colorSchemeFor(Settings::ColorSchemeSetting setting);
 
 // The symbol of the appearance setting: the moon for dark, the sun for light; the system choice
 // shows the scheme in effect.

@@ -94,7 +94,8 @@ QString circlePath(double cx, double cy, double r) {
 }
 
 std::optional<VectorShape> shapeOfResource(const QString &resource) {
-    // Parsed once per resource; the screens draw the same few symbols again and again.
+    // Parsed once per resource; the screens draw the same few symbols again and again. Main thread,
+    // like the views that ask.
     static QHash<QString, std::optional<VectorShape>> cache;
     if (const auto found = cache.constFind(resource); found != cache.constEnd())
         return *found;

@@ -18,12 +18,4 @@ WindowMetrics *WindowMetrics::create(QQmlEngine *, QJSEngine *) {
     return instance;
 }
 
-void WindowMetrics::setInsets(double top, double left, double bottom, double right) {
-    top_ = top;
-    left_ = left;
-    bottom_ = bottom;
-    right_ = right;
-    emit insetsChanged();
-}
-
 } // namespace Styleguide

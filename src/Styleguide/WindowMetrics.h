@@ -23,8 +23,6 @@ public:
     static WindowMetrics *shared();
     static WindowMetrics *create(QQmlEngine *, QJSEngine *);
 
-    void setInsets(double top, double left, double bottom, double right);
-
 signals:
     void insetsChanged();
 

@@ -316,24 +316,21 @@ private slots:
         appearance.setPreferredScheme(Appearance::System);
     }
 
-    void preferenceMapsToAppearance_data() {
+    void schemeSettingIcon_data() {
         QTest::addColumn<ColorSchemeSetting>("setting");
-        QTest::addColumn<Appearance::ColorScheme>("scheme");
         QTest::addColumn<QString>("iconOnLight");
         QTest::addColumn<QString>("iconOnDark");
-        QTest::newRow("system") << ColorSchemeSetting::system << Appearance::System << "sun.min.fill"
-                                << "moon.fill";
-        QTest::newRow("dark") << ColorSchemeSetting::dark << Appearance::Dark << "moon.fill"
+        QTest::newRow("system follows the scheme") << ColorSchemeSetting::system << "sun.min.fill"
+                                                   << "moon.fill";
+        QTest::newRow("dark") << ColorSchemeSetting::dark << "moon.fill"
                               << "moon.fill";
-        QTest::newRow("light") << ColorSchemeSetting::light << Appearance::Light << "sun.min.fill"
+        QTest::newRow("light") << ColorSchemeSetting::light << "sun.min.fill"
                                << "sun.min.fill";
     }
-    void preferenceMapsToAppearance() {
+    void schemeSettingIcon() {
         QFETCH(ColorSchemeSetting, setting);
-        QFETCH(Appearance::ColorScheme, scheme);
         QFETCH(QString, iconOnLight);
         QFETCH(QString, iconOnDark);
-        QCOMPARE(colorSchemeFor(setting), scheme);
         QCOMPARE(colorSchemeIconName(setting, false), iconOnLight);
         QCOMPARE(colorSchemeIconName(setting, true), iconOnDark);
     }
