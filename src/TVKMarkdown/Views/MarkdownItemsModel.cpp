@@ -89,7 +89,7 @@ QVariant MarkdownItemsModel::data(const QModelIndex &index, int role) const {
 }
 
 QHash<int, QByteArray> MarkdownItemsModel::roleNames() const {
-    return {{KindRole, "kind"}, {ItemRole, "item"}};
+    return {{KindRole, "kind"}, {ItemRole, "itemData"}};
 }
 
 } // namespace TVKMarkdown

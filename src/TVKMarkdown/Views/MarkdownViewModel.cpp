@@ -4,6 +4,7 @@
 #include "Platform/Async/Spawn.h"
 #include "Platform/Async/Worker.h"
 #include "TVKMarkdown/TextDirection.h"
+#include "TVKMarkdown/Views/LinkPolicy.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -41,7 +42,8 @@ void MarkdownViewModel::setContent(const MarkdownContent &content) {
         return;
     content_ = content;
     ++pendingTexts_;
-    contentChanged();
+    emit contentChanged();
+    reload();
 }
 
 void MarkdownViewModel::setOptions(const MarkdownOptions &options) {
@@ -49,13 +51,14 @@ void MarkdownViewModel::setOptions(const MarkdownOptions &options) {
         return;
     options_ = options;
     newCompiler();
-    contentChanged();
+    emit lookChanged();
+    reload();
 }
 
 void MarkdownViewModel::setCustomLinkParsers(QList<CustomLinkParser> parsers) {
     parsers_ = std::move(parsers);
     newCompiler();
-    contentChanged();
+    reload();
 }
 
 void MarkdownViewModel::setDisplayMode(DisplayMode mode) {
@@ -63,22 +66,47 @@ void MarkdownViewModel::setDisplayMode(DisplayMode mode) {
         return;
     displayMode_ = mode;
     items_.apply(displayedItems(allItems_, displayMode_));
+    emit displayModeChanged();
+}
+
+void MarkdownViewModel::setDark(bool dark) {
+    if (dark == dark_)
+        return;
+    dark_ = dark;
+    emit lookChanged();
+}
+
+QColor MarkdownViewModel::textColor() const {
+    return options_.textColor.value_or(dark_ ? QColor(Qt::white) : QColor(Qt::black));
+}
+
+QColor MarkdownViewModel::codeBackground() const {
+    if (options_.codeBackground)
+        return *options_.codeBackground;
+    QColor faint = dark_ ? QColor(Qt::white) : QColor(Qt::black);
+    faint.setAlphaF(0.06f);
+    return faint;
+}
+
+bool MarkdownViewModel::openLink(const QString &url) const {
+    return LinkPolicy::shared().open(QUrl(url));
 }
 
 void MarkdownViewModel::setStreaming(bool streaming) {
     if (streaming == streaming_)
         return;
     streaming_ = streaming;
+    emit streamingChanged();
     // A text compiled while streaming may show a long paragraph's end unstyled: compile it finished.
     if (!streaming && content_.kind == MarkdownContent::Kind::Markdown)
-        contentChanged();
+        reload();
 }
 
 void MarkdownViewModel::newCompiler() {
     compiler_ = std::make_shared<StreamingMarkdownCompiler>(MarkdownCompiler(parsers_), options_);
 }
 
-void MarkdownViewModel::contentChanged() {
+void MarkdownViewModel::reload() {
     const bool wasSettled = isSettled();
     ++contentSerial_;
     if (content_.kind == MarkdownContent::Kind::PlainText) {

@@ -11,9 +11,12 @@
 // Main thread.
 #include "TVKMarkdown/MarkdownCompiler.h"
 #include "TVKMarkdown/StreamingMarkdownCompiler.h"
+#include "TVKMarkdown/Views/ItemMenus.h"
 #include "TVKMarkdown/Views/ItemReconciliation.h"
 #include "TVKMarkdown/Views/MarkdownItemsModel.h"
+#include "TVKMarkdown/Views/StyledTextDocument.h"
 
+#include <QColor>
 #include <QObject>
 #include <qcoro/qcorotask.h>
 
@@ -28,10 +31,30 @@ struct MarkdownContent {
     bool operator==(const MarkdownContent &) const = default;
 };
 
+// MarkdownView.qml makes one for itself; C++ owners set options, link parsers and menu actions.
 class MarkdownViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(TVKMarkdown::MarkdownItemsModel *items READ items CONSTANT)
     Q_PROPERTY(bool settled READ isSettled NOTIFY settledChanged)
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY contentChanged)
+    Q_PROPERTY(bool plainText READ isPlainText WRITE setPlainText NOTIFY contentChanged)
+    Q_PROPERTY(bool streaming READ isStreaming WRITE setStreaming NOTIFY streamingChanged)
+    Q_PROPERTY(
+        bool mostProminentOnly READ mostProminentOnly WRITE setMostProminentOnly NOTIFY displayModeChanged)
+    // The colour scheme the view sits in: it picks the label colour when the options name no text
+    // colour, the code's default background and the highlighter's theme.
+    Q_PROPERTY(bool dark READ isDark WRITE setDark NOTIFY lookChanged)
+    Q_PROPERTY(QColor textColor READ textColor NOTIFY lookChanged)
+    Q_PROPERTY(QColor codeBackground READ codeBackground NOTIFY lookChanged)
+    Q_PROPERTY(QColor contentBackground READ contentBackground NOTIFY lookChanged)
+    Q_PROPERTY(qreal cornerRadius READ cornerRadius NOTIFY lookChanged)
+    Q_PROPERTY(qreal spacing READ spacing CONSTANT)
+    Q_PROPERTY(qreal insetTop READ insetTop NOTIFY lookChanged)
+    Q_PROPERTY(qreal insetLeft READ insetLeft NOTIFY lookChanged)
+    Q_PROPERTY(qreal insetBottom READ insetBottom NOTIFY lookChanged)
+    Q_PROPERTY(qreal insetRight READ insetRight NOTIFY lookChanged)
+    Q_PROPERTY(int maxLines READ maxLines NOTIFY lookChanged)
 
 public:
     // Measurements of the compiles, for benchmarks.
@@ -47,6 +70,13 @@ public:
     MarkdownItemsModel *items() { return &items_; }
 
     const MarkdownContent &content() const { return content_; }
+    QString text() const { return content_.text; }
+    void setText(const QString &text) { setContent({content_.kind, text}); }
+    bool isPlainText() const { return content_.kind == MarkdownContent::Kind::PlainText; }
+    void setPlainText(bool plain) {
+        setContent(
+            {plain ? MarkdownContent::Kind::PlainText : MarkdownContent::Kind::Markdown, content_.text});
+    }
     // A content equal to the current one does nothing.
     void setContent(const MarkdownContent &content);
 
@@ -58,6 +88,33 @@ public:
 
     DisplayMode displayMode() const { return displayMode_; }
     void setDisplayMode(DisplayMode mode);
+    bool mostProminentOnly() const { return displayMode_ == DisplayMode::MostProminentItem; }
+    void setMostProminentOnly(bool on) {
+        setDisplayMode(on ? DisplayMode::MostProminentItem : DisplayMode::AllItems);
+    }
+
+    const QList<MarkdownContextMenuAction> &contextMenuActions() const { return actions_; }
+    void setContextMenuActions(QList<MarkdownContextMenuAction> actions) { actions_ = std::move(actions); }
+
+    bool isDark() const { return dark_; }
+    void setDark(bool dark);
+    QColor textColor() const;
+    QColor codeBackground() const;
+    QColor contentBackground() const { return options_.contentBackground.value_or(Qt::transparent); }
+    qreal cornerRadius() const { return options_.contentCornerRadius.value_or(0); }
+    // Taken once, when the view is made: later options do not change it.
+    qreal spacing() const { return spacing_; }
+    qreal insetTop() const { return options_.insets.value_or(QMarginsF()).top(); }
+    qreal insetLeft() const { return options_.insets.value_or(QMarginsF()).left(); }
+    qreal insetBottom() const { return options_.insets.value_or(QMarginsF()).bottom(); }
+    qreal insetRight() const { return options_.insets.value_or(QMarginsF()).right(); }
+    int maxLines() const { return options_.maxLines; }
+    LinkLook linkLook() const {
+        return {options_.linkColor.value_or(systemBlue()), options_.linkUnderlineStyle};
+    }
+
+    // A tapped link goes through the link policy.
+    Q_INVOKABLE bool openLink(const QString &url) const;
 
     // While streaming, updates are compiled as partial text; ending it compiles the text as finished.
     bool isStreaming() const { return streaming_; }
@@ -74,9 +131,15 @@ public:
 
 signals:
     void settledChanged();
+    void contentChanged();
+    void streamingChanged();
+    void displayModeChanged();
+    void lookChanged();
+    // An image item has loaded its image and its height is about to change.
+    void contentWillResize();
 
 private:
-    void contentChanged();
+    void reload();
     void newCompiler();
     QCoro::Task<> compileLatest();
     void show(MarkdownItems items);
@@ -88,6 +151,9 @@ private:
     QList<CustomLinkParser> parsers_;
     DisplayMode displayMode_ = DisplayMode::AllItems;
     bool streaming_ = false;
+    bool dark_ = false;
+    qreal spacing_ = options_.interContentSpacing;
+    QList<MarkdownContextMenuAction> actions_;
 
     // The compiler is handed to the worker for one compile at a time and used by nobody else
     // meanwhile; a new compiler (new options or parsers) replaces it, and the old one's result is

@@ -1,0 +1,121 @@
+#include "TVKMarkdown/Views/MarkdownCodeFeeder.h"
+
+#include "Platform/Async/Spawn.h"
+#include "TVKMarkdown/Views/StyledTextDocument.h"
+
+#include <QTextDocument>
+
+namespace TVKMarkdown {
+
+namespace {
+
+StyledText plainCode(QStringView code) {
+    TextAttributes attributes;
+    attributes.font = MarkdownCodeFeeder::plainFont();
+    return StyledText(code, attributes);
+}
+
+CodeHighlighter *installedHighlighter = nullptr;
+
+} // namespace
+
+CodeHighlighter &codeViewHighlighter() {
+    return installedHighlighter ? *installedHighlighter : sharedCodeHighlighter();
+}
+
+void setCodeViewHighlighter(CodeHighlighter *highlighter) {
+    installedHighlighter = highlighter;
+}
+
+MarkdownCodeFeeder::MarkdownCodeFeeder(QObject *parent)
+    : QObject(parent) {}
+
+void MarkdownCodeFeeder::setDocument(QQuickTextDocument *document) {
+    if (document == document_)
+        return;
+    document_ = document;
+    shown_ = {};
+    emit inputChanged();
+    refresh();
+}
+
+void MarkdownCodeFeeder::setItemData(const QVariant &data) {
+    const auto item = data.value<MarkdownItem>();
+    const auto *code = std::get_if<MarkdownCode>(&item.value);
+    if (!code || *code == code_)
+        return;
+    code_ = *code;
+    emit inputChanged();
+    refresh();
+}
+
+void MarkdownCodeFeeder::setView(MarkdownViewModel *view) {
+    if (view == view_)
+        return;
+    if (view_)
+        disconnect(view_, nullptr, this, nullptr);
+    view_ = view;
+    if (view_)
+        connect(view_, &MarkdownViewModel::lookChanged, this, &MarkdownCodeFeeder::refresh);
+    emit inputChanged();
+    refresh();
+}
+
+QString MarkdownCodeFeeder::accessibleText() const {
+    return code_.language ? *code_.language + QStringLiteral(" code block: ") + code_.code
+                          : QStringLiteral("Code block: ") + code_.code;
+}
+
+void MarkdownCodeFeeder::refresh() {
+    if (!document_ || !view_)
+        return;
+    theme_ = view_->isDark() ? CodeHighlighterTheme::Dark : CodeHighlighterTheme::Light;
+    if (highlightedCode_ == code_ && highlightedTheme_ == theme_) {
+        show(highlightedText_);
+        return;
+    }
+    // Meanwhile: the highlighted start of code that grew, its new end plain; else all of it plain.
+    const bool grew = highlightedCode_ && highlightedTheme_ == theme_ && !highlightedText_.isEmpty() &&
+                      highlightedCode_->language == code_.language &&
+                      code_.code.startsWith(highlightedCode_->code);
+    if (grew) {
+        StyledText text = highlightedText_;
+        text.append(plainCode(QStringView(code_.code).mid(highlightedCode_->code.size())));
+        show(text);
+    } else {
+        show(plainCode(code_.code));
+    }
+    Platform::spawn(highlight(++generation_, code_.code, code_.language));
+}
+
+QCoro::Task<> MarkdownCodeFeeder::highlight(quint64 generation, QString code,
+                                            std::optional<QString> language) {
+    QPointer<MarkdownCodeFeeder> self(this);
+    CodeHighlighter &highlighter = codeViewHighlighter();
+    const CodeHighlighterTheme theme = theme_;
+    if (highlighter.theme() != theme)
+        highlighter.setTheme(theme);
+    ++highlightRequests_;
+    const CodeItemPlace place{QString::number(quintptr(this), 16), 0};
+    std::optional<StyledText> result = co_await highlighter.highlight(code, language, place);
+    if (!self || generation != generation_)
+        co_return; // gone, or newer code asked since
+    highlightedCode_ = MarkdownCode{code, language};
+    highlightedTheme_ = theme;
+    // Nothing back: the plain code stays (fault of the engine or code too long to colour).
+    highlightedText_ = result.value_or(StyledText());
+    show(result ? *result : plainCode(code));
+}
+
+void MarkdownCodeFeeder::show(const StyledText &text) {
+    if (!document_)
+        return;
+    highlighted_ = highlightedCode_ == code_ && !highlightedText_.isEmpty();
+    if (!(text == shown_)) {
+        writeStyledText(*document_->textDocument(), shown_, text, {});
+        shown_ = text;
+    }
+    emit written();
+}
+
+} // namespace TVKMarkdown

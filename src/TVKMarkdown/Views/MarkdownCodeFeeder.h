@@ -1,0 +1,73 @@
+#pragma once
+// Feeds a code item into a read-only TextEdit's document: highlighted through the shared
+// highlighter (its cache and its engine thread keep the work off the GUI thread), and until then, or
+// when highlighting gives nothing, as plain code in the monospaced font at the highlighter's size
+// and the label colour, on the normal code background. Code that grows keeps its highlighted start
+// and shows only its new end plain until the new highlighting arrives; unchanged code in an unchanged
+// theme is never highlighted again. Main thread.
+#include "TVKMarkdown/CodeHighlighter.h"
+#include "TVKMarkdown/Views/MarkdownViewModel.h"
+
+#include <QPointer>
+#include <QQuickTextDocument>
+#include <QtQml/qqmlregistration.h>
+
+namespace TVKMarkdown {
+
+// The highlighter of code views: the process's shared one, or one that a test program owns and takes
+// back (nullptr) before it goes, so no engine outlives the program's end.
+CodeHighlighter &codeViewHighlighter();
+void setCodeViewHighlighter(CodeHighlighter *highlighter);
+
+class MarkdownCodeFeeder : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QQuickTextDocument *document READ document WRITE setDocument NOTIFY inputChanged)
+    Q_PROPERTY(QVariant itemData READ itemData WRITE setItemData NOTIFY inputChanged)
+    Q_PROPERTY(TVKMarkdown::MarkdownViewModel *view READ view WRITE setView NOTIFY inputChanged)
+    Q_PROPERTY(QString accessibleText READ accessibleText NOTIFY inputChanged)
+    Q_PROPERTY(bool highlighted READ isHighlighted NOTIFY written)
+    Q_PROPERTY(int highlightRequests READ highlightRequests NOTIFY written)
+
+public:
+    explicit MarkdownCodeFeeder(QObject *parent = nullptr);
+
+    QQuickTextDocument *document() const { return document_; }
+    void setDocument(QQuickTextDocument *document);
+    QVariant itemData() const { return QVariant::fromValue(MarkdownItem{code_}); }
+    void setItemData(const QVariant &data);
+    MarkdownViewModel *view() const { return view_; }
+    void setView(MarkdownViewModel *view);
+
+    QString accessibleText() const;
+    bool isHighlighted() const { return highlighted_; }
+    int highlightRequests() const { return highlightRequests_; }
+
+    // The code's font when it is not highlighted: the highlighter's monospaced size.
+    static FontSpec plainFont() { return FontSpec::monospacedSystem(14); }
+
+signals:
+    void inputChanged();
+    void written();
+
+private:
+    void refresh();
+    QCoro::Task<> highlight(quint64 generation, QString code, std::optional<QString> language);
+    void show(const StyledText &text);
+
+    QPointer<QQuickTextDocument> document_;
+    QPointer<MarkdownViewModel> view_;
+    MarkdownCode code_;
+    CodeHighlighterTheme theme_ = CodeHighlighterTheme::Light;
+    // The request in flight; an older one's answer is dropped.
+    quint64 generation_ = 0;
+    // The code the last highlighting was for, and its result.
+    std::optional<MarkdownCode> highlightedCode_;
+    CodeHighlighterTheme highlightedTheme_ = CodeHighlighterTheme::Light;
+    StyledText highlightedText_;
+    StyledText shown_;
+    bool highlighted_ = false;
+    int highlightRequests_ = 0;
+};
+
+} // namespace TVKMarkdown

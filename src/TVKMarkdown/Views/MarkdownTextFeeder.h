@@ -1,0 +1,58 @@
+#pragma once
+// Feeds a text item into a read-only TextEdit's document through the styled-text writer: an equal
+// item leaves the document untouched, a grown one rewrites it from its first change. Main thread.
+#include "TVKMarkdown/Views/MarkdownViewModel.h"
+#include "TVKMarkdown/Views/StyledTextDocument.h"
+
+#include <QPointer>
+#include <QQuickTextDocument>
+#include <QtQml/qqmlregistration.h>
+
+namespace TVKMarkdown {
+
+class MarkdownTextFeeder : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QQuickTextDocument *document READ document WRITE setDocument NOTIFY inputChanged)
+    Q_PROPERTY(QVariant itemData READ itemData WRITE setItemData NOTIFY inputChanged)
+    Q_PROPERTY(TVKMarkdown::MarkdownViewModel *view READ view WRITE setView NOTIFY inputChanged)
+    // The text's characters, for accessibility.
+    Q_PROPERTY(QString accessibleText READ accessibleText NOTIFY written)
+    // The least height: one line of the options' font and line height.
+    Q_PROPERTY(qreal oneLineHeight READ oneLineHeight NOTIFY inputChanged)
+    Q_PROPERTY(int writes READ writes NOTIFY written)
+
+public:
+    explicit MarkdownTextFeeder(QObject *parent = nullptr);
+
+    QQuickTextDocument *document() const { return document_; }
+    void setDocument(QQuickTextDocument *document);
+    QVariant itemData() const { return QVariant::fromValue(item_); }
+    void setItemData(const QVariant &data);
+    MarkdownViewModel *view() const { return view_; }
+    void setView(MarkdownViewModel *view);
+
+    QString accessibleText() const { return accessibleText_; }
+    qreal oneLineHeight() const;
+    int writes() const { return writes_; }
+    const DocumentUpdate &lastUpdate() const { return lastUpdate_; }
+
+signals:
+    void inputChanged();
+    void written();
+
+private:
+    void write();
+
+    QPointer<QQuickTextDocument> document_;
+    QPointer<MarkdownViewModel> view_;
+    MarkdownItem item_;
+    // What the document holds, and the link look it was written with.
+    StyledText shown_;
+    LinkLook shownLook_;
+    QString accessibleText_;
+    int writes_ = 0;
+    DocumentUpdate lastUpdate_;
+};
+
+} // namespace TVKMarkdown

@@ -1,0 +1,49 @@
+// A text item: the styled text in a read-only TextEdit, written by the feeder from the item (never
+// through rich text). No selection here: inside the message list it would fight the list's drag;
+// the select-text sheet serves selection. Links go through the link policy.
+import QtQuick
+import TVKMarkdown
+
+Rectangle {
+    id: root
+
+    property var itemData
+    property MarkdownViewModel view
+
+    readonly property alias textEdit: edit
+    readonly property alias feeder: feeder
+
+    color: view ? view.contentBackground : "transparent"
+    radius: view ? view.cornerRadius : 0
+    clip: radius > 0 || (view && view.maxLines > 0)
+    height: Math.max(edit.implicitHeight, feeder.oneLineHeight + edit.topPadding + edit.bottomPadding)
+
+    Accessible.role: Accessible.StaticText
+    Accessible.name: feeder.accessibleText
+
+    TextEdit {
+        id: edit
+        width: parent.width
+        readOnly: true
+        selectByMouse: false
+        activeFocusOnPress: false
+        wrapMode: TextEdit.Wrap
+        color: root.view ? root.view.textColor : "black"
+        topPadding: root.view ? root.view.insetTop : 0
+        leftPadding: root.view ? root.view.insetLeft : 0
+        bottomPadding: root.view ? root.view.insetBottom : 0
+        rightPadding: root.view ? root.view.insetRight : 0
+        onLinkActivated: link => root.view.openLink(link)
+
+        HoverHandler {
+            cursorShape: edit.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor
+        }
+    }
+
+    MarkdownTextFeeder {
+        id: feeder
+        document: edit.textDocument
+        itemData: root.itemData
+        view: root.view
+    }
+}

@@ -1,0 +1,66 @@
+// A piece of content, Markdown or plain text, as a column of item views, one per item. The rows of
+// the view model's items are reconciled in place, so an item view whose item only grows stays and is
+// re-fed; margins, backgrounds and corners come from the options and each item view applies them.
+import QtQuick
+import TVKMarkdown
+
+Item {
+    id: root
+
+    property alias text: markdown.text
+    property alias plainText: markdown.plainText
+    property alias streaming: markdown.streaming
+    property alias mostProminentOnly: markdown.mostProminentOnly
+    property alias dark: markdown.dark
+    readonly property MarkdownViewModel viewModel: markdown
+    readonly property alias itemViews: itemViews
+
+    // An image item view has loaded its image and is about to change its height.
+    signal contentWillResize()
+
+    implicitHeight: column.implicitHeight
+
+    MarkdownViewModel {
+        id: markdown
+        onContentWillResize: root.contentWillResize()
+    }
+
+    Column {
+        id: column
+        width: root.width
+        spacing: markdown.spacing
+
+        Repeater {
+            id: itemViews
+            model: markdown.items
+            delegate: Item {
+                id: slot
+                required property string kind
+                required property var itemData
+                width: column.width
+                height: loader.item ? loader.item.height : 0
+
+                Loader {
+                    id: loader
+                    width: parent.width
+                    sourceComponent: slot.kind === "code" ? codeView : textView
+
+                    Component {
+                        id: textView
+                        MarkdownTextItem {
+                            view: markdown
+                            itemData: slot.itemData
+                        }
+                    }
+                    Component {
+                        id: codeView
+                        MarkdownCodeItem {
+                            view: markdown
+                            itemData: slot.itemData
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,122 @@
+import QtQuick
+import QtTest
+import TVKMarkdown
+import TVKMarkdownTest
+
+Item {
+    id: window
+    width: 390
+    height: 844
+
+    Component {
+        id: viewComponent
+        MarkdownView {
+            width: 390
+        }
+    }
+
+    TestCase {
+        name: "MarkdownView"
+        when: windowShown
+
+        function makeView() {
+            const view = createTemporaryObject(viewComponent, window)
+            verify(view)
+            return view
+        }
+
+        function itemView(view, index) {
+            const slot = view.itemViews.itemAt(index)
+            return slot ? slot.children[0].item : null
+        }
+
+        // A streamed reply keeps the item view at index 0 and adds the code's view after it.
+        function test_streamedUpdateKeepsTheFirstItemView() {
+            const view = makeView()
+            view.streaming = true
+            view.text = "First, install the *package*"
+            tryVerify(() => view.viewModel.settled, 2000)
+            const first = itemView(view, 0)
+            verify(first)
+            view.text = "First, install the *package*:\n\n```bash\npip install requests\n"
+            tryVerify(() => view.viewModel.settled, 2000)
+            compare(view.itemViews.count, 2)
+            verify(itemView(view, 0) === first)
+            compare(first.feeder.accessibleText, "First, install the package:")
+            compare(itemView(view, 1).feeder.accessibleText, "bash code block: pip install requests")
+        }
+
+        // A tap on a link goes through the link policy: the web and mail open; other schemes are
+        // plain text in the reply and open nothing.
+        function test_linkTaps_data() {
+            return [
+                {tag: "https", url: "https://docs.example.test/a", opened: true},
+                {tag: "http", url: "http://example.test/", opened: true},
+                {tag: "mailto", url: "mailto:help@example.test", opened: true},
+                {tag: "data", url: "data:text/plain,cite", opened: false},
+                {tag: "file", url: "file:///etc/hosts", opened: false},
+                {tag: "javascript", url: "javascript:alert(1)", opened: false},
+                {tag: "app scheme", url: "vantrel://new-conversation", opened: false},
+            ]
+        }
+        function test_linkTaps(data) {
+            LinkRecorder.clear()
+            const view = makeView()
+            view.text = "[Linked words here](" + data.url + ") and more"
+            tryVerify(() => view.viewModel.settled, 2000)
+            const text = itemView(view, 0)
+            waitForRendering(text)
+            mouseClick(text.textEdit, 20, text.textEdit.height / 2)
+            compare(LinkRecorder.opened, data.opened ? [data.url] : [])
+        }
+
+        // Empty content is one empty text item, still one line tall.
+        function test_emptyItemIsOneLineTall() {
+            const view = makeView()
+            compare(view.itemViews.count, 1)
+            const text = itemView(view, 0)
+            verify(text.height > 10)
+            verify(view.height >= text.height)
+        }
+
+        // An equal text leaves the document alone.
+        function test_equalTextWritesNothing() {
+            const view = makeView()
+            view.plainText = true
+            view.text = "same words"
+            const text = itemView(view, 0)
+            const writes = text.feeder.writes
+            view.text = "same words"
+            view.viewModel.dark = false
+            compare(text.feeder.writes, writes)
+        }
+
+        // Code without a highlighting answer yet: the code's own text in the label colour on the code
+        // background, never black on black; the accessibility label without a language.
+        function test_plainCodeIsReadable_data() {
+            return [{tag: "light", dark: false}, {tag: "dark", dark: true}]
+        }
+        function test_plainCodeIsReadable(data) {
+            const view = makeView()
+            view.dark = data.dark
+            view.text = "```\nplain = 1\n```\n"
+            tryVerify(() => view.viewModel.settled, 2000)
+            const code = itemView(view, 0)
+            compare(code.feeder.accessibleText, "Code block: plain = 1")
+            compare(code.textEdit.color, view.viewModel.textColor)
+            compare(code.textEdit.color, data.dark ? Qt.color("white") : Qt.color("black"))
+            verify(Qt.colorEqual(code.children[0].color, view.viewModel.codeBackground))
+            verify(code.textEdit.implicitHeight > 32 + 14)
+        }
+
+        // A code view's menu is the caller's: with no actions there is none, not an empty one.
+        function test_codeWithoutActionsOpensNoMenu() {
+            const view = makeView()
+            view.text = "```\nx\n```\n"
+            tryVerify(() => view.viewModel.settled, 2000)
+            const code = itemView(view, 0)
+            verify(!code.openMenu(5, 5))
+            verify(!code.menu.visible)
+        }
+    }
+}
