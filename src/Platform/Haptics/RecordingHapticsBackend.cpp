@@ -1,5 +1,7 @@
 #include "Platform/Haptics/RecordingHapticsBackend.h"
 
+#include "Platform/Async/MainThread.h"
+
 namespace Platform::Haptics {
 
 namespace {
@@ -44,6 +46,8 @@ public:
         if (backend->failures_.play)
             throw HapticsError("the player did not start");
         backend->transients_.push_back(event);
+        if (!Platform::isMainThread())
+            ++backend->transientsOffMainThread_;
     }
 
     void setResetHandler(std::function<void()> handler) override {
@@ -110,6 +114,11 @@ std::vector<TransientEvent> RecordingHapticsBackend::transients() const {
     return transients_;
 }
 
+int RecordingHapticsBackend::transientsOffMainThread() const {
+    std::lock_guard lock(mutex_);
+    return transientsOffMainThread_;
+}
+
 int RecordingHapticsBackend::engineCreationsBegun() const {
     std::lock_guard lock(mutex_);
     return creationsBegun_;
@@ -119,6 +128,7 @@ void RecordingHapticsBackend::clear() {
     std::lock_guard lock(mutex_);
     calls_.clear();
     transients_.clear();
+    transientsOffMainThread_ = 0;
 }
 
 bool RecordingHapticsBackend::supportsHaptics() const {

@@ -34,6 +34,8 @@ public:
     // "prepareNotification", "notification success", "makeEngine", "start", "play".
     QStringList calls() const;
     std::vector<TransientEvent> transients() const;
+    // Of those, the ones played off the application's main thread.
+    int transientsOffMainThread() const;
     // Calls of makeEngine() that have begun, also those still held.
     int engineCreationsBegun() const;
     void clear();
@@ -56,6 +58,7 @@ private:
     Failures failures_;
     QStringList calls_;
     std::vector<TransientEvent> transients_;
+    int transientsOffMainThread_ = 0;
     int creationsBegun_ = 0;
     std::weak_ptr<Engine> newestEngine_;
 };

@@ -4,6 +4,7 @@
 // plays nothing.
 #include "Vantrel/Haptics/HapticEngine.h"
 
+#include "Flagpole/FeatureFlagRegistrations.h"
 #include "Platform/Device/FakeDevice.h"
 #include "Platform/Haptics/LinuxHapticsBackend.h"
 #include "Platform/Haptics/RecordingHapticsBackend.h"
@@ -11,7 +12,9 @@
 #include "Support/RecordingLogger.h"
 #include "Support/TestMain.h"
 
+#include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QWindow>
 
 using Platform::Haptics::NotificationType;
 using Platform::Haptics::RecordingHapticsBackend;
@@ -57,6 +60,11 @@ struct Fixture {
         engine.reset();
         TestSupport::drainEvents();
     }
+};
+
+class NoAccountStatus final : public Flagpole::AccountStatusFetcher {
+public:
+    QCoro::Task<Flagpole::AccountStatusFeatures> accountStatus() override { co_return {}; }
 };
 
 } // namespace
@@ -185,6 +193,7 @@ private slots:
                      qPrintable(QString::number(event.sharpness)));
         }
         QCOMPARE(f.backend->calls().count("makeEngine"), 1);
+        QCOMPARE(f.backend->transientsOffMainThread(), asyncDisabled ? 0 : plays);
     }
 
     void overlappingFirstPlaysMakeOneEngine() {
@@ -278,6 +287,46 @@ private slots:
         QCOMPARE(f.logger->lines(), QStringList{});
     }
 
+    // The app's engine from the container: the desktop backend by default, and the remote switch
+    // read at every play.
+    void madeFromTheContainer() {
+        Fixture f;
+        QTemporaryDir flagSuites;
+        Platform::Container container;
+        container.override<Settings::SettingsManager>(Settings::settingsKey, f.settings);
+        container.override<Flagpole::AccountStatusFetcher>(Flagpole::accountStatusFetcherKey,
+                                                           std::make_shared<NoAccountStatus>());
+        Flagpole::FeatureFlagHooks hooks;
+        hooks.track = [](const Analytics::AnalyticsEvent &,
+                         const std::optional<Analytics::AnalyticsProperties> &) {};
+        hooks.reportEvaluation = [](const QString &, bool) {};
+        hooks.openSuite = [path = flagSuites.path()](const QString &name) {
+            return std::make_shared<Platform::KeyValueStore>(name, path);
+        };
+        Flagpole::registerFeatureFlags(container, hooks);
+
+        const auto desktop = Vantrel::makeHapticEngine(container, f.powerStateObserver);
+        QVERIFY(!desktop->deviceSupportsHaptics());
+
+        // Active once one of its windows is.
+        const auto engine = Vantrel::makeHapticEngine(container, f.powerStateObserver, f.backend);
+        QVERIFY(!engine->canPlayHaptics());
+        QWindow window;
+        window.show();
+        window.requestActivate();
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::applicationState(), Qt::ApplicationActive, 2000);
+        QVERIFY(engine->canPlayHaptics());
+        const auto flags = container.resolve(Flagpole::remoteFeatureFlagManagerKey);
+        flags->setLocalOverride(true, Flagpole::RemoteFeatureFlagKey::disableAsyncHapticEngine);
+        engine->playTransient(1.0f);
+        QCOMPARE(f.backend->transients().size(), 1u); // played on the calling thread, at once
+        QCOMPARE(f.backend->transientsOffMainThread(), 0);
+        flags->setLocalOverride(false, Flagpole::RemoteFeatureFlagKey::disableAsyncHapticEngine);
+        engine->playTransient(1.0f);
+        QTRY_COMPARE_WITH_TIMEOUT(f.backend->transients().size(), 2u, 2000);
+        QCOMPARE(f.backend->transientsOffMainThread(), 1);
+    }
+
     void desktopBackendPlaysNothing() {
         const auto linux = std::make_shared<Platform::Haptics::LinuxHapticsBackend>();
         Fixture f(linux);
@@ -294,5 +343,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(HapticEngineTest)
+VANTREL_GUI_TEST_MAIN(HapticEngineTest)
 #include "HapticEngineTest.moc"
