@@ -27,9 +27,8 @@ Q_IMPORT_QML_PLUGIN(StyleguidePlugin)
 
 namespace {
 
-const QStringList allScenes{QStringLiteral("Swatches"), QStringLiteral("TypeScale"),
-                            QStringLiteral("Controls"), QStringLiteral("SymbolSheet"),
-                            QStringLiteral("Confirmation")};
+// Every scene of Scenes/, as the build lists them.
+const QStringList allScenes = QStringLiteral(VANTREL_SCENES).split(QLatin1Char(','));
 
 int qmlWarnings = 0;
 QtMessageHandler defaultHandler = nullptr;
