@@ -110,7 +110,7 @@ QCoro::Task<> MarkdownCodeFeeder::highlight(quint64 generation, QString code,
 void MarkdownCodeFeeder::show(const StyledText &text) {
     if (!document_)
         return;
-    highlighted_ = highlightedCode_ == code_ && !highlightedText_.isEmpty();
+    highlighted_ = highlightedCode_ == code_ && highlightedTheme_ == theme_ && !highlightedText_.isEmpty();
     if (!(text == shown_)) {
         writeStyledText(*document_->textDocument(), shown_, text, {});
         shown_ = text;

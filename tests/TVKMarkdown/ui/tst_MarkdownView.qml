@@ -109,6 +109,28 @@ Item {
             verify(code.textEdit.implicitHeight > 32 + 14)
         }
 
+        // Code is highlighted once per code and scheme: a streamed update that leaves it unchanged
+        // asks nothing, a scheme switch asks once.
+        function test_highlightOncePerCodeAndScheme() {
+            const view = makeView()
+            view.streaming = true
+            view.text = "```python\nx = 1\n```\n\nSome"
+            tryVerify(() => view.viewModel.settled, 2000)
+            const code = itemView(view, 0)
+            tryVerify(() => code.feeder.highlighted, 10000)
+            compare(code.feeder.highlightRequests, 1)
+            view.text = "```python\nx = 1\n```\n\nSome more text"
+            tryVerify(() => view.viewModel.settled, 2000)
+            verify(itemView(view, 0) === code)
+            compare(code.feeder.highlightRequests, 1)
+            view.dark = true
+            tryVerify(() => code.feeder.highlighted, 10000)
+            compare(code.feeder.highlightRequests, 2)
+            view.dark = false
+            tryVerify(() => code.feeder.highlighted, 10000)
+            compare(code.feeder.highlightRequests, 3)
+        }
+
         // A code view's menu is the caller's: with no actions there is none, not an empty one.
         function test_codeWithoutActionsOpensNoMenu() {
             const view = makeView()
