@@ -45,7 +45,6 @@ public:
         , log_(std::move(log)) {}
 
     bool asyncDisabled() const { return asyncDisabled_(); }
-    const Logging::Log &log() const { return log_; }
 
     // Starts the engine and plays the event on it; nothing without an engine. Throws HapticsError.
     void playNow(const TransientEvent &event) {
