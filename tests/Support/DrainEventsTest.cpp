@@ -1,6 +1,6 @@
 // The drain every test program runs after its tests, and fixtures run within them: work still on
-// Qt's global thread pool comes back to the main thread before it returns, also when what comes back
-// hands the pool more work.
+// Qt's global thread pool or on a serial executor comes back to the main thread before it returns,
+// also when what comes back hands out more work.
 #include "Platform/Async/Spawn.h"
 #include "Platform/Async/Worker.h"
 #include "Support/TestMain.h"
@@ -19,6 +19,18 @@ QCoro::Task<void> twoSlowSteps(std::shared_ptr<int> stepsDone) {
     }
 }
 
+QCoro::Task<void> twoSlowSerialSteps(std::shared_ptr<Platform::SerialExecutor> executor,
+                                     std::shared_ptr<int> stepsDone) {
+    for (int step = 0; step < 2; ++step) {
+        auto slow = [] {
+            QThread::msleep(100);
+            return 0;
+        };
+        co_await executor->run(slow);
+        ++*stepsDone;
+    }
+}
+
 } // namespace
 
 class DrainEventsTest : public QObject {
@@ -30,6 +42,16 @@ private slots:
         Platform::spawn(twoSlowSteps(stepsDone));
         TestSupport::drainEvents();
         QCOMPARE(*stepsDone, 2);
+    }
+
+    void waitsForSerialExecutors() {
+        auto executor = std::make_shared<Platform::SerialExecutor>();
+        auto stepsDone = std::make_shared<int>(0);
+        Platform::spawn(twoSlowSerialSteps(executor, stepsDone));
+        executor->post([stepsDone] { QThread::msleep(100); });
+        TestSupport::drainEvents();
+        QCOMPARE(*stepsDone, 2);
+        QCOMPARE(Platform::SerialExecutor::workInFlight(), 0);
     }
 };
 

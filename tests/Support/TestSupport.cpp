@@ -2,6 +2,8 @@
 #include "TestMain.h"
 
 #include "Logging/Log.h"
+#include "Platform/Async/Worker.h"
+#include "Platform/Memory/AllocatorSetup.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -10,6 +12,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QThreadPool>
 
 #include <cstdio>
@@ -29,6 +32,8 @@ constexpr auto loggingVariable = "VANTREL_TEST_LOGGING";
 } // namespace
 
 void prepareEnvironment() {
+    // The allocator as the app sets it up; nothing under the sanitizers, whose allocator is not glibc's.
+    Platform::setUpAllocator();
     // Lives until the process ends; removed at exit.
     static QTemporaryDir home(QDir::tempPath() + "/vantrel-test-XXXXXX");
     if (!home.isValid()) {
@@ -60,12 +65,18 @@ void drainEvents() {
         }
     };
     drainPosted();
-    // Work on Qt's global pool (decoding through onWorker) resumes its coroutine with a posted call,
-    // which may hand the pool more work. Bounded, so that a job that never ends cannot hang the run.
+    // Work on Qt's global pool (decoding through onWorker) and on serial executors (a stream's
+    // decoding, file writes) resumes its coroutine with a posted call, which may hand out more work.
+    // Bounded, so that a job that never ends cannot hang the run.
     QThreadPool *pool = QThreadPool::globalInstance();
     const QDeadlineTimer deadline(std::chrono::seconds(10));
-    while (pool->activeThreadCount() > 0 && !deadline.hasExpired()) {
-        pool->waitForDone(int(deadline.remainingTime()));
+    while ((pool->activeThreadCount() > 0 || Platform::SerialExecutor::workInFlight() > 0) &&
+           !deadline.hasExpired()) {
+        // The global pool can be waited for; a serial executor's work is only counted.
+        if (pool->activeThreadCount() > 0)
+            pool->waitForDone(int(deadline.remainingTime()));
+        else
+            QThread::msleep(1);
         drainPosted();
     }
 }

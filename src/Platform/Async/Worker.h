@@ -10,6 +10,7 @@
 #include <QThreadPool>
 #include <qcoro/qcorotask.h>
 
+#include <atomic>
 #include <coroutine>
 #include <exception>
 #include <memory>
@@ -19,6 +20,10 @@
 namespace Platform {
 
 namespace detail {
+
+// Work given to serial executors and not yet over: a job still running or queued, or one whose
+// coroutine has yet to resume on the main thread.
+inline std::atomic<int> serialWorkInFlight{0};
 
 template <typename R>
 struct WorkerOutcome {
@@ -45,16 +50,20 @@ class PoolAwaiter {
 public:
     using Result = std::invoke_result_t<F &>;
 
-    PoolAwaiter(QThreadPool *pool, F fn)
+    // inFlight, when given, counts the work from its start until the coroutine has resumed.
+    PoolAwaiter(QThreadPool *pool, F fn, std::atomic<int> *inFlight = nullptr)
         : pool_(pool)
-        , fn_(std::move(fn)) {}
+        , fn_(std::move(fn))
+        , inFlight_(inFlight) {}
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> handle) {
         // The outcome is shared with the pool thread, which may still be unwinding when the
         // coroutine has resumed; the function object moves to the pool thread with it.
         auto outcome = outcome_;
-        pool_->start([outcome, handle, fn = std::move(fn_)]() mutable {
+        if (inFlight_)
+            ++*inFlight_;
+        pool_->start([outcome, handle, fn = std::move(fn_), inFlight = inFlight_]() mutable {
             try {
                 if constexpr (std::is_void_v<Result>)
                     fn();
@@ -63,7 +72,11 @@ public:
             } catch (...) {
                 outcome->error = std::current_exception();
             }
-            postToMain([handle] { handle.resume(); });
+            postToMain([handle, inFlight] {
+                if (inFlight)
+                    --*inFlight;
+                handle.resume();
+            });
         });
     }
     Result await_resume() { return outcome_->take(); }
@@ -71,6 +84,7 @@ public:
 private:
     QThreadPool *pool_;
     F fn_;
+    std::atomic<int> *inFlight_;
     std::shared_ptr<WorkerOutcome<Result>> outcome_ = std::make_shared<WorkerOutcome<Result>>();
 };
 
@@ -96,21 +110,28 @@ public:
     // Submits fn without waiting for it; its exception is logged.
     template <typename F>
     void post(F fn) {
+        ++detail::serialWorkInFlight;
         pool_.start([fn = std::move(fn)]() mutable {
             try {
                 fn();
             } catch (const std::exception &e) {
                 qCWarning(platformLog) << "serial work failed:" << e.what();
             }
+            --detail::serialWorkInFlight;
         });
     }
+
+    // Work given to any serial executor of the process and not over yet (for a posted job, until it
+    // has run; for an awaited one, until its coroutine has resumed): what a test waits for before it
+    // takes the process for idle, beside Qt's global pool.
+    static int workInFlight() { return detail::serialWorkInFlight; }
 
     void waitForDone() { pool_.waitForDone(); }
 
 private:
     template <typename F>
     static QCoro::Task<std::invoke_result_t<F &>> runOn(QThreadPool *pool, F fn) {
-        co_return co_await detail::PoolAwaiter<F>(pool, std::move(fn));
+        co_return co_await detail::PoolAwaiter<F>(pool, std::move(fn), &detail::serialWorkInFlight);
     }
 
     QThreadPool pool_;
