@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <map>
+
 namespace Tarvik {
 
 namespace {
@@ -69,7 +71,22 @@ void logSkippedName(const char *operation) {
 } // namespace
 
 FileConversationCache::FileConversationCache(QString directory)
-    : directory_(std::move(directory)) {}
+    : directory_(std::move(directory))
+    , files_(filesOf(directory_)) {}
+
+std::shared_ptr<Platform::SerialExecutor> FileConversationCache::filesOf(const QString &directory) {
+    Platform::assertMainThread("FileConversationCache");
+    static std::map<QString, std::weak_ptr<Platform::SerialExecutor>> threads;
+    std::erase_if(threads, [](const auto &entry) { return entry.second.expired(); });
+    const QString key = QDir::cleanPath(QDir(directory).absolutePath());
+    std::weak_ptr<Platform::SerialExecutor> &entry = threads[key];
+    auto files = entry.lock();
+    if (!files) {
+        files = std::make_shared<Platform::SerialExecutor>();
+        entry = files;
+    }
+    return files;
+}
 
 QString FileConversationCache::defaultDirectory() {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +

@@ -6,8 +6,10 @@
 // in the folder is skipped, a link in its place fails every operation with NotAFolderError.
 //
 // Main thread. Conversations are encoded here, on the main thread, and only bytes go to the one
-// serial file thread, which runs every read, write and removal in call order: a write never lands
-// after a later write or delete of the same conversation, and a load sees every earlier write.
+// serial file thread of the folder, which runs every read, write and removal in call order: a write
+// never lands after a later write or delete of the same conversation, and a load sees every earlier
+// write. Every cache of one folder shares that thread, so the next login's cache acts only after
+// whatever the previous login's cache was given before it, its reset at sign-out included.
 #include "Platform/Async/Worker.h"
 #include "Platform/Storage/AppFiles.h"
 #include "Tarvik/ConversationCache.h"
@@ -38,9 +40,13 @@ public:
     const QString &directory() const { return directory_; }
 
 private:
+    // The file thread of directory, made when no cache of it has one.
+    static std::shared_ptr<Platform::SerialExecutor> filesOf(const QString &directory);
+
     QString directory_;
-    // Shared with the operations in flight, so a cache dropped meanwhile does not wait for them.
-    std::shared_ptr<Platform::SerialExecutor> files_ = std::make_shared<Platform::SerialExecutor>();
+    // Shared with the operations in flight and the other caches of the folder, so a cache dropped
+    // meanwhile does not wait for them.
+    std::shared_ptr<Platform::SerialExecutor> files_;
 };
 
 } // namespace Tarvik
