@@ -9,6 +9,8 @@
 #include "Tarvik/DomainServices.h"
 #include "Vantrel/AppSession.h"
 #include "Vantrel/AppState.h"
+#include "Vantrel/ConversationObservers/ConversationObserverServices.h"
+#include "Vantrel/Haptics/HapticEngine.h"
 #include "Vantrel/ServiceAdapters.h"
 
 #include <QNetworkAccessManager>
@@ -60,6 +62,30 @@ void registerCoreServices(Container &container, const AppServicesOptions &option
     });
     Flagpole::registerFeatureFlags(container);
     Tarvik::registerDomainServices(container);
+}
+
+// One of each per process: the screen stays awake while any conversation holds it.
+void registerSessionServices(Container &container, const AppServicesOptions &options) {
+    container.registerFactory(backgroundTaskSourceKey, Scope::Singleton,
+                              [given = options.backgroundTasks](Container &) {
+                                  return orDefault(given, [] {
+                                      return std::shared_ptr<Platform::Session::BackgroundTaskSource>(
+                                          Platform::makeService<Platform::Session::DesktopBackgroundTasks>());
+                                  });
+                              });
+    container.registerFactory(screenSleepInhibitorKey, Scope::Singleton,
+                              [given = options.screenSleep](Container &) {
+                                  return orDefault(given, [] {
+                                      return std::make_shared<Platform::Session::ScreenSleepInhibitor>(
+                                          Platform::Session::makeDesktopScreenSleepBackend());
+                                  });
+                              });
+    container.registerFactory(screenReaderKey, Scope::Singleton, [given = options.screenReader](Container &) {
+        return orDefault(given, [] {
+            return std::shared_ptr<Platform::Session::ScreenReader>(
+                Platform::makeService<Platform::Session::QtScreenReader>());
+        });
+    });
 }
 
 void registerObservers(Container &container, const AppServicesOptions &options) {
@@ -119,12 +145,15 @@ void registerObservers(Container &container, const AppServicesOptions &options) 
 }
 
 void registerShell(Container &container, const AppServicesOptions &options) {
-    // The per-conversation observers come with the services they use; until then a coordinator
-    // gets none.
     container.registerFactory(conversationCoordinatorProviderKey, Scope::Session, [](Container &c) {
-        return Platform::makeService<Tarvik::ConversationCoordinatorProvider>(
+        auto provider = Platform::makeService<Tarvik::ConversationCoordinatorProvider>(
             c.resolve(Tarvik::conversationRepositoryKey),
             Tarvik::ConversationCoordinator::Dependencies::resolve(c));
+        attachConversationObservers(*provider, ConversationObserverServices::resolve(c));
+        return provider;
+    });
+    container.registerFactory(Platform::Haptics::hapticEngineKey, Scope::Singleton, [](Container &c) {
+        return makeHapticEngine(c, c.resolve(powerStateObserverKey));
     });
     container.registerFactory(appSessionKey, Scope::Singleton,
                               [](Container &) { return std::make_shared<AppSession>(); });
@@ -161,6 +190,7 @@ void registerAppServices(Container &container, AppServicesOptions options) {
         options.clock = std::make_shared<Platform::SystemClock>();
     registerCoreServices(container, options);
     registerObservers(container, options);
+    registerSessionServices(container, options);
     registerShell(container, options);
 }
 

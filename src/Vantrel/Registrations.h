@@ -2,7 +2,8 @@
 // The container's registrations of the app: the core modules' services with what the app gives
 // them (the deployment, the device id, the keychains, the login page's presenter, the one
 // "standard" key-value suite of the process), and the app shell's own: the app session, the app
-// state, the health, device and login observers, and the coordinator provider of each login.
+// state, the health, device and login observers, the haptic engine, the session's services, and the
+// coordinator provider of each login with the four observers it gives every conversation.
 // Nothing is made here: each service is made on its first resolution.
 #include "Platform/Async/Clock.h"
 #include "Platform/Config/DeploymentConfig.h"
@@ -11,6 +12,9 @@
 #include "Platform/Device/NetworkPathMonitor.h"
 #include "Platform/Device/PowerSource.h"
 #include "Platform/Identity/LoginPresenter.h"
+#include "Platform/Session/BackgroundTaskSource.h"
+#include "Platform/Session/ScreenReader.h"
+#include "Platform/Session/ScreenSleepInhibitor.h"
 #include "Platform/Storage/KeyValueStore.h"
 #include "Platform/Storage/SecureStore.h"
 #include "Tarvik/ConversationCoordinatorProvider.h"
@@ -53,6 +57,10 @@ struct AppServicesOptions {
     std::shared_ptr<Platform::Device::NetworkPathMonitor> networkPathMonitor;
     std::shared_ptr<Platform::Device::PowerSource> powerSource;
     std::shared_ptr<Platform::Device::InputModeSource> inputModes;
+    // The session's: background time, the screen kept awake, the screen reader.
+    std::shared_ptr<Platform::Session::BackgroundTaskSource> backgroundTasks;
+    std::shared_ptr<Platform::Session::ScreenSleepInhibitor> screenSleep;
+    std::shared_ptr<Platform::Session::ScreenReader> screenReader;
     FailwhaleStateObserver::Options failwhale;
     SunsetStateObserver::Options sunset;
     // Pause before the first retry of a session recovery that failed for a passing reason.
