@@ -242,7 +242,7 @@ private slots:
         QCOMPARE(fixture.flags->resets, 1);
     }
 
-    void noClearingWithoutASignedInStateBefore_data() {
+    void oneCleanUpForEachStepFromSignedInToNoToken_data() {
         QTest::addColumn<QList<std::optional<AuthState>>>("states");
         QTest::addColumn<int>("resets");
         using States = QList<std::optional<AuthState>>;
@@ -254,7 +254,7 @@ private slots:
         QTest::newRow("signed in, no token, no token") << States{signedIn, signedOut, signedOut} << 1;
         QTest::newRow("twice signed in and out") << States{signedIn, signedOut, signedIn, signedOut} << 2;
     }
-    void noClearingWithoutASignedInStateBefore() {
+    void oneCleanUpForEachStepFromSignedInToNoToken() {
         QFETCH(QList<std::optional<AuthState>>, states);
         QFETCH(int, resets);
         Fixture fixture;
