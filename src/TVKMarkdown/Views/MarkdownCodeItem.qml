@@ -2,7 +2,6 @@
 // in the monospaced font until then; the caller's menu on press-and-hold or right click, and a drag
 // of the code.
 import QtQuick
-import QtQuick.Controls
 import TVKMarkdown
 
 Rectangle {
@@ -13,8 +12,7 @@ Rectangle {
 
     readonly property alias textEdit: edit
     readonly property alias feeder: feeder
-    readonly property alias actions: actions
-    readonly property alias menu: menu
+    readonly property alias itemMenu: itemMenu
 
     color: view ? view.contentBackground : "transparent"
     radius: view ? view.cornerRadius : 0
@@ -55,46 +53,10 @@ Rectangle {
         view: root.view
     }
 
-    MarkdownItemActions {
-        id: actions
+    ItemMenu {
+        id: itemMenu
+        anchors.fill: parent
         itemData: root.itemData
         view: root.view
-    }
-
-    function openMenu(x, y) {
-        const entries = actions.entries()
-        if (entries.length === 0)
-            return false
-        menuEntries.model = entries
-        menu.popup(root, x, y)
-        return true
-    }
-
-    // Covers the text, so presses reach the menu and the drag, not the text.
-    TapHandler {
-        acceptedButtons: Qt.RightButton
-        onTapped: eventPoint => root.openMenu(eventPoint.position.x, eventPoint.position.y)
-    }
-    TapHandler {
-        onLongPressed: root.openMenu(point.position.x, point.position.y)
-    }
-    DragHandler {
-        target: null
-        onActiveChanged: if (active) actions.startDrag()
-    }
-
-    Menu {
-        id: menu
-        Instantiator {
-            id: menuEntries
-            delegate: MenuItem {
-                required property var modelData
-                required property int index
-                text: modelData.title
-                onTriggered: actions.trigger(index)
-            }
-            onObjectAdded: (index, object) => menu.insertItem(index, object)
-            onObjectRemoved: (index, object) => menu.removeItem(object)
-        }
     }
 }

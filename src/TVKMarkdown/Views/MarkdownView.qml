@@ -43,7 +43,9 @@ Item {
                 Loader {
                     id: loader
                     width: parent.width
-                    sourceComponent: slot.kind === "code" ? codeView : textView
+                    sourceComponent: slot.kind === "code" ? codeView
+                                   : slot.kind === "table" ? tableView
+                                   : slot.kind === "text" ? textView : pendingView
 
                     Component {
                         id: textView
@@ -51,6 +53,18 @@ Item {
                             view: markdown
                             itemData: slot.itemData
                         }
+                    }
+                    Component {
+                        id: tableView
+                        MarkdownTableItem {
+                            view: markdown
+                            itemData: slot.itemData
+                        }
+                    }
+                    // Images get their view with the image loader.
+                    Component {
+                        id: pendingView
+                        Item {}
                     }
                     Component {
                         id: codeView

@@ -54,7 +54,13 @@ class MarkdownViewModel : public QObject {
     Q_PROPERTY(qreal insetLeft READ insetLeft NOTIFY lookChanged)
     Q_PROPERTY(qreal insetBottom READ insetBottom NOTIFY lookChanged)
     Q_PROPERTY(qreal insetRight READ insetRight NOTIFY lookChanged)
-    Q_PROPERTY(int maxLines READ maxLines NOTIFY lookChanged)
+    Q_PROPERTY(int maxLines READ maxLines WRITE setMaxLines NOTIFY lookChanged)
+    // Tables: their font and their insets (the table insets, else the insets).
+    Q_PROPERTY(QFont tableFont READ tableFont NOTIFY lookChanged)
+    Q_PROPERTY(qreal tableInsetTop READ tableInsetTop NOTIFY lookChanged)
+    Q_PROPERTY(qreal tableInsetLeft READ tableInsetLeft NOTIFY lookChanged)
+    Q_PROPERTY(qreal tableInsetBottom READ tableInsetBottom NOTIFY lookChanged)
+    Q_PROPERTY(qreal tableInsetRight READ tableInsetRight NOTIFY lookChanged)
 
 public:
     // Measurements of the compiles, for benchmarks.
@@ -109,6 +115,19 @@ public:
     qreal insetBottom() const { return options_.insets.value_or(QMarginsF()).bottom(); }
     qreal insetRight() const { return options_.insets.value_or(QMarginsF()).right(); }
     int maxLines() const { return options_.maxLines; }
+    void setMaxLines(int maxLines) {
+        MarkdownOptions options = options_;
+        options.maxLines = maxLines;
+        setOptions(options);
+    }
+    QFont tableFont() const { return options_.tableFont.toFont(); }
+    QMarginsF tableInsets() const {
+        return options_.tableInsets.value_or(options_.insets.value_or(QMarginsF()));
+    }
+    qreal tableInsetTop() const { return tableInsets().top(); }
+    qreal tableInsetLeft() const { return tableInsets().left(); }
+    qreal tableInsetBottom() const { return tableInsets().bottom(); }
+    qreal tableInsetRight() const { return tableInsets().right(); }
     LinkLook linkLook() const {
         return {options_.linkColor.value_or(systemBlue()), options_.linkUnderlineStyle};
     }

@@ -65,7 +65,6 @@ Item {
             view.text = "[Linked words here](" + data.url + ") and more"
             tryVerify(() => view.viewModel.settled, 2000)
             const text = itemView(view, 0)
-            waitForRendering(text)
             mouseClick(text.textEdit, 20, text.textEdit.height / 2)
             compare(LinkRecorder.opened, data.opened ? [data.url] : [])
         }
@@ -137,8 +136,8 @@ Item {
             view.text = "```\nx\n```\n"
             tryVerify(() => view.viewModel.settled, 2000)
             const code = itemView(view, 0)
-            verify(!code.openMenu(5, 5))
-            verify(!code.menu.visible)
+            verify(!code.itemMenu.open(5, 5))
+            verify(!code.itemMenu.menu.visible)
         }
     }
 }

@@ -1,0 +1,58 @@
+// The menu and drag of an item view, laid over it: the entries of the moment on press-and-hold or
+// right click (no menu when there are none), and a drag of the item's text. Covering the item, it
+// takes the presses, so they reach neither the text below nor its selection.
+import QtQuick
+import QtQuick.Controls
+import TVKMarkdown
+
+Item {
+    id: root
+
+    property var itemData
+    property MarkdownViewModel view
+
+    readonly property alias actions: actions
+    readonly property alias menu: menu
+
+    function open(x, y) {
+        const entries = actions.entries()
+        if (entries.length === 0)
+            return false
+        menuEntries.model = entries
+        menu.popup(root, x, y)
+        return true
+    }
+
+    MarkdownItemActions {
+        id: actions
+        itemData: root.itemData
+        view: root.view
+    }
+
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: eventPoint => root.open(eventPoint.position.x, eventPoint.position.y)
+    }
+    TapHandler {
+        onLongPressed: root.open(point.position.x, point.position.y)
+    }
+    DragHandler {
+        target: null
+        onActiveChanged: if (active) actions.startDrag()
+    }
+
+    Menu {
+        id: menu
+        Instantiator {
+            id: menuEntries
+            delegate: MenuItem {
+                required property var modelData
+                required property int index
+                text: modelData.title
+                onTriggered: actions.trigger(index)
+            }
+            onObjectAdded: (index, object) => menu.insertItem(index, object)
+            onObjectRemoved: (index, object) => menu.removeItem(object)
+        }
+    }
+}

@@ -1,0 +1,99 @@
+import QtQuick
+import QtTest
+import TVKMarkdown
+
+Item {
+    id: window
+    width: 390
+    height: 844
+
+    Component {
+        id: viewComponent
+        MarkdownView {
+            width: 390
+        }
+    }
+
+    TestCase {
+        name: "MarkdownTable"
+        when: windowShown
+
+        readonly property string fiveRows: "| Option | Meaning |\n|---|---|\n| a | 1 |\n| b | 2 |\n| c | 3 |\n| d | 4 |\n| e | 5 |\n"
+
+        function tableOf(view) {
+            tryVerify(() => view.viewModel.settled, 2000)
+            const slot = view.itemViews.itemAt(0)
+            return slot.children[0].item
+        }
+
+        function cellsOf(row) {
+            return Array.from(row.children).filter(child => child.wrapMode !== undefined)
+        }
+
+        function makeView(text, maxLines) {
+            const view = createTemporaryObject(viewComponent, window)
+            if (maxLines !== undefined)
+                view.viewModel.maxLines = maxLines
+            view.text = text
+            return view
+        }
+
+        // maxLines counts rows, the header among them; 0 shows them all.
+        function test_rowsCappedByMaxLines_data() {
+            return [{tag: "3", maxLines: 3, rows: 3}, {tag: "1", maxLines: 1, rows: 1},
+                    {tag: "0", maxLines: 0, rows: 6}]
+        }
+        function test_rowsCappedByMaxLines(data) {
+            const table = tableOf(makeView(fiveRows, data.maxLines))
+            compare(table.rowViews.count, data.rows)
+        }
+
+        // The header is bold, the body not; cells of a row share its width equally.
+        function test_boldHeaderAndEqualColumns() {
+            const table = tableOf(makeView(fiveRows))
+            const header = cellsOf(table.rowViews.itemAt(0))
+            const body = cellsOf(table.rowViews.itemAt(1))
+            verify(header[0].font.bold)
+            verify(!body[0].font.bold)
+            compare(header[0].font.pointSize, body[0].font.pointSize)
+            compare(body.length, 2)
+            compare(body[0].width, table.width / 2)
+            compare(body[1].width, table.width / 2)
+            compare(body[0].text, "a")
+        }
+
+        // A growing table keeps its row views and adds rows; an equal table keeps them all.
+        function test_growingTableKeepsRows() {
+            const view = makeView("| A | B |\n|---|---|\n| 1 | 2 |\n")
+            view.streaming = true
+            const table = tableOf(view)
+            const first = table.rowViews.itemAt(1)
+            view.text = "| A | B |\n|---|---|\n| 1 | 2 |\n| 3 | 4 |\n"
+            tryVerify(() => view.viewModel.settled, 2000)
+            compare(table.rowViews.count, 3)
+            verify(table.rowViews.itemAt(1) === first)
+            view.text = "| A | B |\n|---|---|\n| 1 | 2 |\n| 3 | 4 |\n\nAfter."
+            tryVerify(() => view.viewModel.settled, 2000)
+            verify(table.rowViews.itemAt(1) === first)
+        }
+
+        // A table of one row draws no inner horizontal line; one of one column no inner vertical
+        // line.
+        function test_innerLines() {
+            const oneRow = tableOf(makeView("| A | B |\n|---|---|\n"))
+            compare(oneRow.rowViews.count, 1)
+            verify(!oneRow.rowViews.itemAt(0).innerLine.visible)
+            compare(oneRow.rows.columnCount, 2)
+            const oneColumn = tableOf(makeView("| A |\n|---|\n| 1 |\n"))
+            compare(oneColumn.rows.columnCount, 1)
+        }
+
+        // "Copy" is the one entry, with the comma-separated text.
+        function test_copyEntry() {
+            const table = tableOf(makeView("| A | B |\n|---|---|\n| x,y | 2 |\n"))
+            const entries = table.itemMenu.actions.entries()
+            compare(entries.length, 1)
+            compare(entries[0].title, "Copy")
+        }
+    }
+}
