@@ -41,8 +41,8 @@ QCoro::Task<void> Auth::reset() {
     return authType_->reset();
 }
 
-QCoro::Task<QString> Auth::login(LoginConnection connection) {
-    return authType_->login(connection);
+QCoro::Task<QString> Auth::login(LoginConnection connection, std::stop_token stop) {
+    return authType_->login(connection, std::move(stop));
 }
 
 QCoro::Task<void> Auth::logout() {

@@ -30,7 +30,8 @@ public:
     virtual QCoro::Task<QString> setAndRefreshToken(QString refreshToken);
     virtual QCoro::Task<QString> token();
     virtual QCoro::Task<void> reset();
-    virtual QCoro::Task<QString> login(LoginConnection connection);
+    // Stopping ends a login whose page is still open with AuthError(userCancelled).
+    virtual QCoro::Task<QString> login(LoginConnection connection, std::stop_token stop = {});
     virtual QCoro::Task<void> logout();
     virtual QCoro::Task<std::optional<QString>> refreshToken();
 

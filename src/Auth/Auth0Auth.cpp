@@ -139,7 +139,7 @@ QCoro::Task<void> Auth0Auth::reset() {
     log_.debug(QStringLiteral("Done clearing contents of the keychain"));
 }
 
-QCoro::Task<QString> Auth0Auth::login(LoginConnection connection) {
+QCoro::Task<QString> Auth0Auth::login(LoginConnection connection, std::stop_token stop) {
     const auto self = shared_from_this();
     const QString raw = rawValue(connection);
     QMap<QString, QString> extraParameters{
@@ -157,7 +157,7 @@ QCoro::Task<QString> Auth0Auth::login(LoginConnection connection) {
     bool webLoginFailed = false;
     std::optional<Platform::IdentityCredentials> credentials;
     try {
-        credentials = co_await webAuth_.start(parameters);
+        credentials = co_await webAuth_.start(parameters, stop);
     } catch (...) {
         failure = std::current_exception();
         webLoginFailed = true;

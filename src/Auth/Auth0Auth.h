@@ -59,7 +59,7 @@ public:
     // nothing is stored; noToken and the refusal when the service refuses the refresh token. Other
     // failures (network, server, keychain) leave the state and are thrown unchanged.
     QCoro::Task<QString> token() override;
-    QCoro::Task<QString> login(LoginConnection connection) override;
+    QCoro::Task<QString> login(LoginConnection connection, std::stop_token stop = {}) override;
     QCoro::Task<void> logout() override;
     QCoro::Task<void> reset() override;
     QCoro::Task<void> forceRenewCredentials() override;

@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <optional>
+#include <stop_token>
 
 namespace Auth {
 
@@ -21,7 +22,8 @@ public:
     virtual QCoro::Task<void> setRefreshToken(QString refreshToken) = 0;
     virtual QCoro::Task<std::optional<QString>> refreshToken() = 0;
     virtual QCoro::Task<QString> token() = 0;
-    virtual QCoro::Task<QString> login(LoginConnection connection) = 0;
+    // A stop request while the login page is open ends the login as cancelled by the user.
+    virtual QCoro::Task<QString> login(LoginConnection connection, std::stop_token stop = {}) = 0;
     // Never throws.
     virtual QCoro::Task<void> logout() = 0;
     // Never throws.

@@ -21,7 +21,6 @@ QCoro::Task<bool> runMigrations(std::shared_ptr<Settings::SettingsManager> setti
 
 AppShell::AppShell(AppServicesOptions options, std::shared_ptr<Platform::SecureStore> legacyAuthKeychain)
     : deviceId_(options.deviceId)
-    , giveUpLogin_(options.giveUpLogin)
     , legacyAuthKeychain_(legacyAuthKeychain
                               ? std::move(legacyAuthKeychain)
                               : Migrationsverket::AuthMigration::makeLegacyKeychain(options.deployment)) {
@@ -53,7 +52,6 @@ AppScene *AppShell::scene() {
     root.runMigrations = [settings = root.settings, keychain = legacyAuthKeychain_] {
         return runMigrations(settings, keychain);
     };
-    root.giveUpLogin = giveUpLogin_;
     AppScene::Dependencies scene;
     scene.screenshots = screenshots_.screenshots();
     scene_ = {new AppScene(new RootViewModel(std::move(root)), std::move(scene)),

@@ -36,7 +36,6 @@ public:
 private:
     Platform::Container container_;
     QString deviceId_;
-    std::function<void()> giveUpLogin_;
     std::shared_ptr<Platform::SecureStore> legacyAuthKeychain_;
     Platform::ScreenshotNotifier screenshots_;
     std::unique_ptr<AppScene, void (*)(AppScene *)> scene_{nullptr, nullptr};

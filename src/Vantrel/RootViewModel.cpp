@@ -1,5 +1,6 @@
 #include "Vantrel/RootViewModel.h"
 
+#include "Analytics/Analytics.h"
 #include "Platform/Async/Spawn.h"
 
 namespace Vantrel {
@@ -34,6 +35,8 @@ RootViewModel::RootViewModel(Dependencies dependencies, QObject *parent)
     : QObject(parent)
     , dependencies_(std::move(dependencies))
     , log_(dependencies_.log.value_or(Logging::Log::main())) {
+    if (!dependencies_.track)
+        dependencies_.track = [](const Analytics::AnalyticsEvent &event) { Analytics::track(event); };
     log_.debug(QStringLiteral("Hello!"));
     settingsChanges_ =
         dependencies_.settings->changePublisher().subscribe(this, [this](const std::monostate &) {
@@ -53,6 +56,10 @@ void RootViewModel::onAppear() {
     appState_ = dependencies_.appState->statePublisher().removeDuplicates().subscribe(
         this, [this](const AppState::State &state) { setState(state); });
     dependencies_.appState->beginLifecycle();
+}
+
+void RootViewModel::launchShown() {
+    dependencies_.track(Analytics::AnalyticsEvent::navigation(Analytics::NavigationEvent::launch));
 }
 
 void RootViewModel::retryFailwhale() {
@@ -76,7 +83,7 @@ void RootViewModel::setState(const AppState::State &state) {
     case Kind::loggedOut:
         if (previous != Kind::loggedOut) {
             drop(login_);
-            login_ = new LoginViewModel(dependencies_.auth, dependencies_.giveUpLogin, this);
+            login_ = new LoginViewModel({dependencies_.auth, dependencies_.track, {}}, this);
             viewModelsChanged = true;
         }
         if (onboarding_ || pageHost_) {

@@ -10,9 +10,9 @@
 #include "Tarvik/UserProvider.h"
 #include "Vantrel/AppState.h"
 #include "Vantrel/OnboardURLEvent.h"
-#include "Vantrel/StandIns/LoginViewModel.h"
 #include "Vantrel/StandIns/OnboardingViewModel.h"
 #include "Vantrel/StandIns/PageHostViewModel.h"
+#include "Vantrel/UI/Login/LoginViewModel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -65,8 +65,8 @@ public:
         std::function<std::shared_ptr<Tarvik::UserProviderType>()> userProvider;
         // Runs the pending migrations and stores the stamp; true when all that ran succeeded.
         std::function<QCoro::Task<bool>()> runMigrations;
-        // The login screen's cancel (the presenter's "user gave up").
-        std::function<void()> giveUpLogin;
+        // Navigation events of the launch and login screens. Default: the analytics facade.
+        std::function<void(const Analytics::AnalyticsEvent &)> track;
         // Default: Log::main().
         std::optional<Logging::Log> log;
     };
@@ -88,6 +88,8 @@ public:
 
     // The launch screen came on screen: follow the app state and start its lifecycle.
     Q_INVOKABLE void onAppear();
+    // Each showing of the launch screen is a navigation event.
+    Q_INVOKABLE void launchShown();
     // The outage screen's retry: one outage check; the app state decides what follows.
     Q_INVOKABLE void retryFailwhale();
     // Dropped when no onboarding screen was shown yet.

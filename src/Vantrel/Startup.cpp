@@ -4,6 +4,7 @@
 #include "Flagpole/RemoteFeatureFlagCache.h"
 #include "Logging/Log.h"
 #include "Logging/LoggingSystem.h"
+#include "Styleguide/Appearance.h"
 #include "TVKCrashReporting/CrashReporting.h"
 #include "Vantrel/AppSession.h"
 
@@ -53,8 +54,9 @@ void ProcessFacades::setupAnalytics(bool enabled) {
 }
 
 void ProcessFacades::configureAppearance() {
-    // The app draws its own controls; the platform's native style would fight the stand-in screens.
+    // The app draws its own controls; the platform's native style would fight them.
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    Styleguide::configureAppearance();
 }
 
 void ProcessFacades::logDebug(const QString &message) {

@@ -20,6 +20,7 @@
 #include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(VantrelPlugin)
+Q_IMPORT_QML_PLUGIN(StyleguidePlugin)
 
 namespace {
 

@@ -46,7 +46,9 @@ public:
     QCoro::Task<void> setRefreshToken(QString) override { co_return; }
     QCoro::Task<std::optional<QString>> refreshToken() override { co_return std::nullopt; }
     QCoro::Task<QString> token() override { co_return QStringLiteral("access"); }
-    QCoro::Task<QString> login(LoginConnection) override { co_return QStringLiteral("access"); }
+    QCoro::Task<QString> login(LoginConnection, std::stop_token) override {
+        co_return QStringLiteral("access");
+    }
     QCoro::Task<void> logout() override { co_return; }
     QCoro::Task<void> reset() override { co_return; }
     QCoro::Task<void> forceRenewCredentials() override { co_return; }
@@ -166,6 +168,33 @@ private slots:
         const QUrlQuery first(f.presenter->loginPages[0]), second(f.presenter->loginPages[1]);
         for (const char *key : {"state", "nonce", "code_challenge"})
             QVERIFY(first.queryItemValue(QLatin1String(key)) != second.queryItemValue(QLatin1String(key)));
+    }
+
+    // Stopping a login whose page is still open ends it as cancelled by the user, and the page is
+    // told it is no longer needed; a stop before the start does the same without waiting.
+    void aStoppedLoginEndsAsCancelled() {
+        SessionFixture f(unreachableService());
+        auto pageStopped = std::make_shared<bool>(false);
+        f.presenter->onLogin = [pageStopped](QUrl, std::stop_token stop) -> QCoro::Task<void> {
+            try {
+                co_await Platform::Wakeup::make()->wait(stop);
+            } catch (const Platform::CancelledError &) {
+                *pageStopped = true;
+                throw;
+            }
+        };
+        std::stop_source source;
+        QCoro::Task<QString> login = f.session->login(LoginConnection::google, source.get_token());
+        QCOMPARE(f.presenter->loginPages.size(), 1);
+        source.request_stop();
+        QCOMPARE(authErrorOf(std::move(login)), AuthError::Kind::userCancelled);
+        QTRY_VERIFY_WITH_TIMEOUT(*pageStopped, 2000);
+        QCOMPARE(f.logLines(), QStringList{"debug User cancelled out of the login flow (connection:google)"});
+
+        std::stop_source stopped;
+        stopped.request_stop();
+        QCOMPARE(authErrorOf(f.session->login(LoginConnection::all, stopped.get_token())),
+                 AuthError::Kind::userCancelled);
     }
 
     void aLoginPageThatCannotBeShownIsAWebLoginFailure() {

@@ -28,6 +28,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(VantrelPlugin)
+Q_IMPORT_QML_PLUGIN(StyleguidePlugin)
 
 using Kind = Vantrel::AppState::State::Kind;
 using TestSupport::awaitTask;
@@ -294,7 +295,11 @@ private slots:
         QVERIFY(!app.settings()->firstLaunch());
         // A new installation has nothing to migrate; the stamp is stored all the same.
         QCOMPARE(app.settings()->mostRecentMigration(), 1670346675);
-        QCOMPARE(app.texts("loggedOut"), QStringList({"loggedOut", "Log in"}));
+        // The login screen: a greeting over the four connection buttons.
+        const QStringList texts = app.texts("loggedOut");
+        QVERIFY(!texts.isEmpty() && Vantrel::LoginViewModel::greetings.contains(texts.first()));
+        QCOMPARE(texts.mid(1), QStringList({"Continue with Apple", "G", "Continue with Google",
+                                            "Sign up with email", "Log in"}));
         app.picture("logged-out");
     }
 
@@ -339,7 +344,10 @@ private slots:
         app.settings()->setFirstLaunch(false);
         app.show();
         QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), 5000);
-        app.root().loginViewModel()->logIn();
+        // Through the login screen's "Log in" button, as a user signs in.
+        QQuickItem *logIn = App::find(app.screen("loggedOut"), QStringLiteral("logIn"));
+        QVERIFY(logIn);
+        QVERIFY(QMetaObject::invokeMethod(logIn, "clicked"));
         QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedIn"), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(app.texts("loggedIn"),
                                   QStringList({"loggedIn", "ada@example.com", "Sign out"}), 5000);
@@ -369,13 +377,18 @@ private slots:
             [](Emulator::Knobs &knobs) { knobs.identity.authorizeError = "access_denied"; });
         app.show();
         QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), 5000);
-        app.root().loginViewModel()->logIn();
-        QTRY_COMPARE_WITH_TIMEOUT(
-            app.texts("loggedOut"),
-            QStringList({"loggedOut", "Log in", "The login did not work. Please try again.", "OK"}), 10000);
+        app.root().loginViewModel()->login(Vantrel::LoginViewModel::All);
+        Vantrel::LoginViewModel *login = app.root().loginViewModel();
+        QTRY_VERIFY_WITH_TIMEOUT(login->showError(), 10000);
+        QCOMPARE(login->errorMessage(), QStringLiteral("The sign-in service denied access."));
+        QObject *alert = app.screen("loggedOut")->findChild<QObject *>(QStringLiteral("failureAlert"));
+        QVERIFY(alert);
+        QTRY_VERIFY_WITH_TIMEOUT(alert->property("visible").toBool(), 2000);
         app.picture("login-failed");
-        app.root().loginViewModel()->dismissFailure();
-        QTRY_COMPARE_WITH_TIMEOUT(app.texts("loggedOut"), QStringList({"loggedOut", "Log in"}), 2000);
+        QMetaObject::invokeMethod(alert->findChild<QObject *>(QStringLiteral("dismissFailure")), "clicked");
+        QTRY_VERIFY_WITH_TIMEOUT(!alert->property("visible").toBool(), 2000);
+        QVERIFY(!login->showError());
+        QVERIFY(app.shows("loggedOut"));
     }
 
     void onboardingWithoutUser() {
@@ -384,7 +397,7 @@ private slots:
         app.server.updateKnobs([](Emulator::Knobs &knobs) { knobs.identity.includeUserIdClaim = false; });
         app.show();
         QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), 5000);
-        app.root().loginViewModel()->logIn();
+        app.root().loginViewModel()->login(Vantrel::LoginViewModel::All);
         QTRY_VERIFY_WITH_TIMEOUT(app.shows("onboarding"), 10000);
         app.picture("onboarding");
         // The verification link renews the session; with a user id now, the account is ready.

@@ -117,16 +117,16 @@ private slots:
         const QPointer<Vantrel::LoginViewModel> login = f.root.loginViewModel();
         QVERIFY(login);
         f.session->loginFails = true;
-        login->logIn();
+        login->login(Vantrel::LoginViewModel::All);
         QTRY_VERIFY_WITH_TIMEOUT(!login->isLoggingIn(), 2000);
-        QCOMPARE(login->failureMessage(), QStringLiteral("The login did not work. Please try again."));
+        QVERIFY(login->showError());
         f.session->tokenAnswers.clear();
         f.session->state.set(AuthState::noToken());
         f.settings->setPreferredColorScheme(Settings::ColorSchemeSetting::dark);
         QTRY_COMPARE_WITH_TIMEOUT(f.root.preferredColorScheme(), RootViewModel::Dark, 2000);
         QTest::qWait(20);
         QCOMPARE(f.root.loginViewModel(), login.data());
-        QCOMPARE(login->failureMessage(), QStringLiteral("The login did not work. Please try again."));
+        QVERIFY(login->showError());
 
         f.session->state.set(AuthState::token(tokenFor("user-1")));
         QTRY_COMPARE_WITH_TIMEOUT(f.root.screen(), RootViewModel::LoggedIn, 2000);

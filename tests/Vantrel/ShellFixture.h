@@ -59,7 +59,7 @@ public:
     }
     // Whether login() fails as a web login that went wrong.
     bool loginFails = false;
-    QCoro::Task<QString> login(Auth::LoginConnection) override {
+    QCoro::Task<QString> login(Auth::LoginConnection, std::stop_token) override {
         if (loginFails)
             throw Auth::AuthError(Auth::AuthError::Kind::webAuthFailed);
         co_return tokenFor(QStringLiteral("user-1"));

@@ -40,4 +40,28 @@ IdentityError::IdentityError(Kind kind, const Http::TransportError &cause)
     , kind_(kind)
     , httpStatus_(0) {}
 
+QString IdentityError::errorDescription() const {
+    switch (kind_) {
+    case Kind::noCredentials:
+        return QStringLiteral("You are signed out.");
+    case Kind::invalidGrant:
+        return QStringLiteral("The sign-in service no longer accepts this sign-in. Please sign in again.");
+    case Kind::userCancelled:
+        return QStringLiteral("The sign-in was cancelled.");
+    case Kind::authorizeFailed:
+        return oauthError_ == QLatin1String("access_denied")
+                   ? QStringLiteral("The sign-in service denied access.")
+                   : QStringLiteral("The sign-in service could not sign you in.");
+    case Kind::invalidIdToken:
+        return QStringLiteral("The sign-in service's answer could not be verified.");
+    case Kind::server:
+        return QStringLiteral("The sign-in service had a problem. Please try again later.");
+    case Kind::transport:
+        return QStringLiteral("The sign-in service could not be reached. Check your connection.");
+    case Kind::presentationFailed:
+        return QStringLiteral("The sign-in page could not be opened.");
+    }
+    return {};
+}
+
 } // namespace Platform

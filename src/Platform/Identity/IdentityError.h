@@ -29,6 +29,8 @@ public:
     IdentityError(Kind kind, const Http::TransportError &cause);
 
     Kind kind() const { return kind_; }
+    // What went wrong in the user's words, by kind (a refused login page names a denied access).
+    QString errorDescription() const override;
     // The OAuth "error" code of the service's answer ("invalid_grant", "access_denied"), if any.
     QString oauthError() const { return oauthError_; }
     // 0 when there was no HTTP answer.

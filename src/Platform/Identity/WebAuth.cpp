@@ -62,7 +62,8 @@ void checkIdToken(const QString &idToken, const AuthenticationClient &client, co
 
 QCoro::Task<IdentityCredentials> login(std::shared_ptr<AuthenticationClient> client,
                                        std::shared_ptr<LoginPresenter> presenter,
-                                       std::shared_ptr<Clock> clock, WebAuthParameters parameters) {
+                                       std::shared_ptr<Clock> clock, WebAuthParameters parameters,
+                                       std::stop_token stop) {
     const QString verifier = randomText();
     const QString state = randomText();
     const QString nonce = randomText();
@@ -82,7 +83,12 @@ QCoro::Task<IdentityCredentials> login(std::shared_ptr<AuthenticationClient> cli
         // Leaving this block tells the presenter the page is no longer needed.
         TaskHandle presenting = TaskHandle::start(
             [&](std::stop_token stop) { return present(presenter, url, std::move(stop), outcome); });
-        co_await outcome->wakeup->wait();
+        try {
+            co_await outcome->wakeup->wait(stop);
+        } catch (const CancelledError &) {
+            // The app gave the login up for the user (a newer login, or Cancel beside the page).
+            throw IdentityError(IdentityError::Kind::userCancelled);
+        }
     }
 
     if (!outcome->callback) {
@@ -117,8 +123,8 @@ WebAuth::WebAuth(std::shared_ptr<AuthenticationClient> client, std::shared_ptr<L
     , presenter_(std::move(presenter))
     , clock_(std::move(clock)) {}
 
-QCoro::Task<IdentityCredentials> WebAuth::start(WebAuthParameters parameters) {
-    return login(client_, presenter_, clock_, std::move(parameters));
+QCoro::Task<IdentityCredentials> WebAuth::start(WebAuthParameters parameters, std::stop_token stop) {
+    return login(client_, presenter_, clock_, std::move(parameters), std::move(stop));
 }
 
 QCoro::Task<void> WebAuth::clearSession() {

@@ -9,6 +9,7 @@
 #include "Platform/Identity/LoginPresenter.h"
 
 #include <memory>
+#include <stop_token>
 
 namespace Platform {
 
@@ -28,8 +29,8 @@ public:
 
     // The credentials of a completed login. Throws IdentityError: userCancelled when the user gave up,
     // authorizeFailed for an error on the callback, invalidIdToken, presentationFailed, and the code
-    // exchange's errors.
-    QCoro::Task<IdentityCredentials> start(WebAuthParameters parameters);
+    // exchange's errors. A stop request while the page is open ends the login as userCancelled.
+    QCoro::Task<IdentityCredentials> start(WebAuthParameters parameters, std::stop_token stop = {});
     // Ends the service's own session by opening its logout page. Throws IdentityError
     // (presentationFailed) when the page could not be opened.
     QCoro::Task<void> clearSession();

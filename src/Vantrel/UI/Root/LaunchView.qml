@@ -1,15 +1,23 @@
-// The launch image: the launch colour with the app's name.
+// The launch screen: the launch image, 26 by 26, at the centre of the launch colour, always dark.
 import QtQuick
+import Styleguide
 
 Rectangle {
-    color: Colors.launchBackground
+    id: view
 
-    Text {
+    property int darkRequest: 0
+
+    color: Scheme.colors.launchImageBackground
+
+    Component.onCompleted: darkRequest = Appearance.requestForcedDark()
+    Component.onDestruction: Appearance.releaseForcedDark(darkRequest)
+
+    VectorShape {
+        objectName: "launchImage"
         anchors.centerIn: parent
-        text: "Vantrel"
-        textFormat: Text.PlainText
+        width: 26
+        height: 26
+        vector: Symbols.logo
         color: "white"
-        font.pixelSize: 34
-        font.weight: Font.DemiBold
     }
 }

@@ -1,19 +1,20 @@
 // The app's one window: the start-up progress view until the migrations have run, then the root view.
 import QtQuick
 import QtQuick.Window
+import Styleguide
 import Vantrel
 
 Window {
     id: window
 
     required property AppScene scene
-    readonly property bool dark: scene.rootViewModel.preferredColorScheme === RootViewModel.Dark
+    readonly property bool dark: Appearance.dark
 
     width: 390
     height: 844
     visible: true
     title: "Vantrel"
-    color: Colors.background(dark)
+    color: Appearance.colors.appBackground
 
     Loader {
         anchors.fill: parent

@@ -1,6 +1,7 @@
 // One screen per state of the app, each in a loader of its own that is active only in that state.
 // The health check's progress view fades in and out; nothing else is animated.
 import QtQuick
+import Styleguide
 import Vantrel
 
 Item {
@@ -10,12 +11,22 @@ Item {
     property bool dark
     readonly property int screen: viewModel.screen
 
+    // The user's choice of scheme; the appearance falls back to the system's without one.
+    Binding {
+        target: Appearance
+        property: "preferredScheme"
+        value: root.viewModel.preferredColorScheme
+    }
+
     Loader {
         objectName: "launch"
         anchors.fill: parent
         active: root.screen === RootViewModel.Launch
         sourceComponent: LaunchView {
-            Component.onCompleted: root.viewModel.onAppear()
+            Component.onCompleted: {
+                root.viewModel.launchShown()
+                root.viewModel.onAppear()
+            }
         }
     }
     Loader {
@@ -59,8 +70,7 @@ Item {
         objectName: "loggedOut"
         anchors.fill: parent
         active: root.screen === RootViewModel.LoggedOut && root.viewModel.loginViewModel !== null
-        sourceComponent: LoginStandIn {
-            dark: root.dark
+        sourceComponent: LoginView {
             viewModel: root.viewModel.loginViewModel
         }
     }

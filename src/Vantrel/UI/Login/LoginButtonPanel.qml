@@ -1,0 +1,89 @@
+// The login screen's black panel, always dark: four connection buttons and, while a web login runs,
+// where to continue and a way to give it up (another button gives it up too and starts its own). Its top corners are rounded; it reaches into the
+// bottom safe area, and on a screen without one it keeps a margin of its own.
+import QtQuick
+import Styleguide
+import Vantrel
+
+Item {
+    id: panel
+
+    required property LoginViewModel viewModel
+    readonly property real bottomPadding: WindowMetrics.bottom === 0 ? 24 : 0
+
+    Scheme.forceDark: true
+    implicitHeight: buttons.implicitHeight + 24 + bottomPadding + WindowMetrics.bottom
+
+    RoundedCornerShape {
+        anchors.fill: parent
+        radius: 37
+        corners: RoundedCornerShape.TopLeftCorner | RoundedCornerShape.TopRightCorner
+        color: "black"
+    }
+
+    Column {
+        id: buttons
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        anchors { leftMargin: 24; rightMargin: 24; topMargin: 24 }
+        spacing: 12
+
+        Item {
+            objectName: "continueInBrowser"
+            width: parent.width
+            height: 32
+            visible: panel.viewModel.isLoggingIn
+
+            Text {
+                anchors { left: parent.left; verticalCenter: parent.verticalCenter }
+                text: "Continue in your browser."
+                textFormat: Text.PlainText
+                color: "white"
+                font.pixelSize: Typography.callout
+            }
+            Text {
+                objectName: "cancelLogin"
+                anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                text: "Cancel"
+                textFormat: Text.PlainText
+                color: Scheme.colors.accentColor
+                font.pixelSize: Typography.callout
+                font.weight: Font.DemiBold
+
+                TapHandler { onTapped: panel.viewModel.cancel() }
+            }
+        }
+
+        LoginButton {
+            objectName: "appleLogin"
+            width: parent.width
+            look: LoginButton.Look.Platform
+            glyph: "lock.fill"
+            text: "Continue with Apple"
+            onClicked: panel.viewModel.login(LoginViewModel.Apple)
+        }
+        LoginButton {
+            objectName: "googleLogin"
+            width: parent.width
+            look: LoginButton.Look.Filled
+            badge: "G"
+            text: "Continue with Google"
+            onClicked: panel.viewModel.login(LoginViewModel.Google)
+        }
+        LoginButton {
+            objectName: "emailSignUp"
+            width: parent.width
+            look: LoginButton.Look.Filled
+            glyph: "envelope.fill"
+            text: "Sign up with email"
+            onClicked: panel.viewModel.login(LoginViewModel.AccountCreation)
+        }
+        LoginButton {
+            objectName: "logIn"
+            width: parent.width
+            look: LoginButton.Look.Outlined
+            text: "Log in"
+            onClicked: panel.viewModel.login(LoginViewModel.All)
+        }
+    }
+
+}

@@ -1,0 +1,128 @@
+// The login screen: the greeting over a colour pairing that fades to the next one, the black panel
+// of connection buttons, and the "Sign in failed" alert while the view model shows it.
+import QtQuick
+import QtQuick.Controls.Basic
+import Styleguide
+import Vantrel
+
+Rectangle {
+    id: view
+
+    required property LoginViewModel viewModel
+
+    color: viewModel.pairingIndex < 0 ? Scheme.colors.brandBackground : viewModel.background
+    Behavior on color {
+        ColorAnimation { duration: 600; easing.type: Easing.OutQuad }
+    }
+
+    Component.onCompleted: viewModel.appear()
+
+    // The greeting, centred above the panel; a new one cross-fades over the old.
+    Item {
+        id: hero
+        objectName: "greeting"
+
+        property string greeting: view.viewModel.greeting
+        property bool secondShown: false
+
+        anchors { left: parent.left; right: parent.right; top: parent.top; bottom: panel.top }
+        onGreetingChanged: {
+            (secondShown ? first : second).text = greeting
+            secondShown = !secondShown
+        }
+
+        component GreetingText: Text {
+            anchors.centerIn: parent
+            width: parent.width - 48
+            horizontalAlignment: Text.AlignHCenter
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: view.viewModel.foreground
+            font.pixelSize: 32
+            font.weight: Font.DemiBold
+            Behavior on opacity {
+                NumberAnimation { duration: 300 }
+            }
+        }
+        GreetingText { id: first; opacity: hero.secondShown ? 0 : 1 }
+        GreetingText { id: second; opacity: hero.secondShown ? 1 : 0 }
+    }
+
+    LoginButtonPanel {
+        id: panel
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        viewModel: view.viewModel
+    }
+
+    Dialog {
+        id: alert
+        objectName: "failureAlert"
+
+        modal: true
+        visible: view.viewModel.showError
+        anchors.centerIn: parent
+        width: Math.min(view.width - 64, 270)
+        padding: 0
+        closePolicy: Popup.NoAutoClose
+        onClosed: view.viewModel.dismissError()
+
+        background: Rectangle {
+            radius: 14
+            color: Scheme.colors.elevatedBackground
+            border.color: Scheme.colors.inputMessageBorder
+        }
+        contentItem: Column {
+            topPadding: 20
+            spacing: 4
+
+            Text {
+                width: alert.width
+                leftPadding: 16
+                rightPadding: 16
+                text: "Sign in failed"
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                color: Scheme.colors.label
+                font.pixelSize: Typography.headline
+                font.weight: Font.DemiBold
+            }
+            Text {
+                objectName: "failureMessage"
+                width: alert.width
+                leftPadding: 16
+                rightPadding: 16
+                bottomPadding: 18
+                text: view.viewModel.errorMessage
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                color: Scheme.colors.label
+                font.pixelSize: Typography.footnote
+            }
+            Rectangle {
+                width: alert.width
+                height: 1
+                color: Scheme.colors.inputMessageBorder
+            }
+            Button {
+                objectName: "dismissFailure"
+                width: alert.width
+                height: 44
+                flat: true
+                text: "OK"
+                contentItem: Text {
+                    text: "OK"
+                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    color: Scheme.colors.accentColor
+                    font.pixelSize: Typography.body
+                    font.weight: Font.DemiBold
+                }
+                background: Item {}
+                onClicked: view.viewModel.dismissError()
+            }
+        }
+    }
+}
