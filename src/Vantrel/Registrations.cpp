@@ -12,6 +12,7 @@
 #include "Vantrel/ConversationObservers/ConversationObserverServices.h"
 #include "Vantrel/Haptics/HapticEngine.h"
 #include "Vantrel/ServiceAdapters.h"
+#include "Vantrel/UI/Banners/BannerSources.h"
 
 #include <QNetworkAccessManager>
 
@@ -155,6 +156,9 @@ void registerShell(Container &container, const AppServicesOptions &options) {
     container.registerFactory(Platform::Haptics::hapticEngineKey, Scope::Singleton, [](Container &c) {
         return makeHapticEngine(c, c.resolve(powerStateObserverKey));
     });
+    // Started with the main screen.
+    container.registerFactory(bannerManagerKey, Scope::Singleton,
+                              [](Container &c) { return makeBannerManager(c); });
     container.registerFactory(appSessionKey, Scope::Singleton,
                               [](Container &) { return std::make_shared<AppSession>(); });
     container.registerFactory(appStateKey, Scope::Singleton, [options](Container &c) {

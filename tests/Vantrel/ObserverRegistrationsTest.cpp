@@ -1,6 +1,6 @@
-// The app's registrations of what conversations are observed with: one haptic engine for the
-// process, and a coordinator provider that gives each coordinator it makes its observers (they show
-// as listeners of the session's fakes) and drops them at its reset.
+// The app's registrations of what conversations are observed with: one haptic engine and one banner
+// manager (not started) for the process, and a coordinator provider that gives each coordinator it makes its
+// observers (they show as listeners of the session's fakes) and drops them at its reset.
 #include "Platform/Device/FakeDevice.h"
 #include "Platform/Storage/InMemorySecureStore.h"
 #include "Support/TestMain.h"
@@ -9,6 +9,7 @@
 #include "Vantrel/Haptics/HapticEngine.h"
 #include "Vantrel/LoginPresenters.h"
 #include "Vantrel/Registrations.h"
+#include "Vantrel/UI/Banners/BannerSources.h"
 
 #include <QGuiApplication>
 
@@ -21,6 +22,8 @@ class ObserverRegistrationsTest : public QObject {
             std::make_shared<Platform::Session::FakeBackgroundTasks>();
         std::shared_ptr<Platform::Session::FakeScreenReader> reader =
             std::make_shared<Platform::Session::FakeScreenReader>();
+        std::shared_ptr<Platform::Device::FakeNetworkPathMonitor> network =
+            std::make_shared<Platform::Device::FakeNetworkPathMonitor>();
 
         Services() {
             Vantrel::AppServicesOptions options;
@@ -31,7 +34,7 @@ class ObserverRegistrationsTest : public QObject {
             options.presenter = std::make_shared<Vantrel::HeadlessLoginPresenter>();
             options.authKeychain = std::make_shared<Platform::InMemorySecureStore>();
             options.standardSuite = std::make_shared<Platform::KeyValueStore>(QStringLiteral("standard"));
-            options.networkPathMonitor = std::make_shared<Platform::Device::FakeNetworkPathMonitor>();
+            options.networkPathMonitor = network;
             options.powerSource = std::make_shared<Platform::Device::FakePowerSource>();
             options.inputModes = std::make_shared<Platform::Device::FakeInputModeSource>();
             options.backgroundTasks = tasks;
@@ -52,6 +55,21 @@ private slots:
         QVERIFY(dynamic_cast<Vantrel::HapticEngine *>(engine.get()));
         services.container.resetScope(Platform::Scope::Session);
         QCOMPARE(services.container.resolve(Platform::Haptics::hapticEngineKey), engine);
+    }
+
+    void theBannerManagerIsOneAndWaitsForTheMainScreen() {
+        Services services;
+        auto &c = services.container;
+        const auto manager = c.resolve(Vantrel::bannerManagerKey);
+        c.resetScope(Platform::Scope::Session);
+        QCOMPARE(c.resolve(Vantrel::bannerManagerKey), manager);
+        c.resolve(Vantrel::networkStateObserverKey)->start();
+        services.network->report(Platform::Device::NetworkPathStatus::unsatisfied);
+        TestSupport::drainEvents();
+        QVERIFY(!manager->currentBannerWithType());
+        manager->start();
+        QTRY_VERIFY_WITH_TIMEOUT(manager->currentBannerWithType(), 1000);
+        QCOMPARE(manager->currentBannerWithType()->typePriority, Vantrel::BannerTypePriority::network);
     }
 
     void eachCoordinatorGetsItsObserversUntilTheProviderIsReset() {

@@ -1,1 +1,4 @@
 # The banners and their card: append to vantrel_sources (C++) and vantrel_qml (QML).
+list(APPEND vantrel_sources UI/Banners/Banner.cpp UI/Banners/Banner.h UI/Banners/BannerBuilders.cpp
+                            UI/Banners/BannerBuilders.h UI/Banners/Throttle.h UI/Banners/BannerManager.cpp
+                            UI/Banners/BannerManager.h UI/Banners/BannerSources.cpp UI/Banners/BannerSources.h)

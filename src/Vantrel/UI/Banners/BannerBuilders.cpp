@@ -1,0 +1,89 @@
+#include "Vantrel/UI/Banners/BannerBuilders.h"
+
+#include "Tarvik/Utilities.h"
+#include "Vantrel/UI/Banners/Throttle.h"
+
+#include <QUuid>
+
+namespace Vantrel::Banners {
+
+namespace {
+
+QString newId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+Banner banner(std::optional<QString> title, ClosableStyle closing, std::optional<QUrl> url = std::nullopt) {
+    Banner result;
+    result.id = newId();
+    result.title = std::move(title);
+    result.url = std::move(url);
+    result.closeableStyle = closing;
+    return result;
+}
+
+// Level samples reach the card at most ten times a second.
+constexpr std::chrono::milliseconds levelInterval{100};
+// Louder than this, the level is not drawn (kept as specified; loud speech freezes the bars).
+constexpr float loudestLevel = -5;
+constexpr float silentLevel = -50;
+constexpr float levelRange = 30;
+
+} // namespace
+
+std::optional<BannerStyle> outageBanner(const API::ServerStatusResponse &status) {
+    if (status.status != API::ServerStatus::partialOutage)
+        return std::nullopt;
+    return BannerStyle::info(banner(status.message, ClosableStyle::tapBanner, status.buttonUrl));
+}
+
+std::optional<BannerStyle> sunsetBanner(const API::SunsetResponse &sunset) {
+    if (sunset.status != API::SunsetStatus::softDeprecation)
+        return std::nullopt;
+    return BannerStyle::info(banner(sunset.message, ClosableStyle::tapBanner, sunset.buttonUrl));
+}
+
+std::optional<BannerStyle> networkBanner(NetworkState state) {
+    if (state != NetworkState::unavailable)
+        return std::nullopt;
+    return BannerStyle::info(banner(QStringLiteral("There is a problem with your internet connection."),
+                                    ClosableStyle::tapBanner));
+}
+
+BannerStyle thanksBanner(const Tarvik::Thanks &) {
+    return BannerStyle::info(banner(QStringLiteral("Thank you for your feedback!"), ClosableStyle::button));
+}
+
+BannerStyle powerBanner(PowerState state) {
+    Banner result = banner(QStringLiteral("Battery State"), ClosableStyle::button);
+    result.subtitle =
+        QStringLiteral("Your battery state is: ") +
+        (state == PowerState::nominal ? QStringLiteral("nominal") : QStringLiteral("conservative"));
+    return BannerStyle::info(std::move(result));
+}
+
+std::optional<float> levelSample(float decibels) {
+    if (!(decibels < loudestLevel))
+        return std::nullopt;
+    const float sample = (decibels - silentLevel) / levelRange;
+    if (sample <= 0)
+        return 0.0f;
+    return std::min(sample, 1.0f);
+}
+
+AudioRecordingBanner recordingBanner(Platform::Publisher<double> time, Platform::Publisher<float> level,
+                                     std::shared_ptr<Platform::Clock> clock) {
+    AudioRecordingBanner result;
+    result.id = newId();
+    result.textPublisher = time.removeDuplicates()
+                               .map([](double seconds) { return Tarvik::asTimestamp(seconds); })
+                               .filter([](const QString &text) { return !text.isEmpty(); });
+    result.samplesPublisher =
+        throttleLatest(std::move(level), std::move(clock), levelInterval)
+            .map([](float decibels) { return levelSample(decibels); })
+            .filter([](const std::optional<float> &sample) { return sample.has_value(); })
+            .map([](const std::optional<float> &sample) { return *sample; });
+    return result;
+}
+
+} // namespace Vantrel::Banners

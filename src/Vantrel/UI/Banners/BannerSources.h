@@ -1,0 +1,30 @@
+#pragma once
+// The banner manager's sources over the app's observers, in the order it follows them: outage,
+// sunset, network, thank-you, and the battery while the local switch powerStateTrackingBanners is on.
+// An absent outage, sunset or thank-you state yields nothing (it removes no banner).
+#include "API/StatusBodies.h"
+#include "Platform/Container/Container.h"
+#include "Tarvik/FeedbackStateObserver.h"
+#include "Vantrel/Observers/NetworkStateObserver.h"
+#include "Vantrel/Observers/PowerStateObserver.h"
+#include "Vantrel/UI/Banners/BannerManager.h"
+
+namespace Vantrel {
+
+inline constexpr Platform::Key<BannerManager> bannerManagerKey{"bannerManager"};
+
+struct BannerSourceStates {
+    Platform::Publisher<std::optional<API::ServerStatusResponse>> failwhale;
+    Platform::Publisher<std::optional<API::SunsetResponse>> sunset;
+    Platform::Publisher<NetworkState> network;
+    Platform::Publisher<std::optional<Tarvik::Thanks>> feedback;
+    Platform::Publisher<PowerState> power;
+    bool powerBanners = false;
+};
+
+std::vector<BannerManager::Source> bannerSources(const BannerSourceStates &states);
+
+// The manager over the registered observers; not started.
+std::shared_ptr<BannerManager> makeBannerManager(Platform::Container &container);
+
+} // namespace Vantrel
