@@ -2,6 +2,7 @@
 // of connection buttons, and the "Sign in failed" alert while the view model shows it.
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Styleguide
 import Vantrel
 
@@ -64,6 +65,7 @@ Rectangle {
         width: Math.min(view.width - 64, 270)
         padding: 0
         closePolicy: Popup.NoAutoClose
+        T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.4) }
         onClosed: view.viewModel.dismissError()
 
         background: Rectangle {

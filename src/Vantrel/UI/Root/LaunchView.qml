@@ -17,7 +17,7 @@ Rectangle {
         anchors.centerIn: parent
         width: 26
         height: 26
-        vector: Symbols.logo
+        vector: Symbols.logo()
         color: "white"
     }
 }

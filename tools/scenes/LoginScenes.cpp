@@ -1,0 +1,70 @@
+#include "LoginScenes.h"
+
+#include "Auth/AuthError.h"
+#include "Platform/Async/Wakeup.h"
+#include "Platform/Identity/IdentityError.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(VantrelPlugin)
+
+namespace {
+
+// Logins wait for ever, or fail at once as a web login the service refused.
+class SceneSession final : public Auth::AuthType {
+public:
+    explicit SceneSession(bool refuses)
+        : refuses_(refuses) {}
+
+    Platform::Publisher<std::optional<Auth::AuthState>> authStatePublisher() const override {
+        return state_.publisher();
+    }
+    QCoro::Task<void> setRefreshToken(QString) override { co_return; }
+    QCoro::Task<std::optional<QString>> refreshToken() override { co_return std::nullopt; }
+    QCoro::Task<QString> token() override { co_return QString(); }
+    QCoro::Task<QString> login(Auth::LoginConnection, std::stop_token stop) override {
+        return refuses_ ? refused() : waiting(std::move(stop));
+    }
+    QCoro::Task<void> logout() override { co_return; }
+    QCoro::Task<void> reset() override { co_return; }
+    QCoro::Task<void> forceRenewCredentials() override { co_return; }
+
+private:
+    static QCoro::Task<QString> refused() {
+        throw Auth::AuthError(
+            Auth::AuthError::Kind::webAuthFailed,
+            std::make_exception_ptr(Platform::IdentityError(Platform::IdentityError::Kind::authorizeFailed,
+                                                            QStringLiteral("unauthorized_client"))));
+        co_return QString();
+    }
+    static QCoro::Task<QString> waiting(std::stop_token stop) {
+        co_await Platform::Wakeup::make()->wait(std::move(stop));
+        co_return QString();
+    }
+
+    bool refuses_;
+    Platform::Published<std::optional<Auth::AuthState>> state_{std::nullopt};
+};
+
+} // namespace
+
+LoginScenes::LoginScenes() = default;
+
+Vantrel::LoginViewModel *LoginScenes::make(std::shared_ptr<Auth::Auth> auth, int pairing) {
+    // The clock stays still, so that the picture shows the state the scene asked for.
+    return new Vantrel::LoginViewModel({std::move(auth), [](const Analytics::AnalyticsEvent &) {},
+                                        [pairing](int bound) { return pairing % bound; }, 0},
+                                       this);
+}
+
+Vantrel::LoginViewModel *LoginScenes::firstShown() {
+    return make(std::make_shared<Auth::Auth>(std::make_shared<SceneSession>(false)), 0);
+}
+
+Vantrel::LoginViewModel *LoginScenes::refused(int pairing) {
+    Vantrel::LoginViewModel *model =
+        make(std::make_shared<Auth::Auth>(std::make_shared<SceneSession>(true)), pairing);
+    model->tick();
+    model->login(Vantrel::LoginViewModel::All);
+    return model;
+}

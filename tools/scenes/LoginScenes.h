@@ -1,0 +1,24 @@
+#pragma once
+// The login screen's models for the scenes, over a session whose web logins never end unless the
+// scene asks for a failure. QML reads it as the singleton LoginScenes.
+#include "Vantrel/UI/Login/LoginViewModel.h"
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+class LoginScenes : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    LoginScenes();
+
+    // A screen as it first shows: the first greeting over the first pairing.
+    Q_INVOKABLE Vantrel::LoginViewModel *firstShown();
+    // A screen one tick on (the pairing at that index) whose login the service refused.
+    Q_INVOKABLE Vantrel::LoginViewModel *refused(int pairing);
+
+private:
+    Vantrel::LoginViewModel *make(std::shared_ptr<Auth::Auth> auth, int pairing);
+};

@@ -1,0 +1,9 @@
+import QtQuick
+import Scenes
+
+// The login screen as it first shows: the first greeting over BrandBackground, the four buttons.
+Loader {
+    property var fixtures
+
+    Component.onCompleted: setSource("qrc:/Vantrel/LoginView.qml", { viewModel: LoginScenes.firstShown() })
+}
