@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <optional>
 
@@ -61,6 +62,13 @@ struct IdentityKnobs {
     QString authorizeErrorDescription = QStringLiteral("The user denied access.");
 };
 
+// A file of the image host ("/images/<name>"): its bytes and type, or a redirect.
+struct ImageFile {
+    QByteArray bytes;
+    QByteArray contentType;
+    QUrl redirect; // when set, a 302 there instead of the bytes
+};
+
 struct Knobs {
     QHash<QString, Fault> faults; // by route name, "*" for all
     StreamKnobs stream;
@@ -72,6 +80,7 @@ struct Knobs {
     QStringList features{QStringLiteral("prompt_suggestions"), QStringLiteral("ios_enable_share_as_image")};
     QString transcription = QStringLiteral("What is the tallest lighthouse in the world?");
     QStringList replies; // scripted replies, used one per streamed reply before the generated ones
+    QHash<QString, ImageFile> images; // the image host's files by name; others answer 404
 };
 
 } // namespace Emulator

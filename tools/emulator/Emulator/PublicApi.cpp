@@ -29,6 +29,17 @@ void PublicApi::addRoutes(Router &router) {
                                          {QStringLiteral("hard_deprecation"),
                                           QStringLiteral("soft_deprecation"), QStringLiteral("supported")});
                });
+    // A stand-in for the hosts that reply images come from: files tests put into the knobs.
+    router.add(QStringLiteral("image"), "GET", QStringLiteral("/images/{name}"), Access::Open,
+               Service::Intake, [this](const HttpRequest &, const RouteMatch &match) {
+                   const auto images = m_controls.knobs().images;
+                   const auto file = images.constFind(match.params.value(QStringLiteral("name")));
+                   if (file == images.cend())
+                       return ResponsePlan::detail(404, QStringLiteral("Not Found"));
+                   if (file->redirect.isValid())
+                       return ResponsePlan::redirect(file->redirect);
+                   return ResponsePlan::bytes(200, file->bytes, file->contentType);
+               });
     for (const QString &kind : telemetryKinds()) {
         const QString name = QStringLiteral("intake") + kind.left(1).toUpper() + kind.mid(1);
         router.add(name, "POST", QStringLiteral("/intake/") + kind, Access::Open, Service::Intake,

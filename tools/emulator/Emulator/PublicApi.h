@@ -1,6 +1,6 @@
 #pragma once
-// What answers without a token: the two public status documents at the host root, and the telemetry
-// intake, which keeps every record for tests to read.
+// What answers without a token: the two public status documents at the host root, the telemetry
+// intake, which keeps every record for tests to read, and an image host for reply images.
 #include "Emulator/Controls.h"
 #include "Emulator/Router.h"
 

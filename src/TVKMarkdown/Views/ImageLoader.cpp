@@ -1,0 +1,163 @@
+#include "TVKMarkdown/Views/ImageLoader.h"
+
+#include "Platform/Async/Worker.h"
+#include "Platform/Http/Transfer.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+
+namespace TVKMarkdown {
+
+namespace {
+
+// Keeps no cookie and sends none: an image host learns nothing of other hosts' sessions.
+class NoCookies final : public QNetworkCookieJar {
+public:
+    QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
+};
+
+bool isWebScheme(const QUrl &url) {
+    const QString scheme = url.scheme().toLower();
+    return (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
+}
+
+QByteArray header(const Platform::Http::HeaderList &headers, QByteArrayView name) {
+    for (const auto &[key, value] : headers)
+        if (QByteArrayView(key).compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
+}
+
+const QList<QByteArray> kRasterFormats{"png", "jpeg", "jpg", "gif", "webp", "bmp"};
+
+// Decodes on a worker: the format must be a raster one and the size within the cap before any pixel
+// is decoded.
+QImage decode(const QByteArray &bytes, qint64 maxPixels) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    if (!kRasterFormats.contains(reader.format().toLower()))
+        throw ImageLoadError(ImageLoadError::Kind::NotAnImage, "not a raster image");
+    const QSize size = reader.size();
+    if (!size.isValid() || qint64(size.width()) * size.height() > maxPixels)
+        throw ImageLoadError(ImageLoadError::Kind::TooManyPixels, "image dimensions over the cap");
+    QImage image = reader.read();
+    if (image.isNull())
+        throw ImageLoadError(ImageLoadError::Kind::NotAnImage, "image does not decode");
+    return image;
+}
+
+} // namespace
+
+ImageLoader::ImageLoader(Limits limits)
+    : limits_(limits)
+    , manager_(std::make_shared<QNetworkAccessManager>()) {
+    manager_->setCookieJar(new NoCookies);
+    cache_.setMaxCost(limits_.memoryCacheBytes);
+}
+
+ImageLoader::ImageLoader()
+    : ImageLoader(Limits{}) {}
+
+ImageLoader::~ImageLoader() {
+    running_.cancelAll();
+}
+
+ImageLoader &ImageLoader::shared() {
+    static ImageLoader loader;
+    return loader;
+}
+
+void ImageLoader::clear() {
+    cache_.clear();
+    ++epoch_;
+}
+
+QCoro::Task<QImage> ImageLoader::load(QUrl url) {
+    if (!isWebScheme(url))
+        throw ImageLoadError(ImageLoadError::Kind::BlockedScheme, "image scheme not allowed");
+    if (const QImage *cached = cache_.object(url))
+        co_return *cached;
+    auto task = running_.join(url, [this, url](std::stop_token stop) { return fetch(url, std::move(stop)); });
+    co_return co_await task.wait();
+}
+
+QCoro::Task<void> ImageLoader::acquireSlot() {
+    if (active_ < limits_.maxConcurrent) {
+        ++active_;
+        co_return;
+    }
+    auto wakeup = Platform::Wakeup::make();
+    queued_.push_back(wakeup);
+    co_await wakeup->wait();
+    // The slot passed straight to this load (releaseSlot kept it taken).
+}
+
+void ImageLoader::releaseSlot() {
+    if (queued_.empty()) {
+        --active_;
+        return;
+    }
+    auto next = queued_.front();
+    queued_.pop_front();
+    next->wake();
+}
+
+QCoro::Task<QImage> ImageLoader::fetch(QUrl url, std::stop_token stop) {
+    const std::weak_ptr<int> alive = lifetime_;
+    const quint64 epoch = epoch_;
+    co_await acquireSlot();
+    if (alive.expired())
+        throw Platform::CancelledError();
+    struct SlotGuard {
+        ImageLoader *loader;
+        std::weak_ptr<int> alive;
+        ~SlotGuard() {
+            if (!alive.expired())
+                loader->releaseSlot();
+        }
+    } slot{this, alive};
+
+    Platform::Http::Request request;
+    request.headers = {{"Accept", "image/png,image/jpeg,image/gif,image/webp,image/bmp"}};
+    request.deadline = limits_.timeout;
+    request.idleTimeout = limits_.timeout;
+    request.maxBodyBytes = limits_.maxBytes;
+    // Redirects within the image's origin only: one elsewhere (another host, or http after https)
+    // fails the load.
+    request.redirects = Platform::Http::Redirects::sameOrigin;
+    request.url = url;
+    Platform::Http::Response response;
+    try {
+        response = co_await Platform::Http::send(manager_, request, stop);
+    } catch (const Platform::Http::TransportError &e) {
+        using Transport = Platform::Http::TransportError::Kind;
+        throw ImageLoadError(e.kind() == Transport::bodyTooLarge ? ImageLoadError::Kind::TooLarge
+                             : e.kind() == Transport::redirected ? ImageLoadError::Kind::BlockedRedirect
+                                                                 : ImageLoadError::Kind::Network,
+                             e.what());
+    }
+    if (response.statusCode != 200)
+        throw ImageLoadError(ImageLoadError::Kind::HttpStatus,
+                             "image answered with status " + std::to_string(response.statusCode.value_or(0)));
+    const QByteArray type = header(response.headers, "Content-Type").toLower();
+    if (!type.startsWith("image/") || type.startsWith("image/svg"))
+        throw ImageLoadError(ImageLoadError::Kind::NotAnImage, "answer is not a raster image");
+    // Made before the await: GCC 12 destroys a capturing temporary inside co_await twice.
+    auto work = [bytes = std::move(response.body), maxPixels = limits_.maxPixels] {
+        return decode(bytes, maxPixels);
+    };
+    QImage image = co_await Platform::onWorker(std::move(work));
+    if (alive.expired())
+        throw Platform::CancelledError();
+    if (epoch == epoch_)
+        cache_.insert(url, new QImage(image), std::max<qint64>(1, image.sizeInBytes()));
+    co_return image;
+}
+
+} // namespace TVKMarkdown

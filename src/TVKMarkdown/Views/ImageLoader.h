@@ -1,0 +1,85 @@
+#pragma once
+// Loads the images of replies. Reply content names them, so nothing of the session goes with them:
+// a network manager of its own, without cookies or Authorization header; http and https only (other
+// schemes fail at once, without a request); redirects followed within the image's origin only; a
+// byte cap, raster
+// formats only (no SVG, no format the decoder guesses from bytes that claim another type), a pixel
+// cap checked before decoding, decoding off the GUI thread; a time-out; a few downloads at a time
+// and one load per URL; a memory cache that clear() empties (sign-out, memory pressure). Main thread.
+#include "Platform/Async/Error.h"
+#include "Platform/Async/KeyedSharedTasks.h"
+#include "Platform/Async/Wakeup.h"
+
+#include <QCache>
+#include <QImage>
+#include <QUrl>
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <deque>
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace TVKMarkdown {
+
+class ImageLoadError : public Platform::Error {
+public:
+    enum class Kind {
+        BlockedScheme,
+        BlockedRedirect,
+        HttpStatus,
+        TooLarge,
+        NotAnImage,
+        TooManyPixels,
+        Network
+    };
+    ImageLoadError(Kind kind, std::string message)
+        : Error(std::move(message))
+        , kind_(kind) {}
+    Kind kind() const { return kind_; }
+    QString errorDescription() const override { return QStringLiteral("Error loading image"); }
+
+private:
+    Kind kind_;
+};
+
+class ImageLoader {
+public:
+    struct Limits {
+        qint64 maxBytes = 16 * 1024 * 1024;
+        qint64 maxPixels = 40'000'000; // 160 MB decoded at 4 bytes a pixel
+        int maxConcurrent = 4;
+        std::chrono::milliseconds timeout{30'000};
+        qint64 memoryCacheBytes = 64 * 1024 * 1024;
+    };
+
+    explicit ImageLoader(Limits limits);
+    ImageLoader();
+    ~ImageLoader();
+
+    // The image, from the cache or loaded; ImageLoadError when it cannot be had.
+    QCoro::Task<QImage> load(QUrl url);
+    // Drops every cached image; loads still running finish but are not kept.
+    void clear();
+    qsizetype cachedCount() const { return cache_.count(); }
+
+    // The loader the views use.
+    static ImageLoader &shared();
+
+private:
+    QCoro::Task<QImage> fetch(QUrl url, std::stop_token stop);
+    QCoro::Task<void> acquireSlot();
+    void releaseSlot();
+
+    Limits limits_;
+    std::shared_ptr<QNetworkAccessManager> manager_;
+    Platform::KeyedSharedTasks<QUrl, QImage> running_;
+    QCache<QUrl, QImage> cache_;
+    quint64 epoch_ = 0; // counted up by clear(): loads begun before do not fill the cache
+    int active_ = 0;
+    std::deque<std::shared_ptr<Platform::Wakeup>> queued_;
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+};
+
+} // namespace TVKMarkdown

@@ -1,0 +1,172 @@
+#include "Support/Await.h"
+#include "Support/TestMain.h"
+
+#include "Emulator/Server.h"
+#include "TVKMarkdown/Views/ImageLoader.h"
+
+#include <QBuffer>
+#include <QTest>
+
+using namespace TVKMarkdown;
+
+namespace {
+
+QByteArray encoded(QSize size, const char *format) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// The outcome of a load as text: the image's size, or the kind of failure.
+QString outcome(ImageLoader &loader, const QUrl &url) {
+    try {
+        const QImage image = TestSupport::awaitTask(loader.load(url));
+        return QStringLiteral("%1x%2").arg(image.width()).arg(image.height());
+    } catch (const ImageLoadError &e) {
+        static const char *const kinds[] = {"blocked scheme", "blocked redirect", "status", "too large",
+                                            "not an image",   "too many pixels",  "network"};
+        return QString::fromLatin1(kinds[int(e.kind())]);
+    }
+}
+
+// Two loads of one URL begun together.
+QCoro::Task<QList<QImage>> loadTwice(ImageLoader *loader, QUrl url) {
+    auto first = loader->load(url);
+    auto second = loader->load(url);
+    QList<QImage> images;
+    images.append(co_await first);
+    images.append(co_await second);
+    co_return images;
+}
+
+} // namespace
+
+class ImageLoaderTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Emulator::Server> server;
+
+    QUrl image(const QString &name) const {
+        return server->origin().resolved(QUrl(QStringLiteral("/images/") + name));
+    }
+    void put(const QString &name, Emulator::ImageFile file) {
+        server->updateKnobs([&](Emulator::Knobs &knobs) { knobs.images.insert(name, file); });
+    }
+
+private slots:
+    void init() {
+        server = std::make_unique<Emulator::Server>();
+        QVERIFY(server->isListening());
+        put(u"wide.png"_qs, {encoded({800, 400}, "PNG"), "image/png", {}});
+        put(u"photo.jpg"_qs, {encoded({64, 32}, "JPEG"), "image/jpeg", {}});
+        put(u"pic.webp"_qs, {encoded({40, 20}, "WEBP"), "image/webp", {}});
+        put(u"capitals.WEBP"_qs, {encoded({40, 20}, "WEBP"), "image/webp", {}});
+        put(u"fake.png"_qs, {"plain words, not pixels", "image/png", {}});
+        put(u"page.png"_qs, {encoded({10, 10}, "PNG"), "text/html", {}});
+        put(u"vector.svg"_qs,
+            {"<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'/>", "image/svg+xml", {}});
+        put(u"svg-as-png.png"_qs,
+            {"<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'/>", "image/png", {}});
+        put(u"tall.png"_qs, {encoded({2000, 1000}, "PNG"), "image/png", {}});
+        put(u"large.bmp"_qs, {encoded({300, 300}, "BMP"), "image/bmp", {}});
+        put(u"same-origin"_qs, {{}, {}, image(u"wide.png"_qs)});
+        put(u"to-other-http"_qs, {{}, {}, QUrl(u"http://localhost:9/images/wide.png"_qs)});
+        put(u"to-file"_qs, {{}, {}, QUrl(u"file:///etc/hosts"_qs)});
+    }
+    void cleanup() { server.reset(); }
+
+    void outcomes_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("png") << "wide.png"
+                             << "800x400";
+        QTest::newRow("jpeg") << "photo.jpg"
+                              << "64x32";
+        QTest::newRow("webp") << "pic.webp"
+                              << "40x20";
+        QTest::newRow("webp in capitals") << "capitals.WEBP"
+                                          << "40x20";
+        QTest::newRow("404") << "missing.png"
+                             << "status";
+        QTest::newRow("bytes that are no image") << "fake.png"
+                                                 << "not an image";
+        QTest::newRow("wrong content type") << "page.png"
+                                            << "not an image";
+        QTest::newRow("svg") << "vector.svg"
+                             << "not an image";
+        QTest::newRow("svg claiming png") << "svg-as-png.png"
+                                          << "not an image";
+        QTest::newRow("huge dimensions") << "tall.png"
+                                         << "too many pixels";
+        QTest::newRow("over the byte cap") << "large.bmp"
+                                           << "too large";
+        QTest::newRow("redirect within the origin") << "same-origin"
+                                                    << "800x400";
+        QTest::newRow("redirect to another origin") << "to-other-http"
+                                                    << "blocked redirect";
+        // Qt itself refuses to follow a redirect out of the web, as a network failure.
+        QTest::newRow("redirect to a file") << "to-file"
+                                            << "network";
+    }
+    void outcomes() {
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        ImageLoader loader({.maxBytes = 200'000, .maxPixels = 1'000'000});
+        QCOMPARE(outcome(loader, image(name)), expected);
+        // No request of an image carries the session's cookie or token.
+        for (const auto &request : server->requests(u"image"_qs)) {
+            QVERIFY(request.header("Cookie").isEmpty());
+            QVERIFY(request.header("Authorization").isEmpty());
+        }
+    }
+
+    // Schemes other than the web's fail at once, without any request.
+    void blockedSchemes_data() {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("file") << "file:///etc/hosts";
+        QTest::newRow("qrc") << "qrc:/TVKMarkdown/MarkdownView.qml";
+        QTest::newRow("data") << "data:image/png;base64,iVBORw0KGgo=";
+        QTest::newRow("ftp") << "ftp://127.0.0.1/a.png";
+        QTest::newRow("no host") << "https:///a.png";
+    }
+    void blockedSchemes() {
+        QFETCH(QString, url);
+        ImageLoader loader;
+        QCOMPARE(outcome(loader, QUrl(url)), u"blocked scheme"_qs);
+        QCOMPARE(server->requests().size(), 0);
+    }
+
+    // Loads of one URL share one request, later ones come from the cache until it is cleared; a
+    // failed load is tried again by the next.
+    void oneRequestPerUrl() {
+        ImageLoader loader;
+        const QList<QImage> images = TestSupport::awaitTask(loadTwice(&loader, image(u"wide.png"_qs)));
+        QCOMPARE(images.at(0).size(), QSize(800, 400));
+        QCOMPARE(images.at(1).size(), QSize(800, 400));
+        QCOMPARE(outcome(loader, image(u"wide.png"_qs)), u"800x400"_qs);
+        QCOMPARE(server->requests(u"image"_qs).size(), 1);
+
+        loader.clear();
+        QCOMPARE(loader.cachedCount(), 0);
+        QCOMPARE(outcome(loader, image(u"wide.png"_qs)), u"800x400"_qs);
+        QCOMPARE(server->requests(u"image"_qs).size(), 2);
+
+        QCOMPARE(outcome(loader, image(u"later.png"_qs)), u"status"_qs);
+        put(u"later.png"_qs, {encoded({5, 5}, "PNG"), "image/png", {}});
+        QCOMPARE(outcome(loader, image(u"later.png"_qs)), u"5x5"_qs);
+    }
+
+    // A host that does not answer in time fails the load.
+    void slowHost() {
+        server->setFault(u"image"_qs, {.delayMs = 3000});
+        ImageLoader loader({.timeout = std::chrono::milliseconds(300)});
+        QCOMPARE(outcome(loader, image(u"wide.png"_qs)), u"network"_qs);
+    }
+};
+
+VANTREL_GUI_TEST_MAIN(ImageLoaderTest)
+#include "ImageLoaderTest.moc"
