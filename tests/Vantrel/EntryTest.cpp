@@ -1,5 +1,6 @@
 // The start of the process and the URLs handed to it: the set-up order of the process-wide facades
 // (with the cached start-up switches missing, on or off), the core's set-up, and where each URL goes.
+#include "Styleguide/Fonts.h"
 #include "Support/Await.h"
 #include "Support/RecordingLogger.h"
 #include "Support/TestMain.h"
@@ -8,7 +9,10 @@
 #include "Vantrel/OpenUrlRouter.h"
 #include "Vantrel/Startup.h"
 
+#include <QFont>
+#include <QGuiApplication>
 #include <QJsonDocument>
+#include <QQuickStyle>
 
 #include <cstdio>
 
@@ -115,6 +119,15 @@ private slots:
                                              "analytics device DEVICE-1"}));
     }
 
+    // The process's appearance step sets up the design system: our own controls' style, the type
+    // scale's fonts and its family as the application's font.
+    void theAppearanceStepSetsUpTheDesignSystem() {
+        Vantrel::ProcessFacades facades{Platform::DeploymentConfig()};
+        facades.configureAppearance();
+        QCOMPARE(QQuickStyle::name(), QStringLiteral("Basic"));
+        QCOMPARE(QGuiApplication::font().family(), Styleguide::systemFamily());
+    }
+
     void urlsGoWhereTheirRowSays_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<int>("route");
@@ -219,5 +232,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(EntryTest)
+VANTREL_GUI_TEST_MAIN(EntryTest)
 #include "EntryTest.moc"
