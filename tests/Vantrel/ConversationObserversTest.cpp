@@ -277,6 +277,16 @@ private slots:
         }
     }
 
+    // Long texts are counted a window at a time; characters across a window's end count once.
+    void charactersAreCountedAcrossWindows() {
+        const QString accented = QStringLiteral("e\u0301").repeated(1500);
+        QCOMPARE(Vantrel::TypingHaptics::graphemeCount(accented, 2000), 1500);
+        QCOMPARE(Vantrel::TypingHaptics::graphemeCount(accented, 700), 700);
+        const QString odd = QStringLiteral("a") + QStringLiteral("\U0001F44D\U0001F3FD").repeated(700);
+        QCOMPARE(Vantrel::TypingHaptics::graphemeCount(odd, 2000), 701);
+        QCOMPARE(Vantrel::TypingHaptics::graphemeCount(QString(), 2000), 0);
+    }
+
     void typingTapsFollowTheLastMessage() {
         ScriptedConversation conversation;
         auto engine = std::make_shared<RecordingHapticEngine>();

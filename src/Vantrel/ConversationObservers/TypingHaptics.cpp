@@ -17,6 +17,10 @@ constexpr qsizetype maxComparedPairs = qsizetype(1) << 20;
 constexpr double fullGrowth = 10;
 constexpr double fadeEnd = 2000;
 constexpr double fadeLength = 1800;
+// Code units handed to the boundary finder at once when counting characters.
+constexpr qsizetype graphemeWindow = 1024;
+// Longer than any character met in practice (the longest emoji sequences have about 30 units).
+constexpr qsizetype graphemeWindowMargin = 64;
 
 std::vector<QStringView> graphemes(QStringView text) {
     std::vector<QStringView> result;
@@ -50,13 +54,29 @@ double smoothstep(double t) {
 }
 
 qsizetype graphemeCount(QStringView text, qsizetype cap) {
-    if (text.isEmpty() || cap <= 0)
-        return 0;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    // The finder analyses all the text it is given up front, so it is given a window at a time. A
+    // window that ends inside the text may cut its last character, which the finder would then see
+    // in pieces: the boundaries within the window's last units are left to the next window, which
+    // starts at the last boundary before them.
     qsizetype count = 0;
-    while (count < cap && finder.toNextBoundary() != -1)
-        ++count;
-    return count;
+    qsizetype start = 0;
+    while (start < text.size() && count < cap) {
+        const QStringView window = text.sliced(start, std::min(graphemeWindow, text.size() - start));
+        const bool last = start + window.size() == text.size();
+        const qsizetype limit = last ? window.size() : window.size() - graphemeWindowMargin;
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, window.data(), window.size());
+        qsizetype counted = 0;
+        for (auto end = finder.toNextBoundary(); end != -1 && end <= limit && count < cap;
+             end = finder.toNextBoundary()) {
+            ++count;
+            counted = end;
+        }
+        // A character longer than the margin: counted as one, the window moves past it.
+        start += counted > 0 ? counted : window.size();
+        if (counted == 0)
+            ++count;
+    }
+    return std::min(count, cap);
 }
 
 qsizetype insertedCharacters(QStringView before, QStringView after, qsizetype cap) {
