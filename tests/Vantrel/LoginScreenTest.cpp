@@ -5,6 +5,7 @@
 #include "Platform/Identity/IdentityError.h"
 #include "ShellFixture.h"
 #include "Styleguide/BrandColors.h"
+#include "Styleguide/WindowMetrics.h"
 #include "Support/Await.h"
 #include "Support/TestMain.h"
 #include "Vantrel/RootViewModel.h"
@@ -295,6 +296,40 @@ private slots:
         QVERIFY(note && note->isVisible());
         s.model.cancel();
         QVERIFY(!note->isVisible());
+    }
+
+    // Without a bottom safe area the panel keeps 24 points below its last button; with one it keeps
+    // only the inset, and its black background reaches the bottom edge either way.
+    void thePanelReachesTheBottomEdge_data() {
+        QTest::addColumn<double>("inset");
+        QTest::addColumn<double>("gap");
+        QTest::newRow("no home indicator") << 0.0 << 24.0;
+        QTest::newRow("home indicator") << 34.0 << 34.0;
+    }
+    void thePanelReachesTheBottomEdge() {
+        QFETCH(double, inset);
+        QFETCH(double, gap);
+        Styleguide::WindowMetrics *metrics = Styleguide::WindowMetrics::shared();
+        metrics->setProperty("bottom", inset);
+        const auto restore = qScopeGuard([metrics] { metrics->setProperty("bottom", 0.0); });
+        Screen s;
+        QQmlEngine engine;
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Vantrel/LoginView.qml")));
+        std::unique_ptr<QObject> object(component.createWithInitialProperties(
+            {{QStringLiteral("viewModel"), QVariant::fromValue(&s.model)},
+             {QStringLiteral("width"), 390},
+             {QStringLiteral("height"), 844}}));
+        auto *view = qobject_cast<QQuickItem *>(object.get());
+        QVERIFY2(view, qPrintable(component.errorString()));
+        auto *panel = view->findChild<QQuickItem *>(QStringLiteral("buttonPanel"));
+        auto *last = view->findChild<QQuickItem *>(QStringLiteral("logIn"));
+        QVERIFY(panel && last);
+        QCOMPARE(panel->y() + panel->height(), 844.0);
+        const QRectF button = last->mapRectToItem(view, QRectF(0, 0, last->width(), last->height()));
+        QCOMPARE(844.0 - button.bottom(), gap);
+        QCOMPARE(button.left(), 24.0);
+        QCOMPARE(button.width(), 390.0 - 48);
+        QCOMPARE(button.height(), 48.0);
     }
 
     void theLaunchScreenIsANavigationEvent() {

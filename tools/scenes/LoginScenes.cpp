@@ -61,6 +61,12 @@ Vantrel::LoginViewModel *LoginScenes::firstShown() {
     return make(std::make_shared<Auth::Auth>(std::make_shared<SceneSession>(false)), 0);
 }
 
+Vantrel::LoginViewModel *LoginScenes::inBrowser() {
+    Vantrel::LoginViewModel *model = firstShown();
+    model->login(Vantrel::LoginViewModel::Google);
+    return model;
+}
+
 Vantrel::LoginViewModel *LoginScenes::refused(int pairing) {
     Vantrel::LoginViewModel *model =
         make(std::make_shared<Auth::Auth>(std::make_shared<SceneSession>(true)), pairing);

@@ -16,6 +16,8 @@ public:
 
     // A screen as it first shows: the first greeting over the first pairing.
     Q_INVOKABLE Vantrel::LoginViewModel *firstShown();
+    // A screen whose login page is open in the browser: where to continue, and Cancel.
+    Q_INVOKABLE Vantrel::LoginViewModel *inBrowser();
     // A screen one tick on (the pairing at that index) whose login the service refused.
     Q_INVOKABLE Vantrel::LoginViewModel *refused(int pairing);
 

@@ -51,6 +51,7 @@ Rectangle {
 
     LoginButtonPanel {
         id: panel
+        objectName: "buttonPanel"
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         viewModel: view.viewModel
     }

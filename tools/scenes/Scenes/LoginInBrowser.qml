@@ -1,0 +1,9 @@
+import QtQuick
+import Scenes
+
+// The login screen while the browser has the login page: the note to continue there, and Cancel.
+Loader {
+    property var fixtures
+
+    Component.onCompleted: setSource("qrc:/Vantrel/LoginView.qml", { viewModel: LoginScenes.inBrowser() })
+}
