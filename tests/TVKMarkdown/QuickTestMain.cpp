@@ -32,6 +32,7 @@ class Setup : public QObject {
 
 public slots:
     void applicationAvailable() {
+        TestSupport::prepareApplication();
         QQuickStyle::setStyle(QStringLiteral("Basic"));
         highlighter_ = std::make_unique<TVKMarkdown::DefaultCodeHighlighter>();
         TVKMarkdown::setCodeViewHighlighter(highlighter_.get());

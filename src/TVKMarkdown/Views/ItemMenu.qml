@@ -10,6 +10,7 @@ Item {
 
     property var itemData
     property MarkdownViewModel view
+    property MarkdownImageView imageView
 
     readonly property alias actions: actions
     readonly property alias menu: menu
@@ -27,6 +28,7 @@ Item {
         id: actions
         itemData: root.itemData
         view: root.view
+        imageView: root.imageView
     }
 
     TapHandler {

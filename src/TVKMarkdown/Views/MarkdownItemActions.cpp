@@ -1,10 +1,26 @@
 #include "TVKMarkdown/Views/MarkdownItemActions.h"
 
+#include "TVKMarkdown/Views/LinkPolicy.h"
+
+#include <QClipboard>
 #include <QDrag>
 #include <QGuiApplication>
 #include <QMimeData>
 
 namespace TVKMarkdown {
+
+namespace {
+
+// QDrag::exec runs a loop of its own until the drop: the one nested loop allowed, always started from
+// a queued call of its own so no other queued call is inside it. Nothing of any view is used after it.
+void runDrag(QMimeData *mime) {
+    QDrag *drag = new QDrag(qApp);
+    drag->setMimeData(mime);
+    drag->exec(Qt::CopyAction);
+    drag->deleteLater();
+}
+
+} // namespace
 
 MarkdownItemActions::MarkdownItemActions(QObject *parent)
     : QObject(parent) {}
@@ -29,6 +45,8 @@ QVariantList MarkdownItemActions::entries() {
         built_ = callerEntries(item_, view_->contextMenuActions());
     else if (item_ && std::holds_alternative<MarkdownTable>(item_->value))
         built_ = tableEntries(std::get<MarkdownTable>(item_->value));
+    else if (item_ && std::holds_alternative<MarkdownImage>(item_->value) && imageView_)
+        built_ = imageEntries();
     QVariantList list;
     for (const auto &entry : built_)
         list.append(
@@ -44,22 +62,47 @@ void MarkdownItemActions::trigger(int index) {
     run();
 }
 
+QList<MenuEntry> MarkdownItemActions::imageEntries() const {
+    const QPointer<MarkdownImageView> view = imageView_;
+    if (!view->image().isNull()) {
+        return {{QStringLiteral("Copy"), QStringLiteral("doc.on.doc"),
+                 [image = view->image()] { QGuiApplication::clipboard()->setImage(image); }},
+                {QStringLiteral("Save to Pictures"), QStringLiteral("photo"), [view] {
+                     if (view)
+                         view->saveToPictures();
+                 }}};
+    }
+    if (view->url().isEmpty())
+        return {};
+    // The reply named this URL: the link policy decides, as for any link in it.
+    return {{QStringLiteral("Open in Browser"), QStringLiteral("safari"),
+             [url = view->url()] { LinkPolicy::shared().open(url); }}};
+}
+
 bool MarkdownItemActions::startDrag() {
+    if (item_ && std::holds_alternative<MarkdownImage>(item_->value)) {
+        if (!imageView_ || imageView_->image().isNull())
+            return false;
+        const QImage image = imageForExport(imageView_->image(), imageView_->url());
+        QMetaObject::invokeMethod(
+            qApp,
+            [image] {
+                auto *mime = new QMimeData;
+                mime->setImageData(image);
+                runDrag(mime);
+            },
+            Qt::QueuedConnection);
+        return true;
+    }
     const QString text = dragText(item_);
     if (text.isEmpty())
         return false;
-    // QDrag::exec runs a loop of its own until the drop: the one nested loop allowed, started from a
-    // queued call of its own so no other queued call is inside it. Nothing of this object is used
-    // after it returns.
     QMetaObject::invokeMethod(
         qApp,
         [text] {
             auto *mime = new QMimeData;
             mime->setText(text);
-            QDrag *drag = new QDrag(qApp);
-            drag->setMimeData(mime);
-            drag->exec(Qt::CopyAction);
-            drag->deleteLater();
+            runDrag(mime);
         },
         Qt::QueuedConnection);
     return true;

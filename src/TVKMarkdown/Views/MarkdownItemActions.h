@@ -3,6 +3,7 @@
 // list means no menu at all), trigger() runs the chosen entry with the item captured when the menu
 // was built, startDrag() carries the item's text to other apps. Main thread.
 #include "TVKMarkdown/Views/ItemMenus.h"
+#include "TVKMarkdown/Views/MarkdownImageView.h"
 #include "TVKMarkdown/Views/MarkdownViewModel.h"
 
 #include <QPointer>
@@ -16,6 +17,8 @@ class MarkdownItemActions : public QObject {
     QML_ELEMENT
     Q_PROPERTY(QVariant itemData READ itemData WRITE setItemData NOTIFY inputChanged)
     Q_PROPERTY(TVKMarkdown::MarkdownViewModel *view READ view WRITE setView NOTIFY inputChanged)
+    // An image item's picture: its entries depend on whether it shows an image.
+    Q_PROPERTY(TVKMarkdown::MarkdownImageView *imageView MEMBER imageView_ NOTIFY inputChanged)
 
 public:
     explicit MarkdownItemActions(QObject *parent = nullptr);
@@ -36,8 +39,11 @@ signals:
     void inputChanged();
 
 private:
+    QList<MenuEntry> imageEntries() const;
+
     std::optional<MarkdownItem> item_;
     QPointer<MarkdownViewModel> view_;
+    QPointer<MarkdownImageView> imageView_;
     QList<MenuEntry> built_;
 };
 

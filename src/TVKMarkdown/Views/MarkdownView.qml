@@ -45,7 +45,7 @@ Item {
                     width: parent.width
                     sourceComponent: slot.kind === "code" ? codeView
                                    : slot.kind === "table" ? tableView
-                                   : slot.kind === "text" ? textView : pendingView
+                                   : slot.kind === "image" ? imageView : textView
 
                     Component {
                         id: textView
@@ -61,10 +61,13 @@ Item {
                             itemData: slot.itemData
                         }
                     }
-                    // Images get their view with the image loader.
                     Component {
-                        id: pendingView
-                        Item {}
+                        id: imageView
+                        MarkdownImageItem {
+                            view: markdown
+                            itemData: slot.itemData
+                            onLoaded: markdown.contentWillResize()
+                        }
                     }
                     Component {
                         id: codeView

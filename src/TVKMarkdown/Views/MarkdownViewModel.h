@@ -55,6 +55,8 @@ class MarkdownViewModel : public QObject {
     Q_PROPERTY(qreal insetBottom READ insetBottom NOTIFY lookChanged)
     Q_PROPERTY(qreal insetRight READ insetRight NOTIFY lookChanged)
     Q_PROPERTY(int maxLines READ maxLines WRITE setMaxLines NOTIFY lookChanged)
+    // The greatest width of an image; 0 lets images take the full width.
+    Q_PROPERTY(qreal maxImageWidth READ maxImageWidth NOTIFY lookChanged)
     // Tables: their font and their insets (the table insets, else the insets).
     Q_PROPERTY(QFont tableFont READ tableFont NOTIFY lookChanged)
     Q_PROPERTY(qreal tableInsetTop READ tableInsetTop NOTIFY lookChanged)
@@ -120,6 +122,7 @@ public:
         options.maxLines = maxLines;
         setOptions(options);
     }
+    qreal maxImageWidth() const { return options_.maxImageWidth.value_or(0); }
     QFont tableFont() const { return options_.tableFont.toFont(); }
     QMarginsF tableInsets() const {
         return options_.tableInsets.value_or(options_.insets.value_or(QMarginsF()));

@@ -69,6 +69,19 @@ Item {
             compare(LinkRecorder.opened, data.opened ? [data.url] : [])
         }
 
+        // An image that cannot be loaded is 100 high and shows the error panel with its retry; its
+        // accessibility label is its title.
+        function test_failedImageShowsThePanel() {
+            const view = makeView()
+            view.text = "![chart](http://127.0.0.1:9/chart.png \"Sales chart\")"
+            tryVerify(() => view.viewModel.settled, 2000)
+            const image = itemView(view, 0)
+            compare(image.height, 100)
+            compare(image.Accessible.name, "Sales chart")
+            tryVerify(() => image.errorPanel.visible, 5000)
+            compare(image.height, 100)
+        }
+
         // Empty content is one empty text item, still one line tall.
         function test_emptyItemIsOneLineTall() {
             const view = makeView()

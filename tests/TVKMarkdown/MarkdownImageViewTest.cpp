@@ -1,0 +1,191 @@
+#include "Support/TestMain.h"
+
+#include "Emulator/Server.h"
+#include "TVKMarkdown/Views/ImageLoader.h"
+#include "TVKMarkdown/Views/LinkPolicy.h"
+#include "TVKMarkdown/Views/MarkdownImageView.h"
+#include "TVKMarkdown/Views/MarkdownItemActions.h"
+
+#include <QBuffer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace TVKMarkdown;
+using Status = MarkdownImageView::Status;
+
+namespace {
+
+QByteArray png(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkMagenta);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QStringList titles(const QVariantList &entries) {
+    QStringList list;
+    for (const auto &entry : entries)
+        list.append(entry.toMap().value(QStringLiteral("title")).toString());
+    return list;
+}
+
+} // namespace
+
+class MarkdownImageViewTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Emulator::Server> server;
+    std::unique_ptr<ImageLoader> loader;
+
+    QUrl image(const QString &name) const {
+        return server->origin().resolved(QUrl(QStringLiteral("/images/") + name));
+    }
+    void put(const QString &name, QSize size) {
+        server->updateKnobs([&](Emulator::Knobs &knobs) {
+            knobs.images.insert(name, {png(size), "image/png", {}});
+        });
+    }
+    std::unique_ptr<MarkdownImageView> makeView() {
+        auto view = std::make_unique<MarkdownImageView>();
+        view->setLoader(loader.get());
+        return view;
+    }
+
+private slots:
+    void init() {
+        server = std::make_unique<Emulator::Server>();
+        loader = std::make_unique<ImageLoader>();
+        put(QStringLiteral("wide.png"), {800, 400});
+        put(QStringLiteral("square.png"), {50, 50});
+    }
+    void cleanup() {
+        LinkPolicy::shared().setOpener({});
+        TestSupport::drainEvents();
+        loader.reset();
+        server.reset();
+    }
+
+    // The aspect height, capped at twice the view's width; 100 until an image is shown.
+    void heights_data() {
+        QTest::addColumn<QSize>("image");
+        QTest::addColumn<qreal>("width");
+        QTest::addColumn<qreal>("height");
+        QTest::newRow("800 x 400 in 300") << QSize(800, 400) << 300.0 << 150.0;
+        QTest::newRow("with a maximum width of 200") << QSize(800, 400) << 200.0 << 100.0;
+        QTest::newRow("not loaded") << QSize() << 300.0 << 100.0;
+        QTest::newRow("1 x 100000 is capped") << QSize(1, 100000) << 300.0 << 600.0;
+    }
+    void heights() {
+        QFETCH(QSize, image);
+        QFETCH(qreal, width);
+        QFETCH(qreal, height);
+        QCOMPARE(MarkdownImageView::heightFor(image, width, 300), height);
+    }
+
+    // One load per URL; a failed one shows the panel and Retry loads again; the resize signal only
+    // after a success.
+    void loadFailRetry() {
+        auto view = makeView();
+        QSignalSpy loaded(view.get(), &MarkdownImageView::loaded);
+        view->setUrl(image(QStringLiteral("wide.png")));
+        view->setUrl(image(QStringLiteral("wide.png")));
+        QTRY_COMPARE_WITH_TIMEOUT(view->status(), Status::Loaded, 5000);
+        QCOMPARE(view->imageSize(), QSize(800, 400));
+        QCOMPARE(server->requests(QStringLiteral("image")).size(), 1);
+        QCOMPARE(loaded.size(), 1);
+
+        view->setUrl(image(QStringLiteral("later.png")));
+        QTRY_COMPARE_WITH_TIMEOUT(view->status(), Status::Failed, 5000);
+        QVERIFY(view->imageSize().isEmpty());
+        QCOMPARE(loaded.size(), 1);
+        put(QStringLiteral("later.png"), {20, 10});
+        view->retry();
+        QCOMPARE(view->status(), Status::Loading);
+        QTRY_COMPARE_WITH_TIMEOUT(view->status(), Status::Loaded, 5000);
+        QCOMPARE(view->imageSize(), QSize(20, 10));
+        QCOMPARE(loaded.size(), 2);
+    }
+
+    // Other schemes fail without a request.
+    void blockedScheme() {
+        auto view = makeView();
+        view->setUrl(QUrl(QStringLiteral("file:///etc/hosts")));
+        QTRY_COMPARE_WITH_TIMEOUT(view->status(), Status::Failed, 5000);
+        QCOMPARE(server->requests().size(), 0);
+    }
+
+    // A load that ends after the view moved on to another URL is dropped: the view keeps showing the
+    // newer image and signals no second resize.
+    void staleCompletionIsDropped() {
+        server->setFault(QStringLiteral("image"), {.delayMs = 800, .times = 1});
+        auto view = makeView();
+        QSignalSpy loaded(view.get(), &MarkdownImageView::loaded);
+        view->setUrl(image(QStringLiteral("wide.png")));
+        QTRY_COMPARE_WITH_TIMEOUT(server->requests(QStringLiteral("image")).size(), 1, 5000);
+        view->setUrl(image(QStringLiteral("square.png")));
+        QTRY_COMPARE_WITH_TIMEOUT(view->status(), Status::Loaded, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(loader->cachedCount(), 2, 5000); // the slow load has ended
+        QTest::qWait(50);
+        QCOMPARE(view->imageSize(), QSize(50, 50));
+        QCOMPARE(loaded.size(), 1);
+    }
+
+    // The menu before and after loading; "Open in Browser" goes through the link policy.
+    void menus() {
+        QList<QUrl> opened;
+        LinkPolicy::shared().setOpener([&](const QUrl &url) { opened.append(url); });
+        auto view = makeView();
+        MarkdownItemActions actions;
+        actions.setProperty("imageView", QVariant::fromValue(view.get()));
+        const QUrl url = image(QStringLiteral("wide.png"));
+        actions.setItemData(QVariant::fromValue(MarkdownItem{MarkdownImage{url, std::nullopt}}));
+        view->setUrl(url);
+        QCOMPARE(titles(actions.entries()), QStringList{QStringLiteral("Open in Browser")});
+        actions.trigger(0);
+        QCOMPARE(opened, QList<QUrl>{url});
+        QTRY_COMPARE_WITH_TIMEOUT(view->status(), Status::Loaded, 5000);
+        QCOMPARE(titles(actions.entries()),
+                 (QStringList{QStringLiteral("Copy"), QStringLiteral("Save to Pictures")}));
+
+        // A reply's image of another scheme is never opened.
+        auto other = makeView();
+        actions.setProperty("imageView", QVariant::fromValue(other.get()));
+        other->setUrl(QUrl(QStringLiteral("file:///etc/hosts")));
+        QCOMPARE(titles(actions.entries()), QStringList{QStringLiteral("Open in Browser")});
+        actions.trigger(0);
+        QCOMPARE(opened.size(), 1);
+    }
+
+    // Saving writes a PNG of our own name and never overwrites; a failed save tells the user.
+    void saving() {
+        QTemporaryDir dir;
+        auto view = makeView();
+        view->setUrl(image(QStringLiteral("square.png")));
+        QTRY_COMPARE_WITH_TIMEOUT(view->status(), Status::Loaded, 5000);
+        view->setPicturesFolder(dir.path());
+        QVERIFY(view->saveToPictures());
+        QVERIFY(view->saveToPictures());
+        const QStringList files = QDir(dir.path()).entryList(QDir::Files);
+        QCOMPARE(files.size(), 2);
+        for (const auto &file : files) {
+            QVERIFY(file.startsWith(QStringLiteral("Vantrel image ")) &&
+                    file.endsWith(QStringLiteral(".png")));
+            QCOMPARE(QImage(dir.filePath(file)).size(), QSize(50, 50));
+        }
+        QCOMPARE(view->notice(), QString());
+
+        QFile blocker(dir.filePath(QStringLiteral("not-a-folder")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        view->setPicturesFolder(blocker.fileName());
+        QVERIFY(!view->saveToPictures());
+        QCOMPARE(view->notice(), QStringLiteral("The image could not be saved."));
+    }
+};
+
+VANTREL_GUI_TEST_MAIN(MarkdownImageViewTest)
+#include "MarkdownImageViewTest.moc"
