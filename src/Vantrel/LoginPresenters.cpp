@@ -34,20 +34,14 @@ void BrowserLoginPresenter::show(const QUrl &url, const char *what) const {
 
 QCoro::Task<void> BrowserLoginPresenter::presentLogin(QUrl url, std::stop_token stop) {
     show(url, "sign in");
-    // Ends when the login no longer needs the page (stop) or the user gives up.
-    const auto givenUp = Platform::Wakeup::make();
-    givenUp_ = givenUp;
-    co_await givenUp->wait(std::move(stop));
+    // The browser tells us nothing: the page is needed until the login ends on its callback or the
+    // login screen gives it up, either of which stops it.
+    co_await Platform::Wakeup::make()->wait(std::move(stop));
 }
 
 QCoro::Task<void> BrowserLoginPresenter::openLogout(QUrl url) {
     show(url, "sign out of the service");
     co_return;
-}
-
-void BrowserLoginPresenter::giveUp() {
-    if (const auto givenUp = std::exchange(givenUp_, nullptr))
-        givenUp->wake();
 }
 
 QCoro::Task<void> HeadlessLoginPresenter::presentLogin(QUrl url, std::stop_token stop) {

@@ -20,15 +20,12 @@ public:
 
     QCoro::Task<void> presentLogin(QUrl url, std::stop_token stop) override;
     QCoro::Task<void> openLogout(QUrl url) override;
-    // The user gave up on the login page (the login screen's cancel): the login ends as cancelled.
-    void giveUp();
 
 private:
     void show(const QUrl &url, const char *what) const;
 
     std::function<bool(const QUrl &)> open_;
     std::FILE *out_;
-    std::shared_ptr<Platform::Wakeup> givenUp_;
 };
 
 class HeadlessLoginPresenter final : public Platform::LoginPresenter {

@@ -79,9 +79,7 @@ QCoro::Task<void> startApp(Running *running, Vantrel::StartupFacades *facades,
     if (arguments.headlessLogin) {
         options.presenter = std::make_shared<Vantrel::HeadlessLoginPresenter>();
     } else {
-        const auto browser = std::make_shared<Vantrel::BrowserLoginPresenter>();
-        options.presenter = browser;
-        options.giveUpLogin = [browser] { browser->giveUp(); };
+        options.presenter = std::make_shared<Vantrel::BrowserLoginPresenter>();
     }
     running->shell = std::make_unique<Vantrel::AppShell>(std::move(options));
     Vantrel::AppShell &shell = *running->shell;

@@ -201,8 +201,8 @@ private slots:
         }
     }
 
-    // Without a browser the login page's address is printed; the login page ends when the login no
-    // longer needs it (cancelled) or when the user gives up (normally).
+    // Without a browser the login page's address is printed; with one nothing is. The page ends,
+    // cancelled, when the login no longer needs it or the login screen gives it up.
     void browserPresenterPrintsTheAddressWithoutABrowser() {
         std::FILE *out = std::tmpfile();
         QList<QUrl> opened;
@@ -223,9 +223,10 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Platform::CancelledError, TestSupport::awaitTask(std::move(login)));
 
         browser = true;
-        QCoro::Task<void> again = presenter.presentLogin(page, {});
-        presenter.giveUp();
-        TestSupport::awaitTask(std::move(again));
+        std::stop_source givenUp;
+        QCoro::Task<void> again = presenter.presentLogin(page, givenUp.get_token());
+        givenUp.request_stop();
+        QVERIFY_THROWS_EXCEPTION(Platform::CancelledError, TestSupport::awaitTask(std::move(again)));
         QCOMPARE(opened.size(), 2);
         QCOMPARE(printed(out).count("No browser opened"), 1);
         std::fclose(out);
