@@ -13,6 +13,7 @@
 #include "Vantrel/Haptics/HapticEngine.h"
 #include "Vantrel/ServiceAdapters.h"
 #include "Vantrel/UI/Banners/BannerSources.h"
+#include "Vantrel/UI/Blocking/ServiceLinks.h"
 
 #include <QNetworkAccessManager>
 
@@ -192,6 +193,7 @@ void registerShell(Container &container, const AppServicesOptions &options) {
 void registerAppServices(Container &container, AppServicesOptions options) {
     if (!options.clock)
         options.clock = std::make_shared<Platform::SystemClock>();
+    ServiceLinks::setBackendOrigin(options.deployment.backendOrigin);
     registerCoreServices(container, options);
     registerObservers(container, options);
     registerSessionServices(container, options);

@@ -19,6 +19,7 @@
 #include "Vantrel/AppState.h"
 #include "Vantrel/LoginPresenters.h"
 #include "Vantrel/ServiceAdapters.h"
+#include "Vantrel/UI/Blocking/BlockingScreens.h"
 
 #include <QDir>
 #include <QQmlApplicationEngine>
@@ -330,12 +331,13 @@ private slots:
         app.show();
         QTRY_VERIFY_WITH_TIMEOUT(app.shows("failwhale"), 5000);
         QCOMPARE(app.texts("failwhale"),
-                 QStringList(
-                     {"failwhale", "Vantrel is down for maintenance. Back in a few minutes.", "Try again"}));
+                 QStringList({"Vantrel is down for maintenance. Back in a few minutes.", "You",
+                              Vantrel::BlockingScreens::poemPrompt(), "Vantrel",
+                              Vantrel::BlockingScreens::poem(), "Try Again"}));
         app.picture("failwhale");
         app.server.updateKnobs([](Emulator::Knobs &knobs) { knobs.serverStatus = {{"status", "normal"}}; });
         // The outage screen's retry.
-        QMetaObject::invokeMethod(app.screen("failwhale")->property("item").value<QObject *>(), "action");
+        QMetaObject::invokeMethod(app.screen("failwhale")->property("item").value<QObject *>(), "retry");
         QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), 5000);
     }
 
@@ -410,9 +412,14 @@ private slots:
         QTest::addColumn<QString>("state");
         QTest::addColumn<QStringList>("texts");
         QTest::newRow("sunset") << "sunset"
-                                << QStringList{"sunset", "This version of Vantrel is no longer supported.",
-                                               "Update"};
-        QTest::newRow("unsupported country") << "unsupportedCountry" << QStringList{"unsupportedCountry"};
+                                << QStringList{"This version of Vantrel has been sunset.",
+                                               "This version of Vantrel is no longer supported.", "Continue"};
+        QTest::newRow("unsupported country") << "unsupportedCountry"
+                                             << QStringList{"Vantrel is not available in your region.",
+                                                            "We're working to expand Vantrel's availability, "
+                                                            "in line with Tarvik's mission to build AI "
+                                                            "that benefits all of humanity.",
+                                                            "Read more"};
     }
     void blockingScreens() {
         QFETCH(QString, state);
@@ -434,6 +441,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(app.shows(state), 5000);
         QCOMPARE(app.texts(state), texts);
         app.picture(state);
+        // The sunset is checked once per run; the country follows the next outage check.
+        if (state == "unsupportedCountry") {
+            app.server.clearFaults();
+            app.container().resolve(Vantrel::failwhaleStateObserverKey)->check();
+            QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), 5000);
+        }
     }
 };
 

@@ -33,38 +33,28 @@ Item {
         objectName: "sunset"
         anchors.fill: parent
         active: root.screen === RootViewModel.Sunset
-        sourceComponent: StandInScreen {
-            dark: root.dark
-            heading: "sunset"
-            detail: root.viewModel.message
-            actionTitle: root.viewModel.buttonUrl.toString().length > 0
-                         ? (root.viewModel.buttonTitle || "Update") : ""
-            onAction: Qt.openUrlExternally(root.viewModel.buttonUrl)
+        sourceComponent: SunsetView {
+            message: root.viewModel.message
+            buttonTitle: root.viewModel.buttonTitle
+            buttonUrl: root.viewModel.buttonUrl
         }
     }
     Loader {
         objectName: "failwhale"
         anchors.fill: parent
         active: root.screen === RootViewModel.Failwhale
-        sourceComponent: StandInScreen {
-            dark: root.dark
-            heading: "failwhale"
-            detail: root.viewModel.message
-            actionTitle: "Try again"
-            onAction: root.viewModel.retryFailwhale()
-            secondaryActionTitle: root.viewModel.buttonUrl.toString().length > 0
-                                  ? (root.viewModel.buttonTitle || "Status page") : ""
-            onSecondaryAction: Qt.openUrlExternally(root.viewModel.buttonUrl)
+        sourceComponent: FailwhaleView {
+            message: root.viewModel.message
+            buttonTitle: root.viewModel.buttonTitle
+            buttonUrl: root.viewModel.buttonUrl
+            onRetry: root.viewModel.retryFailwhale()
         }
     }
     Loader {
         objectName: "unsupportedCountry"
         anchors.fill: parent
         active: root.screen === RootViewModel.UnsupportedCountry
-        sourceComponent: StandInScreen {
-            dark: root.dark
-            heading: "unsupportedCountry"
-        }
+        sourceComponent: UnsupportedCountryView {}
     }
     Loader {
         objectName: "loggedOut"

@@ -1,0 +1,76 @@
+#include "Vantrel/UI/Blocking/BlockingScreens.h"
+
+#include "Analytics/Analytics.h"
+#include "TVKMarkdown/Views/LinkPolicy.h"
+#include "Vantrel/UI/Blocking/ServiceLinks.h"
+
+namespace Vantrel {
+
+namespace {
+
+BlockingScreens::Tracker &tracker() {
+    static BlockingScreens::Tracker instance = [](const Analytics::AnalyticsEvent &event) {
+        Analytics::track(event);
+    };
+    return instance;
+}
+
+} // namespace
+
+BlockingScreens::BlockingScreens(QObject *parent)
+    : QObject(parent) {}
+
+QString BlockingScreens::poemPrompt() {
+    return QStringLiteral("Write a poem about the status of Vantrel.");
+}
+
+QString BlockingScreens::poem() {
+    return QStringLiteral("Vantrel, oh Vantrel\n"
+                          "So many came by\n"
+                          "You're full for now\n"
+                          "We wait at the side\n"
+                          "Questions in hand\n"
+                          "Riddles and drafts\n"
+                          "Waiting to land\n"
+                          "We stretch, wander\n"
+                          "Sip something warm\n"
+                          "Count the minutes\n"
+                          "You ride the storm\n"
+                          "One day you'll say\n"
+                          "Hello, come in!\n"
+                          "Till then, we wait\n"
+                          "Ready to chat \u2B24");
+}
+
+QUrl BlockingScreens::supportedCountriesUrl() {
+    static const QUrl url(QStringLiteral("https://platform.tarvik.example/docs/supported-countries"));
+    return url;
+}
+
+void BlockingScreens::shown(Screen screen) const {
+    switch (screen) {
+    case Failwhale:
+        tracker()(Analytics::AnalyticsEvent::navigation(Analytics::NavigationEvent::failwhale));
+        break;
+    case Sunset:
+        tracker()(Analytics::AnalyticsEvent::navigation(Analytics::NavigationEvent::sunset));
+        break;
+    case UnsupportedCountry:
+        tracker()(Analytics::AnalyticsEvent::navigation(Analytics::NavigationEvent::unsupportedCountry));
+        break;
+    }
+}
+
+bool BlockingScreens::openServiceLink(const QUrl &url) const {
+    return ServiceLinks::open(url);
+}
+
+void BlockingScreens::openSupportedCountries() const {
+    TVKMarkdown::LinkPolicy::shared().open(supportedCountriesUrl());
+}
+
+void BlockingScreens::setTracker(Tracker newTracker) {
+    tracker() = std::move(newTracker);
+}
+
+} // namespace Vantrel

@@ -1,0 +1,78 @@
+// The service is down: its message in red, a short exchange with the assistant (a poem that scrolls
+// on a short window while the rest stays), "Try Again" for one new check, and the service's link
+// when it sent one.
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Styleguide
+import Vantrel
+
+BlockingScreen {
+    id: screen
+
+    property string message
+    property string buttonTitle
+    property url buttonUrl
+
+    signal retry()
+
+    Component.onCompleted: BlockingScreens.shown(BlockingScreens.Failwhale)
+
+    Item { Layout.fillHeight: true; Layout.maximumHeight: 24 }
+    Text {
+        objectName: "message"
+        Layout.fillWidth: true
+        text: screen.message.length > 0 ? screen.message : "Vantrel is currently down."
+        textFormat: Text.PlainText
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        color: Scheme.colors.systemRed
+        font.pixelSize: Typography.body
+        font.weight: Font.Bold
+    }
+    Item { Layout.preferredHeight: 8 }
+    ScrollView {
+        id: poemArea
+        objectName: "poem"
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        contentWidth: availableWidth
+        clip: true
+
+        Item {
+            width: poemArea.availableWidth
+            implicitHeight: Math.max(poemColumn.implicitHeight, poemArea.availableHeight)
+
+            Column {
+                id: poemColumn
+                objectName: "poemColumn"
+                anchors.centerIn: parent
+                width: Math.min(parent.width, 500)
+
+                PoemRow {
+                    width: parent.width
+                    fromUser: true
+                    text: BlockingScreens.poemPrompt
+                }
+                PoemRow {
+                    width: parent.width
+                    text: BlockingScreens.poem
+                }
+            }
+        }
+    }
+    Item { Layout.preferredHeight: 8 }
+    RoundedButton {
+        objectName: "tryAgain"
+        Layout.fillWidth: true
+        text: "Try Again"
+        onClicked: screen.retry()
+    }
+    RoundedButton {
+        objectName: "link"
+        Layout.fillWidth: true
+        visible: screen.buttonUrl.toString().length > 0
+        text: screen.buttonTitle.length > 0 ? screen.buttonTitle : "Find out more"
+        onClicked: BlockingScreens.openServiceLink(screen.buttonUrl)
+    }
+}

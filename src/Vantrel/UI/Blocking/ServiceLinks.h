@@ -1,0 +1,18 @@
+#pragma once
+// Links that arrive in the service's documents (the outage and sunset answers, the banners made from
+// them): opened only over https, or over http when the backend itself is reached over http (a local
+// emulator), and then only through the app's link policy. Anything else is refused and logged by
+// scheme. Main thread.
+#include <QUrl>
+
+namespace Vantrel::ServiceLinks {
+
+// The deployment's backend origin decides whether http is allowed; set once at start.
+void setBackendOrigin(const QUrl &origin);
+
+bool isAllowed(const QUrl &url);
+
+// Opens url when allowed; true when it was handed on.
+bool open(const QUrl &url);
+
+} // namespace Vantrel::ServiceLinks
