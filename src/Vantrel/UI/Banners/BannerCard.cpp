@@ -1,0 +1,134 @@
+#include "Vantrel/UI/Banners/BannerCard.h"
+
+#include "Platform/Async/Spawn.h"
+#include "Vantrel/UI/Blocking/ServiceLinks.h"
+
+#include <QPointer>
+
+namespace Vantrel {
+
+namespace {
+const QString noTime = QStringLiteral("--:--");
+} // namespace
+
+BannerCard::BannerCard(Platform::Publisher<std::optional<BannerWithType>> banners,
+                       std::function<void(const BannerWithType &)> dismiss,
+                       std::shared_ptr<Platform::Clock> clock, QObject *parent)
+    : QObject(parent)
+    , dismiss_(std::move(dismiss))
+    , clock_(std::move(clock)) {
+    subscription_ =
+        banners.subscribe(this, [this](const std::optional<BannerWithType> &banner) { show(banner); });
+}
+
+BannerCard::~BannerCard() {
+    stop_.request_stop();
+}
+
+QString BannerCard::bannerId() const {
+    return banner_ ? banner_->bannerStyle.id() : QString();
+}
+
+BannerCard::Style BannerCard::style() const {
+    if (!banner_)
+        return Info;
+    switch (banner_->bannerStyle.kind()) {
+    case BannerStyle::Kind::waveform:
+        return Waveform;
+    case BannerStyle::Kind::error:
+        return Error;
+    case BannerStyle::Kind::info:
+        return Info;
+    }
+    return Info;
+}
+
+QString BannerCard::title() const {
+    const auto *plain = banner_ ? banner_->bannerStyle.banner() : nullptr;
+    return plain ? plain->title.value_or(QString()) : QString();
+}
+
+QString BannerCard::subtitle() const {
+    const auto *plain = banner_ ? banner_->bannerStyle.banner() : nullptr;
+    return plain ? plain->subtitle.value_or(QString()) : QString();
+}
+
+bool BannerCard::hasCloseButton() const {
+    const auto *plain = banner_ ? banner_->bannerStyle.banner() : nullptr;
+    return plain && plain->closeableStyle == ClosableStyle::button;
+}
+
+bool BannerCard::hasLink() const {
+    return banner_ && banner_->bannerStyle.url().has_value();
+}
+
+bool BannerCard::closesOnTap() const {
+    return banner_ && banner_->bannerStyle.closesOnTap();
+}
+
+bool BannerCard::hasLiveText() const {
+    const auto *recording = banner_ ? banner_->bannerStyle.recording() : nullptr;
+    return recording && recording->textPublisher.has_value();
+}
+
+void BannerCard::tap() {
+    if (!banner_)
+        return;
+    const BannerWithType tapped = *banner_;
+    if (const auto url = tapped.bannerStyle.url())
+        ServiceLinks::open(*url);
+    if (tapped.bannerStyle.closesOnTap())
+        dismiss_(tapped);
+}
+
+void BannerCard::close() {
+    if (banner_ && hasCloseButton())
+        dismiss_(*banner_);
+}
+
+void BannerCard::show(const std::optional<BannerWithType> &banner) {
+    const bool sameRecording = banner && banner_ && banner->bannerStyle.recording() &&
+                               banner_->bannerStyle.recording() &&
+                               banner->bannerStyle.id() == banner_->bannerStyle.id();
+    banner_ = banner;
+    if (!sameRecording) {
+        recording_.clear();
+        samples_.reset();
+        liveText_ = noTime;
+        if (const auto *recording = banner ? banner->bannerStyle.recording() : nullptr) {
+            if (recording->textPublisher) {
+                recording_ += recording->textPublisher->subscribe(this, [this](const QString &text) {
+                    liveText_ = text;
+                    emit liveTextChanged();
+                });
+            }
+            if (recording->samplesPublisher) {
+                samples_ = std::make_unique<WaveformSamples>(waveformSampleCount);
+                recording_ += recording->samplesPublisher->subscribe(
+                    this, [this](const float &value) { samples_->append(value); });
+            }
+        }
+        emit liveTextChanged();
+    }
+    if (banner)
+        startDismissalTimer(*banner);
+    emit bannerChanged();
+}
+
+void BannerCard::startDismissalTimer(const BannerWithType &banner) {
+    const auto delay = banner.bannerStyle.autoDismissDelay();
+    if (!delay || !(*delay > 0) || timedIds_.contains(banner.bannerStyle.id()))
+        return;
+    timedIds_.insert(banner.bannerStyle.id());
+    Platform::spawn(dismissLater(banner, std::chrono::milliseconds(qint64(*delay * 1000))));
+}
+
+QCoro::Task<void> BannerCard::dismissLater(BannerWithType banner, std::chrono::milliseconds delay) {
+    QPointer<BannerCard> self(this);
+    const auto clock = clock_;
+    co_await clock->sleep(delay, stop_.get_token());
+    if (self)
+        self->dismiss_(banner);
+}
+
+} // namespace Vantrel
