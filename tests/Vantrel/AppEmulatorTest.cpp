@@ -10,6 +10,7 @@
 #include "Platform/Identity/IdentityCredentials.h"
 #include "Platform/Storage/InMemorySecureStore.h"
 #include "Settings/SettingsManager.h"
+#include "Styleguide/Appearance.h"
 #include "Support/Await.h"
 #include "Support/TestMain.h"
 #include "Tarvik/DomainServices.h"
@@ -284,6 +285,27 @@ private slots:
         QVERIFY(!monitor->resources[0].error);
         QCOMPARE(monitor->resources[1].statusCode, 0);
         QVERIFY(monitor->resources[1].error);
+    }
+
+    // The launch screen asks for dark only while it shows; then the window follows the scheme the
+    // user chooses, and the system's without a choice.
+    void theWindowFollowsTheChosenScheme() {
+        App app;
+        app.settings()->setFirstLaunch(false);
+        Styleguide::Appearance *appearance = Styleguide::Appearance::shared();
+        app.show();
+        QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!appearance->forcedDark(), 2000);
+        const bool systemDark = appearance->systemDark();
+        const QList<std::pair<Settings::ColorSchemeSetting, bool>> choices{
+            {Settings::ColorSchemeSetting::dark, true},
+            {Settings::ColorSchemeSetting::light, false},
+            {Settings::ColorSchemeSetting::system, systemDark}};
+        for (const auto &[choice, dark] : choices) {
+            app.settings()->setPreferredColorScheme(choice);
+            QTRY_COMPARE_WITH_TIMEOUT(appearance->dark(), dark, 2000);
+            QCOMPARE(app.window->color(), Styleguide::namedColor(u"AppBackground", dark));
+        }
     }
 
     void firstLaunchClearsStoredCredentials() {
