@@ -1,0 +1,151 @@
+// A MarkdownView replaying a streamed reply, offscreen with the software scene graph, 390 px wide:
+// 16 characters per event at 30 events per second of a simulated clock, a frame at every 60 Hz tick.
+// Each frame slot delivers the events due, then polishes, syncs and renders the window; the slot's
+// GUI-thread CPU time is measured, without sleeping (the compile worker runs beside it as it would).
+// Reported: slot p50 / p99 / max and the slots over 16 ms, the run's total GUI-thread time, model
+// signals by kind, document characters written, highlight requests, delegates made, the worker's
+// compile time per update and the share of texts that "latest wins" skipped.
+#include "MarkdownCorpus.h"
+
+#include "Logging/Log.h"
+#include "Platform/Memory/AllocatorSetup.h"
+#include "TVKMarkdown/Views/MarkdownCodeFeeder.h"
+#include "TVKMarkdown/Views/MarkdownTextFeeder.h"
+#include "TVKMarkdown/Views/MarkdownViewModel.h"
+
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <ctime>
+
+Q_IMPORT_QML_PLUGIN(TVKMarkdownPlugin)
+
+using namespace TVKMarkdown;
+
+namespace {
+
+qint64 threadCpuNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// Counts the item views the view's repeater makes.
+class DelegateCounter : public QObject {
+    Q_OBJECT
+
+public:
+    int count = 0;
+
+public slots:
+    void added() { ++count; }
+};
+
+double percentile(QList<qint64> values, double p) {
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return double(values.at(std::min<qsizetype>(values.size() - 1, qsizetype(p * values.size())))) / 1e6;
+}
+
+void markdownViewReplay(benchmark::State &state) {
+    const QString reply = MarkdownCorpus::mixed(state.range(0) * 1024);
+    constexpr int kCharsPerEvent = 16;
+    for (auto _ : state) {
+        QQuickView window;
+        window.setResizeMode(QQuickView::SizeRootObjectToView);
+        window.resize(390, 844);
+        window.setSource(QUrl(QStringLiteral("qrc:/TVKMarkdown/MarkdownView.qml")));
+        QQuickItem *root = window.rootObject();
+        auto *view = root->property("viewModel").value<MarkdownViewModel *>();
+        auto *repeater = root->property("itemViews").value<QQuickItem *>();
+        view->setStreaming(true);
+
+        int inserts = 0, removes = 0, changes = 0;
+        DelegateCounter delegates;
+        QObject::connect(view->items(), &QAbstractItemModel::rowsInserted, [&] { ++inserts; });
+        QObject::connect(view->items(), &QAbstractItemModel::rowsRemoved, [&] { ++removes; });
+        QObject::connect(view->items(), &QAbstractItemModel::dataChanged, [&] { ++changes; });
+        QObject::connect(repeater, SIGNAL(itemAdded(int, QQuickItem *)), &delegates, SLOT(added()));
+        window.show();
+
+        QList<qint64> frameTimes;
+        qint64 written = 0;
+        qsizetype at = 0;
+        int frame = 0;
+        int events = 0;
+        while (at < reply.size() || !view->isSettled()) {
+            const qint64 start = threadCpuNanoseconds();
+            // 30 events a second at 60 frames a second: one event every second frame.
+            if (frame % 2 == 0 && at < reply.size()) {
+                at = std::min(reply.size(), at + kCharsPerEvent);
+                view->setText(reply.left(at));
+                ++events;
+            }
+            QCoreApplication::processEvents();
+            const QImage frameImage = window.grabWindow(); // polish, sync and render, synchronously
+            benchmark::DoNotOptimize(frameImage);
+            frameTimes.append(threadCpuNanoseconds() - start);
+            ++frame;
+        }
+        for (const auto *feeder : root->findChildren<MarkdownTextFeeder *>())
+            written += feeder->lastUpdate().inserted;
+        int highlights = 0;
+        for (const auto *feeder : root->findChildren<MarkdownCodeFeeder *>())
+            highlights += feeder->highlightRequests();
+
+        qint64 total = 0;
+        for (qint64 slot : frameTimes)
+            total += slot;
+        const auto &stats = view->statistics();
+        state.counters["slot_p50_ms"] = percentile(frameTimes, 0.5);
+        state.counters["slot_p99_ms"] = percentile(frameTimes, 0.99);
+        state.counters["slot_max_ms"] = percentile(frameTimes, 1.0);
+        state.counters["slots_over_16ms"] = double(
+            std::count_if(frameTimes.begin(), frameTimes.end(), [](qint64 s) { return s > 16'000'000; }));
+        state.counters["gui_total_ms"] = double(total) / 1e6;
+        state.counters["events"] = events;
+        state.counters["inserts"] = inserts;
+        state.counters["removes"] = removes;
+        state.counters["changes"] = changes;
+        state.counters["delegates"] = delegates.count;
+        state.counters["last_doc_insert_chars"] = double(written);
+        state.counters["highlights"] = highlights;
+        state.counters["compile_p50_ms"] = percentile(stats.compileNanoseconds, 0.5);
+        state.counters["compile_p99_ms"] = percentile(stats.compileNanoseconds, 0.99);
+        state.counters["compile_max_ms"] = percentile(stats.compileNanoseconds, 1.0);
+        state.counters["skipped_share"] = events ? double(stats.skippedTexts) / events : 0;
+    }
+}
+
+// 4 KB: the smoke run of the test build.
+BENCHMARK(markdownViewReplay)
+    ->Arg(4)
+    ->Arg(32)
+    ->Arg(128)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    Platform::setUpAllocator();
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QGuiApplication app(argc, argv);
+    Logging::Log::setupLogging(false);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The windows' deferred deletes, so the leak check of the smoke run sees only real leaks.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    return 0;
+}
+
+#include "MarkdownViewBench.moc"
