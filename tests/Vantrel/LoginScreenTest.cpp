@@ -294,7 +294,10 @@ private slots:
         QCOMPARE(s.session->logins.size(), 4);
         auto *note = view->findChild<QQuickItem *>(QStringLiteral("continueInBrowser"));
         QVERIFY(note && note->isVisible());
-        s.model.cancel();
+        QVERIFY(QMetaObject::invokeMethod(view->findChild<QQuickItem *>(QStringLiteral("cancelLogin")),
+                                          "clicked"));
+        QVERIFY(!s.model.isLoggingIn());
+        QVERIFY(s.session->logins.last()->stop.stop_requested());
         QVERIFY(!note->isVisible());
     }
 

@@ -148,5 +148,10 @@ int main(int argc, char **argv) {
             jobs.push_back({scene, dark});
     SceneRenderer renderer(outDir, std::move(jobs));
     QTimer::singleShot(0, &renderer, [&renderer] { renderer.next(); });
-    return app.exec();
+    const int status = app.exec();
+    // What the last scene left waiting ends in calls already queued; run them, as the test programs
+    // do, so that the leak check reports only work that would never end.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return status;
 }

@@ -2,6 +2,7 @@
 // where to continue and a way to give it up (another button gives it up too and starts its own). Its top corners are rounded; it reaches into the
 // bottom safe area, and on a screen without one it keeps a margin of its own.
 import QtQuick
+import QtQuick.Controls.Basic
 import Styleguide
 import Vantrel
 
@@ -40,16 +41,25 @@ Item {
                 color: "white"
                 font.pixelSize: Typography.callout
             }
-            Text {
+            Button {
                 objectName: "cancelLogin"
                 anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                // A finger-sized target around the word.
+                height: 32
+                leftPadding: 16
+                rightPadding: 0
+                flat: true
                 text: "Cancel"
-                textFormat: Text.PlainText
-                color: Scheme.colors.accentColor
-                font.pixelSize: Typography.callout
-                font.weight: Font.DemiBold
-
-                TapHandler { onTapped: panel.viewModel.cancel() }
+                contentItem: Text {
+                    text: "Cancel"
+                    textFormat: Text.PlainText
+                    verticalAlignment: Text.AlignVCenter
+                    color: Scheme.colors.accentColor
+                    font.pixelSize: Typography.callout
+                    font.weight: Font.DemiBold
+                }
+                background: Item {}
+                onClicked: panel.viewModel.cancel()
             }
         }
 
