@@ -46,6 +46,18 @@ public slots:
     void added() { ++count; }
 };
 
+// The feeders of the item views: each is an object of its item, found through the visual tree.
+template <typename Feeder>
+QList<Feeder *> feedersUnder(QQuickItem *item) {
+    QList<Feeder *> found;
+    for (QObject *child : item->children())
+        if (auto *feeder = qobject_cast<Feeder *>(child))
+            found.append(feeder);
+    for (QQuickItem *child : item->childItems())
+        found.append(feedersUnder<Feeder>(child));
+    return found;
+}
+
 double percentile(QList<qint64> values, double p) {
     if (values.isEmpty())
         return 0;
@@ -93,10 +105,10 @@ void markdownViewReplay(benchmark::State &state) {
             frameTimes.append(threadCpuNanoseconds() - start);
             ++frame;
         }
-        for (const auto *feeder : root->findChildren<MarkdownTextFeeder *>())
-            written += feeder->lastUpdate().inserted;
+        for (const auto *feeder : feedersUnder<MarkdownTextFeeder>(root))
+            written += feeder->writtenCharacters();
         int highlights = 0;
-        for (const auto *feeder : root->findChildren<MarkdownCodeFeeder *>())
+        for (const auto *feeder : feedersUnder<MarkdownCodeFeeder>(root))
             highlights += feeder->highlightRequests();
 
         qint64 total = 0;
@@ -114,7 +126,7 @@ void markdownViewReplay(benchmark::State &state) {
         state.counters["removes"] = removes;
         state.counters["changes"] = changes;
         state.counters["delegates"] = delegates.count;
-        state.counters["last_doc_insert_chars"] = double(written);
+        state.counters["doc_chars_written"] = double(written);
         state.counters["highlights"] = highlights;
         state.counters["compile_p50_ms"] = percentile(stats.compileNanoseconds, 0.5);
         state.counters["compile_p99_ms"] = percentile(stats.compileNanoseconds, 0.99);

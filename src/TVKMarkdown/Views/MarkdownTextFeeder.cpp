@@ -63,6 +63,7 @@ void MarkdownTextFeeder::write() {
     if (next == shown_)
         return;
     lastUpdate_ = writeStyledText(document, shown_, next, look);
+    writtenCharacters_ += lastUpdate_.inserted;
     shown_ = next;
     accessibleText_ = next.plainText();
     ++writes_;

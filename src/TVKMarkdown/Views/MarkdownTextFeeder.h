@@ -36,6 +36,8 @@ public:
     qreal oneLineHeight() const;
     int writes() const { return writes_; }
     const DocumentUpdate &lastUpdate() const { return lastUpdate_; }
+    // Characters written into the document so far, for measurements.
+    qsizetype writtenCharacters() const { return writtenCharacters_; }
 
 signals:
     void inputChanged();
@@ -53,6 +55,7 @@ private:
     QString accessibleText_;
     int writes_ = 0;
     DocumentUpdate lastUpdate_;
+    qsizetype writtenCharacters_ = 0;
 };
 
 } // namespace TVKMarkdown
