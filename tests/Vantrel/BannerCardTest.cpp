@@ -2,11 +2,11 @@
 // and then dismissed), dismissal after the banner's delay on a manual clock with one timer per
 // banner, the recording banner's live text and its sliding window of 40 samples, and the card drawn
 // in each style (saved as pictures, light and dark, when VANTREL_SCENE_DIR names a folder).
-#include "Vantrel/UI/Banners/BannerCard.h"
 #include "Styleguide/Appearance.h"
 #include "Support/TestMain.h"
 #include "TVKMarkdown/Views/LinkPolicy.h"
 #include "Vantrel/UI/Banners/BannerBuilders.h"
+#include "Vantrel/UI/Banners/BannerCardModel.h"
 #include "Vantrel/UI/Blocking/ServiceLinks.h"
 
 #include <QDir>
@@ -48,8 +48,8 @@ struct Card {
     Published<std::optional<BannerWithType>> current{std::nullopt};
     std::shared_ptr<Platform::ManualClock> clock = std::make_shared<Platform::ManualClock>();
     QStringList dismissed;
-    BannerCard card{current.publisher(), [this](const BannerWithType &b) { dismissed << b.bannerStyle.id(); },
-                    clock};
+    BannerCardModel card{current.publisher(),
+                         [this](const BannerWithType &b) { dismissed << b.bannerStyle.id(); }, clock};
 
     void show(BannerStyle style, BannerTypePriority kind = BannerTypePriority::network) {
         current.set(BannerWithType{std::move(style), kind});
@@ -83,16 +83,16 @@ private slots:
         const QUrl page(QStringLiteral("https://status.vantrel.example"));
         QTest::newRow("info, not closable")
             << BannerStyle::info(plain("Title", ClosableStyle::notClosable, {}, {}, QStringLiteral("Sub")))
-            << int(BannerCard::Info) << false << false << false;
+            << int(BannerCardModel::Info) << false << false << false;
         QTest::newRow("error, tap to close")
-            << BannerStyle::error(plain("Oops", ClosableStyle::tapBanner, {}, 5)) << int(BannerCard::Error)
-            << false << false << true;
+            << BannerStyle::error(plain("Oops", ClosableStyle::tapBanner, {}, 5))
+            << int(BannerCardModel::Error) << false << false << true;
         QTest::newRow("info with a close button and a link")
-            << BannerStyle::info(plain("Thanks", ClosableStyle::button, page)) << int(BannerCard::Info)
+            << BannerStyle::info(plain("Thanks", ClosableStyle::button, page)) << int(BannerCardModel::Info)
             << true << true << false;
         QTest::newRow("recording") << BannerStyle::waveform(
                                           {QStringLiteral("rec"), std::nullopt, std::nullopt})
-                                   << int(BannerCard::Waveform) << false << false << false;
+                                   << int(BannerCardModel::Waveform) << false << false << false;
     }
     void styles() {
         QFETCH(BannerStyle, style);
@@ -172,7 +172,7 @@ private slots:
         QVERIFY(c.card.hasLiveText());
         auto *samples = c.card.samples();
         QVERIFY(samples);
-        QCOMPARE(samples->rowCount(), BannerCard::waveformSampleCount);
+        QCOMPARE(samples->rowCount(), BannerCardModel::waveformSampleCount);
         // The first time and level arrived with the banner's publishers.
         QCOMPARE(c.card.liveText(), QStringLiteral("00:00"));
         QCOMPARE(samples->samples().back().value, 0.0f);
@@ -184,7 +184,7 @@ private slots:
         time.set(7.0);
         settle();
         QCOMPARE(c.card.liveText(), QStringLiteral("00:07"));
-        QCOMPARE(samples->rowCount(), BannerCard::waveformSampleCount);
+        QCOMPARE(samples->rowCount(), BannerCardModel::waveformSampleCount);
         QCOMPARE(samples->samples().back().value, 0.5f);
         // Every sample but the oldest stays with its id, one place further on.
         for (size_t i = 1; i < before.size(); ++i)
@@ -234,6 +234,7 @@ private slots:
                 window.resize(390, 120);
                 window.setColor(dark ? QColor(0x1c, 0x1c, 0x1e) : QColor(0xf2, 0xf2, 0xf7));
                 QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Vantrel/BannerCard.qml")));
+                QVERIFY2(component.isReady(), qPrintable(component.errorString()));
                 std::unique_ptr<QQuickItem> row(
                     qobject_cast<QQuickItem *>(component.createWithInitialProperties(
                         {{QStringLiteral("card"), QVariant::fromValue(&c.card)}})));

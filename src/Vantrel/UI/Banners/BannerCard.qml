@@ -1,6 +1,6 @@
 // The banner the main screen shows: a card in the banner's style (info on the translucent material,
 // error on dark grey, recording on the accent colour), its close button, texts and link chevron, the
-// recording's live time and waveform. It pushes in from the top and out again as banners come and go.
+// recording's live time and waveform. The top bar that holds it animates its coming and going.
 import QtQuick
 import QtQuick.Layouts
 import Styleguide
@@ -9,24 +9,22 @@ import Vantrel
 Item {
     id: row
 
-    required property BannerCard card
+    required property BannerCardModel card
 
     implicitHeight: card.shown ? frame.implicitHeight : 0
-    clip: true
-    Behavior on implicitHeight { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
 
     Rectangle {
         id: frame
         objectName: "card"
 
-        readonly property color titleColor: row.card.style === BannerCard.Info ? Scheme.colors.label : "white"
+        readonly property color titleColor: row.card.style === BannerCardModel.Info ? Scheme.colors.label : "white"
 
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         visible: row.card.shown
         implicitHeight: content.implicitHeight + 24
         radius: 12
-        color: row.card.style === BannerCard.Waveform ? Scheme.colors.accentColor
-               : row.card.style === BannerCard.Error ? Qt.hsva(0, 0, 0.2, 1)
+        color: row.card.style === BannerCardModel.Waveform ? Scheme.colors.accentColor
+               : row.card.style === BannerCardModel.Error ? Qt.hsva(0, 0, 0.2, 1)
                : Scheme.colors.ultraThinMaterial
 
         TapHandler {
@@ -41,14 +39,14 @@ Item {
 
             SymbolIcon {
                 objectName: "closeButton"
-                visible: row.card.hasCloseButton && row.card.style !== BannerCard.Waveform
+                visible: row.card.hasCloseButton && row.card.style !== BannerCardModel.Waveform
                 name: "xmark.circle.fill"
                 size: 20
                 color: Scheme.colors.secondaryLabel
                 TapHandler { onTapped: row.card.close() }
             }
             ColumnLayout {
-                visible: row.card.style !== BannerCard.Waveform
+                visible: row.card.style !== BannerCardModel.Waveform
                 Layout.fillWidth: true
                 spacing: 2
 
@@ -74,7 +72,7 @@ Item {
                 }
             }
             RowLayout {
-                visible: row.card.style === BannerCard.Waveform
+                visible: row.card.style === BannerCardModel.Waveform
                 spacing: 20
 
                 Text {
@@ -93,7 +91,7 @@ Item {
                     color: "white"
                 }
             }
-            Item { Layout.fillWidth: true; visible: row.card.style === BannerCard.Waveform }
+            Item { Layout.fillWidth: true; visible: row.card.style === BannerCardModel.Waveform }
             SymbolIcon {
                 objectName: "chevron"
                 visible: row.card.hasLink

@@ -1,4 +1,4 @@
-#include "Vantrel/UI/Banners/BannerCard.h"
+#include "Vantrel/UI/Banners/BannerCardModel.h"
 
 #include "Platform/Async/Spawn.h"
 #include "Vantrel/UI/Blocking/ServiceLinks.h"
@@ -11,9 +11,9 @@ namespace {
 const QString noTime = QStringLiteral("--:--");
 } // namespace
 
-BannerCard::BannerCard(Platform::Publisher<std::optional<BannerWithType>> banners,
-                       std::function<void(const BannerWithType &)> dismiss,
-                       std::shared_ptr<Platform::Clock> clock, QObject *parent)
+BannerCardModel::BannerCardModel(Platform::Publisher<std::optional<BannerWithType>> banners,
+                                 std::function<void(const BannerWithType &)> dismiss,
+                                 std::shared_ptr<Platform::Clock> clock, QObject *parent)
     : QObject(parent)
     , dismiss_(std::move(dismiss))
     , clock_(std::move(clock)) {
@@ -21,15 +21,15 @@ BannerCard::BannerCard(Platform::Publisher<std::optional<BannerWithType>> banner
         banners.subscribe(this, [this](const std::optional<BannerWithType> &banner) { show(banner); });
 }
 
-BannerCard::~BannerCard() {
+BannerCardModel::~BannerCardModel() {
     stop_.request_stop();
 }
 
-QString BannerCard::bannerId() const {
+QString BannerCardModel::bannerId() const {
     return banner_ ? banner_->bannerStyle.id() : QString();
 }
 
-BannerCard::Style BannerCard::style() const {
+BannerCardModel::Style BannerCardModel::style() const {
     if (!banner_)
         return Info;
     switch (banner_->bannerStyle.kind()) {
@@ -43,35 +43,35 @@ BannerCard::Style BannerCard::style() const {
     return Info;
 }
 
-QString BannerCard::title() const {
+QString BannerCardModel::title() const {
     const auto *plain = banner_ ? banner_->bannerStyle.banner() : nullptr;
     return plain ? plain->title.value_or(QString()) : QString();
 }
 
-QString BannerCard::subtitle() const {
+QString BannerCardModel::subtitle() const {
     const auto *plain = banner_ ? banner_->bannerStyle.banner() : nullptr;
     return plain ? plain->subtitle.value_or(QString()) : QString();
 }
 
-bool BannerCard::hasCloseButton() const {
+bool BannerCardModel::hasCloseButton() const {
     const auto *plain = banner_ ? banner_->bannerStyle.banner() : nullptr;
     return plain && plain->closeableStyle == ClosableStyle::button;
 }
 
-bool BannerCard::hasLink() const {
+bool BannerCardModel::hasLink() const {
     return banner_ && banner_->bannerStyle.url().has_value();
 }
 
-bool BannerCard::closesOnTap() const {
+bool BannerCardModel::closesOnTap() const {
     return banner_ && banner_->bannerStyle.closesOnTap();
 }
 
-bool BannerCard::hasLiveText() const {
+bool BannerCardModel::hasLiveText() const {
     const auto *recording = banner_ ? banner_->bannerStyle.recording() : nullptr;
     return recording && recording->textPublisher.has_value();
 }
 
-void BannerCard::tap() {
+void BannerCardModel::tap() {
     if (!banner_)
         return;
     const BannerWithType tapped = *banner_;
@@ -81,12 +81,12 @@ void BannerCard::tap() {
         dismiss_(tapped);
 }
 
-void BannerCard::close() {
+void BannerCardModel::close() {
     if (banner_ && hasCloseButton())
         dismiss_(*banner_);
 }
 
-void BannerCard::show(const std::optional<BannerWithType> &banner) {
+void BannerCardModel::show(const std::optional<BannerWithType> &banner) {
     const bool sameRecording = banner && banner_ && banner->bannerStyle.recording() &&
                                banner_->bannerStyle.recording() &&
                                banner->bannerStyle.id() == banner_->bannerStyle.id();
@@ -115,7 +115,7 @@ void BannerCard::show(const std::optional<BannerWithType> &banner) {
     emit bannerChanged();
 }
 
-void BannerCard::startDismissalTimer(const BannerWithType &banner) {
+void BannerCardModel::startDismissalTimer(const BannerWithType &banner) {
     const auto delay = banner.bannerStyle.autoDismissDelay();
     if (!delay || !(*delay > 0) || timedIds_.contains(banner.bannerStyle.id()))
         return;
@@ -123,8 +123,8 @@ void BannerCard::startDismissalTimer(const BannerWithType &banner) {
     Platform::spawn(dismissLater(banner, std::chrono::milliseconds(qint64(*delay * 1000))));
 }
 
-QCoro::Task<void> BannerCard::dismissLater(BannerWithType banner, std::chrono::milliseconds delay) {
-    QPointer<BannerCard> self(this);
+QCoro::Task<void> BannerCardModel::dismissLater(BannerWithType banner, std::chrono::milliseconds delay) {
+    QPointer<BannerCardModel> self(this);
     const auto clock = clock_;
     co_await clock->sleep(delay, stop_.get_token());
     if (self)

@@ -19,7 +19,7 @@
 
 namespace Vantrel {
 
-class BannerCard : public QObject {
+class BannerCardModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made with the main screen")
@@ -41,10 +41,10 @@ public:
 
     static constexpr int waveformSampleCount = 40;
 
-    BannerCard(Platform::Publisher<std::optional<BannerWithType>> banners,
-               std::function<void(const BannerWithType &)> dismiss, std::shared_ptr<Platform::Clock> clock,
-               QObject *parent = nullptr);
-    ~BannerCard() override;
+    BannerCardModel(Platform::Publisher<std::optional<BannerWithType>> banners,
+                    std::function<void(const BannerWithType &)> dismiss,
+                    std::shared_ptr<Platform::Clock> clock, QObject *parent = nullptr);
+    ~BannerCardModel() override;
 
     bool shown() const { return banner_.has_value(); }
     QString bannerId() const;
