@@ -24,7 +24,7 @@ inline constexpr std::array<NamedColor, 19> namedColors{{
     {"LaunchImageBackground", 0xFF0B0B12, 0xFF0B0B12},
     {"RoundedRectangleButtonDestructiveBackground", 0xFFFCE8E8, 0xFF3B1719},
     {"SegmentedControlSelectedBackground", 0xFFFFFFFF, 0xFF3A3A41},
-    {"BrandBackground", 0xFFFFF1D6, 0xFF00002E},
+    {"BrandBackground", 0xFF2348E0, 0xFF00002E},
     {"BrandForeground", 0xFF0000FF, 0xFFFFF639},
     {"BackgroundCode", 0xFFF3F3F6, 0xFF1B1B21},
     {"TextMessageBot", 0xFF1C1C21, 0xFFE9E9EE},
