@@ -47,8 +47,6 @@ struct AppServicesOptions {
     QString deviceId;
     // Shows the identity service's login and logout pages.
     std::shared_ptr<Platform::LoginPresenter> presenter;
-    // The login screen's cancel: tells presenter that the user gave up.
-    std::function<void()> giveUpLogin;
     // The rest default to the desktop's own: the keyring, the app data folder, the system clock, and
     // the device's network, power and keyboard.
     std::shared_ptr<Platform::SecureStore> authKeychain;
