@@ -8,9 +8,9 @@
 //
 // streamReply/<earlier messages>/<events>: CPU time of the process for the whole reply, with
 // per_event_us the same divided by the events. Building the conversation and the events is not timed.
+#include "BenchMain.h"
 #include "CoordinatorBenchServices.h"
 #include "Logging/Log.h"
-#include "Platform/Memory/AllocatorSetup.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -129,11 +129,5 @@ BENCHMARK(streamReply)
 } // namespace
 
 int main(int argc, char **argv) {
-    Platform::setUpAllocator();
-    QCoreApplication app(argc, argv);
-    Logging::Log::setupLogging(false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::runBenchmarks(argc, argv);
 }

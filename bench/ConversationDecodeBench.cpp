@@ -1,8 +1,8 @@
 // Cost of decoding a whole conversation body (the tree of every message) with the shared decoder:
 // JSON parsing plus our path-recording, key-converting decode, at 100, 1,000 and 5,000 nodes.
 #include "API/ConversationBodies.h"
+#include "BenchMain.h"
 #include "Platform/Json/JsonCoding.h"
-#include "Platform/Memory/AllocatorSetup.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -100,10 +100,5 @@ BENCHMARK(parseOnly)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMilliseco
 } // namespace
 
 int main(int argc, char **argv) {
-    Platform::setUpAllocator();
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::runBenchmarks(argc, argv);
 }

@@ -2,9 +2,9 @@
 // repository that holds many, with every stored conversation's file write answered at once, so the
 // figure is the repository's own work (decoding, joining, the window, events and the sorted list).
 #include "API/API.h"
+#include "BenchMain.h"
 #include "Logging/Log.h"
 #include "Platform/Config/DeploymentConfig.h"
-#include "Platform/Memory/AllocatorSetup.h"
 #include "Support/FakeRequestMaker.h"
 #include "Support/FakeTokenProvider.h"
 #include "Tarvik/ConversationRepository.h"
@@ -110,11 +110,5 @@ BENCHMARK(mergeFirstPage)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char **argv) {
-    Platform::setUpAllocator();
-    QCoreApplication app(argc, argv);
-    Logging::Log::setupLogging(false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::runBenchmarks(argc, argv);
 }

@@ -1,8 +1,8 @@
 // The conversation model's hot paths: the displayed message list of the current branch, rebuilt for
 // every streamed event, and loading the cached conversations at start.
+#include "BenchMain.h"
 #include "ConversationCorpus.h"
 #include "Logging/Log.h"
-#include "Platform/Memory/AllocatorSetup.h"
 #include "Tarvik/FileConversationCache.h"
 #include "Tarvik/MessageListAdapter.h"
 
@@ -70,11 +70,5 @@ BENCHMARK(loadCachedConversations)->Arg(10)->Arg(1000)->Unit(benchmark::kMillise
 } // namespace
 
 int main(int argc, char **argv) {
-    Platform::setUpAllocator();
-    QCoreApplication app(argc, argv);
-    Logging::Log::setupLogging(false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::runBenchmarks(argc, argv);
 }

@@ -3,8 +3,8 @@
 // Rows per reply size (8, 32 and 128 KB): the two observers on the main thread over a window of 64
 // events ending at that size, and the typing tap's own work once the common prefix is found (what
 // stays when the compare is left out). Goal: the per-event cost at 128 KB within 4 times that at 8 KB.
+#include "BenchMain.h"
 #include "Platform/Haptics/HapticEngineType.h"
-#include "Platform/Memory/AllocatorSetup.h"
 #include "Platform/Reactive/Published.h"
 #include "Platform/Session/ScreenReader.h"
 #include "Tarvik/Conversation.h"
@@ -116,10 +116,5 @@ BENCHMARK(typingTapAfterTheCompare)->Arg(8 * 1024)->Arg(32 * 1024)->Arg(128 * 10
 } // namespace
 
 int main(int argc, char **argv) {
-    Platform::setUpAllocator();
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::runBenchmarks<QGuiApplication>(argc, argv);
 }

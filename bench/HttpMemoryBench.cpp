@@ -13,8 +13,8 @@
 // water mark, reset before each run); server_MiB, what the server got into the connection (the
 // kernel's socket buffers take their share of it).
 #include "API/RequestMaker.h"
+#include "BenchMain.h"
 #include "Platform/Async/Error.h"
-#include "Platform/Memory/AllocatorSetup.h"
 #include "Support/Await.h"
 #include "Support/HostileServer.h"
 
@@ -134,10 +134,5 @@ BENCHMARK(plainEndlessBody)
 BENCHMARK(stalledStream)->Arg(50)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 int main(int argc, char **argv) {
-    Platform::setUpAllocator();
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::runBenchmarks(argc, argv);
 }

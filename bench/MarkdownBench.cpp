@@ -1,11 +1,11 @@
 // Figures of the Markdown compiler on growing replies: the raw parse (the floor), a full compile per
 // size, streaming replays with their per-update percentiles, and the code highlighter.
+#include "BenchMain.h"
 #include "MarkdownCorpus.h"
 #include "MarkdownReplay.h"
 
 #include "Logging/Log.h"
 #include "Platform/Highlighter/HighlightJsEngine.h"
-#include "Platform/Memory/AllocatorSetup.h"
 #include "TVKMarkdown/CodeHighlighter.h"
 #include "TVKMarkdown/MarkdownDocument.h"
 #include "TVKMarkdown/StreamingMarkdownCompiler.h"
@@ -179,14 +179,8 @@ BENCHMARK(highlightBySize)
 } // namespace
 
 int main(int argc, char **argv) {
-    Platform::setUpAllocator();
-    QGuiApplication app(argc, argv);
-    Logging::Log::setupLogging(false);
     // The first list measures its markers and so loads the fonts, once per process: not a cost of
     // whichever benchmark comes first.
-    MarkdownCompiler({}).result(QStringLiteral("- a\n1. b\n"), MarkdownOptions{});
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::runBenchmarks<QGuiApplication>(
+        argc, argv, [] { MarkdownCompiler({}).result(QStringLiteral("- a\n1. b\n"), MarkdownOptions{}); });
 }

@@ -1,5 +1,5 @@
 // Cost of one published write reaching its subscribers through the main-thread queue.
-#include "Platform/Memory/AllocatorSetup.h"
+#include "BenchMain.h"
 #include "Platform/Reactive/Published.h"
 
 #include <QCoreApplication>
@@ -30,10 +30,5 @@ BENCHMARK(publishedWritesReachSubscribers)->Arg(1)->Arg(16);
 } // namespace
 
 int main(int argc, char **argv) {
-    Platform::setUpAllocator();
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::runBenchmarks(argc, argv);
 }

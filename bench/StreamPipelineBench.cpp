@@ -9,13 +9,13 @@
 // plain words (0) or Markdown (1): a reply of the Markdown corpus, full of line breaks and quotes that
 // the JSON text escapes, as real replies are. longLineByteByByte: one 4 MB data line fed one byte at a
 // time. Only the pipeline is timed, not building the events.
+#include "BenchMain.h"
 #include "MarkdownCorpus.h"
 
 #include "API/ConversationStreamBodies.h"
 #include "EventSource/EventParser.h"
 #include "Logging/Log.h"
 #include "Platform/Json/JsonCoding.h"
-#include "Platform/Memory/AllocatorSetup.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -193,11 +193,5 @@ int main(int argc, char **argv) {
     // Events of 100 KB and more are built and freed one after another; with glibc's default
     // thresholds those pages would go back to the system and fault in again for every event, which
     // measures the allocator instead of the pipeline.
-    Platform::setUpAllocator();
-    QCoreApplication app(argc, argv);
-    Logging::Log::setupLogging(false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::runBenchmarks(argc, argv);
 }

@@ -10,12 +10,12 @@
 // has been published, as the backend writes them apart; the main thread's time between two published
 // message lists is then everything it does for one event: taking its bytes, whatever decoding runs
 // there, applying the value. Thread CPU, not wall time: the machine is shared.
+#include "BenchMain.h"
 #include "CoordinatorBenchServices.h"
 #include "MarkdownCorpus.h"
 
 #include "Logging/Log.h"
 #include "Platform/Async/Wakeup.h"
-#include "Platform/Memory/AllocatorSetup.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -227,11 +227,5 @@ BENCHMARK(streamingReply)
 } // namespace
 
 int main(int argc, char **argv) {
-    Platform::setUpAllocator();
-    QCoreApplication app(argc, argv);
-    Logging::Log::setupLogging(false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::runBenchmarks(argc, argv);
 }

@@ -41,12 +41,13 @@ function(vantrel_test name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endfunction()
 
-# vantrel_bench(<name> SOURCES ... [LIBS ...]): a Google Benchmark program; CTest runs it once at
-# small sizes (label bench) so it keeps compiling and working, figures come from a Release build.
+# vantrel_bench(<name> SOURCES ... [LIBS ...]): a Google Benchmark program started by bench/BenchMain.h;
+# CTest runs it once at small sizes (label bench) so it keeps compiling and working, figures come
+# from a Release build.
 function(vantrel_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;SMOKE_ARGS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBS})
+  target_link_libraries(${name} PRIVATE BenchMain ${ARG_LIBS})
   add_test(NAME ${name} COMMAND ${name} --benchmark_min_time=0.01 ${ARG_SMOKE_ARGS})
   set_tests_properties(${name} PROPERTIES LABELS bench TIMEOUT 120
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
