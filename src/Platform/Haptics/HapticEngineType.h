@@ -27,6 +27,10 @@ public:
     // At the generator's own intensity.
     virtual void mediumImpactOccurred() = 0;
     virtual void notificationOccurred(NotificationType type) = 0;
+    // The firm click of a control passing a detent, at the generator's own intensity. Engines that
+    // never play (the silent ones of tools and benchmarks) keep these empty defaults.
+    virtual void prepareRigidImpact() {}
+    virtual void rigidImpactOccurred() {}
     // One transient of intensity 0.9 x intensity and sharpness 0.
     virtual void playTransient(float intensity) = 0;
     // One transient of intensity 0.9 x intensity and a sharpness of 0.1 x intensity plus a random

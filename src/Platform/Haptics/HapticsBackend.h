@@ -11,7 +11,7 @@
 
 namespace Platform::Haptics {
 
-enum class ImpactStyle { soft, medium };
+enum class ImpactStyle { soft, medium, rigid };
 enum class NotificationType { success, warning, error };
 
 // One transient event at relative time 0. The values go to the hardware as given.

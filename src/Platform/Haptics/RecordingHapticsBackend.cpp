@@ -6,7 +6,15 @@ namespace Platform::Haptics {
 
 namespace {
 QString name(ImpactStyle style) {
-    return style == ImpactStyle::soft ? QStringLiteral("soft") : QStringLiteral("medium");
+    switch (style) {
+    case ImpactStyle::soft:
+        return QStringLiteral("soft");
+    case ImpactStyle::rigid:
+        return QStringLiteral("rigid");
+    case ImpactStyle::medium:
+        break;
+    }
+    return QStringLiteral("medium");
 }
 
 QString name(NotificationType type) {

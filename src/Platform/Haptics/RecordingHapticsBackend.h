@@ -31,7 +31,7 @@ public:
     void resetEngine();
 
     // Every call as text: "prepareImpact soft", "impact soft 1", "impact medium" (no intensity),
-    // "prepareNotification", "notification success", "makeEngine", "start", "play".
+    // "impact rigid", "prepareNotification", "notification success", "makeEngine", "start", "play".
     QStringList calls() const;
     std::vector<TransientEvent> transients() const;
     // Of those, the ones played off the application's main thread.

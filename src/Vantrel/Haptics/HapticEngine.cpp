@@ -182,6 +182,16 @@ void HapticEngine::notificationOccurred(NotificationType type) {
         dependencies_.backend->notificationOccurred(type);
 }
 
+void HapticEngine::prepareRigidImpact() {
+    if (canPlayHaptics())
+        dependencies_.backend->prepareImpact(ImpactStyle::rigid);
+}
+
+void HapticEngine::rigidImpactOccurred() {
+    if (canPlayHaptics())
+        dependencies_.backend->impactOccurred(ImpactStyle::rigid, std::nullopt);
+}
+
 void HapticEngine::playTransient(float intensity) {
     play(TransientEvent{0.9f * intensity, 0.0f}, false);
 }

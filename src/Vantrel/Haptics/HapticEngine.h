@@ -1,5 +1,5 @@
 #pragma once
-// The app's haptic engine: three feedback generators and a transient engine made on first use,
+// The app's haptic engine: four feedback generators and a transient engine made on first use,
 // behind one gate (device support, then the user's preference, then the power state, then whether
 // the app is active, stopping at the first that fails). The preference, the power state, the
 // application state and the remote switch are read afresh at every call.
@@ -46,6 +46,8 @@ public:
     void softImpactOccurred() override;
     void mediumImpactOccurred() override;
     void notificationOccurred(Platform::Haptics::NotificationType type) override;
+    void prepareRigidImpact() override;
+    void rigidImpactOccurred() override;
     void playTransient(float intensity) override;
     void playTypingTransient(float intensity) override;
 

@@ -107,9 +107,11 @@ private slots:
         QCOMPARE(f.engine->canPlayHaptics(), open);
         QCOMPARE(f.activeReads, activeReads);
         f.engine->mediumImpactOccurred();
+        f.engine->rigidImpactOccurred();
         f.engine->playTransient(1.0f);
         const QStringList played =
-            open ? QStringList{"impact medium", "makeEngine", "start", "play"} : QStringList{};
+            open ? QStringList{"impact medium", "impact rigid", "makeEngine", "start", "play"}
+                 : QStringList{};
         QCOMPARE(f.backend->calls(), played);
     }
 
@@ -147,6 +149,10 @@ private slots:
         QTest::newRow("notification")
             << std::function([](E &e) { e.notificationOccurred(NotificationType::warning); })
             << QStringList{"notification warning"};
+        QTest::newRow("prepare rigid")
+            << std::function([](E &e) { e.prepareRigidImpact(); }) << QStringList{"prepareImpact rigid"};
+        QTest::newRow("rigid without intensity")
+            << std::function([](E &e) { e.rigidImpactOccurred(); }) << QStringList{"impact rigid"};
     }
     void eachOperationPlaysItsFeedback() {
         QFETCH(std::function<void(Vantrel::HapticEngine &)>, operation);
