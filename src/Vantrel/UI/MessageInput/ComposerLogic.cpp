@@ -1,0 +1,162 @@
+#include "Vantrel/UI/MessageInput/ComposerLogic.h"
+
+#include "Analytics/Analytics.h"
+
+#include <QAccessible>
+
+namespace Vantrel {
+
+ComposerLogic::ComposerLogic(Dependencies dependencies, QObject *parent)
+    : QObject(parent)
+    , dependencies_(std::move(dependencies))
+    , screenReaderRunning_(QAccessible::isActive()) {
+    if (!dependencies_.track)
+        dependencies_.track = [](const Analytics::AnalyticsEvent &event,
+                                 const std::optional<Analytics::AnalyticsProperties> &properties) {
+            Analytics::track(event, properties);
+        };
+    if (dependencies_.keyboard)
+        keyboardSubscription_ = dependencies_.keyboard
+                                    ->map([](const KeyboardState &state) {
+                                        return state.languageDirection == LanguageDirection::rightToLeft;
+                                    })
+                                    .removeDuplicates()
+                                    .subscribe(this, [this](const bool &rightToLeft) {
+                                        assign(rightToLeftKeyboard_, rightToLeft);
+                                    });
+    update();
+}
+
+ComposerLogic::~ComposerLogic() = default;
+
+template <typename T>
+void ComposerLogic::assign(T &field, T value) {
+    if (field == value)
+        return;
+    field = std::move(value);
+    update();
+}
+
+void ComposerLogic::setText(const QString &text) {
+    if (text_ == text)
+        return;
+    text_ = text;
+    dependencies_.haptics->prepareSoftImpact();
+    update();
+}
+
+void ComposerLogic::setLoading(bool loading) {
+    assign(loading_, loading);
+}
+void ComposerLogic::setVoiceInputEnabled(bool enabled) {
+    assign(voiceInputEnabled_, enabled);
+}
+void ComposerLogic::setVoiceButtonState(VoiceButton::State state) {
+    assign(voiceButtonState_, state);
+}
+void ComposerLogic::setFocused(bool focused) {
+    assign(focused_, focused);
+}
+void ComposerLogic::setReceivingExternalInput(bool receiving) {
+    assign(receivingExternalInput_, receiving);
+}
+void ComposerLogic::setHistoryEnabled(bool enabled) {
+    assign(historyEnabled_, enabled);
+}
+void ComposerLogic::setScreenReaderRunning(bool running) {
+    assign(screenReaderRunning_, running);
+}
+void ComposerLogic::setVisibleLines(int lines) {
+    assign(visibleLines_, lines);
+}
+void ComposerLogic::setHasTrailingItem(bool has) {
+    assign(hasTrailingItem_, has);
+}
+
+bool ComposerLogic::sendEnabled() const {
+    return ComposerRules::sendEnabled(text_, loading_);
+}
+
+bool ComposerLogic::voiceButtonShown() const {
+    return ComposerRules::voiceButtonShown(text_, loading_, voiceInputEnabled_);
+}
+
+bool ComposerLogic::fullScreenButtonShown() const {
+    return ComposerRules::fullScreenButtonShown(text_, loading_, visibleLines_);
+}
+
+bool ComposerLogic::progressShown() const {
+    return ComposerRules::progressShown(loading_, screenReaderRunning_);
+}
+
+ComposerRules::Look ComposerLogic::look() const {
+    return ComposerRules::look(focused_, receivingExternalInput_, text_, historyEnabled_);
+}
+
+// Every change of an input comes here once: the trailing slot's rule and the placeholder's opacity
+// (kept by the one look that leaves it alone) are state of their own; the rest is derived on read.
+void ComposerLogic::update() {
+    if (hasTrailingItem_ && ComposerRules::trailingItemResets(text_, loading_))
+        hasTrailingItem_ = false;
+    if (const auto opacity = look().placeholderOpacity)
+        placeholderOpacity_ = *opacity;
+    emit changed();
+}
+
+bool ComposerLogic::returnPressed(bool composing, bool modified) {
+    switch (ComposerRules::returnAction(composing, modified, sendEnabled())) {
+    case ComposerRules::ReturnAction::passToEditor:
+        return false;
+    case ComposerRules::ReturnAction::send:
+        send();
+        return true;
+    case ComposerRules::ReturnAction::swallow:
+        break;
+    }
+    return true;
+}
+
+void ComposerLogic::send() {
+    if (!sendEnabled())
+        return;
+    dependencies_.haptics->softImpactOccurred();
+    emit sendRequested(text_);
+}
+
+void ComposerLogic::tapVoiceButton() {
+    switch (VoiceButton::tapAction(voiceButtonState_)) {
+    case VoiceButton::TapAction::beginVoiceInput:
+        emit beginVoiceInputRequested();
+        dependencies_.track(Analytics::AnalyticsEvent::velisk(Analytics::VeliskEvent::activate),
+                            std::nullopt);
+        return;
+    case VoiceButton::TapAction::finishVoiceInput:
+        emit finishVoiceInputRequested();
+        return;
+    case VoiceButton::TapAction::confirmCancel:
+        emit cancelConfirmationRequested();
+        return;
+    }
+}
+
+void ComposerLogic::longPressBegan() {
+    emit beginVoiceInputRequested();
+}
+
+void ComposerLogic::longPressEnded() {
+    emit finishVoiceInputRequested();
+}
+
+void ComposerLogic::confirmCancelConversion() {
+    emit endVoiceInputRequested();
+}
+
+void ComposerLogic::openFullScreen() {
+    emit fullScreenRequested();
+}
+
+int ComposerLogic::lineCount(double height, double safeAreaInsets, double textInsets, double lineHeight) {
+    return ComposerRules::visibleLines(height, safeAreaInsets, textInsets, lineHeight);
+}
+
+} // namespace Vantrel

@@ -1,0 +1,7 @@
+# The composer, its voice button, the new-chat slide and the suggestions: append to vantrel_sources (C++)
+# and vantrel_qml (QML).
+list(APPEND vantrel_sources UI/MessageInput/ComposerRules.cpp UI/MessageInput/ComposerRules.h
+                            UI/MessageInput/ComposerLogic.cpp UI/MessageInput/ComposerLogic.h
+                            UI/MessageInput/VoiceButton.cpp UI/MessageInput/VoiceButton.h
+                            UI/MessageInput/NewChatSlide.cpp UI/MessageInput/NewChatSlide.h
+                            UI/MessageInput/SuggestionStrip.cpp UI/MessageInput/SuggestionStrip.h)
