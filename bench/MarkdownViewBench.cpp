@@ -72,7 +72,7 @@ void markdownViewReplay(benchmark::State &state) {
         QQuickView window;
         window.setResizeMode(QQuickView::SizeRootObjectToView);
         window.resize(390, 844);
-        window.setSource(QUrl(QStringLiteral("qrc:/TVKMarkdown/MarkdownView.qml")));
+        window.setSource(QUrl(QStringLiteral("qrc:/qt-project.org/imports/TVKMarkdown/MarkdownView.qml")));
         QQuickItem *root = window.rootObject();
         auto *view = root->property("viewModel").value<MarkdownViewModel *>();
         auto *repeater = root->property("itemViews").value<QQuickItem *>();
@@ -151,12 +151,18 @@ int main(int argc, char **argv) {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication app(argc, argv);
     Logging::Log::setupLogging(false);
+    // A highlighter of the benchmark's own, ended before the application: the process-wide one lives
+    // on past it, and its script engine with it.
+    auto highlighter = std::make_unique<DefaultCodeHighlighter>();
+    setCodeViewHighlighter(highlighter.get());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     // The windows' deferred deletes, so the leak check of the smoke run sees only real leaks.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+    setCodeViewHighlighter(nullptr);
+    highlighter.reset();
     return 0;
 }
 
