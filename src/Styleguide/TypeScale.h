@@ -1,32 +1,19 @@
 #pragma once
-// The platform's text styles as pixel sizes at the default text size, times the user's text scale,
-// and the kit's nineteen fonts on the two custom families (mapped to free ones, Fonts.h). Views set
-// pixel sizes, never point sizes, so a size here is the size on screen. Any thread.
+// The type scale as the design system uses it: the platform's text styles of the one type scale
+// (TVKMarkdown's FontSpec, which reply text uses too) times the user's text scale, and the kit's
+// nineteen fonts on the two custom families (mapped to free ones, Fonts.h). Views set pixel sizes,
+// never point sizes, so a size here is the size on screen. Any thread.
+#include "TVKMarkdown/StyledText.h"
+
 #include <QFont>
 
 #include <array>
 
 namespace Styleguide {
 
-enum class TextStyle {
-    body,
-    callout,
-    subheadline,
-    footnote,
-    caption1,
-    caption2,
-    headline,
-    title1,
-    title2,
-    title3
-};
+using TVKMarkdown::TextStyle;
 
-struct TextStyleMetrics {
-    double pixelSize;
-    QFont::Weight weight;
-};
-
-TextStyleMetrics textStyleMetrics(TextStyle style);
+// The style's pixel size times textScale; fractional, as QML's labels round it.
 double scaledPixelSize(TextStyle style, double textScale);
 
 // The system family (Fonts.h) at the style's size times textScale, with weight. A rounded design is asked for

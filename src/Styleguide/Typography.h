@@ -3,6 +3,7 @@
 // families, and the kit's fonts. One process-wide instance, so that views and the Markdown options
 // read one text scale. Main thread.
 #include "Styleguide/TypeScale.h"
+#include "TVKMarkdown/MarkdownOptions.h"
 
 #include <QFont>
 #include <QObject>
@@ -43,20 +44,26 @@ public:
     // Scales from 0.5 to 3 (the platform's range of text sizes); others are brought into it.
     void setTextScale(double scale);
 
-    double body() const { return size(TextStyle::body); }
-    double callout() const { return size(TextStyle::callout); }
-    double subheadline() const { return size(TextStyle::subheadline); }
-    double footnote() const { return size(TextStyle::footnote); }
-    double caption1() const { return size(TextStyle::caption1); }
-    double caption2() const { return size(TextStyle::caption2); }
-    double headline() const { return size(TextStyle::headline); }
-    double title1() const { return size(TextStyle::title1); }
-    double title2() const { return size(TextStyle::title2); }
-    double title3() const { return size(TextStyle::title3); }
+    double body() const { return size(TextStyle::Body); }
+    double callout() const { return size(TextStyle::Callout); }
+    double subheadline() const { return size(TextStyle::Subheadline); }
+    double footnote() const { return size(TextStyle::Footnote); }
+    double caption1() const { return size(TextStyle::Caption1); }
+    double caption2() const { return size(TextStyle::Caption2); }
+    double headline() const { return size(TextStyle::Headline); }
+    double title1() const { return size(TextStyle::Title1); }
+    double title2() const { return size(TextStyle::Title2); }
+    double title3() const { return size(TextStyle::Title3); }
     QString sansFamily() const;
     QString serifFamily() const;
 
     QVariantMap kitFonts() const;
+
+    // Options for reply text at the user's text scale, so that it is as large as QML's labels of
+    // the same style.
+    TVKMarkdown::MarkdownOptions markdownOptions() const {
+        return TVKMarkdown::MarkdownOptions::atTextScale(textScale_);
+    }
 
 signals:
     void textScaleChanged();

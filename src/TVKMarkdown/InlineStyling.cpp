@@ -77,7 +77,7 @@ StyleContext::StyleContext(const MarkdownOptions &options, const QList<CustomLin
     bases_[LeftToRight] = baseAttributes(options, false);
     bases_[RightToLeft] = baseAttributes(options, true);
     bases_[Code] = bases_[LeftToRight];
-    bases_[Code].font = FontSpec::monospacedSystem(options.font.pointSize - 1);
+    bases_[Code].font = FontSpec::monospacedSystem(options.font.pixelSize - 1);
 }
 
 const SharedAttributes &StyleContext::styled(Base base, int style) const {
@@ -122,16 +122,17 @@ void applyStyle(StyledText &text, int style) {
         text.transformAttributes([style](TextAttributes &a) { addStyle(a, style); });
 }
 
-FontSpec headingFont(int level) {
+FontSpec headingFont(int level, qreal textScale) {
     static constexpr TextStyle styles[] = {TextStyle::Title1, TextStyle::Title2, TextStyle::Title3,
                                            TextStyle::Headline, TextStyle::Subheadline};
-    FontSpec font = FontSpec::preferred(level >= 1 && level <= 5 ? styles[level - 1] : TextStyle::Footnote);
+    FontSpec font =
+        FontSpec::preferred(level >= 1 && level <= 5 ? styles[level - 1] : TextStyle::Footnote, textScale);
     font.weight = QFont::Bold;
     return font;
 }
 
-void applyHeadingFont(StyledText &text, int level) {
-    const FontSpec font = headingFont(level);
+void applyHeadingFont(StyledText &text, int level, qreal textScale) {
+    const FontSpec font = headingFont(level, textScale);
     text.transformAttributes([&font](TextAttributes &a) { a.font = font; });
 }
 

@@ -46,8 +46,9 @@ StyledText inlineCode(const StyleContext &context, QStringView code, int style =
 
 // Adds the spans in style to every run (text a link's custom parser returned, or a styled link).
 void applyStyle(StyledText &text, int style);
-FontSpec headingFont(int level);
-void applyHeadingFont(StyledText &text, int level);
+// A heading's bold text style at the user's text scale (the options').
+FontSpec headingFont(int level, qreal textScale);
+void applyHeadingFont(StyledText &text, int level, qreal textScale);
 
 // The link's text as the custom parsers or the link styling make it.
 StyledText linkText(const StyleContext &context, const MarkdownLink &link, const StyledText &text);

@@ -2,6 +2,14 @@
 
 namespace TVKMarkdown {
 
+MarkdownOptions MarkdownOptions::atTextScale(qreal textScale) {
+    MarkdownOptions options;
+    options.textScale = textScale;
+    options.font = FontSpec::preferred(TextStyle::Body, textScale);
+    options.tableFont = FontSpec::preferred(TextStyle::Caption1, textScale);
+    return options;
+}
+
 QColor systemBlue() {
     return QColor(0, 122, 255);
 }

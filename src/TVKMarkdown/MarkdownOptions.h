@@ -20,6 +20,9 @@ enum class LineBreakMode {
 };
 
 struct MarkdownOptions {
+    // The user's text scale, at which headings take their text styles. The app takes it from the
+    // design system's Typography, which QML's labels read too (atTextScale).
+    qreal textScale = 1.0;
     FontSpec font = FontSpec::preferred(TextStyle::Body);
     FontSpec tableFont = FontSpec::preferred(TextStyle::Caption1);
     std::optional<qreal> kern;
@@ -40,6 +43,9 @@ struct MarkdownOptions {
     bool disableRTLDetection = false;
 
     bool operator==(const MarkdownOptions &) const = default;
+
+    // The default options with the body, table and heading fonts at a text scale.
+    static MarkdownOptions atTextScale(qreal textScale);
 };
 
 // The system's link colour when the options name none.

@@ -42,7 +42,7 @@ qreal measuredWidth(const FontSpec &font, bool defaultFont, const QString &label
     const QString key =
         defaultFont
             ? label
-            : QStringLiteral("%1|%2|%3|%4").arg(font.family).arg(font.pointSize).arg(font.weight).arg(label);
+            : QStringLiteral("%1|%2|%3|%4").arg(font.family).arg(font.pixelSize).arg(font.weight).arg(label);
     if (auto it = cache.constFind(key); it != cache.cend())
         return *it;
     const QFontMetricsF metrics(defaultFont ? QFont() : font.toFont());
@@ -417,7 +417,7 @@ MarkdownItems MarkdownVisitor::finish(Frame &frame, bool withOwnSeparator) const
         const int level = cmark_node_get_heading_level(frame.node);
         items = std::move(frame.items);
         for (auto &item : items)
-            applyHeadingFont(std::get<StyledText>(item.value), level);
+            applyHeadingFont(std::get<StyledText>(item.value), level, context_.options.textScale);
         break;
     }
     case NodeKind::Item:
@@ -465,7 +465,7 @@ MarkdownVisitor::ListLayout MarkdownVisitor::listLayout(bool ordered, int start,
         (quint64(widest.size()) << 34) | (quint64(quint32(depth)) << 2) | (ordered ? 2 : 0) | (rtl ? 1 : 0);
     SharedAttributes &marker = markerAttributes_[ordered ? key : key & ~(quint64(0xFFFF) << 34)];
     if (!marker) {
-        const FontSpec numberFont = FontSpec::monospacedDigitSystem(options.font.pointSize);
+        const FontSpec numberFont = FontSpec::monospacedDigitSystem(options.font.pixelSize);
         const qreal markerWidth = ordered ? measuredWidth(numberFont, false, widest)
                                           : measuredWidth({}, true, QStringLiteral("\u2022"));
         const qreal first = depth * 20 + markerWidth;

@@ -10,52 +10,53 @@ bool sameAttributes(const SharedAttributes &a, const SharedAttributes &b) {
     return a == b || (a && b && *a == *b);
 }
 
-} // namespace
-
-FontSpec FontSpec::preferred(TextStyle style) {
-    // The phone's type scale at its default text size.
-    FontSpec font;
+qreal defaultPixelSize(TextStyle style) {
     switch (style) {
     case TextStyle::Body:
-        font.pointSize = 17;
-        break;
-    case TextStyle::Caption1:
-        font.pointSize = 12;
-        break;
-    case TextStyle::Title1:
-        font.pointSize = 28;
-        break;
-    case TextStyle::Title2:
-        font.pointSize = 22;
-        break;
-    case TextStyle::Title3:
-        font.pointSize = 20;
-        break;
     case TextStyle::Headline:
-        font.pointSize = 17;
-        font.weight = QFont::DemiBold;
-        break;
+        return 17;
+    case TextStyle::Callout:
+        return 16;
     case TextStyle::Subheadline:
-        font.pointSize = 15;
-        break;
+        return 15;
     case TextStyle::Footnote:
-        font.pointSize = 13;
+        return 13;
+    case TextStyle::Caption1:
+        return 12;
+    case TextStyle::Caption2:
+        return 11;
+    case TextStyle::Title1:
+        return 28;
+    case TextStyle::Title2:
+        return 22;
+    case TextStyle::Title3:
         break;
     }
+    return 20;
+}
+
+} // namespace
+
+FontSpec FontSpec::preferred(TextStyle style, qreal textScale) {
+    // The phone's type scale at its default text size, in pixels.
+    FontSpec font;
+    font.pixelSize = defaultPixelSize(style) * textScale;
+    if (style == TextStyle::Headline)
+        font.weight = QFont::DemiBold;
     return font;
 }
 
-FontSpec FontSpec::monospacedSystem(qreal pointSize) {
+FontSpec FontSpec::monospacedSystem(qreal pixelSize) {
     FontSpec font;
     font.family = QStringLiteral("monospace");
-    font.pointSize = pointSize;
+    font.pixelSize = pixelSize;
     font.monospaced = true;
     return font;
 }
 
-FontSpec FontSpec::monospacedDigitSystem(qreal pointSize) {
+FontSpec FontSpec::monospacedDigitSystem(qreal pixelSize) {
     FontSpec font;
-    font.pointSize = pointSize;
+    font.pixelSize = pixelSize;
     font.monospacedDigits = true;
     return font;
 }
@@ -66,7 +67,7 @@ QFont FontSpec::toFont() const {
         font.setFamily(family);
     if (monospaced)
         font.setStyleHint(QFont::Monospace);
-    font.setPointSizeF(pointSize);
+    font.setPixelSize(qMax(1, qRound(pixelSize)));
     font.setWeight(QFont::Weight(weight));
     font.setItalic(italic);
     return font;

@@ -22,21 +22,36 @@
 namespace TVKMarkdown {
 
 // The platform's text styles, which give the preferred font sizes.
-enum class TextStyle { Body, Caption1, Title1, Title2, Title3, Headline, Subheadline, Footnote };
+enum class TextStyle {
+    Body,
+    Callout,
+    Subheadline,
+    Footnote,
+    Caption1,
+    Caption2,
+    Headline,
+    Title1,
+    Title2,
+    Title3
+};
 
 // A font as a value that any thread may hold; QFont is made from it only where text is measured.
+// Sizes are pixels, as QML's labels set them, so reply text and labels of one style match.
 struct FontSpec {
-    QString family; // empty: the system's default family
-    qreal pointSize = 17;
+    QString family; // empty: the application's font family (the design system's system family)
+    qreal pixelSize = 17;
     int weight = QFont::Normal;
     bool italic = false;
     bool monospaced = false;       // a fixed-pitch family
     bool monospacedDigits = false; // digits of equal width
 
-    static FontSpec preferred(TextStyle style);
-    static FontSpec monospacedSystem(qreal pointSize);
-    static FontSpec monospacedDigitSystem(qreal pointSize);
+    // The app's one type scale: the style's font at the default text size times textScale, the
+    // user's text scale (the design system's Typography holds it for QML and reply text alike).
+    static FontSpec preferred(TextStyle style, qreal textScale = 1.0);
+    static FontSpec monospacedSystem(qreal pixelSize);
+    static FontSpec monospacedDigitSystem(qreal pixelSize);
 
+    // The pixel size rounded as QML rounds a fractional font.pixelSize.
     QFont toFont() const;
     bool operator==(const FontSpec &) const = default;
 };

@@ -15,14 +15,20 @@
 #include "Styleguide/TypeScale.h"
 #include "Styleguide/Typography.h"
 #include "Support/TestMain.h"
+#include "TVKMarkdown/MarkdownCompiler.h"
 
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
 
 #include <set>
+
+Q_IMPORT_QML_PLUGIN(StyleguidePlugin)
 
 using namespace Styleguide;
 using Settings::ColorSchemeSetting;
@@ -189,18 +195,18 @@ private slots:
         QTest::addColumn<double>("scale");
         QTest::addColumn<double>("pixels");
         QTest::addColumn<int>("weight");
-        QTest::newRow("body") << TextStyle::body << 1.0 << 17.0 << int(QFont::Normal);
-        QTest::newRow("callout") << TextStyle::callout << 1.0 << 16.0 << int(QFont::Normal);
-        QTest::newRow("subheadline") << TextStyle::subheadline << 1.0 << 15.0 << int(QFont::Normal);
-        QTest::newRow("footnote") << TextStyle::footnote << 1.0 << 13.0 << int(QFont::Normal);
-        QTest::newRow("caption1") << TextStyle::caption1 << 1.0 << 12.0 << int(QFont::Normal);
-        QTest::newRow("caption2") << TextStyle::caption2 << 1.0 << 11.0 << int(QFont::Normal);
-        QTest::newRow("headline semibold") << TextStyle::headline << 1.0 << 17.0 << int(QFont::DemiBold);
-        QTest::newRow("title1") << TextStyle::title1 << 1.0 << 28.0 << int(QFont::Normal);
-        QTest::newRow("title2") << TextStyle::title2 << 1.0 << 22.0 << int(QFont::Normal);
-        QTest::newRow("title3") << TextStyle::title3 << 1.0 << 20.0 << int(QFont::Normal);
-        QTest::newRow("body larger") << TextStyle::body << 1.5 << 25.5 << int(QFont::Normal);
-        QTest::newRow("footnote smaller") << TextStyle::footnote << 0.8 << 10.4 << int(QFont::Normal);
+        QTest::newRow("body") << TextStyle::Body << 1.0 << 17.0 << int(QFont::Normal);
+        QTest::newRow("callout") << TextStyle::Callout << 1.0 << 16.0 << int(QFont::Normal);
+        QTest::newRow("subheadline") << TextStyle::Subheadline << 1.0 << 15.0 << int(QFont::Normal);
+        QTest::newRow("footnote") << TextStyle::Footnote << 1.0 << 13.0 << int(QFont::Normal);
+        QTest::newRow("caption1") << TextStyle::Caption1 << 1.0 << 12.0 << int(QFont::Normal);
+        QTest::newRow("caption2") << TextStyle::Caption2 << 1.0 << 11.0 << int(QFont::Normal);
+        QTest::newRow("headline semibold") << TextStyle::Headline << 1.0 << 17.0 << int(QFont::DemiBold);
+        QTest::newRow("title1") << TextStyle::Title1 << 1.0 << 28.0 << int(QFont::Normal);
+        QTest::newRow("title2") << TextStyle::Title2 << 1.0 << 22.0 << int(QFont::Normal);
+        QTest::newRow("title3") << TextStyle::Title3 << 1.0 << 20.0 << int(QFont::Normal);
+        QTest::newRow("body larger") << TextStyle::Body << 1.5 << 25.5 << int(QFont::Normal);
+        QTest::newRow("footnote smaller") << TextStyle::Footnote << 0.8 << 10.4 << int(QFont::Normal);
     }
     void typeScaleTimesTextScale() {
         QFETCH(TextStyle, style);
@@ -208,24 +214,78 @@ private slots:
         QFETCH(double, pixels);
         QFETCH(int, weight);
         QCOMPARE(scaledPixelSize(style, scale), pixels);
-        QCOMPARE(int(textStyleMetrics(style).weight), weight);
+        QCOMPARE(TVKMarkdown::FontSpec::preferred(style).weight, weight);
         const QFont font = scaledSystemFont(style, QFont::Bold, scale);
         QCOMPARE(font.pixelSize(), qRound(pixels));
         QCOMPARE(font.weight(), QFont::Bold);
 
         Typography &typography = *Typography::shared();
         typography.setTextScale(scale);
-        const std::map<TextStyle, double> fromQml{{TextStyle::body, typography.body()},
-                                                  {TextStyle::callout, typography.callout()},
-                                                  {TextStyle::subheadline, typography.subheadline()},
-                                                  {TextStyle::footnote, typography.footnote()},
-                                                  {TextStyle::caption1, typography.caption1()},
-                                                  {TextStyle::caption2, typography.caption2()},
-                                                  {TextStyle::headline, typography.headline()},
-                                                  {TextStyle::title1, typography.title1()},
-                                                  {TextStyle::title2, typography.title2()},
-                                                  {TextStyle::title3, typography.title3()}};
+        const std::map<TextStyle, double> fromQml{{TextStyle::Body, typography.body()},
+                                                  {TextStyle::Callout, typography.callout()},
+                                                  {TextStyle::Subheadline, typography.subheadline()},
+                                                  {TextStyle::Footnote, typography.footnote()},
+                                                  {TextStyle::Caption1, typography.caption1()},
+                                                  {TextStyle::Caption2, typography.caption2()},
+                                                  {TextStyle::Headline, typography.headline()},
+                                                  {TextStyle::Title1, typography.title1()},
+                                                  {TextStyle::Title2, typography.title2()},
+                                                  {TextStyle::Title3, typography.title3()}};
         QCOMPARE(fromQml.at(style), pixels);
+        typography.setTextScale(1.0);
+    }
+
+    // A label in QML and reply text of the same style come out the same size at any text scale:
+    // both read the one type scale at Typography's text scale, and both round fractional pixels alike.
+    void qmlLabelAndReplyTextMatch_data() {
+        QTest::addColumn<QString>("property"); // Typography's, as QML labels bind it
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<bool>("table"); // the reply's table font, which no run carries
+        QTest::newRow("body") << "body"
+                              << "Body text" << false;
+        QTest::newRow("title1 heading") << "title1"
+                                        << "# Title" << false;
+        QTest::newRow("title2 heading") << "title2"
+                                        << "## Title" << false;
+        QTest::newRow("headline heading") << "headline"
+                                          << "#### Title" << false;
+        QTest::newRow("subheadline heading") << "subheadline"
+                                             << "##### Title" << false;
+        QTest::newRow("footnote heading") << "footnote"
+                                          << "###### Title" << false;
+        QTest::newRow("caption1 table") << "caption1"
+                                        << "" << true;
+    }
+    void qmlLabelAndReplyTextMatch() {
+        QFETCH(QString, property);
+        QFETCH(QString, markdown);
+        QFETCH(bool, table);
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData(
+            QStringLiteral("import QtQuick\nimport Styleguide\nText { font.pixelSize: Typography.%1 }")
+                .arg(property)
+                .toUtf8(),
+            QUrl());
+        const std::unique_ptr<QObject> label(component.create());
+        QVERIFY2(label, qPrintable(component.errorString()));
+        Typography &typography = *Typography::shared();
+        for (const double scale : {1.0, 1.5, 0.8, 2.3}) {
+            typography.setTextScale(scale);
+            const TVKMarkdown::MarkdownOptions options = typography.markdownOptions();
+            TVKMarkdown::FontSpec reply = options.tableFont;
+            if (!table) {
+                const auto items = TVKMarkdown::MarkdownCompiler({}).result(markdown, options).items();
+                QVERIFY(!items.isEmpty() && items.first().isText());
+                reply = *items.first().text()->runs().first().attributes->font;
+            }
+            const int labelPixels = label->property("font").value<QFont>().pixelSize();
+            QVERIFY2(reply.toFont().pixelSize() == labelPixels,
+                     qPrintable(QStringLiteral("reply %1, label %2 at %3")
+                                    .arg(reply.toFont().pixelSize())
+                                    .arg(labelPixels)
+                                    .arg(scale)));
+        }
         typography.setTextScale(1.0);
     }
 

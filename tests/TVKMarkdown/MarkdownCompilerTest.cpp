@@ -10,6 +10,8 @@
 
 #include <cmark-gfm.h>
 
+Q_DECLARE_METATYPE(TVKMarkdown::TextStyle)
+
 using namespace TVKMarkdown;
 
 namespace {
@@ -242,10 +244,10 @@ private slots:
     void headingAndSpanFonts() {
         MarkdownOptions options;
         const StyledText heading = onlyText(compile(QStringLiteral("# *T*"), options));
-        QCOMPARE(attributesAt(heading, 0).font->pointSize, 28.0);
+        QCOMPARE(attributesAt(heading, 0).font->pixelSize, 28.0);
         QCOMPARE(attributesAt(heading, 0).font->weight, int(QFont::Bold));
         QVERIFY(!attributesAt(heading, 0).font->italic);
-        QCOMPARE(attributesAt(onlyText(compile(QStringLiteral("###### f"))), 0).font->pointSize, 13.0);
+        QCOMPARE(attributesAt(onlyText(compile(QStringLiteral("###### f"))), 0).font->pixelSize, 13.0);
 
         const StyledText spans = onlyText(compile(QStringLiteral("*a* ***b*** `c` ~~d~~")));
         QVERIFY(attributesAt(spans, 0).font->italic);
@@ -253,9 +255,73 @@ private slots:
         QVERIFY(attributesAt(spans, 2).font->italic);
         QCOMPARE(attributesAt(spans, 2).font->weight, int(QFont::Bold));
         QVERIFY(attributesAt(spans, 4).font->monospaced);
-        QCOMPARE(attributesAt(spans, 4).font->pointSize, options.font.pointSize - 1);
+        QCOMPARE(attributesAt(spans, 4).font->pixelSize, options.font.pixelSize - 1);
         QVERIFY(attributesAt(spans, 6).strikethrough);
         QVERIFY(!attributesAt(spans, 1).strikethrough);
+    }
+
+    void typeScaleInPixels_data() {
+        QTest::addColumn<TextStyle>("style");
+        QTest::addColumn<qreal>("scale");
+        QTest::addColumn<qreal>("pixels");
+        QTest::addColumn<int>("weight");
+        QTest::addColumn<int>("fontPixels"); // QFont's sizes are whole pixels, rounded as QML does
+        QTest::newRow("body") << TextStyle::Body << 1.0 << 17.0 << int(QFont::Normal) << 17;
+        QTest::newRow("callout") << TextStyle::Callout << 1.0 << 16.0 << int(QFont::Normal) << 16;
+        QTest::newRow("caption2") << TextStyle::Caption2 << 1.0 << 11.0 << int(QFont::Normal) << 11;
+        QTest::newRow("headline semibold")
+            << TextStyle::Headline << 1.0 << 17.0 << int(QFont::DemiBold) << 17;
+        QTest::newRow("title1") << TextStyle::Title1 << 1.0 << 28.0 << int(QFont::Normal) << 28;
+        QTest::newRow("callout larger") << TextStyle::Callout << 1.5 << 24.0 << int(QFont::Normal) << 24;
+        QTest::newRow("body larger, half up") << TextStyle::Body << 1.5 << 25.5 << int(QFont::Normal) << 26;
+        QTest::newRow("caption2 smaller") << TextStyle::Caption2 << 0.8 << 8.8 << int(QFont::Normal) << 9;
+        QTest::newRow("headline larger") << TextStyle::Headline << 2.0 << 34.0 << int(QFont::DemiBold) << 34;
+    }
+    void typeScaleInPixels() {
+        QFETCH(TextStyle, style);
+        QFETCH(qreal, scale);
+        QFETCH(qreal, pixels);
+        QFETCH(int, weight);
+        QFETCH(int, fontPixels);
+        const FontSpec spec = FontSpec::preferred(style, scale);
+        QVERIFY(qFuzzyCompare(spec.pixelSize, pixels));
+        QCOMPARE(spec.weight, weight);
+        QVERIFY(spec.family.isEmpty()); // the application's family, the design system's
+        const QFont font = spec.toFont();
+        QCOMPARE(font.pixelSize(), fontPixels);
+        QCOMPARE(font.pointSizeF(), -1.0); // set in pixels, never in points
+        QCOMPARE(font.weight(), QFont::Weight(weight));
+    }
+
+    // The text scale is applied once: to the body and table fonts when the options are made, and to
+    // the headings' styles when they are compiled.
+    void textScaleReachesReplyFonts_data() {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<TextStyle>("style");
+        QTest::addColumn<int>("weight");
+        QTest::addColumn<qreal>("less"); // pixels below the style's size
+        QTest::newRow("body") << QStringLiteral("text") << TextStyle::Body << int(QFont::Normal) << 0.0;
+        QTest::newRow("inline code") << QStringLiteral("`c`") << TextStyle::Body << int(QFont::Normal) << 1.0;
+        QTest::newRow("heading 1") << QStringLiteral("# h") << TextStyle::Title1 << int(QFont::Bold) << 0.0;
+        QTest::newRow("heading 3") << QStringLiteral("### h") << TextStyle::Title3 << int(QFont::Bold) << 0.0;
+        QTest::newRow("heading 4") << QStringLiteral("#### h") << TextStyle::Headline << int(QFont::Bold)
+                                   << 0.0;
+        QTest::newRow("heading 6") << QStringLiteral("###### h") << TextStyle::Footnote << int(QFont::Bold)
+                                   << 0.0;
+    }
+    void textScaleReachesReplyFonts() {
+        QFETCH(QString, markdown);
+        QFETCH(TextStyle, style);
+        QFETCH(int, weight);
+        QFETCH(qreal, less);
+        for (const qreal scale : {1.0, 1.5, 0.75}) {
+            const MarkdownOptions options = MarkdownOptions::atTextScale(scale);
+            QCOMPARE(options.tableFont, FontSpec::preferred(TextStyle::Caption1, scale));
+            const FontSpec font = *attributesAt(onlyText(compile(markdown, options)), 0).font;
+            QVERIFY2(qFuzzyCompare(font.pixelSize, FontSpec::preferred(style, scale).pixelSize - less),
+                     qPrintable(QStringLiteral("%1 at %2").arg(font.pixelSize).arg(scale)));
+            QCOMPARE(font.weight, weight);
+        }
     }
 
     void listMarkersCarryDepthAndTabStops() {

@@ -62,7 +62,7 @@ Rectangle {
                             text: modelData
                             color: root.view ? root.view.textColor : "black"
                             font.family: root.view ? root.view.tableFont.family : ""
-                            font.pointSize: root.view ? root.view.tableFont.pointSize : 12
+                            font.pixelSize: root.view ? root.view.tableFont.pixelSize : 12
                             font.bold: row.header
                         }
                     }

@@ -55,7 +55,7 @@ Item {
             const body = cellsOf(table.rowViews.itemAt(1))
             verify(header[0].font.bold)
             verify(!body[0].font.bold)
-            compare(header[0].font.pointSize, body[0].font.pointSize)
+            compare(header[0].font.pixelSize, body[0].font.pixelSize)
             compare(body.length, 2)
             compare(body[0].width, table.width / 2)
             compare(body[1].width, table.width / 2)
