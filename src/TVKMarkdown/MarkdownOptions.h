@@ -20,8 +20,9 @@ enum class LineBreakMode {
 };
 
 struct MarkdownOptions {
-    // The user's text scale, at which headings take their text styles. The app takes it from the
-    // design system's Typography, which QML's labels read too (atTextScale).
+    // The user's text scale, at which headings take their text styles; the fonts below are taken as
+    // they are, already scaled. Options made by atTextScale, as the design system's Typography makes
+    // them from the scale QML's labels read, have all three at one scale.
     qreal textScale = 1.0;
     FontSpec font = FontSpec::preferred(TextStyle::Body);
     FontSpec tableFont = FontSpec::preferred(TextStyle::Caption1);
