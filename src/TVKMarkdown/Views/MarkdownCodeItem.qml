@@ -38,7 +38,7 @@ Rectangle {
             wrapMode: TextEdit.Wrap
             color: root.view ? root.view.textColor : "black"
             font.family: "monospace"
-            font.pointSize: 14
+            font.pixelSize: 14
             topPadding: (root.view ? root.view.insetTop : 0) + 16
             leftPadding: root.view ? root.view.insetLeft : 0
             bottomPadding: (root.view ? root.view.insetBottom : 0) + 16

@@ -56,14 +56,14 @@ Item {
                 wrapMode: Text.Wrap
                 text: "Error loading image"
                 color: root.view ? root.view.textColor : "black"
-                font.pointSize: 12
+                font.pixelSize: 12
             }
             Button {
                 anchors.horizontalCenter: parent.horizontalCenter
                 flat: true
                 padding: 12
                 text: "Retry"
-                font.pointSize: 13
+                font.pixelSize: 13
                 palette.buttonText: "#007AFF"
                 onClicked: image.retry()
             }
