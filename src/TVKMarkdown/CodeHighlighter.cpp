@@ -1,19 +1,14 @@
 #include "TVKMarkdown/CodeHighlighter.h"
 
-#include "Logging/Log.h"
 #include "Platform/Async/MainThread.h"
 #include "Platform/Highlighter/HighlightJsEngine.h"
+#include "TVKMarkdown/MarkdownLog.h"
 
 #include <QCryptographicHash>
 
 namespace TVKMarkdown {
 
 namespace {
-
-const Logging::Log &log() {
-    static const Logging::Log instance(QStringLiteral("markdown"));
-    return instance;
-}
 
 const QString kDefaultLanguage = QStringLiteral("java");
 
@@ -50,7 +45,7 @@ Platform::SyntaxHighlighter *DefaultCodeHighlighter::engine() {
             engine_->setTheme(themeName(theme_));
             engine_->setIgnoreIllegals(true);
         } else {
-            log().error(QStringLiteral("Failed to make the syntax highlighter."));
+            markdownLog().error(QStringLiteral("Failed to make the syntax highlighter."));
         }
     }
     return engine_.get();
@@ -159,8 +154,8 @@ QCoro::Task<std::optional<StyledText>> DefaultCodeHighlighter::highlight(QString
     }
     handOver();
     if (outcome.status != Platform::HighlightOutcome::Status::Highlighted) {
-        log().warn(QStringLiteral("Failed to highlight code."), {},
-                   {{QStringLiteral("language"), requested}});
+        markdownLog().warn(QStringLiteral("Failed to highlight code."), {},
+                           {{QStringLiteral("language"), requested}});
         co_return std::nullopt;
     }
     StyledText text = styled(outcome);

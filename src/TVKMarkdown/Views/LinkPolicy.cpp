@@ -1,19 +1,10 @@
 #include "TVKMarkdown/Views/LinkPolicy.h"
 
-#include "Logging/Log.h"
+#include "TVKMarkdown/MarkdownLog.h"
 
 #include <QDesktopServices>
 
 namespace TVKMarkdown {
-
-namespace {
-
-const Logging::Log &log() {
-    static const Logging::Log instance(QStringLiteral("markdown"));
-    return instance;
-}
-
-} // namespace
 
 LinkPolicy::LinkPolicy()
     : opener_([](const QUrl &url) { QDesktopServices::openUrl(url); }) {}
@@ -36,7 +27,7 @@ LinkPolicy::Decision LinkPolicy::decide(const QUrl &url) {
 
 bool LinkPolicy::open(const QUrl &url) const {
     if (decide(url) == Decision::Refuse) {
-        log().info(
+        markdownLog().info(
             QStringLiteral("link not opened: scheme \"%1\" is not for content").arg(url.scheme().left(32)));
         return false;
     }

@@ -1,7 +1,7 @@
 #include "TVKMarkdown/Views/MarkdownImageView.h"
 
-#include "Logging/Log.h"
 #include "Platform/Async/Spawn.h"
+#include "TVKMarkdown/MarkdownLog.h"
 #include "TVKMarkdown/Views/ImageLoader.h"
 
 #include <QBuffer>
@@ -13,15 +13,6 @@
 #include <QStandardPaths>
 
 namespace TVKMarkdown {
-
-namespace {
-
-const Logging::Log &log() {
-    static const Logging::Log instance(QStringLiteral("markdown"));
-    return instance;
-}
-
-} // namespace
 
 QImage imageForExport(const QImage &image, const QUrl &url) {
     if (QFileInfo(url.path()).suffix().compare(u"webp", Qt::CaseInsensitive) != 0)
@@ -82,7 +73,7 @@ QCoro::Task<> MarkdownImageView::load(quint64 generation, QUrl url) {
     } catch (const std::exception &e) {
         if (!self || generation != generation_)
             co_return;
-        log().info(QStringLiteral("image not shown: %1").arg(QString::fromUtf8(e.what())));
+        markdownLog().info(QStringLiteral("image not shown: %1").arg(QString::fromUtf8(e.what())));
         setStatus(Status::Failed);
         co_return;
     }
@@ -115,7 +106,7 @@ bool MarkdownImageView::saveToPictures() {
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = folder.filePath(QStringLiteral("%1 %2.png").arg(stem).arg(n));
     if (!folder.mkpath(QStringLiteral(".")) || !imageForExport(image_, url_).save(path, "PNG")) {
-        log().error(QStringLiteral("Failed to save an image to the Pictures folder."));
+        markdownLog().error(QStringLiteral("Failed to save an image to the Pictures folder."));
         notice_ = QStringLiteral("The image could not be saved.");
         emit noticeChanged();
         return false;

@@ -1,8 +1,8 @@
 #include "TVKMarkdown/Views/MarkdownViewModel.h"
 
-#include "Logging/Log.h"
 #include "Platform/Async/Spawn.h"
 #include "Platform/Async/Worker.h"
+#include "TVKMarkdown/MarkdownLog.h"
 #include "TVKMarkdown/TextDirection.h"
 #include "TVKMarkdown/Views/LinkPolicy.h"
 
@@ -12,11 +12,6 @@
 namespace TVKMarkdown {
 
 namespace {
-
-const Logging::Log &log() {
-    static const Logging::Log instance(QStringLiteral("markdown"));
-    return instance;
-}
 
 // Markdown that yields no items still shows one (empty) text item.
 MarkdownItems nonEmpty(MarkdownItems items) {
@@ -168,7 +163,8 @@ QCoro::Task<> MarkdownViewModel::compileLatest() {
                 co_return;
             // The compiler never fails by design; should it, the items shown stay and a fresh
             // compiler takes the next text.
-            log().error(QStringLiteral("Markdown compile failed: %1").arg(QString::fromUtf8(e.what())));
+            markdownLog().error(
+                QStringLiteral("Markdown compile failed: %1").arg(QString::fromUtf8(e.what())));
             newCompiler();
             break;
         }
