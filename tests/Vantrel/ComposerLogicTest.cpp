@@ -207,7 +207,7 @@ private slots:
 
     void historyOffTurnsTheColoursWhite() {
         QCOMPARE(ComposerRules::palette(true),
-                 (ComposerRules::Palette{"AppForeground", "AppForeground", "gray", "AppForeground"}));
+                 (ComposerRules::Palette{"AppForeground", "AppForeground", "SystemGray", "AppForeground"}));
         QCOMPARE(ComposerRules::palette(false), (ComposerRules::Palette{"white", "white", "white", "white"}));
         ComposerFixture f;
         f.logic->setHistoryEnabled(false);
@@ -233,12 +233,15 @@ private slots:
         QTest::addColumn<bool>("modified");
         QTest::addColumn<bool>("loading");
         QTest::addColumn<ComposerRules::ReturnAction>("action");
-        QTest::addColumn<bool>("taken");
+        QTest::addColumn<ComposerLogic::ReturnResult>("result");
         using A = ComposerRules::ReturnAction;
-        QTest::newRow("plain") << false << false << false << A::send << true;
-        QTest::newRow("shift or ctrl") << false << true << false << A::passToEditor << false;
-        QTest::newRow("while composing") << true << false << false << A::passToEditor << false;
-        QTest::newRow("while loading") << false << false << true << A::swallow << true;
+        using R = ComposerLogic::ReturnResult;
+        QTest::newRow("plain") << false << false << false << A::send << R::ReturnTaken;
+        QTest::newRow("shift or ctrl") << false << true << false << A::lineBreak << R::ReturnLineBreak;
+        QTest::newRow("while composing") << true << false << false << A::passToEditor << R::ReturnToEditor;
+        QTest::newRow("composing with shift")
+            << true << true << false << A::passToEditor << R::ReturnToEditor;
+        QTest::newRow("while loading") << false << false << true << A::swallow << R::ReturnTaken;
     }
     void returnKey() {
         QFETCH(bool, composing);
@@ -252,7 +255,7 @@ private slots:
         f.logic->setText(typed);
         f.logic->setLoading(loading);
         f.haptics->played.clear();
-        QTEST(f.logic->returnPressed(composing, modified), "taken");
+        QTEST(f.logic->returnPressed(composing, modified), "result");
         const bool sends = action == ComposerRules::ReturnAction::send;
         QCOMPARE(sent.size(), sends ? 1 : 0);
         if (sends)

@@ -43,6 +43,7 @@ void ComposerLogic::setText(const QString &text) {
     text_ = text;
     dependencies_.haptics->prepareSoftImpact();
     update();
+    emit textChanged();
 }
 
 void ComposerLogic::setLoading(bool loading) {
@@ -103,17 +104,19 @@ void ComposerLogic::update() {
     emit changed();
 }
 
-bool ComposerLogic::returnPressed(bool composing, bool modified) {
+ComposerLogic::ReturnResult ComposerLogic::returnPressed(bool composing, bool modified) {
     switch (ComposerRules::returnAction(composing, modified, sendEnabled())) {
     case ComposerRules::ReturnAction::passToEditor:
-        return false;
+        return ReturnToEditor;
+    case ComposerRules::ReturnAction::lineBreak:
+        return ReturnLineBreak;
     case ComposerRules::ReturnAction::send:
         send();
-        return true;
+        return ReturnTaken;
     case ComposerRules::ReturnAction::swallow:
         break;
     }
-    return true;
+    return ReturnTaken;
 }
 
 void ComposerLogic::send() {

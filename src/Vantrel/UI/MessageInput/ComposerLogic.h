@@ -25,7 +25,7 @@ class ComposerLogic : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made with the message list")
-    Q_PROPERTY(QString text READ text WRITE setText NOTIFY changed)
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     Q_PROPERTY(bool loading READ loading WRITE setLoading NOTIFY changed)
     Q_PROPERTY(bool voiceInputEnabled READ voiceInputEnabled WRITE setVoiceInputEnabled NOTIFY changed)
     Q_PROPERTY(
@@ -108,10 +108,12 @@ public:
     bool voiceUsesBaseTint() const { return VoiceButton::lookFor(voiceButtonState_).baseTint; }
     bool voiceBusy() const { return VoiceButton::lookFor(voiceButtonState_).busy; }
 
-    // Return from a hardware keyboard. True when the composer took the key (a send, or nothing when
-    // sending is not possible); false leaves it to the editor (a line break, or the input method's
-    // word).
-    Q_INVOKABLE bool returnPressed(bool composing, bool modified);
+    // What the field does with Return from a hardware keyboard after the model has acted on it: the
+    // key left to the editor (the input method's word), a line break to insert, or nothing more (a
+    // send, or nothing at all when sending is not possible).
+    enum ReturnResult { ReturnToEditor, ReturnLineBreak, ReturnTaken };
+    Q_ENUM(ReturnResult)
+    Q_INVOKABLE ReturnResult returnPressed(bool composing, bool modified);
     // The send button, and the full-screen editor's.
     Q_INVOKABLE void send();
     Q_INVOKABLE void tapVoiceButton();
@@ -125,7 +127,10 @@ public:
                                      double lineHeight);
 
 signals:
+    // Every change of anything the view reads; the text has its own signal too, so that an editor
+    // copies the text back only when the text changed.
     void changed();
+    void textChanged();
     void sendRequested(const QString &text);
     void fullScreenRequested();
     void beginVoiceInputRequested();

@@ -51,15 +51,17 @@ Look look(bool focused, bool receivingExternalInput, const QString &text, bool h
 
 Palette palette(bool historyEnabled) {
     if (historyEnabled)
-        return {QStringLiteral("AppForeground"), QStringLiteral("AppForeground"), QStringLiteral("gray"),
-                QStringLiteral("AppForeground")};
+        return {QStringLiteral("AppForeground"), QStringLiteral("AppForeground"),
+                QStringLiteral("SystemGray"), QStringLiteral("AppForeground")};
     const QString white = QStringLiteral("white");
     return {white, white, white, white};
 }
 
 ReturnAction returnAction(bool composing, bool modified, bool sendEnabled) {
-    if (composing || modified)
+    if (composing)
         return ReturnAction::passToEditor;
+    if (modified)
+        return ReturnAction::lineBreak;
     return sendEnabled ? ReturnAction::send : ReturnAction::swallow;
 }
 

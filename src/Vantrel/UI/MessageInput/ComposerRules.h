@@ -53,8 +53,9 @@ struct Palette {
 Palette palette(bool historyEnabled);
 
 // What Return does: nothing of ours while an input method is composing (it commits its word), a
-// line break with any modifier, and otherwise a send, or nothing at all when sending is not possible.
-enum class ReturnAction { passToEditor, send, swallow };
+// line break with any modifier (Shift or Ctrl), and otherwise a send, or nothing at all when sending
+// is not possible.
+enum class ReturnAction { passToEditor, lineBreak, send, swallow };
 ReturnAction returnAction(bool composing, bool modified, bool sendEnabled);
 
 } // namespace Vantrel::ComposerRules

@@ -1,0 +1,85 @@
+// The runner of the composer's QML tests (composer/tst_*.qml): the app's module and style, and a
+// ComposerTesting singleton that makes composer models over recording haptics and analytics and a
+// keyboard whose direction the tests set.
+#include "Platform/Reactive/Published.h"
+#include "Vantrel/UI/MessageInput/ComposerLogic.h"
+
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
+
+Q_IMPORT_QML_PLUGIN(VantrelPlugin)
+Q_IMPORT_QML_PLUGIN(StyleguidePlugin)
+
+namespace {
+
+class SilentHaptics final : public Platform::Haptics::HapticEngineType {
+public:
+    bool deviceSupportsHaptics() override { return false; }
+    bool canPlayHaptics() override { return false; }
+    void prepareSoftImpact() override {}
+    void prepareMediumImpact() override {}
+    void prepareNotification() override {}
+    void softImpactOccurred() override {}
+    void mediumImpactOccurred() override {}
+    void notificationOccurred(Platform::Haptics::NotificationType) override {}
+    void playTransient(float) override {}
+    void playTypingTransient(float) override {}
+};
+
+} // namespace
+
+class ComposerTesting : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QStringList tracked READ tracked NOTIFY trackedChanged)
+
+public:
+    // A fresh model; the test's engine does not own it, this object does.
+    Q_INVOKABLE Vantrel::ComposerLogic *make() {
+        auto *logic =
+            new Vantrel::ComposerLogic({std::make_shared<SilentHaptics>(),
+                                        [this](const Analytics::AnalyticsEvent &event,
+                                               const std::optional<Analytics::AnalyticsProperties> &) {
+                                            tracked_ << event.name();
+                                            emit trackedChanged();
+                                        },
+                                        keyboard_.publisher()},
+                                       this);
+        QQmlEngine::setObjectOwnership(logic, QQmlEngine::CppOwnership);
+        return logic;
+    }
+    Q_INVOKABLE void setKeyboardRightToLeft(bool rightToLeft) {
+        keyboard_.set({rightToLeft ? Vantrel::LanguageDirection::rightToLeft
+                                   : Vantrel::LanguageDirection::leftToRight});
+    }
+    Q_INVOKABLE void clearTracked() {
+        tracked_.clear();
+        emit trackedChanged();
+    }
+    QStringList tracked() const { return tracked_; }
+
+signals:
+    void trackedChanged();
+
+private:
+    Platform::Published<Vantrel::KeyboardState> keyboard_;
+    QStringList tracked_;
+};
+
+class Setup : public QObject {
+    Q_OBJECT
+
+public slots:
+    void applicationAvailable() { QQuickStyle::setStyle(QStringLiteral("Basic")); }
+    void qmlEngineAvailable(QQmlEngine *engine) {
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        qmlRegisterSingletonInstance("ComposerTesting", 1, 0, "ComposerTesting", &testing_);
+    }
+
+private:
+    ComposerTesting testing_;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(VantrelComposerQuickTest, Setup)
+#include "ComposerQuickTest.moc"
