@@ -1,6 +1,7 @@
 #include "Vantrel/UI/MessageInput/ComposerLogic.h"
 
 #include "Analytics/Analytics.h"
+#include "TVKMarkdown/TextDirection.h"
 
 #include <QAccessible>
 
@@ -156,6 +157,10 @@ void ComposerLogic::confirmCancelConversion() {
 
 void ComposerLogic::openFullScreen() {
     emit fullScreenRequested();
+}
+
+bool ComposerLogic::startsRightToLeft() const {
+    return TVKMarkdown::isRightToLeft(text_);
 }
 
 int ComposerLogic::lineCount(double height, double safeAreaInsets, double textInsets, double lineHeight) {

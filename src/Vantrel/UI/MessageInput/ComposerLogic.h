@@ -39,6 +39,7 @@ class ComposerLogic : public QObject {
     Q_PROPERTY(bool hasTrailingItem READ hasTrailingItem WRITE setHasTrailingItem NOTIFY changed)
     Q_PROPERTY(bool rightToLeftKeyboard READ rightToLeftKeyboard NOTIFY changed)
 
+    Q_PROPERTY(bool hasText READ hasText NOTIFY changed)
     Q_PROPERTY(bool sendEnabled READ sendEnabled NOTIFY changed)
     Q_PROPERTY(bool voiceButtonShown READ voiceButtonShown NOTIFY changed)
     Q_PROPERTY(bool fullScreenButtonShown READ fullScreenButtonShown NOTIFY changed)
@@ -92,6 +93,8 @@ public:
     void setHasTrailingItem(bool has);
     bool rightToLeftKeyboard() const { return rightToLeftKeyboard_; }
 
+    // Something to send (not only white space).
+    bool hasText() const { return ComposerRules::hasText(text_); }
     bool sendEnabled() const;
     bool voiceButtonShown() const;
     bool fullScreenButtonShown() const;
@@ -123,6 +126,9 @@ public:
     // "Yes" in the alert that asks whether to give up a conversion under way.
     Q_INVOKABLE void confirmCancelConversion();
     Q_INVOKABLE void openFullScreen();
+    // Whether the text's first strong character writes right to left: the full-screen editor opens
+    // in that direction.
+    Q_INVOKABLE bool startsRightToLeft() const;
     Q_INVOKABLE static int lineCount(double height, double safeAreaInsets, double textInsets,
                                      double lineHeight);
 

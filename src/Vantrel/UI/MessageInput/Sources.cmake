@@ -5,4 +5,4 @@ list(APPEND vantrel_sources UI/MessageInput/ComposerRules.cpp UI/MessageInput/Co
                             UI/MessageInput/VoiceButton.cpp UI/MessageInput/VoiceButton.h
                             UI/MessageInput/NewChatSlide.cpp UI/MessageInput/NewChatSlide.h
                             UI/MessageInput/SuggestionStrip.cpp UI/MessageInput/SuggestionStrip.h)
-list(APPEND vantrel_qml UI/MessageInput/Composer.qml)
+list(APPEND vantrel_qml UI/MessageInput/Composer.qml UI/MessageInput/FullScreenComposer.qml)
