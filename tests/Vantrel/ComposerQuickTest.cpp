@@ -3,6 +3,7 @@
 // keyboard whose direction the tests set.
 #include "Platform/Reactive/Published.h"
 #include "Vantrel/UI/MessageInput/ComposerLogic.h"
+#include "Vantrel/UI/MessageInput/NewChatSlideModel.h"
 
 #include <QQmlEngine>
 #include <QQuickStyle>
@@ -33,6 +34,7 @@ public:
 class ComposerTesting : public QObject {
     Q_OBJECT
     Q_PROPERTY(QStringList tracked READ tracked NOTIFY trackedChanged)
+    Q_PROPERTY(int performed READ performed NOTIFY trackedChanged)
 
 public:
     // A fresh model; the test's engine does not own it, this object does.
@@ -49,22 +51,46 @@ public:
         QQmlEngine::setObjectOwnership(logic, QQmlEngine::CppOwnership);
         return logic;
     }
+    // A slide whose preference is counted in performed.
+    Q_INVOKABLE Vantrel::NewChatSlideModel *makeSlide() {
+        auto *slide = new Vantrel::NewChatSlideModel({std::make_shared<SilentHaptics>(),
+                                                      tracker(),
+                                                      {},
+                                                      [this] {
+                                                          ++performed_;
+                                                          emit trackedChanged();
+                                                      }},
+                                                     this);
+        QQmlEngine::setObjectOwnership(slide, QQmlEngine::CppOwnership);
+        return slide;
+    }
     Q_INVOKABLE void setKeyboardRightToLeft(bool rightToLeft) {
         keyboard_.set({rightToLeft ? Vantrel::LanguageDirection::rightToLeft
                                    : Vantrel::LanguageDirection::leftToRight});
     }
     Q_INVOKABLE void clearTracked() {
         tracked_.clear();
+        performed_ = 0;
         emit trackedChanged();
     }
     QStringList tracked() const { return tracked_; }
+    int performed() const { return performed_; }
 
 signals:
     void trackedChanged();
 
 private:
+    Vantrel::NewChatSlide::Tracker tracker() {
+        return [this](const Analytics::AnalyticsEvent &event,
+                      const std::optional<Analytics::AnalyticsProperties> &) {
+            tracked_ << event.name();
+            emit trackedChanged();
+        };
+    }
+
     Platform::Published<Vantrel::KeyboardState> keyboard_;
     QStringList tracked_;
+    int performed_ = 0;
 };
 
 class Setup : public QObject {

@@ -4,5 +4,7 @@ list(APPEND vantrel_sources UI/MessageInput/ComposerRules.cpp UI/MessageInput/Co
                             UI/MessageInput/ComposerLogic.cpp UI/MessageInput/ComposerLogic.h
                             UI/MessageInput/VoiceButton.cpp UI/MessageInput/VoiceButton.h
                             UI/MessageInput/NewChatSlide.cpp UI/MessageInput/NewChatSlide.h
+                            UI/MessageInput/NewChatSlideModel.cpp UI/MessageInput/NewChatSlideModel.h
                             UI/MessageInput/SuggestionStrip.cpp UI/MessageInput/SuggestionStrip.h)
-list(APPEND vantrel_qml UI/MessageInput/Composer.qml UI/MessageInput/FullScreenComposer.qml)
+list(APPEND vantrel_qml UI/MessageInput/Composer.qml UI/MessageInput/FullScreenComposer.qml
+                        UI/MessageInput/SingleThreadComposer.qml)
