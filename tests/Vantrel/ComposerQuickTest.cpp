@@ -4,6 +4,7 @@
 #include "Platform/Reactive/Published.h"
 #include "Vantrel/UI/MessageInput/ComposerLogic.h"
 #include "Vantrel/UI/MessageInput/NewChatSlideModel.h"
+#include "Vantrel/UI/MessageInput/SuggestionStripModel.h"
 
 #include <QQmlEngine>
 #include <QQuickStyle>
@@ -63,6 +64,11 @@ public:
                                                      this);
         QQmlEngine::setObjectOwnership(slide, QQmlEngine::CppOwnership);
         return slide;
+    }
+    Q_INVOKABLE Vantrel::SuggestionStripModel *makeStrip() {
+        auto *strip = new Vantrel::SuggestionStripModel(tracker(), this);
+        QQmlEngine::setObjectOwnership(strip, QQmlEngine::CppOwnership);
+        return strip;
     }
     Q_INVOKABLE void setKeyboardRightToLeft(bool rightToLeft) {
         keyboard_.set({rightToLeft ? Vantrel::LanguageDirection::rightToLeft

@@ -26,6 +26,10 @@ double buttonWidth(double fittedWidth) {
     return std::max(fittedWidth, minWidth);
 }
 
+std::chrono::milliseconds entranceDelay(int view) {
+    return std::chrono::milliseconds(100 * view);
+}
+
 QList<EntranceStep> entranceSchedule(int suggestionCount, bool hapticsAllowed) {
     using std::chrono::milliseconds;
     QList<EntranceStep> steps;

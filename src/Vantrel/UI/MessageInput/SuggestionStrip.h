@@ -38,6 +38,9 @@ double offeredWidth(double stripWidth);
 // The width it keeps after sizing itself: at least 80.
 double buttonWidth(double fittedWidth);
 
+// When view k starts to come in: 0.1 s after the one before it.
+std::chrono::milliseconds entranceDelay(int view);
+
 // One view's entrance: the close button is view 0, suggestion j is view j + 1.
 struct EntranceStep {
     std::chrono::milliseconds delay;

@@ -1,0 +1,109 @@
+import QtQuick
+import QtQuick.Controls
+import Styleguide
+import Vantrel
+
+// The follow-up prompts above the composer: a close button and one rounded button per suggestion in
+// a row that scrolls sideways without indicators. The views come in one after the other from 20 to
+// the right; the close button fades and drops the row for 0.35 s before the list goes.
+Item {
+    id: root
+
+    required property SuggestionStripModel model
+
+    visible: model.texts.length > 0
+    implicitHeight: 44
+
+    Flickable {
+        id: row
+        anchors.fill: parent
+        contentWidth: content.width + 16
+        flickableDirection: Flickable.HorizontalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        transform: Translate { id: drop; y: 0 }
+
+        Row {
+            id: content
+            x: 6
+            height: parent.height
+            spacing: 7
+
+            AbstractButton {
+                id: closeButton
+                objectName: "hideSuggestions"
+                width: 30
+                height: parent.height
+                Accessible.name: qsTr("Hide Suggestions")
+                contentItem: Item {
+                    SymbolIcon {
+                        anchors.centerIn: parent
+                        name: "xmark.circle.fill"
+                        size: 20
+                        color: Scheme.colors.secondaryLabel
+                    }
+                }
+                onClicked: {
+                    root.model.close()
+                    closing.start()
+                }
+            }
+
+            Repeater {
+                model: root.model.texts
+                delegate: AbstractButton {
+                    id: suggestion
+                    required property int index
+                    required property string modelData
+                    objectName: "suggestion" + index
+                    anchors.bottom: parent ? parent.bottom : undefined
+                    height: content.height
+                    width: root.model.buttonWidth(Math.min(label.implicitWidth + 20,
+                                                           root.model.offeredWidth(root.width)))
+                    opacity: 0
+                    contentItem: Text {
+                        id: label
+                        text: suggestion.modelData
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        font.pixelSize: Typography.footnote
+                        color: Scheme.colors.appForeground
+                        opacity: 0.7
+                    }
+                    background: Rectangle {
+                        radius: 13
+                        color: Scheme.colors.backgroundInputDeselected
+                    }
+                    onClicked: root.model.tap(index)
+                    // Each comes in 0.1 s after the one before it, the close button first.
+                    transform: Translate { id: shift; x: 20 }
+                    SequentialAnimation {
+                        running: true
+                        PauseAnimation { duration: root.model.entranceDelay(suggestion.index + 1) }
+                        ParallelAnimation {
+                            NumberAnimation { target: suggestion; property: "opacity"; to: 1; duration: 1000; easing.type: Easing.OutCubic }
+                            NumberAnimation { target: shift; property: "x"; to: 0; duration: 1000; easing.type: Easing.OutCubic }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    SequentialAnimation {
+        id: closing
+        ParallelAnimation {
+            NumberAnimation { target: row; property: "opacity"; to: 0; duration: root.model.closeMs; easing.type: Easing.OutCubic }
+            NumberAnimation { target: drop; property: "y"; to: 8; duration: root.model.closeMs; easing.type: Easing.OutCubic }
+        }
+        ScriptAction {
+            script: {
+                drop.y = 0
+                row.opacity = 1
+                root.model.closeFinished()
+            }
+        }
+    }
+}
