@@ -14,24 +14,6 @@
 Q_IMPORT_QML_PLUGIN(VantrelPlugin)
 Q_IMPORT_QML_PLUGIN(StyleguidePlugin)
 
-namespace {
-
-class SilentHaptics final : public Platform::Haptics::HapticEngineType {
-public:
-    bool deviceSupportsHaptics() override { return false; }
-    bool canPlayHaptics() override { return false; }
-    void prepareSoftImpact() override {}
-    void prepareMediumImpact() override {}
-    void prepareNotification() override {}
-    void softImpactOccurred() override {}
-    void mediumImpactOccurred() override {}
-    void notificationOccurred(Platform::Haptics::NotificationType) override {}
-    void playTransient(float) override {}
-    void playTypingTransient(float) override {}
-};
-
-} // namespace
-
 class ComposerTesting : public QObject {
     Q_OBJECT
     Q_PROPERTY(QStringList tracked READ tracked NOTIFY trackedChanged)
@@ -41,7 +23,7 @@ public:
     // A fresh model; the test's engine does not own it, this object does.
     Q_INVOKABLE Vantrel::ComposerLogic *make() {
         auto *logic =
-            new Vantrel::ComposerLogic({std::make_shared<SilentHaptics>(),
+            new Vantrel::ComposerLogic({std::make_shared<Platform::Haptics::SilentHapticEngine>(),
                                         [this](const Analytics::AnalyticsEvent &event,
                                                const std::optional<Analytics::AnalyticsProperties> &) {
                                             tracked_ << event.name();
@@ -54,14 +36,15 @@ public:
     }
     // A slide whose preference is counted in performed.
     Q_INVOKABLE Vantrel::NewChatSlideModel *makeSlide() {
-        auto *slide = new Vantrel::NewChatSlideModel({std::make_shared<SilentHaptics>(),
-                                                      tracker(),
-                                                      {},
-                                                      [this] {
-                                                          ++performed_;
-                                                          emit trackedChanged();
-                                                      }},
-                                                     this);
+        auto *slide =
+            new Vantrel::NewChatSlideModel({std::make_shared<Platform::Haptics::SilentHapticEngine>(),
+                                            tracker(),
+                                            {},
+                                            [this] {
+                                                ++performed_;
+                                                emit trackedChanged();
+                                            }},
+                                           this);
         QQmlEngine::setObjectOwnership(slide, QQmlEngine::CppOwnership);
         return slide;
     }

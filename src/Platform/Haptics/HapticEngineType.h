@@ -28,7 +28,7 @@ public:
     virtual void mediumImpactOccurred() = 0;
     virtual void notificationOccurred(NotificationType type) = 0;
     // The firm click of a control passing a detent, at the generator's own intensity. Engines that
-    // never play (the silent ones of tools and benchmarks) keep these empty defaults.
+    // never play keep these empty defaults.
     virtual void prepareRigidImpact() {}
     virtual void rigidImpactOccurred() {}
     // One transient of intensity 0.9 x intensity and sharpness 0.
@@ -36,6 +36,22 @@ public:
     // One transient of intensity 0.9 x intensity and a sharpness of 0.1 x intensity plus a random
     // 0.2 to 0.4, so that a run of them sounds like keys.
     virtual void playTypingTransient(float intensity) = 0;
+};
+
+// An engine that never plays, for the programs around the app that show its views without haptics
+// (the scene tool, view tests).
+class SilentHapticEngine final : public HapticEngineType {
+public:
+    bool deviceSupportsHaptics() override { return false; }
+    bool canPlayHaptics() override { return false; }
+    void prepareSoftImpact() override {}
+    void prepareMediumImpact() override {}
+    void prepareNotification() override {}
+    void softImpactOccurred() override {}
+    void mediumImpactOccurred() override {}
+    void notificationOccurred(NotificationType) override {}
+    void playTransient(float) override {}
+    void playTypingTransient(float) override {}
 };
 
 // The container's registration of the app's haptic engine (a singleton).
