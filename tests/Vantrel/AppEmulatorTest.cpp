@@ -38,6 +38,10 @@ using Vantrel::RootViewModel;
 
 namespace {
 
+// How long a screen may take to follow the services. Generous: the sanitizer build on a busy CI
+// machine is many times slower than a developer's build, and a wait that succeeds returns at once.
+constexpr int screenWaitMs = 15000;
+
 // The app as the executable makes it, on the emulator, with an in-memory keychain, the headless
 // login presenter and device sources the test controls.
 struct App {
@@ -294,7 +298,7 @@ private slots:
         app.settings()->setFirstLaunch(false);
         Styleguide::Appearance *appearance = Styleguide::Appearance::shared();
         app.show();
-        QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), screenWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!appearance->forcedDark(), 2000);
         const bool systemDark = appearance->systemDark();
         const QList<std::pair<Settings::ColorSchemeSetting, bool>> choices{
@@ -313,7 +317,7 @@ private slots:
         app.storeCredentials();
         QVERIFY(app.settings()->firstLaunch());
         app.show();
-        QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), screenWaitMs);
         QVERIFY(!app.hasCredentials());
         QVERIFY(!app.settings()->firstLaunch());
         // A new installation has nothing to migrate; the stamp is stored all the same.
@@ -335,7 +339,7 @@ private slots:
         slow.delayMs = 1500;
         app.server.setFault(QStringLiteral("token"), slow);
         app.show();
-        QTRY_VERIFY_WITH_TIMEOUT(app.shows("healthCheck"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.shows("healthCheck"), screenWaitMs);
         QCOMPARE(app.texts("healthCheck"), QStringList{"Checking system health..."});
         if (!qEnvironmentVariableIsEmpty("VANTREL_SCENE_DIR"))
             QVERIFY(app.window->grabWindow().save(
@@ -351,7 +355,7 @@ private slots:
                                   {"message", "Vantrel is down for maintenance. Back in a few minutes."}};
         });
         app.show();
-        QTRY_VERIFY_WITH_TIMEOUT(app.shows("failwhale"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.shows("failwhale"), screenWaitMs);
         QCOMPARE(app.texts("failwhale"),
                  QStringList({"Vantrel is down for maintenance. Back in a few minutes.", "You",
                               Vantrel::BlockingScreens::poemPrompt(), "Vantrel",
@@ -360,21 +364,21 @@ private slots:
         app.server.updateKnobs([](Emulator::Knobs &knobs) { knobs.serverStatus = {{"status", "normal"}}; });
         // The outage screen's retry.
         QMetaObject::invokeMethod(app.screen("failwhale")->property("item").value<QObject *>(), "retry");
-        QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), screenWaitMs);
     }
 
     void signInAndOut() {
         App app;
         app.settings()->setFirstLaunch(false);
         app.show();
-        QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), screenWaitMs);
         // Through the login screen's "Log in" button, as a user signs in.
         QQuickItem *logIn = App::find(app.screen("loggedOut"), QStringLiteral("logIn"));
         QVERIFY(logIn);
         QVERIFY(QMetaObject::invokeMethod(logIn, "clicked"));
         QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedIn"), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(app.texts("loggedIn"),
-                                  QStringList({"loggedIn", "ada@example.com", "Sign out"}), 5000);
+                                  QStringList({"loggedIn", "ada@example.com", "Sign out"}), screenWaitMs);
         QVERIFY(app.hasCredentials());
         app.picture("logged-in");
 
@@ -388,8 +392,8 @@ private slots:
         QCOMPARE(jsonFiles(cache).size(), 1);
 
         app.root().pageHostViewModel()->signOut();
-        QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(jsonFiles(cache).isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), screenWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(jsonFiles(cache).isEmpty(), screenWaitMs);
         QVERIFY(!app.hasCredentials());
     }
 
@@ -400,7 +404,7 @@ private slots:
         app.server.updateKnobs(
             [](Emulator::Knobs &knobs) { knobs.identity.authorizeError = "access_denied"; });
         app.show();
-        QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), screenWaitMs);
         app.root().loginViewModel()->login(Vantrel::LoginViewModel::All);
         Vantrel::LoginViewModel *login = app.root().loginViewModel();
         QTRY_VERIFY_WITH_TIMEOUT(login->showError(), 10000);
@@ -420,7 +424,7 @@ private slots:
         app.settings()->setFirstLaunch(false);
         app.server.updateKnobs([](Emulator::Knobs &knobs) { knobs.identity.includeUserIdClaim = false; });
         app.show();
-        QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), screenWaitMs);
         app.root().loginViewModel()->login(Vantrel::LoginViewModel::All);
         QTRY_VERIFY_WITH_TIMEOUT(app.shows("onboarding"), 10000);
         app.picture("onboarding");
@@ -460,14 +464,14 @@ private slots:
             app.server.setFault(QStringLiteral("serverStatus"), blocked);
         }
         app.show();
-        QTRY_VERIFY_WITH_TIMEOUT(app.shows(state), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.shows(state), screenWaitMs);
         QCOMPARE(app.texts(state), texts);
         app.picture(state);
         // The sunset is checked once per run; the country follows the next outage check.
         if (state == "unsupportedCountry") {
             app.server.clearFaults();
             app.container().resolve(Vantrel::failwhaleStateObserverKey)->check();
-            QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), screenWaitMs);
         }
     }
 };
