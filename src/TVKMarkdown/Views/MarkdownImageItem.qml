@@ -64,6 +64,8 @@ Item {
                 padding: 12
                 text: "Retry"
                 font.pixelSize: 13
+                // A flat button draws its text in windowText, and in buttonText while pressed.
+                palette.windowText: "#007AFF"
                 palette.buttonText: "#007AFF"
                 onClicked: image.retry()
             }
