@@ -12,6 +12,7 @@
 #include "Vantrel/LoginPresenters.h"
 
 #include <QCommandLineParser>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -172,5 +173,12 @@ int main(int argc, char **argv) {
     const int status = app.exec();
     running.engine.reset();
     running.shell.reset();
+    // Stopping the services' tasks ends their waits (timers, aborted requests) on a later turn of the
+    // event loop, never inside the stop; the loop has ended, so give those turns here, or the stopped
+    // tasks never finish.
+    for (int round = 0; round < 20; ++round) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     return status;
 }
