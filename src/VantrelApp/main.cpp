@@ -5,6 +5,7 @@
 #include "Auth/SharedDeviceConfig.h"
 #include "Logging/Log.h"
 #include "Logging/LoggingSystem.h"
+#include "Platform/Async/PendingWork.h"
 #include "Platform/Async/Spawn.h"
 #include "Platform/Launch/OpenUrlHandler.h"
 #include "Platform/Memory/AllocatorSetup.h"
@@ -12,7 +13,6 @@
 #include "Vantrel/LoginPresenters.h"
 
 #include <QCommandLineParser>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -173,12 +173,8 @@ int main(int argc, char **argv) {
     const int status = app.exec();
     running.engine.reset();
     running.shell.reset();
-    // Stopping the services' tasks ends their waits (timers, aborted requests) on a later turn of the
-    // event loop, never inside the stop; the loop has ended, so give those turns here, or the stopped
-    // tasks never finish.
-    for (int round = 0; round < 20; ++round) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    // The services' stopped tasks, and work they left on the worker pools, end on turns the ended
+    // loop no longer gives.
+    Platform::finishPendingWork();
     return status;
 }

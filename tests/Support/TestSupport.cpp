@@ -2,18 +2,15 @@
 #include "TestMain.h"
 
 #include "Logging/Log.h"
-#include "Platform/Async/Worker.h"
+#include "Platform/Async/PendingWork.h"
 #include "Platform/Memory/AllocatorSetup.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
-#include <QThreadPool>
 
 #include <cstdio>
 #include <cstdlib>
@@ -58,27 +55,7 @@ void prepareApplication() {
 }
 
 void drainEvents() {
-    const auto drainPosted = [] {
-        for (int round = 0; round < 20; ++round) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    };
-    drainPosted();
-    // Work on Qt's global pool (decoding through onWorker) and on serial executors (a stream's
-    // decoding, file writes) resumes its coroutine with a posted call, which may hand out more work.
-    // Bounded, so that a job that never ends cannot hang the run.
-    QThreadPool *pool = QThreadPool::globalInstance();
-    const QDeadlineTimer deadline(std::chrono::seconds(10));
-    while ((pool->activeThreadCount() > 0 || Platform::SerialExecutor::workInFlight() > 0) &&
-           !deadline.hasExpired()) {
-        // The global pool can be waited for; a serial executor's work is only counted.
-        if (pool->activeThreadCount() > 0)
-            pool->waitForDone(int(deadline.remainingTime()));
-        else
-            QThread::msleep(1);
-        drainPosted();
-    }
+    Platform::finishPendingWork();
 }
 
 void runDeathScenarioIfRequested() {
