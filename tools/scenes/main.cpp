@@ -7,6 +7,7 @@
 #include "SceneFixtures.h"
 
 #include "Logging/Log.h"
+#include "Platform/Async/PendingWork.h"
 #include "Styleguide/Appearance.h"
 #include "Styleguide/Fonts.h"
 
@@ -149,9 +150,8 @@ int main(int argc, char **argv) {
     SceneRenderer renderer(outDir, std::move(jobs));
     QTimer::singleShot(0, &renderer, [&renderer] { renderer.next(); });
     const int status = app.exec();
-    // What the last scene left waiting ends in calls already queued; run them, as the test programs
-    // do, so that the leak check reports only work that would never end.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // What the last scene left waiting ends on turns the ended loop no longer gives; give them, as the
+    // test programs do, so that the leak check reports only work that would never end.
+    Platform::finishPendingWork();
     return status;
 }

@@ -1,0 +1,1 @@
+# The messages of one conversation: the view model, the list items and model, the message actions.

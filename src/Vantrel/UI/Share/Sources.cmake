@@ -1,0 +1,1 @@
+# Select text and share a reply as an image.
