@@ -116,6 +116,20 @@ QString StyledText::plainText() const {
     return text;
 }
 
+QString StyledText::readableText() const {
+    QString text;
+    text.reserve(length());
+    forEachRun([&text](QStringView run, const SharedAttributes &attributes) {
+        if (attributes && attributes->inlineImage) {
+            for (qsizetype i = 0; i < run.size(); ++i)
+                text += attributes->inlineImage->accessibilityLabel;
+        } else {
+            text += run;
+        }
+    });
+    return text;
+}
+
 StyledText::SharedChunk StyledText::Chunk::leaf(QString text, QList<Span> spans) {
     auto chunk = std::make_shared<Chunk>();
     chunk->length = text.size();

@@ -78,6 +78,30 @@ struct ParagraphStyle {
 
 enum class UnderlineStyle { Single, Thick, Double };
 
+// An image shown inline, in place of each character of the run that carries it (such a run is
+// normally one U+FFFC, the object replacement character). A custom link parser makes one, for example
+// a circled citation number that stands for its link's text; the compiler keeps it as it keeps the
+// parser's other attributes.
+//
+// How the views show it (a text item's TextEdit, Qt 6.4):
+// - Size: as tall as the cap height of the run's font and a third more (17 px in a 17 px font),
+//   centred on the middle of the lower-case letters; the width follows the image's aspect.
+// - Source: "image://<provider>/<id>" asks the image provider registered under <provider> on the QML
+//   engine of the TextEdit (the app's engine) for <id>, with no requested size: answer at least the
+//   drawn height times the screen's pixel ratio, the image is scaled down.
+// - The provider must answer synchronously (a QQuickImageProvider of type Image or Pixmap without
+//   ForceAsynchronousImageLoading). Qt 6.4's TextEdit lays an asynchronously answered image out but
+//   never draws it.
+// - Only image: sources are drawn. Any other scheme (file:, qrc:, http:, data:) is left undrawn, so
+//   nothing a reply names reaches the disk or the network this way.
+// - The label is what accessibility reads in place of the image. A link on the same run makes the
+//   image a link like linked text: a tap goes through the link policy.
+struct InlineImage {
+    QUrl source;
+    QString accessibilityLabel;
+    bool operator==(const InlineImage &) const = default;
+};
+
 struct TextAttributes {
     std::optional<FontSpec> font;
     std::optional<ParagraphStyle> paragraphStyle;
@@ -89,6 +113,7 @@ struct TextAttributes {
     std::optional<QUrl> link;
     // Depth of the list marker or quote tab that carries it; travels with the text to its readers.
     std::optional<int> listDepth;
+    std::optional<InlineImage> inlineImage;
 
     bool operator==(const TextAttributes &) const = default;
 };
@@ -111,6 +136,8 @@ public:
     bool isEmpty() const { return chunks_.isEmpty() && open_.text.isEmpty(); }
     qsizetype length() const;
     QString plainText() const;
+    // The characters as accessibility reads them: each inline image's characters as its label.
+    QString readableText() const;
 
     void append(const StyledText &other);
     void append(QStringView text, const SharedAttributes &attributes);

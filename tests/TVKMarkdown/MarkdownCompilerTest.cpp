@@ -461,6 +461,26 @@ private slots:
         QCOMPARE(attributesAt(plain, 0).foregroundColor, systemBlue());
     }
 
+    // A parser may stand an inline image in for the link's text: the compiler keeps it with the
+    // parser's link, between the text around the link.
+    void customLinkParserInlineImage() {
+        CustomLinkParser circled = [](const MarkdownLink &link, const StyledText &, const MarkdownOptions &) {
+            TextAttributes a;
+            a.inlineImage = InlineImage{QUrl(QStringLiteral("image://citations/3")), QStringLiteral("3")};
+            a.link = QUrl(*link.destination);
+            return std::optional(StyledText(u"\uFFFC", a));
+        };
+        const StyledText text =
+            onlyText(compile(QStringLiteral("See [source](https://x.test/a) here."), {}, {circled}));
+        QCOMPARE(text.plainText(), QStringLiteral("See \uFFFC here."));
+        const TextAttributes a = attributesAt(text, 4);
+        QVERIFY(a.inlineImage ==
+                (InlineImage{QUrl(QStringLiteral("image://citations/3")), QStringLiteral("3")}));
+        QCOMPARE(a.link, QUrl(QStringLiteral("https://x.test/a")));
+        QVERIFY(!attributesAt(text, 5).inlineImage);
+        QCOMPARE(text.readableText(), QStringLiteral("See 3 here."));
+    }
+
     // A link offers each of its children to the parsers by itself: a span among them whole, with
     // the spans inside it; an image child not at all. Spans around the link style what the parser
     // returns.

@@ -3,8 +3,10 @@
 #include "TVKMarkdown/MarkdownCompiler.h"
 #include "TVKMarkdown/Views/StyledTextDocument.h"
 
+#include <QFontMetricsF>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 using namespace TVKMarkdown;
@@ -138,6 +140,52 @@ private slots:
         QVERIFY(item.blockFormat().leftMargin() > 0);
         QCOMPARE(item.blockFormat().textIndent(), -item.blockFormat().leftMargin());
         QVERIFY(!item.blockFormat().tabPositions().isEmpty());
+    }
+
+    // An inline image with an image: source is written as one image per character, named by the
+    // source, as tall as the font's cap height and a third more, keeping the run's link. Other
+    // schemes are never handed to the document's image loading: their characters stay text.
+    void inlineImages_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("image provider") << "image://citations/3" << true;
+        QTest::newRow("file") << "file:///etc/hosts" << false;
+        QTest::newRow("qrc") << "qrc:/images/logo.png" << false;
+        QTest::newRow("https") << "https://example.test/a.png" << false;
+        QTest::newRow("data") << "data:image/png;base64,iVBORw0KGgo=" << false;
+    }
+    void inlineImages() {
+        QFETCH(QString, source);
+        QFETCH(bool, drawn);
+        TextAttributes cited;
+        cited.font = FontSpec::preferred(TextStyle::Body);
+        cited.inlineImage = InlineImage{QUrl(source), QStringLiteral("3")};
+        cited.link = QUrl(QStringLiteral("https://example.test/source"));
+        StyledText text = plain(QStringLiteral("See "));
+        text.append(u"\uFFFC\uFFFC", std::make_shared<const TextAttributes>(cited));
+        const StyledText grown = joined(text, plain(QStringLiteral(" and more.")));
+
+        QTextDocument document;
+        writeStyledText(document, {}, text, kLook);
+        writeStyledText(document, text, grown, kLook);
+        QCOMPARE(document.characterCount(), grown.length() + 1);
+        QTextDocument fresh;
+        writeStyledText(fresh, {}, grown, kLook);
+        QCOMPARE(dump(document), dump(fresh));
+
+        for (int at : {4, 5}) {
+            QTextCursor cursor(&document);
+            cursor.setPosition(at + 1);
+            const QTextCharFormat format = cursor.charFormat();
+            QCOMPARE(format.isImageFormat(), drawn);
+            QCOMPARE(format.anchorHref(), QStringLiteral("https://example.test/source"));
+            if (drawn) {
+                QCOMPARE(format.toImageFormat().name(), source);
+                const qreal capHeight = QFontMetricsF(cited.font->toFont()).capHeight();
+                QCOMPARE(format.toImageFormat().height(), qreal(qRound(capHeight * 4 / 3)));
+            }
+        }
+        QCOMPARE(grown.readableText(), QStringLiteral("See 33 and more."));
     }
 };
 

@@ -65,7 +65,7 @@ void MarkdownTextFeeder::write() {
     lastUpdate_ = writeStyledText(document, shown_, next, look);
     writtenCharacters_ += lastUpdate_.inserted;
     shown_ = next;
-    accessibleText_ = next.plainText();
+    accessibleText_ = next.readableText();
     ++writes_;
     emit written();
 }

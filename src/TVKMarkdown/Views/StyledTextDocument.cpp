@@ -1,5 +1,6 @@
 #include "TVKMarkdown/Views/StyledTextDocument.h"
 
+#include <QFontMetricsF>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -66,6 +67,30 @@ QTextBlockFormat blockFormat(const TextAttributes *a) {
         format.setTextIndent(-style.headIndent);
     }
     return format;
+}
+
+// An inline image's format: the text's format (its link among it) with the image, as tall as the
+// font's cap height and a third more, centred on the middle of the lower-case letters.
+QTextImageFormat imageFormat(const InlineImage &image, const QTextCharFormat &text, const QFont &base) {
+    QTextImageFormat format;
+    format.merge(text);
+    format.setName(image.source.toString(QUrl::FullyEncoded));
+    format.setHeight(qRound(QFontMetricsF(text.font().resolve(base)).capHeight() * 4 / 3));
+    format.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+    return format;
+}
+
+// Writes characters of one run and one paragraph: each as an image for an inline image the views
+// may draw, else as text.
+void insertCharacters(QTextCursor &cursor, QStringView text, const TextAttributes &a,
+                      const QTextCharFormat &format) {
+    if (!a.inlineImage || a.inlineImage->source.scheme() != QLatin1String("image")) {
+        cursor.insertText(text.toString(), format);
+        return;
+    }
+    const QTextImageFormat image = imageFormat(*a.inlineImage, format, cursor.document()->defaultFont());
+    for (qsizetype i = 0; i < text.size(); ++i)
+        cursor.insertImage(image);
 }
 
 // The attributes at a position of a text (the last run's past its end); none for an empty text.
@@ -136,7 +161,7 @@ DocumentUpdate writeStyledText(QTextDocument &document, const StyledText &shown,
         at = end;
         while (!rest.isEmpty()) {
             const qsizetype lineEnd = rest.indexOf(QLatin1Char('\n'));
-            cursor.insertText((lineEnd < 0 ? rest : rest.left(lineEnd)).toString(), format);
+            insertCharacters(cursor, lineEnd < 0 ? rest : rest.left(lineEnd), *run.attributes, format);
             if (lineEnd < 0)
                 break;
             // The next paragraph's style is that of its first character.
