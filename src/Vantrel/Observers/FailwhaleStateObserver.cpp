@@ -1,6 +1,7 @@
 #include "Vantrel/Observers/FailwhaleStateObserver.h"
 
 #include "Platform/Async/MainThread.h"
+#include "Vantrel/Observers/Polling.h"
 #include "Vantrel/Observers/StatusCheck.h"
 
 #include <QPointer>
@@ -66,17 +67,8 @@ QCoro::Task<void> FailwhaleStateObserver::runCheck(quint64 number, std::stop_tok
 // The next request goes out one interval after the previous check has ended, so a slow answer
 // delays the poll instead of overlapping it, and a retry in between leaves its timing alone.
 QCoro::Task<void> FailwhaleStateObserver::poll(std::stop_token stop) {
-    QPointer<FailwhaleStateObserver> self(this);
-    const auto clock = clock_;
-    const auto interval = options_.interval;
-    for (;;) {
-        co_await clock->sleep(interval, stop);
-        if (!self)
-            co_return;
-        co_await runCheck(++issued_, stop);
-        if (!self)
-            co_return;
-    }
+    return detail::repeatEvery(this, clock_, options_.interval, stop,
+                               [this, stop] { return runCheck(++issued_, stop); });
 }
 
 void FailwhaleStateObserver::apply(quint64 number, std::optional<API::ServerStatusResponse> answer) {

@@ -1,6 +1,6 @@
 #include "Vantrel/Observers/PowerStateObserver.h"
 
-#include <QPointer>
+#include "Vantrel/Observers/Polling.h"
 
 namespace Vantrel {
 
@@ -33,15 +33,11 @@ void PowerStateObserver::evaluate() {
 }
 
 QCoro::Task<void> PowerStateObserver::tick(std::stop_token stop) {
-    QPointer<PowerStateObserver> self(this);
-    const auto clock = clock_;
-    const auto interval = options_.interval;
-    for (;;) {
-        co_await clock->sleep(interval, stop);
-        if (!self)
-            co_return;
-        evaluate();
-    }
+    return detail::repeatEvery(this, clock_, options_.interval, std::move(stop),
+                               [this]() -> QCoro::Task<void> {
+                                   evaluate();
+                                   co_return;
+                               });
 }
 
 } // namespace Vantrel
