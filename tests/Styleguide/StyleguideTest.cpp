@@ -2,7 +2,6 @@
 // gradient as views draw it, named colours, the type scale times the user's text scale, the mapped
 // families, the appearance's scheme (choice, system, forced dark), the setting's icon, symbols and
 // vectors, the keyboard readers, and the segmented control's size following the preference.
-#include "Platform/Haptics/HapticEngineType.h"
 #include "Settings/UserDefaultsSettings.h"
 #include "Styleguide/Appearance.h"
 #include "Styleguide/BrandColors.h"
@@ -14,6 +13,7 @@
 #include "Styleguide/Symbols.h"
 #include "Styleguide/TypeScale.h"
 #include "Styleguide/Typography.h"
+#include "Support/RecordingHapticEngine.h"
 #include "Support/TestMain.h"
 #include "TVKMarkdown/MarkdownCompiler.h"
 
@@ -58,21 +58,6 @@ QPalette paletteWithWindow(const QColor &window) {
     palette.setColor(QPalette::Window, window);
     return palette;
 }
-
-class CountingHapticEngine final : public Platform::Haptics::HapticEngineType {
-public:
-    QStringList calls;
-    bool deviceSupportsHaptics() override { return true; }
-    bool canPlayHaptics() override { return true; }
-    void prepareSoftImpact() override { calls << "prepareSoft"; }
-    void prepareMediumImpact() override { calls << "prepareMedium"; }
-    void prepareNotification() override { calls << "prepareNotification"; }
-    void softImpactOccurred() override { calls << "soft"; }
-    void mediumImpactOccurred() override { calls << "medium"; }
-    void notificationOccurred(Platform::Haptics::NotificationType) override { calls << "notification"; }
-    void playTransient(float) override { calls << "transient"; }
-    void playTypingTransient(float) override { calls << "typingTransient"; }
-};
 
 } // namespace
 
@@ -513,7 +498,7 @@ private slots:
         Platform::SystemClock clock;
         const auto settings = std::make_shared<Settings::UserDefaultsSettings>(
             std::make_shared<Platform::KeyValueStore>(QStringLiteral("standard"), folder.path()), clock);
-        const auto haptics = std::make_shared<CountingHapticEngine>();
+        const auto haptics = std::make_shared<TestSupport::RecordingHapticEngine>();
         SegmentedControlSupport support(haptics, settings);
         QSignalSpy compactChanges(&support, &SegmentedControlSupport::compactChanged);
         QVERIFY(!support.compact());
@@ -525,7 +510,7 @@ private slots:
         QCOMPARE(compactChanges.count(), 2);
 
         support.playSelection();
-        QCOMPARE(haptics->calls, (QStringList{"medium", "prepareMedium"}));
+        QCOMPARE(haptics->calls, (QStringList{"medium", "prepare medium"}));
     }
 };
 

@@ -6,6 +6,8 @@
 #include "Platform/Session/BackgroundTaskSource.h"
 #include "Platform/Session/ScreenReader.h"
 #include "Platform/Session/ScreenSleepInhibitor.h"
+#include "Support/RecordingHapticEngine.h"
+#include "Support/RecordingLogger.h"
 #include "Support/TestMain.h"
 #include "Tarvik/Conversation.h"
 #include "Vantrel/ConversationObservers/AnnouncementConversationObserver.h"
@@ -54,27 +56,6 @@ public:
     int releases = 0;
 };
 
-class RecordingHapticEngine final : public Platform::Haptics::HapticEngineType {
-public:
-    bool gateOpen = true;
-    QStringList played;
-    int prepared = 0;
-
-    bool deviceSupportsHaptics() override { return true; }
-    bool canPlayHaptics() override { return gateOpen; }
-    void prepareSoftImpact() override {}
-    void prepareMediumImpact() override {}
-    void prepareNotification() override { ++prepared; }
-    void softImpactOccurred() override { played << QStringLiteral("soft"); }
-    void mediumImpactOccurred() override { played << QStringLiteral("medium"); }
-    void notificationOccurred(Platform::Haptics::NotificationType type) override {
-        played << (type == Platform::Haptics::NotificationType::success ? QStringLiteral("success")
-                                                                        : QStringLiteral("error"));
-    }
-    void playTransient(float) override { played << QStringLiteral("transient"); }
-    void playTypingTransient(float intensity) override { played << QString::number(intensity, 'f', 2); }
-};
-
 Message reply(const QString &text, bool complete = false, const QString &id = QStringLiteral("r1"),
               Message::Role role = Message::Role::assistant) {
     Message message(id, QStringLiteral("c1"), role, Message::Markdown{text}, Message::ModelType::qrm4);
@@ -94,6 +75,11 @@ void settle() {
 
 QCoro::Task<Tarvik::Conversation> countRefresh(int *count, Tarvik::Conversation conversation) {
     ++*count;
+    co_return conversation;
+}
+
+QCoro::Task<Tarvik::Conversation> failRefresh(Tarvik::Conversation conversation) {
+    throw std::runtime_error("The service did not answer.");
     co_return conversation;
 }
 
@@ -165,6 +151,26 @@ private slots:
         QCOMPARE(refreshes, 1);
     }
 
+    // A refresh that fails is logged and leaves the observer as it was.
+    void aFailedRefreshIsLogged() {
+        ScriptedConversation conversation;
+        auto tasks = std::make_shared<FakeBackgroundTasks>();
+        auto logger = std::make_shared<TestSupport::RecordingLogger>();
+        Vantrel::BackgroundTaskConversationObserver observer(conversation.observed(), tasks, failRefresh,
+                                                             Logging::Log(logger));
+        observer.start();
+        conversation.state.set(ConversationState::receivingResponse());
+        settle();
+        tasks->expireOldest();
+        settle();
+        tasks->enterForeground();
+        settle();
+        QCOMPARE(logger->lines(),
+                 (QStringList{"info: Background task will expire", "error: Unable to refresh conversation"}));
+        const QString error = logger->calls().back().error;
+        QVERIFY2(error.contains(QStringLiteral("The service did not answer.")), qPrintable(error));
+    }
+
     // The screen stays awake while any conversation streams, whatever the others do or whether one is
     // stopped mid-reply.
     void theScreenIsKeptAwakeExactlyWhileARepliesStream() {
@@ -221,17 +227,17 @@ private slots:
         QFETCH(bool, gateOpen);
         QFETCH(QStringList, played);
         ScriptedConversation conversation;
-        auto engine = std::make_shared<RecordingHapticEngine>();
+        auto engine = std::make_shared<TestSupport::RecordingHapticEngine>();
         engine->gateOpen = gateOpen;
         Vantrel::HapticConversationObserver observer(conversation.observed(), engine, [] { return false; });
-        QCOMPARE(engine->prepared, 1);
+        QCOMPARE(engine->calls, QStringList{"prepare notification"});
         observer.start();
         for (const auto &state : states) {
             conversation.state.set(state);
             settle();
         }
-        QCOMPARE(engine->played, played);
-        QCOMPARE(engine->prepared, 1 + int(played.size()));
+        QCOMPARE(engine->played(), played);
+        QCOMPARE(engine->calls.count(QStringLiteral("prepare notification")), 1 + int(played.size()));
     }
 
     void typingIntensity_data() {
@@ -289,7 +295,7 @@ private slots:
 
     void typingTapsFollowTheLastMessage() {
         ScriptedConversation conversation;
-        auto engine = std::make_shared<RecordingHapticEngine>();
+        auto engine = std::make_shared<TestSupport::RecordingHapticEngine>();
         bool typingOn = true;
         Vantrel::HapticConversationObserver observer(conversation.observed(), engine,
                                                      [&] { return typingOn; });
@@ -303,7 +309,7 @@ private slots:
         settle();
         conversation.messages.set(listOf(reply(QStringLiteral("Next"), false, QStringLiteral("r2"))));
         settle();
-        QCOMPARE(engine->played, (QStringList{"1.00", "0.50"}));
+        QCOMPARE(engine->played(), (QStringList{"1.00", "0.50"}));
         // A closed gate skips the step, so the next growth is measured from the last message seen.
         engine->gateOpen = false;
         conversation.messages.set(listOf(reply(QStringLiteral("Next one"), false, QStringLiteral("r2"))));
@@ -311,7 +317,7 @@ private slots:
         engine->gateOpen = true;
         conversation.messages.set(listOf(reply(QStringLiteral("Next one!"), false, QStringLiteral("r2"))));
         settle();
-        QCOMPARE(engine->played, (QStringList{"1.00", "0.50", "0.50"}));
+        QCOMPARE(engine->played(), (QStringList{"1.00", "0.50", "0.50"}));
         // With the switch off at start, no taps at all; notifications still play.
         typingOn = false;
         observer.start();
@@ -321,7 +327,7 @@ private slots:
         settle();
         conversation.state.set(ConversationState::ready());
         settle();
-        QCOMPARE(engine->played, (QStringList{"1.00", "0.50", "0.50", "success"}));
+        QCOMPARE(engine->played(), (QStringList{"1.00", "0.50", "0.50", "success"}));
     }
 
     void sentencesAreReadOnceTheLastAtCompletion() {
@@ -457,10 +463,26 @@ private slots:
         QCOMPARE(finished.first().first().toString(), QStringLiteral("Hello there."));
     }
 
+    // Qt passes an event on to the platform's bridge only from an object with an accessible
+    // interface: announcements come from a hidden alert message named by the text, below the
+    // application in the accessible tree.
+    void announcementsComeFromAnAlertTheBridgeCanRead() {
+        Platform::Session::QtScreenReader reader;
+        reader.announce(QStringLiteral("The first sentence."));
+        reader.announce(QStringLiteral("The second one."));
+        QAccessibleEvent alert(reader.announcer(), QAccessible::Alert);
+        QAccessibleInterface *source = alert.accessibleInterface();
+        QVERIFY(source);
+        QCOMPARE(source->role(), QAccessible::AlertMessage);
+        QCOMPARE(source->text(QAccessible::Name), QStringLiteral("The second one."));
+        QVERIFY(source->state().offscreen);
+        QCOMPARE(source->parent(), QAccessible::queryAccessibleInterface(qApp));
+    }
+
     void everyConversationGetsFourObserversInOrder() {
         Vantrel::ConversationObserverServices services;
         services.refresh = [](Tarvik::Conversation c) -> QCoro::Task<Tarvik::Conversation> { co_return c; };
-        services.hapticEngine = std::make_shared<RecordingHapticEngine>();
+        services.hapticEngine = std::make_shared<TestSupport::RecordingHapticEngine>();
         services.typingHapticsEnabled = [] { return true; };
         services.backgroundTasks = std::make_shared<FakeBackgroundTasks>();
         services.screenSleep = std::make_shared<Platform::Session::ScreenSleepInhibitor>(

@@ -24,9 +24,9 @@ signals:
 };
 
 // Qt's accessibility: running while an assistive technology is active (its activation observer),
-// announcements as alert events on a hidden object, their end estimated from the text's length (Qt
-// reports none), and focus from the focus events of accessible objects, identified by object name.
-// One per process: it chains itself into Qt's update handler.
+// announcements as alert events from a hidden alert message named by the text, their end estimated
+// from the text's length (Qt reports none), and focus from the focus events of accessible objects,
+// identified by object name. One per process: it chains itself into Qt's update handler.
 class QtScreenReader final : public ScreenReader {
 public:
     QtScreenReader();
@@ -37,13 +37,15 @@ public:
 
     // How long speaking text is taken to last.
     static int estimatedSpeakingMs(const QString &text);
+    // Test hook: the hidden object the announcements come from.
+    QObject *announcer() const { return announcer_.get(); }
 
     // Its link into Qt's accessibility.
     class Bridge;
 
 private:
     std::unique_ptr<Bridge> bridge_;
-    QObject announcer_;
+    std::unique_ptr<QObject> announcer_;
 };
 
 // Test hook: records announcements; tests turn it on and off, finish announcements and move focus.

@@ -16,10 +16,12 @@ const Logging::Log &mainLog() {
 
 BackgroundTaskConversationObserver::BackgroundTaskConversationObserver(
     ObservedConversation conversation, std::shared_ptr<Platform::Session::BackgroundTaskSource> tasks,
-    std::function<QCoro::Task<Tarvik::Conversation>(Tarvik::Conversation)> refresh)
+    std::function<QCoro::Task<Tarvik::Conversation>(Tarvik::Conversation)> refresh,
+    std::optional<Logging::Log> log)
     : conversation_(std::move(conversation))
     , tasks_(std::move(tasks))
-    , refresh_(std::move(refresh)) {}
+    , refresh_(std::move(refresh))
+    , log_(log ? std::move(*log) : mainLog()) {}
 
 BackgroundTaskConversationObserver::~BackgroundTaskConversationObserver() {
     endTask();
@@ -56,8 +58,8 @@ void BackgroundTaskConversationObserver::streamingChanged(bool streaming) {
     }
     if (task_)
         return;
-    task_ = tasks_->begin([self = QPointer(this)] {
-        mainLog().info(QStringLiteral("Background task will expire"));
+    task_ = tasks_->begin([self = QPointer(this), log = log_] {
+        log.info(QStringLiteral("Background task will expire"));
         if (self)
             self->expired();
     });
@@ -77,10 +79,12 @@ void BackgroundTaskConversationObserver::endTask() {
 
 QCoro::Task<void> BackgroundTaskConversationObserver::refreshConversation() {
     // The repository stores the refreshed conversation and announces it; the coordinator follows.
+    // The log is the task's own: the observer may go while the refresh runs.
+    const Logging::Log log = log_;
     try {
         co_await refresh_(conversation_.conversation());
     } catch (...) {
-        mainLog().error(QStringLiteral("Unable to refresh conversation"), std::current_exception());
+        log.error(QStringLiteral("Unable to refresh conversation"), std::current_exception());
     }
 }
 

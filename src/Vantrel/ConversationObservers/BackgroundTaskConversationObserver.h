@@ -2,6 +2,7 @@
 // Holds background time while a reply streams, so that leaving the app does not cut the reply off.
 // When the time runs out the reply is cancelled, and the conversation is refreshed from the service
 // at the next return to the front, once. Main thread.
+#include "Logging/Log.h"
 #include "Platform/Reactive/Subscription.h"
 #include "Platform/Session/BackgroundTaskSource.h"
 #include "Tarvik/ConversationObserver.h"
@@ -16,9 +17,11 @@ namespace Vantrel {
 
 class BackgroundTaskConversationObserver final : public QObject, public Tarvik::ConversationObserver {
 public:
+    // By default the log is the category "main".
     BackgroundTaskConversationObserver(
         ObservedConversation conversation, std::shared_ptr<Platform::Session::BackgroundTaskSource> tasks,
-        std::function<QCoro::Task<Tarvik::Conversation>(Tarvik::Conversation)> refresh);
+        std::function<QCoro::Task<Tarvik::Conversation>(Tarvik::Conversation)> refresh,
+        std::optional<Logging::Log> log = std::nullopt);
     ~BackgroundTaskConversationObserver() override;
 
     void start() override;
@@ -33,6 +36,7 @@ private:
     ObservedConversation conversation_;
     std::shared_ptr<Platform::Session::BackgroundTaskSource> tasks_;
     std::function<QCoro::Task<Tarvik::Conversation>(Tarvik::Conversation)> refresh_;
+    Logging::Log log_;
     Platform::SubscriptionBag bag_;
     QMetaObject::Connection foreground_;
     std::optional<Platform::Session::BackgroundTaskSource::TaskId> task_;
