@@ -6,6 +6,8 @@
 
 #include <QCryptographicHash>
 
+#include <utility>
+
 namespace TVKMarkdown {
 
 namespace {
@@ -163,11 +165,22 @@ QCoro::Task<std::optional<StyledText>> DefaultCodeHighlighter::highlight(QString
     co_return text;
 }
 
+namespace {
+// Not a static object: its engine's thread may still be busy when static destructors run, after the
+// application object went. The app ends it before that.
+DefaultCodeHighlighter *sharedInstance = nullptr;
+} // namespace
+
 DefaultCodeHighlighter &sharedCodeHighlighter() {
     Platform::assertMainThread();
-    // Never destroyed: its engine thread may still be busy when static destructors run.
-    static auto *instance = new DefaultCodeHighlighter;
-    return *instance;
+    if (!sharedInstance)
+        sharedInstance = new DefaultCodeHighlighter;
+    return *sharedInstance;
+}
+
+void endSharedCodeHighlighter() {
+    Platform::assertMainThread();
+    delete std::exchange(sharedInstance, nullptr);
 }
 
 } // namespace TVKMarkdown

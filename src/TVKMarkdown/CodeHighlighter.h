@@ -92,5 +92,9 @@ private:
 
 // The one highlighter of the process, made on first use. Main thread.
 DefaultCodeHighlighter &sharedCodeHighlighter();
+// Ends the process's highlighter, when one was made, with its script engine and the engine's thread,
+// which must not outlive the application object: the app calls it once its views are gone and their
+// work has finished. Main thread.
+void endSharedCodeHighlighter();
 
 } // namespace TVKMarkdown

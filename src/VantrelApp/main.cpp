@@ -9,6 +9,7 @@
 #include "Platform/Async/Spawn.h"
 #include "Platform/Launch/OpenUrlHandler.h"
 #include "Platform/Memory/AllocatorSetup.h"
+#include "TVKMarkdown/CodeHighlighter.h"
 #include "Vantrel/AppShell.h"
 #include "Vantrel/LoginPresenters.h"
 
@@ -176,5 +177,7 @@ int main(int argc, char **argv) {
     // The services' stopped tasks, and work they left on the worker pools, end on turns the ended
     // loop no longer gives.
     Platform::finishPendingWork();
+    // The code highlighter's script engine and its thread go before the application object.
+    TVKMarkdown::endSharedCodeHighlighter();
     return status;
 }

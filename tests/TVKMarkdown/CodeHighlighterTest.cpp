@@ -230,6 +230,16 @@ private slots:
         }
     }
 
+    // The process's highlighter ends when asked, with its script engine and the engine's thread: a
+    // process that showed code through it leaves nothing for the leak check at its exit.
+    void sharedHighlighterEnds() {
+        QVERIFY(highlight(sharedCodeHighlighter(), QStringLiteral("int a;"), QStringLiteral("java")));
+        endSharedCodeHighlighter();
+        // A later use makes a new one, which ends the same way.
+        QVERIFY(highlight(sharedCodeHighlighter(), QStringLiteral("int b;"), QStringLiteral("java")));
+        endSharedCodeHighlighter();
+    }
+
     void realEngineReportsUnknownLanguagesAndMissingScripts() {
         QVERIFY(!Platform::HighlightJsEngine::make(QStringLiteral("/nonexistent/highlight.js")));
         auto engine = Platform::HighlightJsEngine::make();

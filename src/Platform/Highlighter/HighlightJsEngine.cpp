@@ -271,8 +271,8 @@ HighlightJsEngine::HighlightJsEngine(const QString &scriptPath, std::chrono::mil
 
 HighlightJsEngine::~HighlightJsEngine() {
     // A highlighting still queued is dropped with the thread's queue; its caller never resumes, so
-    // the owner keeps the engine while its highlightings run (the shared highlighter lives as long
-    // as the process).
+    // the owner keeps the engine while its highlightings run (the app ends the shared highlighter
+    // only once its views are gone and their work has finished).
     script_->interruptRunning();
     thread_.quit();
     thread_.wait();
