@@ -408,9 +408,11 @@ namespace {
 
 // Plain text of a cell's inline content: code between backquotes, strikethrough between tildes,
 // a soft break as a space, a hard break as a line break, emphasis, links and images as their own
-// children's text. Walked through the nodes' links, which needs no stack or iterator of its own.
-QString cellText(cmark_node *cell) {
-    QString text;
+// children's text; where the code's backquotes stand is noted. Walked through the nodes' links, which
+// needs no stack or iterator of its own.
+MarkdownTable::Cell cellOf(cmark_node *cell) {
+    MarkdownTable::Cell result;
+    QString &text = result.text;
     cmark_node *node = cmark_node_first_child(cell);
     while (node) {
         switch (kindOf(node)) {
@@ -419,7 +421,10 @@ QString cellText(cmark_node *cell) {
             text += literalOf(node);
             break;
         case NodeKind::Code:
-            text += QLatin1Char('`') + literalOf(node) + QLatin1Char('`');
+            result.codeMarks.append(text.size());
+            text += QLatin1Char('`') + literalOf(node);
+            result.codeMarks.append(text.size());
+            text += QLatin1Char('`');
             break;
         case NodeKind::Strikethrough: // written on entering and on leaving it
             text += QLatin1Char('~');
@@ -450,13 +455,13 @@ QString cellText(cmark_node *cell) {
         if (node == cell)
             break;
     }
-    return text;
+    return result;
 }
 
 QList<MarkdownTable::Cell> cellsOf(cmark_node *row) {
     QList<MarkdownTable::Cell> cells;
     for (cmark_node *cell = cmark_node_first_child(row); cell; cell = cmark_node_next(cell))
-        cells.append(MarkdownTable::Cell{cellText(cell)});
+        cells.append(cellOf(cell));
     return cells;
 }
 

@@ -25,6 +25,20 @@ QString csvLine(const QList<MarkdownTable::Cell> &cells) {
 
 } // namespace
 
+QString MarkdownTable::Cell::shownText() const {
+    if (codeMarks.isEmpty())
+        return text;
+    QString shown;
+    shown.reserve(text.size() - codeMarks.size());
+    qsizetype from = 0;
+    for (qsizetype mark : codeMarks) {
+        shown += QStringView(text).mid(from, mark - from);
+        from = mark + 1;
+    }
+    shown += QStringView(text).mid(from);
+    return shown;
+}
+
 QString commaSeparatedText(const MarkdownTable &table) {
     QStringList rows;
     rows.reserve(table.body.rows.size());

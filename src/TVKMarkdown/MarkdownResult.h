@@ -14,8 +14,13 @@ namespace TVKMarkdown {
 
 struct MarkdownTable {
     struct Cell {
-        QString text; // the cell's plain text
+        QString text; // the cell's plain text, inline code between backquotes
+        // Where in text the backquotes around inline code stand, in order.
+        QList<qsizetype> codeMarks;
         bool operator==(const Cell &) const = default;
+
+        // The text as a table view shows it: inline code without its backquotes.
+        QString shownText() const;
     };
     struct Row {
         QList<Cell> cells;

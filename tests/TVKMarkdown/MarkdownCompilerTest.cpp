@@ -195,28 +195,44 @@ private slots:
         QCOMPARE(describe(compile(markdown)), expected);
     }
 
+    // A cell's text marks inline code with backquotes (copies keep them); a table view shows the code
+    // without them, and a backquote the reply wrote itself stays.
     void tableCellsArePlainText_data() {
         QTest::addColumn<QString>("cell");
         QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("shown");
         QTest::newRow("inline code") << "`id`"
-                                     << "`id`";
+                                     << "`id`"
+                                     << "id";
+        QTest::newRow("code among words") << "run `make` and ``a`b``"
+                                          << "run `make` and `a`b`"
+                                          << "run make and a`b";
+        QTest::newRow("escaped backquote") << "\\`x"
+                                           << "`x"
+                                           << "`x";
         QTest::newRow("strikethrough") << "~old~"
+                                       << "~old~"
                                        << "~old~";
         QTest::newRow("emphasis loses markers") << "**b** *i*"
+                                                << "b i"
                                                 << "b i";
         QTest::newRow("link keeps its text") << "[text](https://x.test)"
+                                             << "text"
                                              << "text";
         QTest::newRow("inline html raw") << "a<br>b"
+                                         << "a<br>b"
                                          << "a<br>b";
     }
     void tableCellsArePlainText() {
         QFETCH(QString, cell);
         QFETCH(QString, expected);
+        QFETCH(QString, shown);
         const auto items = compile(QStringLiteral("| %1 |\n|---|\n").arg(cell));
         QCOMPARE(items.size(), 1);
         const auto *table = std::get_if<MarkdownTable>(&items.first().value);
         QVERIFY(table);
         QCOMPARE(table->head.cells.first().text, expected);
+        QCOMPARE(table->head.cells.first().shownText(), shown);
     }
 
     void commaSeparatedTextQuotesWhereNeeded() {

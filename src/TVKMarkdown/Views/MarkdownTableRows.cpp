@@ -8,7 +8,7 @@ QStringList texts(const QList<MarkdownTable::Cell> &cells) {
     QStringList list;
     list.reserve(cells.size());
     for (const auto &cell : cells)
-        list.append(cell.text);
+        list.append(cell.shownText());
     return list;
 }
 

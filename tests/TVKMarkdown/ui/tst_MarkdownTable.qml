@@ -62,6 +62,16 @@ Item {
             compare(body[0].text, "a")
         }
 
+        // Inline code in a cell shows its code without the backquotes around it.
+        function test_inlineCodeWithoutBackquotes() {
+            const table = tableOf(makeView("| Key | Use |\n|---|---|\n| `id` | the `id` of a row |\n"))
+            const header = cellsOf(table.rowViews.itemAt(0))
+            const body = cellsOf(table.rowViews.itemAt(1))
+            compare(header[0].text, "Key")
+            compare(body[0].text, "id")
+            compare(body[1].text, "the id of a row")
+        }
+
         // A growing table keeps its row views and adds rows; an equal table keeps them all.
         function test_growingTableKeepsRows() {
             const view = makeView("| A | B |\n|---|---|\n| 1 | 2 |\n")
