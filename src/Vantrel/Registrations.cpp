@@ -14,6 +14,7 @@
 #include "Vantrel/ServiceAdapters.h"
 #include "Vantrel/UI/Banners/BannerSources.h"
 #include "Vantrel/UI/Blocking/ServiceLinks.h"
+#include "Vantrel/UI/MessageList/CursorEvents.h"
 
 #include <QNetworkAccessManager>
 
@@ -157,6 +158,8 @@ void registerShell(Container &container, const AppServicesOptions &options) {
     container.registerFactory(Platform::Haptics::hapticEngineKey, Scope::Singleton, [](Container &c) {
         return makeHapticEngine(c, c.resolve(powerStateObserverKey));
     });
+    container.registerFactory(cursorEventsKey, Scope::Singleton,
+                              [](Container &) { return std::make_shared<CursorEvents>(); });
     // Started with the main screen.
     container.registerFactory(bannerManagerKey, Scope::Singleton,
                               [](Container &c) { return makeBannerManager(c); });

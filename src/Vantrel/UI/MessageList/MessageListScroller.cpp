@@ -1,0 +1,266 @@
+#include "Vantrel/UI/MessageList/MessageListScroller.h"
+#include "Platform/Async/MainThread.h"
+
+#include <QAbstractItemModel>
+#include <QQuickWindow>
+
+#include <algorithm>
+
+namespace Vantrel {
+
+namespace {
+// The list's own animated scroll.
+constexpr int listAnimationMs = 250;
+} // namespace
+
+MessageListScroller::MessageListScroller(QObject *parent)
+    : QObject(parent)
+    , machine_(*this, [this] { return insetsInContent_; }) {
+    animation_.setPropertyName("contentY");
+    animation_.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&animation_, &QPropertyAnimation::finished, this, [this] {
+        if (auto completion = std::exchange(animationCompletion_, nullptr))
+            completion();
+    });
+}
+
+MessageListScroller::~MessageListScroller() {
+    *alive_ = false;
+    animationCompletion_ = nullptr;
+    animation_.stop();
+}
+
+void MessageListScroller::setList(QQuickItem *list) {
+    if (list_ == list)
+        return;
+    if (list_)
+        list_->disconnect(this);
+    stopAnimation();
+    list_ = list;
+    animation_.setTargetObject(list);
+    if (list_) {
+        lastBottomMargin_ = list_->property("bottomMargin").toDouble();
+        connect(list_, &QQuickItem::windowChanged, this, &MessageListScroller::connectWindow);
+        // A drag or a fling by the user, from its start to the end of its motion.
+        connect(list_, SIGNAL(movingChanged()), this, SLOT(movingChanged()));
+        connect(list_, SIGNAL(modelChanged()), this, SLOT(hookModel()));
+        hookModel();
+    }
+    connectWindow();
+    emit listChanged();
+}
+
+void MessageListScroller::hookModel() {
+    if (model_)
+        model_->disconnect(this);
+    model_ = list_ ? list_->property("model").value<QAbstractItemModel *>() : nullptr;
+    if (!model_)
+        return;
+    // The distance to the end is measured before the rows change and kept on the next frame.
+    const auto willChange = [this] {
+        if (!itemsChanging_)
+            machine_.itemsWillChange();
+        itemsChanging_ = true;
+    };
+    connect(model_, &QAbstractItemModel::rowsAboutToBeInserted, this, willChange);
+    connect(model_, &QAbstractItemModel::rowsAboutToBeRemoved, this, willChange);
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, willChange);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &MessageListScroller::requestFrame);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, &MessageListScroller::requestFrame);
+    connect(model_, &QAbstractItemModel::modelReset, this, &MessageListScroller::requestFrame);
+    itemsChanging_ = true;
+    requestFrame();
+}
+
+void MessageListScroller::connectWindow() {
+    disconnect(windowConnection_);
+    if (!list_ || !list_->window())
+        return;
+    windowConnection_ = connect(list_->window(), &QQuickWindow::afterAnimating, this,
+                                &MessageListScroller::frame, Qt::DirectConnection);
+    requestFrame();
+}
+
+void MessageListScroller::requestFrame() {
+    if (list_ && list_->window())
+        list_->window()->update();
+}
+
+void MessageListScroller::setCanScrollToTop(bool can) {
+    if (machine_.canScrollToTop == can)
+        return;
+    machine_.canScrollToTop = can;
+    emit lockChanged();
+}
+
+QString MessageListScroller::lockName() const {
+    if (!machine_.lock())
+        return {};
+    return *machine_.lock() == ScrollLock::bottom ? QStringLiteral("bottom") : QStringLiteral("lastItemTop");
+}
+
+void MessageListScroller::notifyingLock(const std::function<void()> &change) {
+    const auto before = machine_.lock();
+    const bool scrollingToTop = machine_.isScrollingToTop();
+    change();
+    if (machine_.lock() != before || machine_.isScrollingToTop() != scrollingToTop)
+        emit lockChanged();
+}
+
+void MessageListScroller::lockScroll(std::optional<ScrollLock> lock, ScrollAnimation animation) {
+    // The lock holds at once; the move waits for the frame, where the latest request wins.
+    notifyingLock([&] { machine_.setLock(lock); });
+    pending_ = Pending{lock, animation};
+    requestFrame();
+}
+
+void MessageListScroller::scrollToRow(int index) {
+    stopAnimation();
+    pending_.reset();
+    notifyingLock([&] { machine_.scrollToItem(index, ScrollEdge::centre, ScrollAnimation::none); });
+}
+
+void MessageListScroller::scrollToTop() {
+    if (!list_)
+        return;
+    bool accepted = false;
+    notifyingLock([&] { accepted = machine_.shouldScrollToTop(); });
+    if (!accepted)
+        return;
+    pending_.reset();
+    const double top = -geometry().topInset;
+    scrollTo(top, ScrollAnimation::list, [this] { notifyingLock([this] { machine_.didScrollToTop(); }); });
+}
+
+double MessageListScroller::distanceToBottom() {
+    return list_ ? machine_.distanceToBottom() : 0;
+}
+
+void MessageListScroller::movingChanged() {
+    const bool moving = list_ && list_->property("moving").toBool();
+    if (moving == userMoving_)
+        return;
+    userMoving_ = moving;
+    if (moving) {
+        // The user's drag wins: no move of the lock runs or waits any more.
+        stopAnimation();
+        pending_.reset();
+        notifyingLock([this] { machine_.dragBegan(); });
+    } else {
+        // A drag without a fling ends its motion at the release; a fling when it comes to rest.
+        notifyingLock([this] { machine_.decelerationEnded(); });
+        lastPinned_ = geometry();
+    }
+}
+
+void MessageListScroller::frame() {
+    if (!list_ || userMoving_)
+        return;
+    ScrollGeometry now = geometry();
+    if (itemsChanging_) {
+        itemsChanging_ = false;
+        machine_.itemsChanged(list_->property("count").toInt());
+        now = geometry();
+    }
+    const double bottomMargin = now.bottomInset;
+    if (bottomMargin != lastBottomMargin_) {
+        const double old = std::exchange(lastBottomMargin_, bottomMargin);
+        if (!pending_ && machine_.lock() && bottomMargin > old)
+            pending_ = Pending{machine_.lock(), ScrollAnimation::none};
+    }
+    if (pending_) {
+        const Pending request = *std::exchange(pending_, std::nullopt);
+        stopAnimation();
+        notifyingLock([&] { machine_.lockScroll(request.lock, request.animation); });
+    } else if (machine_.lock() && animation_.state() != QAbstractAnimation::Running &&
+               (now.contentHeight != lastPinned_.contentHeight || now.viewHeight != lastPinned_.viewHeight ||
+                now.topInset != lastPinned_.topInset)) {
+        // The rows grew or the view changed since the last move: the lock holds the new geometry.
+        machine_.lockScroll(machine_.lock(), ScrollAnimation::none);
+    }
+    lastPinned_ = geometry();
+}
+
+double MessageListScroller::originY() const {
+    return list_->property("originY").toDouble();
+}
+
+ScrollGeometry MessageListScroller::geometry() {
+    if (!list_)
+        return {};
+    QMetaObject::invokeMethod(list_, "forceLayout");
+    return {list_->property("contentHeight").toDouble(), list_->property("contentY").toDouble() - originY(),
+            list_->height(), list_->property("topMargin").toDouble(),
+            list_->property("bottomMargin").toDouble()};
+}
+
+double MessageListScroller::offsetFor(int index, ScrollEdge edge) {
+    const ScrollGeometry g = geometry();
+    const double minOffset = -g.topInset;
+    const double maxOffset = std::max(minOffset, g.contentHeight + g.bottomInset - g.viewHeight);
+    QQuickItem *item = nullptr;
+    QMetaObject::invokeMethod(list_, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+    if (!item) {
+        // A row far from the view exists only once the list has been there: go and come back.
+        const double contentY = list_->property("contentY").toDouble();
+        constexpr int beginning = 0;
+        QMetaObject::invokeMethod(list_, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, beginning));
+        QMetaObject::invokeMethod(list_, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+        const double itemTop = item ? item->y() - originY() : 0;
+        const double itemHeight = item ? item->height() : 0;
+        list_->setProperty("contentY", contentY);
+        if (!item)
+            return std::clamp(g.offset, minOffset, maxOffset);
+        return std::clamp(edge == ScrollEdge::top ? itemTop - g.topInset
+                          : edge == ScrollEdge::bottom
+                              ? itemTop + itemHeight - (g.viewHeight - g.bottomInset)
+                              : itemTop + itemHeight / 2 - g.topInset - g.visibleHeight() / 2,
+                          minOffset, maxOffset);
+    }
+    const double itemTop = item->y() - originY();
+    const double itemHeight = item->height();
+    double y = itemTop - g.topInset;
+    if (edge == ScrollEdge::bottom)
+        y = itemTop + itemHeight - (g.viewHeight - g.bottomInset);
+    else if (edge == ScrollEdge::centre)
+        y = itemTop + itemHeight / 2 - g.topInset - g.visibleHeight() / 2;
+    return std::clamp(y, minOffset, maxOffset);
+}
+
+void MessageListScroller::scrollTo(double offset, ScrollAnimation animation,
+                                   std::function<void()> completion) {
+    stopAnimation();
+    if (animation == ScrollAnimation::none) {
+        setOffset(offset);
+        if (completion)
+            Platform::postToMain([alive = std::weak_ptr<bool>(alive_), completion = std::move(completion)] {
+                if (auto live = alive.lock(); live && *live)
+                    completion();
+            });
+        return;
+    }
+    animationCompletion_ = std::move(completion);
+    animation_.setDuration(animation == ScrollAnimation::quick ? ScrollLockMachine::quickAnimationMs
+                                                               : listAnimationMs);
+    animation_.setStartValue(list_->property("contentY"));
+    animation_.setEndValue(originY() + offset);
+    animation_.start();
+}
+
+void MessageListScroller::setOffset(double offset) {
+    if (list_)
+        list_->setProperty("contentY", originY() + offset);
+}
+
+void MessageListScroller::stopAnimation() {
+    if (animation_.state() == QAbstractAnimation::Running)
+        animation_.stop();
+    // A stopped move still completes, once.
+    if (auto completion = std::exchange(animationCompletion_, nullptr))
+        Platform::postToMain([alive = std::weak_ptr<bool>(alive_), completion = std::move(completion)] {
+            if (auto live = alive.lock(); live && *live)
+                completion();
+        });
+}
+
+} // namespace Vantrel

@@ -1,0 +1,105 @@
+#pragma once
+// The scroll lock on a QML ListView: the list's margins are its insets, positions count from its
+// originY, the moves set contentY (the quick 0.1 s one and the list's own as animations of it).
+// Every move the lock asks for waits for the window's next frame: after the animations have run,
+// the list is laid out and the move is made from fresh geometry, at most once per frame; while the
+// lock holds and the user does not touch the list, a frame whose geometry changed re-pins it. The
+// user's drag wins at once: it stops a running move and drops what was waiting. Main thread.
+#include "Vantrel/UI/MessageList/ListScroller.h"
+#include "Vantrel/UI/MessageList/ScrollLockMachine.h"
+
+#include <QAbstractItemModel>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+namespace Vantrel {
+
+class MessageListScroller : public QObject, public ListScroller, private ScrollSurface {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QQuickItem *list READ list WRITE setList NOTIFY listChanged)
+    // The top padding lives in the content (a header) rather than in the top margin.
+    Q_PROPERTY(bool insetsInContent MEMBER insetsInContent_ NOTIFY insetsInContentChanged)
+    Q_PROPERTY(bool canScrollToTop READ canScrollToTop WRITE setCanScrollToTop NOTIFY lockChanged)
+    // "bottom", "lastItemTop" or "" (for the views and tests).
+    Q_PROPERTY(QString lockName READ lockName NOTIFY lockChanged)
+    Q_PROPERTY(bool scrollingToTop READ scrollingToTop NOTIFY lockChanged)
+
+public:
+    explicit MessageListScroller(QObject *parent = nullptr);
+    ~MessageListScroller() override;
+
+    QQuickItem *list() const { return list_; }
+    void setList(QQuickItem *list);
+    bool canScrollToTop() const { return machine_.canScrollToTop; }
+    void setCanScrollToTop(bool can);
+    QString lockName() const;
+    bool scrollingToTop() const { return machine_.isScrollingToTop(); }
+    const ScrollLockMachine &machine() const { return machine_; }
+
+    // ListScroller
+    std::optional<ScrollLock> lock() const override { return machine_.lock(); }
+    void lockScroll(std::optional<ScrollLock> lock, ScrollAnimation animation) override;
+    void scrollToRow(int index) override;
+
+    // Ctrl+Home and the top bar: to the top, unless the list refuses.
+    Q_INVOKABLE void scrollToTop();
+    // The distance from the visible area to the end of the content, fresh.
+    Q_INVOKABLE double distanceToBottom();
+
+signals:
+    void listChanged();
+    void insetsInContentChanged();
+    void lockChanged();
+    // A pulse of the scroll indicator.
+    void flashRequested();
+
+private:
+    // ScrollSurface
+    ScrollGeometry geometry() override;
+    double offsetFor(int index, ScrollEdge edge) override;
+    void scrollTo(double offset, ScrollAnimation animation, std::function<void()> completion) override;
+    void setOffset(double offset) override;
+    void flashIndicators() override { emit flashRequested(); }
+
+private slots:
+    void movingChanged();
+    void hookModel();
+
+private:
+    struct Pending {
+        std::optional<ScrollLock> lock;
+        ScrollAnimation animation;
+    };
+    void connectWindow();
+    void frame();
+    void stopAnimation();
+    void requestFrame();
+    double originY() const;
+    // Runs a change of the machine and tells the views when the lock changed.
+    void notifyingLock(const std::function<void()> &change);
+
+    QPointer<QQuickItem> list_;
+    QPointer<QAbstractItemModel> model_;
+    QMetaObject::Connection windowConnection_;
+    ScrollLockMachine machine_;
+    bool insetsInContent_ = false;
+    std::optional<Pending> pending_;
+    bool itemsChanging_ = false;
+    bool userMoving_ = false;
+    double lastBottomMargin_ = 0;
+    ScrollGeometry lastPinned_;
+    QPropertyAnimation animation_;
+    std::function<void()> animationCompletion_;
+    // Completions posted for a later turn that a destroyed scroller must not run.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace Vantrel
