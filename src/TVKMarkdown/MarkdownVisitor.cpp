@@ -545,6 +545,7 @@ MarkdownItems MarkdownVisitor::quoteItems(Frame &frame) const {
     quote.foregroundColor = options.textColor;
     quote.kern = options.kern;
     quote.listDepth = depth;
+    quote.quoteDepth = depth;
     const SharedAttributes quoteAttributes = std::make_shared<const TextAttributes>(quote);
 
     // Code, tables and images inside a quote stay, between the quote's texts, rather than vanish.

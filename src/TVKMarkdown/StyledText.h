@@ -113,6 +113,8 @@ struct TextAttributes {
     std::optional<QUrl> link;
     // Depth of the list marker or quote tab that carries it; travels with the text to its readers.
     std::optional<int> listDepth;
+    // On the tab that starts a quoted paragraph: the quote's depth, for the views' side bars.
+    std::optional<int> quoteDepth;
     std::optional<InlineImage> inlineImage;
 
     bool operator==(const TextAttributes &) const = default;

@@ -3,6 +3,7 @@
 #include "TVKMarkdown/MarkdownCompiler.h"
 #include "TVKMarkdown/Views/StyledTextDocument.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QTest>
 #include <QTextBlock>
@@ -140,6 +141,24 @@ private slots:
         QVERIFY(item.blockFormat().leftMargin() > 0);
         QCOMPARE(item.blockFormat().textIndent(), -item.blockFormat().leftMargin());
         QVERIFY(!item.blockFormat().tabPositions().isEmpty());
+    }
+
+    // A quote's paragraphs get one bar per depth, unbroken by the empty paragraphs between them; a
+    // paragraph outside the quote ends it.
+    void quoteBars() {
+        QTextDocument document;
+        document.setTextWidth(300);
+        const StyledText text = compiled(QStringLiteral("> one\n>\n> two\n\nafter\n\n> > deep\n"));
+        writeStyledText(document, {}, text, kLook);
+        const auto box = [&](const QString &words) {
+            return document.documentLayout()->blockBoundingRect(
+                document.findBlock(int(text.plainText().indexOf(words))));
+        };
+        const QList<QuoteBar> bars = TVKMarkdown::quoteBars(document);
+        QCOMPARE(bars.size(), 3);
+        QCOMPARE(bars.at(0), (QuoteBar{0, box("one").top(), box("two").bottom() - box("one").top(), false}));
+        QCOMPARE(bars.at(1), (QuoteBar{0, box("deep").top(), box("deep").height(), false}));
+        QCOMPARE(bars.at(2), (QuoteBar{1, box("deep").top(), box("deep").height(), false}));
     }
 
     // An inline image with an image: source is written as one image per character, named by the

@@ -25,7 +25,14 @@ Rectangle {
     Rectangle {
         id: block
         width: parent.width
-        height: edit.implicitHeight
+        // Cut after maxLines lines; measured again whenever the code is laid out anew.
+        height: {
+            const laidOut = edit.implicitHeight
+            if (!root.view || root.view.maxLines <= 0)
+                return laidOut
+            return Math.min(laidOut, edit.topPadding + root.view.heightOfLines(edit.textDocument, root.view.maxLines)
+                            + edit.bottomPadding)
+        }
         radius: root.radius
         color: root.view ? root.view.codeBackground : "transparent"
 

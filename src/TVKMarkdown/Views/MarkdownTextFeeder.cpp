@@ -1,5 +1,6 @@
 #include "TVKMarkdown/Views/MarkdownTextFeeder.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QTextDocument>
 
@@ -11,8 +12,14 @@ MarkdownTextFeeder::MarkdownTextFeeder(QObject *parent)
 void MarkdownTextFeeder::setDocument(QQuickTextDocument *document) {
     if (document == document_)
         return;
+    if (document_)
+        disconnect(document_->textDocument()->documentLayout(), nullptr, this, nullptr);
     document_ = document;
     shown_ = {};
+    if (document_)
+        connect(document_->textDocument()->documentLayout(),
+                &QAbstractTextDocumentLayout::documentSizeChanged, this,
+                &MarkdownTextFeeder::measureQuoteBars);
     emit inputChanged();
     write();
 }
@@ -45,6 +52,27 @@ qreal MarkdownTextFeeder::oneLineHeight() const {
     const MarkdownOptions options = view_ ? view_->options() : MarkdownOptions();
     const QFontMetricsF metrics(options.font.toFont());
     return metrics.boundingRect(QStringLiteral("\u2B24")).height() * options.lineHeightMultiple;
+}
+
+QVariantList MarkdownTextFeeder::quoteBarList() const {
+    // The bar stands in the quote's indent, before the text at depth × 20 + 15.
+    const qreal width = document_ ? document_->textDocument()->textWidth() : 0;
+    QVariantList list;
+    for (const QuoteBar &bar : quoteBars_) {
+        const qreal x = bar.depth * 20 + 4;
+        list.append(QVariantMap{{QStringLiteral("x"), bar.rightToLeft ? width - x - 3 : x},
+                                {QStringLiteral("y"), bar.top},
+                                {QStringLiteral("height"), bar.height}});
+    }
+    return list;
+}
+
+void MarkdownTextFeeder::measureQuoteBars() {
+    QList<QuoteBar> bars = document_ ? quoteBars(*document_->textDocument()) : QList<QuoteBar>();
+    if (bars == quoteBars_)
+        return;
+    quoteBars_ = std::move(bars);
+    emit quoteBarsChanged();
 }
 
 void MarkdownTextFeeder::write() {

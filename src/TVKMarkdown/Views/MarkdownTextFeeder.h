@@ -21,6 +21,9 @@ class MarkdownTextFeeder : public QObject {
     // The least height: one line of the options' font and line height.
     Q_PROPERTY(qreal oneLineHeight READ oneLineHeight NOTIFY inputChanged)
     Q_PROPERTY(int writes READ writes NOTIFY written)
+    // The side bars of the quotes, in the document's coordinates, as {x, y, height}; measured again
+    // whenever the document is laid out anew.
+    Q_PROPERTY(QVariantList quoteBars READ quoteBarList NOTIFY quoteBarsChanged)
 
 public:
     explicit MarkdownTextFeeder(QObject *parent = nullptr);
@@ -35,6 +38,7 @@ public:
     QString accessibleText() const { return accessibleText_; }
     qreal oneLineHeight() const;
     int writes() const { return writes_; }
+    QVariantList quoteBarList() const;
     const DocumentUpdate &lastUpdate() const { return lastUpdate_; }
     // Characters written into the document so far, for measurements.
     qsizetype writtenCharacters() const { return writtenCharacters_; }
@@ -42,9 +46,11 @@ public:
 signals:
     void inputChanged();
     void written();
+    void quoteBarsChanged();
 
 private:
     void write();
+    void measureQuoteBars();
 
     QPointer<QQuickTextDocument> document_;
     QPointer<MarkdownViewModel> view_;
@@ -56,6 +62,7 @@ private:
     int writes_ = 0;
     DocumentUpdate lastUpdate_;
     qsizetype writtenCharacters_ = 0;
+    QList<QuoteBar> quoteBars_;
 };
 
 } // namespace TVKMarkdown

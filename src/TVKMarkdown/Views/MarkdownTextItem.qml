@@ -16,7 +16,16 @@ Rectangle {
     color: view ? view.contentBackground : "transparent"
     radius: view ? view.cornerRadius : 0
     clip: radius > 0 || (view && view.maxLines > 0)
-    height: Math.max(edit.implicitHeight, feeder.oneLineHeight + edit.topPadding + edit.bottomPadding)
+    height: Math.max(cappedHeight, feeder.oneLineHeight + edit.topPadding + edit.bottomPadding)
+
+    // The text's height, cut after maxLines lines; measured again whenever the text is laid out anew.
+    readonly property real cappedHeight: {
+        const laidOut = edit.implicitHeight
+        if (!view || view.maxLines <= 0)
+            return laidOut
+        return Math.min(laidOut, edit.topPadding + view.heightOfLines(edit.textDocument, view.maxLines)
+                        + edit.bottomPadding)
+    }
 
     Accessible.role: Accessible.StaticText
     Accessible.name: feeder.accessibleText
@@ -37,6 +46,21 @@ Rectangle {
 
         HoverHandler {
             cursorShape: edit.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor
+        }
+    }
+
+    // Quotes get a bar along their paragraphs, in the quote's indent.
+    Repeater {
+        model: feeder.quoteBars
+        Rectangle {
+            required property var modelData
+            x: edit.leftPadding + modelData.x
+            y: edit.topPadding + modelData.y
+            width: 3
+            height: modelData.height
+            radius: 1.5
+            color: edit.color
+            opacity: 0.3
         }
     }
 

@@ -6,8 +6,13 @@
 #include "TVKMarkdown/TextDirection.h"
 #include "TVKMarkdown/Views/LinkPolicy.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QQuickTextDocument>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 namespace TVKMarkdown {
 
@@ -36,6 +41,7 @@ void MarkdownViewModel::setContent(const MarkdownContent &content) {
     if (content == content_)
         return;
     content_ = content;
+    hadContent_ = true;
     ++pendingTexts_;
     emit contentChanged();
     reload();
@@ -45,6 +51,10 @@ void MarkdownViewModel::setOptions(const MarkdownOptions &options) {
     if (options == options_)
         return;
     options_ = options;
+    if (!hadContent_ && spacing_ != options_.interContentSpacing) {
+        spacing_ = options_.interContentSpacing;
+        emit spacingChanged();
+    }
     newCompiler();
     emit lookChanged();
     reload();
@@ -85,6 +95,22 @@ QColor MarkdownViewModel::codeBackground() const {
 
 bool MarkdownViewModel::openLink(const QString &url) const {
     return LinkPolicy::shared().open(QUrl(url));
+}
+
+qreal MarkdownViewModel::heightOfLines(QQuickTextDocument *document, int lines) const {
+    if (!document)
+        return 0;
+    const QTextDocument &text = *document->textDocument();
+    int left = lines;
+    for (QTextBlock block = text.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout *layout = block.layout();
+        if (layout->lineCount() >= left) {
+            const QTextLine last = layout->lineAt(left - 1);
+            return layout->position().y() + last.y() + last.height();
+        }
+        left -= layout->lineCount();
+    }
+    return text.documentLayout()->documentSize().height();
 }
 
 void MarkdownViewModel::setStreaming(bool streaming) {

@@ -18,6 +18,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QQuickTextDocument>
 #include <qcoro/qcorotask.h>
 
 #include <memory>
@@ -49,7 +50,11 @@ class MarkdownViewModel : public QObject {
     Q_PROPERTY(QColor codeBackground READ codeBackground NOTIFY lookChanged)
     Q_PROPERTY(QColor contentBackground READ contentBackground NOTIFY lookChanged)
     Q_PROPERTY(qreal cornerRadius READ cornerRadius NOTIFY lookChanged)
-    Q_PROPERTY(qreal spacing READ spacing CONSTANT)
+    // The space between item views: the options' inter-content spacing when the view got its first
+    // content; later options do not change it.
+    Q_PROPERTY(qreal spacing READ spacing NOTIFY spacingChanged)
+    Q_PROPERTY(
+        qreal interContentSpacing READ interContentSpacing WRITE setInterContentSpacing NOTIFY lookChanged)
     Q_PROPERTY(qreal insetTop READ insetTop NOTIFY lookChanged)
     Q_PROPERTY(qreal insetLeft READ insetLeft NOTIFY lookChanged)
     Q_PROPERTY(qreal insetBottom READ insetBottom NOTIFY lookChanged)
@@ -110,8 +115,13 @@ public:
     QColor codeBackground() const;
     QColor contentBackground() const { return options_.contentBackground.value_or(Qt::transparent); }
     qreal cornerRadius() const { return options_.contentCornerRadius.value_or(0); }
-    // Taken once, when the view is made: later options do not change it.
     qreal spacing() const { return spacing_; }
+    qreal interContentSpacing() const { return options_.interContentSpacing; }
+    void setInterContentSpacing(qreal spacing) {
+        MarkdownOptions options = options_;
+        options.interContentSpacing = spacing;
+        setOptions(options);
+    }
     qreal insetTop() const { return options_.insets.value_or(QMarginsF()).top(); }
     qreal insetLeft() const { return options_.insets.value_or(QMarginsF()).left(); }
     qreal insetBottom() const { return options_.insets.value_or(QMarginsF()).bottom(); }
@@ -137,6 +147,9 @@ public:
 
     // A tapped link goes through the link policy.
     Q_INVOKABLE bool openLink(const QString &url) const;
+    // The height of the first `lines` lines of a text or code view's laid-out document: where its
+    // maxLines cuts it off (its whole height when it has fewer lines).
+    Q_INVOKABLE qreal heightOfLines(QQuickTextDocument *document, int lines) const;
 
     // While streaming, updates are compiled as partial text; ending it compiles the text as finished.
     bool isStreaming() const { return streaming_; }
@@ -157,6 +170,7 @@ signals:
     void streamingChanged();
     void displayModeChanged();
     void lookChanged();
+    void spacingChanged();
     // An image item has loaded its image and its height is about to change.
     void contentWillResize();
 
@@ -175,6 +189,7 @@ private:
     bool streaming_ = false;
     bool dark_ = false;
     qreal spacing_ = options_.interContentSpacing;
+    bool hadContent_ = false; // the spacing is fixed from then on
     QList<MarkdownContextMenuAction> actions_;
 
     // The compiler is handed to the worker for one compile at a time and used by nobody else

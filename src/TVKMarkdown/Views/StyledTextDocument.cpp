@@ -1,5 +1,6 @@
 #include "TVKMarkdown/Views/StyledTextDocument.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -27,6 +28,8 @@ QTextCharFormat charFormat(const TextAttributes &a, const LinkLook &look) {
         format.setFontUnderline(true);
     if (a.strikethrough)
         format.setFontStrikeOut(true);
+    if (a.quoteDepth)
+        format.setProperty(kQuoteDepthProperty, *a.quoteDepth);
     if (a.link) {
         format.setAnchor(true);
         format.setAnchorHref(a.link->toString(QUrl::FullyEncoded));
@@ -105,6 +108,37 @@ const TextAttributes *attributesAt(const QList<TextRun> &runs, qsizetype positio
 }
 
 } // namespace
+
+QList<QuoteBar> quoteBars(const QTextDocument &document) {
+    QList<QuoteBar> bars;
+    QList<qsizetype> open; // per depth, the bar the quoted paragraphs so far extend
+    QAbstractTextDocumentLayout *layout = document.documentLayout();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.length() <= 1)
+            continue;
+        // The quote tabs at the paragraph's start, one per depth.
+        int depths = 0;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.hasProperty(kQuoteDepthProperty) ||
+                !it.fragment().text().startsWith(QLatin1Char('\t')))
+                break;
+            depths = std::max(depths, format.intProperty(kQuoteDepthProperty) + 1);
+        }
+        const QRectF box = layout->blockBoundingRect(block);
+        open.resize(std::min(open.size(), qsizetype(depths)));
+        for (int depth = 0; depth < depths; ++depth) {
+            if (depth < open.size()) {
+                QuoteBar &bar = bars[open.at(depth)];
+                bar.height = box.bottom() - bar.top;
+                continue;
+            }
+            bars.append({depth, box.top(), box.height(), block.textDirection() == Qt::RightToLeft});
+            open.append(bars.size() - 1);
+        }
+    }
+    return bars;
+}
 
 qsizetype firstDifference(const StyledText &a, const StyledText &b) {
     const QList<TextRun> left = a.runs();

@@ -7,6 +7,7 @@
 #include "TVKMarkdown/StyledText.h"
 
 #include <QColor>
+#include <QTextFormat>
 
 class QTextDocument;
 
@@ -18,6 +19,23 @@ struct LinkLook {
     std::optional<UnderlineStyle> underline;
     bool operator==(const LinkLook &) const = default;
 };
+
+// The character property that marks the tab starting a quoted paragraph, holding the quote's depth.
+inline constexpr int kQuoteDepthProperty = QTextFormat::UserProperty + 1;
+
+// A side bar of quoted paragraphs in document coordinates: the quote's depth and the top and height
+// of the paragraphs it runs along; a right-to-left quote's bar stands on the right.
+struct QuoteBar {
+    int depth = 0;
+    qreal top = 0;
+    qreal height = 0;
+    bool rightToLeft = false;
+    bool operator==(const QuoteBar &) const = default;
+};
+
+// The bars of a laid-out document: one per quote depth along quoted paragraphs that follow each other
+// (empty paragraphs between them do not break a bar).
+QList<QuoteBar> quoteBars(const QTextDocument &document);
 
 // What a write changed, in document positions (one per character, one per paragraph break).
 struct DocumentUpdate {

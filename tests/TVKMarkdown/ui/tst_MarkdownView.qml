@@ -152,5 +152,59 @@ Item {
             verify(!code.itemMenu.open(5, 5))
             verify(!code.itemMenu.menu.visible)
         }
+
+        function settledView(text, maxLines) {
+            const view = makeView()
+            if (maxLines !== undefined)
+                view.viewModel.maxLines = maxLines
+            view.text = text
+            tryVerify(() => view.viewModel.settled, 2000)
+            return view
+        }
+
+        // The options' spacing holds between item views when set before the first content; options
+        // changed later keep the spacing the view started with.
+        function test_spacingBetweenItems() {
+            const view = makeView()
+            view.viewModel.interContentSpacing = 20
+            view.text = "Before the code.\n\n```\nx = 1\n```\n"
+            tryVerify(() => view.viewModel.settled, 2000)
+            const first = view.itemViews.itemAt(0), second = view.itemViews.itemAt(1)
+            tryCompare(second, "y", first.y + first.height + 20)
+            view.viewModel.interContentSpacing = 5
+            tryVerify(() => view.viewModel.settled, 2000)
+            compare(view.viewModel.spacing, 20)
+        }
+
+        // maxLines cuts text and code after that many lines (an empty line between paragraphs is one):
+        // as tall as the same view holding only those lines; 0 cuts nothing.
+        function test_maxLinesCutsTextAndCode_data() {
+            return [
+                {tag: "text 3", maxLines: 3, text: "one\n\ntwo\n\nthree\n\nfour", cut: "one\n\ntwo"},
+                {tag: "text 1", maxLines: 1, text: "one\n\ntwo", cut: "one"},
+                {tag: "text 0", maxLines: 0, text: "one\n\ntwo", cut: "one\n\ntwo"},
+                {tag: "code 2", maxLines: 2, text: "```\na\nb\nc\nd\n```", cut: "```\na\nb\n```"},
+                {tag: "code 0", maxLines: 0, text: "```\na\nb\nc\n```", cut: "```\na\nb\nc\n```"},
+            ]
+        }
+        function test_maxLinesCutsTextAndCode(data) {
+            const capped = itemView(settledView(data.text, data.maxLines), 0)
+            const whole = itemView(settledView(data.cut), 0)
+            // Code is compared highlighted, and leaves no highlighting running behind the test.
+            if (capped.feeder.highlighted !== undefined)
+                tryVerify(() => capped.feeder.highlighted && whole.feeder.highlighted, 10000)
+            compare(capped.height, whole.height)
+        }
+
+        // A quote has a bar along its paragraphs, in its indent; a nested quote a second one.
+        function test_quoteBars() {
+            const text = itemView(settledView("Intro.\n\n> first\n>\n> second\n>\n> > inner"), 0)
+            tryCompare(text.feeder.quoteBars, "length", 2)
+            const outer = text.feeder.quoteBars[0], inner = text.feeder.quoteBars[1]
+            verify(outer.x < inner.x)
+            verify(outer.y > 0)
+            verify(outer.y + outer.height >= inner.y + inner.height)
+            verify(outer.height > 2 * inner.height)
+        }
     }
 }
