@@ -1,0 +1,62 @@
+// The select-text sheet: the text of a message or of one of its items in a read-only text view that
+// selects and scrolls, all of it selected when it shows and again after each change of its text.
+import QtQuick
+import QtQuick.Controls
+import Styleguide
+import Vantrel
+
+Rectangle {
+    id: sheet
+
+    required property SelectTextSheetModel model
+    signal closeRequested()
+
+    readonly property alias textEdit: edit
+
+    color: Scheme.colors.appBackground
+
+    function refill() {
+        sheet.model.fill(edit.textDocument)
+        edit.selectAll()
+    }
+
+    Binding { target: sheet.model; property: "dark"; value: Scheme.dark }
+    Binding { target: sheet.model; property: "textScale"; value: Typography.textScale }
+    Connections {
+        target: sheet.model
+        function onSourceChanged() { sheet.refill() }
+    }
+    Component.onCompleted: refill()
+
+    SheetBar {
+        id: bar
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        title: qsTr("Select Text")
+        onCloseClicked: sheet.closeRequested()
+    }
+
+    Flickable {
+        id: flick
+        anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom }
+        contentHeight: edit.implicitHeight
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        TextEdit {
+            id: edit
+            objectName: "selectableText"
+            width: flick.width
+            padding: 16
+            readOnly: true
+            selectByMouse: true
+            persistentSelection: true
+            textFormat: TextEdit.PlainText
+            wrapMode: TextEdit.Wrap
+            color: Scheme.colors.label
+            selectionColor: Scheme.colors.accentColor
+            selectedTextColor: "white"
+            font.pixelSize: Typography.body
+        }
+    }
+}

@@ -1,0 +1,55 @@
+#include "Vantrel/UI/Share/SelectTextSheetModel.h"
+
+#include "Styleguide/NamedColors.h"
+#include "Vantrel/UI/Share/SelectableText.h"
+
+#include <QQuickTextDocument>
+
+namespace Vantrel {
+
+SelectTextSheetModel::SelectTextSheetModel(Source source, std::function<bool()> disableRTLDetection,
+                                           QList<TVKMarkdown::CustomLinkParser> linkParsers, QObject *parent)
+    : QObject(parent)
+    , source_(std::move(source))
+    , disableRTLDetection_(std::move(disableRTLDetection))
+    , linkParsers_(std::move(linkParsers)) {}
+
+QString SelectTextSheetModel::idOf(const Source &source) {
+    if (const auto *message = std::get_if<MessageSource>(&source))
+        return QStringLiteral("message_") + message->messageID;
+    return QStringLiteral("markdown_item_") + std::get<ItemSource>(source).messageID;
+}
+
+void SelectTextSheetModel::setSource(Source source) {
+    source_ = std::move(source);
+    emit sourceChanged();
+}
+
+void SelectTextSheetModel::setDark(bool dark) {
+    if (dark_ == dark)
+        return;
+    dark_ = dark;
+    emit sourceChanged();
+}
+
+void SelectTextSheetModel::setTextScale(qreal scale) {
+    if (qFuzzyCompare(textScale_, scale))
+        return;
+    textScale_ = scale;
+    emit sourceChanged();
+}
+
+void SelectTextSheetModel::fill(QQuickTextDocument *document) const {
+    if (!document || !document->textDocument())
+        return;
+    const SelectableTextLook look{Styleguide::namedColor(u"Label", dark_), textScale_,
+                                  disableRTLDetection_ && disableRTLDetection_(), linkParsers_};
+    TVKMarkdown::StyledText text;
+    if (const auto *message = std::get_if<MessageSource>(&source_))
+        text = selectableText(message->content, look);
+    else
+        text = selectableText(std::get<ItemSource>(source_).item, look).value_or(TVKMarkdown::StyledText());
+    fillDocument(*document->textDocument(), text);
+}
+
+} // namespace Vantrel

@@ -1,0 +1,64 @@
+#pragma once
+// The select-text sheet's model: what it shows (a whole message, or one rendered item of a message)
+// as one text, written into the sheet's own text view. Each source has an id ("message_<id>", or
+// "markdown_item_<message id>" for any item of that message), by which the presenter tells sources
+// apart. The remote switch that turns off right-to-left detection is read at each build. Main thread.
+#include "TVKMarkdown/MarkdownResult.h"
+#include "TVKMarkdown/Views/MarkdownViewModel.h"
+
+#include <QObject>
+#include <QQuickTextDocument>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <variant>
+
+namespace Vantrel {
+
+class SelectTextSheetModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the conversation screen")
+    Q_PROPERTY(QString sourceId READ sourceId NOTIFY sourceChanged)
+    Q_PROPERTY(bool dark READ isDark WRITE setDark NOTIFY sourceChanged)
+    Q_PROPERTY(qreal textScale READ textScale WRITE setTextScale NOTIFY sourceChanged)
+
+public:
+    struct MessageSource {
+        QString messageID;
+        TVKMarkdown::MarkdownContent content; // what the message's row shows
+    };
+    struct ItemSource {
+        QString messageID;
+        TVKMarkdown::MarkdownItem item;
+    };
+    using Source = std::variant<MessageSource, ItemSource>;
+
+    // disableRTLDetection empty: off.
+    explicit SelectTextSheetModel(Source source, std::function<bool()> disableRTLDetection = {},
+                                  QList<TVKMarkdown::CustomLinkParser> linkParsers = {},
+                                  QObject *parent = nullptr);
+
+    static QString idOf(const Source &source);
+    QString sourceId() const { return idOf(source_); }
+    void setSource(Source source);
+    bool isDark() const { return dark_; }
+    void setDark(bool dark);
+    qreal textScale() const { return textScale_; }
+    void setTextScale(qreal scale);
+
+    // Replaces the view's text by the source's.
+    Q_INVOKABLE void fill(QQuickTextDocument *document) const;
+
+signals:
+    void sourceChanged();
+
+private:
+    Source source_;
+    std::function<bool()> disableRTLDetection_;
+    QList<TVKMarkdown::CustomLinkParser> linkParsers_;
+    bool dark_ = false;
+    qreal textScale_ = 1.0;
+};
+
+} // namespace Vantrel

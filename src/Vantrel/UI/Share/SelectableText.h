@@ -1,0 +1,36 @@
+#pragma once
+// The text of a message, or of one rendered item of it, flattened for selecting and copying: Markdown
+// is compiled again and each item becomes text (a table as tab-separated lines under a bold header, code
+// in monospace at the subheadline size, images left out), the items joined by a blank line. A plain-text
+// message stays literal. Pure: the result is a StyledText that fillDocument writes into a document.
+#include "TVKMarkdown/MarkdownCompiler.h"
+#include "TVKMarkdown/MarkdownResult.h"
+#include "TVKMarkdown/Views/MarkdownViewModel.h"
+
+#include <QColor>
+
+#include <optional>
+
+class QTextDocument;
+
+namespace Vantrel {
+
+struct SelectableTextLook {
+    QColor label;                     // the colour of every text
+    qreal textScale = 1.0;            // the user's text scale
+    bool disableRTLDetection = false; // the remote switch
+    QList<TVKMarkdown::CustomLinkParser> linkParsers;
+};
+
+// The whole message's text; never nothing.
+TVKMarkdown::StyledText selectableText(const TVKMarkdown::MarkdownContent &content,
+                                       const SelectableTextLook &look);
+// One item's text; nothing for an image.
+std::optional<TVKMarkdown::StyledText> selectableText(const TVKMarkdown::MarkdownItem &item,
+                                                      const SelectableTextLook &look);
+
+// Replaces what document holds by text (through the document's own cursor, so a view's document keeps
+// its identity).
+void fillDocument(QTextDocument &document, const TVKMarkdown::StyledText &text);
+
+} // namespace Vantrel

@@ -1,0 +1,128 @@
+#pragma once
+// The model of the share-as-image screen for one message: the slice of the conversation the picture
+// shows (followed while a reply streams into it), the current user for the rows' headers, the dated
+// footer (again every 60 s on the clock), and the share flow: Share asks the screen to render the card
+// (renderRequested), the picture is encoded and written off the main thread, the share dialog opens
+// over it, and its outcome removes the file and, when a target completed, closes the screen
+// (closeRequested). The screen calls screenOpened() and screenClosed() around each presentation, which
+// start it fresh and remove the file. The conversation screen keeps one per shared message. Main thread.
+#include "Analytics/AnalyticsEvent.h"
+#include "Platform/Async/Clock.h"
+#include "Platform/Async/TaskHandle.h"
+#include "Platform/Reactive/Publisher.h"
+#include "Tarvik/MessageList.h"
+#include "Tarvik/User.h"
+#include "Vantrel/UI/Share/ShareImageFiles.h"
+#include "Vantrel/UI/Share/ShareSheetController.h"
+#include "Vantrel/UI/Share/ShareTargets.h"
+
+#include <QImage>
+#include <QObject>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace Tarvik {
+class ConversationCoordinator;
+class UserProviderType;
+} // namespace Tarvik
+
+namespace Vantrel {
+
+class ShareMessageViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the conversation screen")
+    Q_PROPERTY(QString messageID READ messageID CONSTANT)
+    Q_PROPERTY(QString footerText READ footerText NOTIFY footerTextChanged)
+    Q_PROPERTY(int messageCount READ messageCount NOTIFY messagesChanged)
+    Q_PROPERTY(bool generating READ isGenerating NOTIFY generatingChanged)
+    Q_PROPERTY(Vantrel::ShareSheetController *sheet READ sheet CONSTANT)
+    Q_PROPERTY(bool hasFile READ hasFile NOTIFY sharedChanged)
+
+public:
+    using Tracker = std::function<void(const Analytics::AnalyticsEvent &)>;
+
+    struct Dependencies {
+        // The conversation's shown messages, the present list first.
+        Platform::Publisher<Tarvik::MessageList> messages;
+        Platform::Publisher<std::optional<Tarvik::User>> currentUser;
+        std::shared_ptr<Platform::Clock> clock;
+        ShareImageFiles::Options files;
+        ShareTargets targets;
+        Tracker track; // empty: Analytics::track
+    };
+
+    static constexpr std::chrono::seconds footerInterval{60};
+
+    ShareMessageViewModel(QString messageID, Dependencies dependencies, QObject *parent = nullptr);
+    // For a message of the coordinator's conversation, with the system clock.
+    static std::unique_ptr<ShareMessageViewModel> make(const Tarvik::ConversationCoordinator &coordinator,
+                                                       const Tarvik::UserProviderType &userProvider,
+                                                       QString messageID);
+    ~ShareMessageViewModel() override;
+
+    QString messageID() const { return messageID_; }
+    const QList<Tarvik::Message> &messages() const { return messages_; }
+    int messageCount() const { return int(messages_.size()); }
+    const std::optional<Tarvik::User> &currentUser() const { return currentUser_; }
+    QString footerText() const { return footerText_; }
+    bool isGenerating() const { return generating_; }
+    ShareSheetController *sheet() const { return sheet_; }
+    ShareImageFiles &files() { return files_; }
+
+    // Share: the screen answers renderRequested with shareRendered. Ignored while generating.
+    Q_INVOKABLE void share();
+    // The rendered card; opens the share dialog once its file is written (or could not be).
+    Q_INVOKABLE void shareRendered(const QImage &image);
+    Q_INVOKABLE void screenOpened();
+    Q_INVOKABLE void screenClosed();
+
+    // The share dialog's targets; each ends the dialog as its outcome says.
+    Q_INVOKABLE void copyImage();
+    Q_INVOKABLE void saveImageAs(const QUrl &target);
+    Q_INVOKABLE void saveImageCancelled();
+    Q_INVOKABLE void openImage();
+    Q_INVOKABLE void closeDialog();
+
+    // The shared file while the dialog is up; empty when writing it failed.
+    QString sharedFile() const { return sharedFile_.value_or(QString()); }
+    bool hasFile() const { return sharedFile_.has_value(); }
+
+signals:
+    void footerTextChanged();
+    void messagesChanged();
+    void currentUserChanged();
+    void generatingChanged();
+    void sharedChanged();
+    void renderRequested();
+    void closeRequested();
+
+private:
+    void updateFooter();
+    void setGenerating(bool generating);
+    QCoro::Task<void> tickFooter(std::stop_token stop);
+    QCoro::Task<void> writeAndPresent(QImage image);
+    QCoro::Task<void> saveTo(QUrl target);
+    QCoro::Task<void> openInViewer();
+
+    QString messageID_;
+    std::shared_ptr<Platform::Clock> clock_;
+    ShareImageFiles files_;
+    ShareTargets targets_;
+    Tracker track_;
+    QList<Tarvik::Message> messages_;
+    std::optional<Tarvik::User> currentUser_;
+    QString footerText_;
+    bool generating_ = false;
+    QImage sharedImage_;
+    std::optional<QString> sharedFile_;
+    ShareSheetController *sheet_;
+    Platform::SubscriptionBag bag_;
+    Platform::TaskHandle footerTimer_;
+};
+
+} // namespace Vantrel

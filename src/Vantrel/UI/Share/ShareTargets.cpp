@@ -1,0 +1,50 @@
+#include "Vantrel/UI/Share/ShareTargets.h"
+
+#include "Platform/Async/Worker.h"
+#include "Platform/Storage/AppFiles.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QSaveFile>
+
+namespace Vantrel {
+
+ShareTargets::ShareTargets(Opener opener, std::optional<Logging::Log> log)
+    : opener_(opener ? std::move(opener)
+                     : Opener([](const QUrl &url) { return QDesktopServices::openUrl(url); }))
+    , log_(log.value_or(Logging::Log::main())) {}
+
+void ShareTargets::copyImage(const QImage &image) const {
+    QGuiApplication::clipboard()->setImage(image);
+}
+
+QCoro::Task<bool> ShareTargets::saveAs(QString file, QUrl target) const {
+    const Logging::Log log = log_;
+    if (!target.isLocalFile()) {
+        log.error(QStringLiteral("Error saving shared screenshot file"),
+                  Platform::FileError("the chosen place is not a local file"));
+        co_return false;
+    }
+    // The user chose the place, so it is written as any of their files would be.
+    auto copy = [file, path = target.toLocalFile()] {
+        const auto bytes = Platform::readPrivateFile(file);
+        QSaveFile out(path);
+        if (!bytes || !out.open(QIODevice::WriteOnly) || out.write(*bytes) != bytes->size() || !out.commit())
+            throw Platform::FileError("cannot write " + path.toStdString() + ": " +
+                                      out.errorString().toStdString());
+    };
+    try {
+        co_await Platform::onWorker(std::move(copy));
+    } catch (const std::exception &error) {
+        log.error(QStringLiteral("Error saving shared screenshot file"), error);
+        co_return false;
+    }
+    co_return true;
+}
+
+bool ShareTargets::open(const QString &viewerCopy) const {
+    return opener_(QUrl::fromLocalFile(viewerCopy));
+}
+
+} // namespace Vantrel
