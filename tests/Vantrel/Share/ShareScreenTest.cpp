@@ -1,0 +1,192 @@
+// The share screen and the select-text sheet, rendered: a preview of message rows fits its card, Share
+// disables its button and writes a PNG of the image area's size that goes when the dialog or the
+// screen closes, a completed share closes the screen, and the sheet's text is all selected on show and
+// after each update.
+#include "Platform/Reactive/Published.h"
+#include "Styleguide/Appearance.h"
+#include "Support/TestMain.h"
+#include "TVKMarkdown/CodeHighlighter.h"
+#include "TVKMarkdown/Views/MarkdownCodeFeeder.h"
+#include "Vantrel/UI/Share/ConversationPreview.h"
+#include "Vantrel/UI/Share/SelectTextSheetModel.h"
+#include "Vantrel/UI/Share/ShareMessageViewModel.h"
+
+#include <QFile>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtMath>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(VantrelPlugin)
+Q_IMPORT_QML_PLUGIN(StyleguidePlugin)
+Q_IMPORT_QML_PLUGIN(TVKMarkdownPlugin)
+
+using namespace Vantrel;
+using Tarvik::Message;
+
+namespace {
+
+Message message(const QString &id, Message::Role role, const QString &text) {
+    return Message(id, "c1", "g-" + id, role, Message::Markdown{text},
+                   Tarvik::Instant::fromUnixSeconds(1'700'000'000), true, false, false, false,
+                   Message::ModelType::qrm4);
+}
+
+QString longReply() {
+    QString text = "Here is a **long** answer.\n\n";
+    for (int i = 1; i <= 30; ++i)
+        text += QStringLiteral("%1. A step of the plan that wraps over the width of the card.\n").arg(i);
+    return text + "\n```python\nprint('done')\n```\n";
+}
+
+// A share screen in a window, over a model of its own.
+struct Screen {
+    QTemporaryDir folder;
+    Platform::Published<Tarvik::MessageList> messages;
+    Platform::Published<std::optional<Tarvik::User>> user;
+    ShareMessageViewModel model;
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> screen;
+
+    explicit Screen(QList<Message> list)
+        : messages(Tarvik::MessageList(list))
+        , model("a1", {messages.publisher(),
+                       user.publisher(),
+                       std::make_shared<Platform::ManualClock>(),
+                       {folder.filePath("share"), {}},
+                       ShareTargets([](const QUrl &) { return true; }),
+                       [](auto &) {}}) {}
+
+    bool open() {
+        window.resize(390, 844);
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Vantrel/ShareScreen.qml")));
+        if (!component.isReady()) {
+            qWarning().noquote() << component.errorString();
+            return false;
+        }
+        screen.reset(qobject_cast<QQuickItem *>(
+            component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue(&model)}})));
+        if (!screen) {
+            qWarning() << component.errorString();
+            return false;
+        }
+        screen->setParentItem(window.contentItem());
+        screen->setSize(window.size());
+        window.show();
+        return QTest::qWaitForWindowExposed(&window);
+    }
+    QQuickItem *child(const char *name) const { return screen->findChild<QQuickItem *>(QLatin1String(name)); }
+    QString file() const { return folder.filePath("share/Screenshot.png"); }
+};
+
+} // namespace
+
+class ShareScreenTest : public QObject {
+    Q_OBJECT
+
+    // Code in the replies is highlighted by a highlighter of the test's own, which ends before the
+    // application (the process-wide one outlives it, with its script engine).
+    std::unique_ptr<TVKMarkdown::DefaultCodeHighlighter> highlighter;
+
+private slots:
+    void initTestCase() {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        highlighter = std::make_unique<TVKMarkdown::DefaultCodeHighlighter>();
+        TVKMarkdown::setCodeViewHighlighter(highlighter.get());
+    }
+    void cleanupTestCase() {
+        TVKMarkdown::setCodeViewHighlighter(nullptr);
+        highlighter.reset();
+    }
+
+    void previewOfMessageRowsFitsItsCard() {
+        Screen s({message("u1", Message::Role::user, "Plan my week, please."),
+                  message("a1", Message::Role::assistant, longReply())});
+        QVERIFY(s.open());
+        auto *preview = qobject_cast<ConversationPreview *>(s.child("preview"));
+        QVERIFY(preview);
+        QTRY_COMPARE_WITH_TIMEOUT(preview->rows().size(), 2, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(preview->contentHeight() > 0, 2000);
+        // The long reply does not fit at full size: it is shrunk, and the stack lies within the card.
+        QVERIFY(preview->contentScale() < 1);
+        QVERIFY(preview->contentHeight() <= preview->height() + 0.5);
+        for (QQuickItem *row : preview->rows()) {
+            const QRectF inPreview = row->mapRectToItem(preview, QRectF(0, 0, row->width(), row->height()));
+            QVERIFY(inPreview.top() >= -0.5 && inPreview.bottom() <= preview->height() + 0.5);
+            QVERIFY(inPreview.right() <= preview->width() + 0.5);
+        }
+    }
+
+    void shareWritesThePictureAndItGoesWithTheDialog() {
+        Screen s({message("u1", Message::Role::user, "Hello"),
+                  message("a1", Message::Role::assistant, "Hi **there**.")});
+        QVERIFY(s.open());
+        auto *button = s.child("shareButton");
+        auto *area = s.child("imageArea");
+        QSignalSpy closing(s.screen.get(), SIGNAL(closeRequested()));
+
+        // Share disables its button until the dialog is asked for; the file has the area's size.
+        QMetaObject::invokeMethod(button, "clicked");
+        QVERIFY(!button->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(s.model.sheet()->isShowing(), 5000);
+        QVERIFY(button->isEnabled());
+        const qreal ratio = s.window.devicePixelRatio();
+        QCOMPARE(QImage(s.file()).size(), QSize(qCeil(area->width() * ratio), qCeil(area->height() * ratio)));
+
+        // Closing the dialog removes the file and keeps the screen.
+        s.model.closeDialog();
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(s.file()), 2000);
+        QCOMPARE(closing.count(), 0);
+
+        // A completed share removes it too and closes the screen.
+        QMetaObject::invokeMethod(button, "clicked");
+        QTRY_VERIFY_WITH_TIMEOUT(s.model.sheet()->isShowing() && QFile::exists(s.file()), 5000);
+        s.model.copyImage();
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(s.file()), 2000);
+        QCOMPARE(closing.count(), 1);
+
+        // Closing the screen while the dialog is up removes it as well.
+        QMetaObject::invokeMethod(button, "clicked");
+        QTRY_VERIFY_WITH_TIMEOUT(s.model.sheet()->isShowing() && QFile::exists(s.file()), 5000);
+        s.screen.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(s.file()), 2000);
+        QVERIFY(!s.model.sheet()->isShowing());
+    }
+
+    void selectTextSheetSelectsEverything() {
+        SelectTextSheetModel model(
+            SelectTextSheetModel::MessageSource{"m1",
+                                                {TVKMarkdown::MarkdownContent::Kind::Markdown,
+                                                 "First *paragraph*.\n\n| A | B |\n|---|---|\n| 1 | 2 |\n"}});
+        QQmlEngine engine;
+        QQuickWindow window;
+        window.resize(390, 600);
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Vantrel/SelectTextSheet.qml")));
+        std::unique_ptr<QQuickItem> sheet(qobject_cast<QQuickItem *>(
+            component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue(&model)}})));
+        QVERIFY2(sheet, qPrintable(component.errorString()));
+        sheet->setParentItem(window.contentItem());
+        sheet->setSize(window.size());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *edit = sheet->findChild<QQuickItem *>(QStringLiteral("selectableText"));
+        QVERIFY(edit);
+        QCOMPARE(edit->property("selectedText").toString().replace(QChar::ParagraphSeparator, '\n'),
+                 QStringLiteral("First paragraph.\n\nA\tB\n1\t2"));
+        QCOMPARE(edit->property("readOnly").toBool(), true);
+
+        model.setSource(SelectTextSheetModel::MessageSource{
+            "m1", {TVKMarkdown::MarkdownContent::Kind::PlainText, "Now *this*"}});
+        QCOMPARE(edit->property("selectedText").toString(), QStringLiteral("Now *this*"));
+    }
+};
+
+VANTREL_GUI_TEST_MAIN(ShareScreenTest)
+#include "ShareScreenTest.moc"
