@@ -6,6 +6,7 @@
 #include "Flagpole/FeatureFlagRegistrations.h"
 #include "Platform/Device/SystemPowerSource.h"
 #include "Settings/UserDefaultsSettings.h"
+#include "TVKMarkdown/Views/ImageLoader.h"
 #include "Tarvik/DomainServices.h"
 #include "Vantrel/AppSession.h"
 #include "Vantrel/AppState.h"
@@ -143,6 +144,7 @@ void registerObservers(Container &container, const AppServicesOptions &options) 
                                                      c.resolve(Tarvik::pluginManagerKey)};
         };
         dependencies.resetSessionScope = [&c] { c.resetScope(Scope::Session); };
+        dependencies.emptyImageCache = [] { TVKMarkdown::ImageLoader::shared().clear(); };
         return std::make_shared<LoginStateObserver>(std::move(dependencies));
     });
 }

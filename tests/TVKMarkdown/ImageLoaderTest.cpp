@@ -2,9 +2,15 @@
 #include "Support/TestMain.h"
 
 #include "Emulator/Server.h"
+#include "Platform/Memory/MemoryPressure.h"
 #include "TVKMarkdown/Views/ImageLoader.h"
 
 #include <QBuffer>
+#include <QDateTime>
+#include <QDir>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace TVKMarkdown;
@@ -59,6 +65,8 @@ class ImageLoaderTest : public QObject {
 
 private slots:
     void init() {
+        // Each test starts without images kept on disk by the one before.
+        QVERIFY(QDir(ImageDiskCache::defaultFolder()).removeRecursively());
         server = std::make_unique<Emulator::Server>();
         QVERIFY(server->isListening());
         put(u"wide.png"_qs, {encoded({800, 400}, "PNG"), "image/png", {}});
@@ -158,6 +166,72 @@ private slots:
         QCOMPARE(outcome(loader, image(u"later.png"_qs)), u"status"_qs);
         put(u"later.png"_qs, {encoded({5, 5}, "PNG"), "image/png", {}});
         QCOMPARE(outcome(loader, image(u"later.png"_qs)), u"5x5"_qs);
+    }
+
+    // A load writes the image to disk under a name of ours, and a loader started later (the next run
+    // of the app) takes it from there without a request; clear() empties memory and disk, so the next
+    // load asks the host again.
+    void diskCache() {
+        const QUrl url = image(u"wide.png"_qs);
+        {
+            ImageLoader first;
+            QCOMPARE(outcome(first, url), u"800x400"_qs);
+        }
+        TestSupport::drainEvents();
+        const QDir folder(ImageDiskCache::defaultFolder());
+        QVERIFY(folder.absolutePath().startsWith(
+            QStandardPaths::writableLocation(QStandardPaths::CacheLocation)));
+        const QStringList files = folder.entryList(QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QVERIFY2(QRegularExpression(u"^[0-9a-f]{64}$"_qs).match(files.first()).hasMatch(),
+                 qPrintable(files.first()));
+
+        ImageLoader later;
+        QCOMPARE(outcome(later, url), u"800x400"_qs);
+        QCOMPARE(server->requests(u"image"_qs).size(), 1);
+
+        later.clear();
+        TestSupport::drainEvents();
+        QCOMPARE(later.cachedCount(), 0);
+        QVERIFY(folder.entryList(QDir::Files).isEmpty());
+        QCOMPARE(outcome(later, url), u"800x400"_qs);
+        QCOMPARE(server->requests(u"image"_qs).size(), 2);
+    }
+
+    // Over its cap the disk cache drops the least recently used image.
+    void diskCacheIsBounded() {
+        const QTemporaryDir dir;
+        const qint64 oneImage = encoded({800, 400}, "PNG").size();
+        ImageLoader loader({.diskCacheBytes = oneImage + oneImage / 2}, dir.path());
+        QCOMPARE(outcome(loader, image(u"wide.png"_qs)), u"800x400"_qs);
+        TestSupport::drainEvents();
+        const QStringList first = QDir(dir.path()).entryList(QDir::Files);
+        QCOMPARE(first.size(), 1);
+        QFile old(dir.filePath(first.first()));
+        QVERIFY(old.open(QIODevice::ReadWrite));
+        QVERIFY(old.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600),
+                                QFileDevice::FileModificationTime));
+        old.close();
+
+        put(u"other.png"_qs, {encoded({800, 400}, "PNG"), "image/png", {}});
+        QCOMPARE(outcome(loader, image(u"other.png"_qs)), u"800x400"_qs);
+        TestSupport::drainEvents();
+        const QStringList kept = QDir(dir.path()).entryList(QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QVERIFY(kept.first() != first.first());
+    }
+
+    // A memory warning empties the memory cache; the disk keeps the image, so it loads again
+    // without a request.
+    void memoryWarning() {
+        ImageLoader loader;
+        QCOMPARE(outcome(loader, image(u"wide.png"_qs)), u"800x400"_qs);
+        TestSupport::drainEvents();
+        QCOMPARE(loader.cachedCount(), 1);
+        Platform::MemoryPressure::shared().warn();
+        QTRY_COMPARE_WITH_TIMEOUT(loader.cachedCount(), 0, 2000);
+        QCOMPARE(outcome(loader, image(u"wide.png"_qs)), u"800x400"_qs);
+        QCOMPARE(server->requests(u"image"_qs).size(), 1);
     }
 
     // A host that does not answer in time fails the load.

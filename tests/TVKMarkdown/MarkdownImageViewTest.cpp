@@ -7,6 +7,7 @@
 #include "TVKMarkdown/Views/MarkdownItemActions.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,6 +58,7 @@ class MarkdownImageViewTest : public QObject {
 
 private slots:
     void init() {
+        QVERIFY(QDir(ImageDiskCache::defaultFolder()).removeRecursively());
         server = std::make_unique<Emulator::Server>();
         loader = std::make_unique<ImageLoader>();
         put(QStringLiteral("wide.png"), {800, 400});
@@ -177,6 +179,28 @@ private slots:
             QCOMPARE(QImage(dir.filePath(file)).size(), QSize(50, 50));
         }
         QCOMPARE(view->notice(), QString());
+
+        // A WebP (named in any letter case) is saved as a PNG.
+        const QDir webp(dir.filePath(QStringLiteral("webp")));
+        server->updateKnobs([&](Emulator::Knobs &knobs) {
+            QImage picture(40, 20, QImage::Format_RGB32);
+            picture.fill(Qt::darkCyan);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            picture.save(&buffer, "WEBP");
+            knobs.images.insert(QStringLiteral("pic.WEBP"), {bytes, "image/webp", {}});
+        });
+        view->setUrl(image(QStringLiteral("pic.WEBP")));
+        QTRY_COMPARE_WITH_TIMEOUT(view->status(), Status::Loaded, 5000);
+        view->setPicturesFolder(webp.path());
+        QVERIFY(view->saveToPictures());
+        const QStringList saved = webp.entryList(QDir::Files);
+        QCOMPARE(saved.size(), 1);
+        QFile file(webp.filePath(saved.first()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(8), QByteArray("\x89PNG\r\n\x1a\n", 8));
+        QCOMPARE(QImage(file.fileName()).size(), QSize(40, 20));
 
         QFile blocker(dir.filePath(QStringLiteral("not-a-folder")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));

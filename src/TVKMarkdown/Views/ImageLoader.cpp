@@ -2,6 +2,7 @@
 
 #include "Platform/Async/Worker.h"
 #include "Platform/Http/Transfer.h"
+#include "Platform/Memory/MemoryPressure.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -54,11 +55,15 @@ QImage decode(const QByteArray &bytes, qint64 maxPixels) {
 
 } // namespace
 
-ImageLoader::ImageLoader(Limits limits)
+ImageLoader::ImageLoader(Limits limits, QString diskFolder)
     : limits_(limits)
-    , manager_(std::make_shared<QNetworkAccessManager>()) {
+    , manager_(std::make_shared<QNetworkAccessManager>())
+    , disk_(std::move(diskFolder), limits.diskCacheBytes) {
     manager_->setCookieJar(new NoCookies);
     cache_.setMaxCost(limits_.memoryCacheBytes);
+    // The decoded images are what memory holds; the disk keeps them for the next load.
+    memoryWarnings_ = Platform::MemoryPressure::shared().warnings().subscribe(
+        std::weak_ptr<void>(lifetime_), [this](const std::monostate &) { cache_.clear(); });
 }
 
 ImageLoader::ImageLoader()
@@ -75,6 +80,7 @@ ImageLoader &ImageLoader::shared() {
 
 void ImageLoader::clear() {
     cache_.clear();
+    disk_.clear();
     ++epoch_;
 }
 
@@ -111,6 +117,26 @@ void ImageLoader::releaseSlot() {
 QCoro::Task<QImage> ImageLoader::fetch(QUrl url, std::stop_token stop) {
     const std::weak_ptr<int> alive = lifetime_;
     const quint64 epoch = epoch_;
+    if (std::optional<QByteArray> kept = co_await disk_.read(url)) {
+        if (alive.expired())
+            throw Platform::CancelledError();
+        // Made before the await: GCC 12 destroys a capturing temporary inside co_await twice.
+        auto work = [bytes = std::move(*kept), maxPixels = limits_.maxPixels] {
+            return decode(bytes, maxPixels);
+        };
+        try {
+            QImage image = co_await Platform::onWorker(std::move(work));
+            if (alive.expired())
+                throw Platform::CancelledError();
+            if (epoch == epoch_)
+                cache_.insert(url, new QImage(image), std::max<qint64>(1, image.sizeInBytes()));
+            co_return image;
+        } catch (const ImageLoadError &) {
+            // A kept file that no longer decodes is loaded again below.
+        }
+    }
+    if (alive.expired())
+        throw Platform::CancelledError();
     co_await acquireSlot();
     if (alive.expired())
         throw Platform::CancelledError();
@@ -149,14 +175,14 @@ QCoro::Task<QImage> ImageLoader::fetch(QUrl url, std::stop_token stop) {
     if (!type.startsWith("image/") || type.startsWith("image/svg"))
         throw ImageLoadError(ImageLoadError::Kind::NotAnImage, "answer is not a raster image");
     // Made before the await: GCC 12 destroys a capturing temporary inside co_await twice.
-    auto work = [bytes = std::move(response.body), maxPixels = limits_.maxPixels] {
-        return decode(bytes, maxPixels);
-    };
+    auto work = [bytes = response.body, maxPixels = limits_.maxPixels] { return decode(bytes, maxPixels); };
     QImage image = co_await Platform::onWorker(std::move(work));
     if (alive.expired())
         throw Platform::CancelledError();
-    if (epoch == epoch_)
+    if (epoch == epoch_) {
         cache_.insert(url, new QImage(image), std::max<qint64>(1, image.sizeInBytes()));
+        disk_.write(url, std::move(response.body));
+    }
     co_return image;
 }
 

@@ -5,10 +5,13 @@
 // byte cap, raster
 // formats only (no SVG, no format the decoder guesses from bytes that claim another type), a pixel
 // cap checked before decoding, decoding off the GUI thread; a time-out; a few downloads at a time
-// and one load per URL; a memory cache that clear() empties (sign-out, memory pressure). Main thread.
+// and one load per URL. A memory cache, emptied by a memory warning, and a bounded disk cache under the
+// user's cache folder; clear() (sign-out) empties both. Main thread.
 #include "Platform/Async/Error.h"
 #include "Platform/Async/KeyedSharedTasks.h"
 #include "Platform/Async/Wakeup.h"
+#include "Platform/Reactive/Subscription.h"
+#include "TVKMarkdown/Views/ImageDiskCache.h"
 
 #include <QCache>
 #include <QImage>
@@ -52,15 +55,17 @@ public:
         int maxConcurrent = 4;
         std::chrono::milliseconds timeout{30'000};
         qint64 memoryCacheBytes = 64 * 1024 * 1024;
+        qint64 diskCacheBytes = 100 * 1024 * 1024;
     };
 
-    explicit ImageLoader(Limits limits);
+    // The disk cache lies in diskFolder (by default ImageDiskCache::defaultFolder()).
+    explicit ImageLoader(Limits limits, QString diskFolder = ImageDiskCache::defaultFolder());
     ImageLoader();
     ~ImageLoader();
 
     // The image, from the cache or loaded; ImageLoadError when it cannot be had.
     QCoro::Task<QImage> load(QUrl url);
-    // Drops every cached image; loads still running finish but are not kept.
+    // Drops every cached image, in memory and on disk; loads still running finish but are not kept.
     void clear();
     qsizetype cachedCount() const { return cache_.count(); }
 
@@ -76,6 +81,8 @@ private:
     std::shared_ptr<QNetworkAccessManager> manager_;
     Platform::KeyedSharedTasks<QUrl, QImage> running_;
     QCache<QUrl, QImage> cache_;
+    ImageDiskCache disk_;
+    Platform::Subscription memoryWarnings_;
     quint64 epoch_ = 0; // counted up by clear(): loads begun before do not fill the cache
     int active_ = 0;
     std::deque<std::shared_ptr<Platform::Wakeup>> queued_;
