@@ -2,34 +2,23 @@
 // states and taps, the keyboard's direction, the new-chat slide's machine and the suggestions'
 // widths, entrance schedule and taps.
 #include "Vantrel/UI/MessageInput/ComposerLogic.h"
+#include "Platform/Device/FakeDevice.h"
+#include "Platform/Haptics/RecordingHapticsBackend.h"
 #include "Platform/Reactive/Published.h"
+#include "Settings/UserDefaultsSettings.h"
+#include "Support/RecordingHapticEngine.h"
 #include "Support/TestMain.h"
+#include "Vantrel/Haptics/HapticEngine.h"
 #include "Vantrel/UI/MessageInput/SuggestionStrip.h"
+#include "Vantrel/UI/MessageInput/SuggestionStripModel.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 using namespace Vantrel;
 using std::chrono::milliseconds;
 
 namespace {
-
-class RecordingHaptics final : public Platform::Haptics::HapticEngineType {
-public:
-    QStringList played;
-
-    bool deviceSupportsHaptics() override { return true; }
-    bool canPlayHaptics() override { return true; }
-    void prepareSoftImpact() override { played << QStringLiteral("prepare soft"); }
-    void prepareMediumImpact() override {}
-    void prepareNotification() override {}
-    void softImpactOccurred() override { played << QStringLiteral("soft"); }
-    void mediumImpactOccurred() override {}
-    void notificationOccurred(Platform::Haptics::NotificationType) override {}
-    void prepareRigidImpact() override { played << QStringLiteral("prepare rigid"); }
-    void rigidImpactOccurred() override { played << QStringLiteral("rigid"); }
-    void playTransient(float) override {}
-    void playTypingTransient(float) override {}
-};
 
 struct Tracked {
     QStringList names;
@@ -44,7 +33,8 @@ struct Tracked {
 };
 
 struct ComposerFixture {
-    std::shared_ptr<RecordingHaptics> haptics = std::make_shared<RecordingHaptics>();
+    std::shared_ptr<TestSupport::RecordingHapticEngine> haptics =
+        std::make_shared<TestSupport::RecordingHapticEngine>();
     Tracked tracked;
     Platform::Published<KeyboardState> keyboard;
     std::unique_ptr<ComposerLogic> logic = std::make_unique<ComposerLogic>(
@@ -52,11 +42,31 @@ struct ComposerFixture {
 };
 
 struct SlideFixture {
-    std::shared_ptr<RecordingHaptics> haptics = std::make_shared<RecordingHaptics>();
+    std::shared_ptr<TestSupport::RecordingHapticEngine> haptics =
+        std::make_shared<TestSupport::RecordingHapticEngine>();
     Tracked tracked;
     int newChats = 0;
     int marked = 0;
     NewChatSlide slide{{haptics, tracked.tracker(), [this] { ++newChats; }, [this] { ++marked; }}};
+};
+
+// The app's haptic engine over the recording backend, its gate open while the app is active.
+struct EngineFixture {
+    QTemporaryDir folder;
+    std::shared_ptr<Platform::ManualClock> clock = std::make_shared<Platform::ManualClock>();
+    std::shared_ptr<Platform::Haptics::RecordingHapticsBackend> backend =
+        std::make_shared<Platform::Haptics::RecordingHapticsBackend>();
+    bool active = true;
+    std::shared_ptr<HapticEngine> engine = std::make_shared<HapticEngine>(HapticEngine::Dependencies{
+        backend,
+        std::make_shared<PowerStateObserver>(std::make_shared<Platform::Device::FakePowerSource>(), clock),
+        std::make_shared<Settings::UserDefaultsSettings>(
+            std::make_shared<Platform::KeyValueStore>(QStringLiteral("standard"), folder.path()), *clock),
+        [] { return true; },
+        [this] { return active; },
+        {}});
+
+    int softImpacts() const { return int(backend->calls().count(QStringLiteral("impact soft 1"))); }
 };
 
 constexpr double labelWidth = 60; // threshold 70
@@ -205,6 +215,28 @@ private slots:
         QCOMPARE(f.logic->placeholderOpacity(), 0.3);
     }
 
+    // The field fades into its deselected look when editing ends; every other change of look,
+    // chat history switched off among them, shows at once.
+    void onlyTheEndOfEditingAnimatesTheLook() {
+        ComposerFixture f;
+        QSignalSpy switched(f.logic.get(), &ComposerLogic::lookAnimatesChanged);
+        QVERIFY(!f.logic->lookAnimates());
+        f.logic->setFocused(true);
+        QVERIFY(!f.logic->lookAnimates());
+        f.logic->setFocused(false);
+        QVERIFY(f.logic->lookAnimates());
+        f.logic->setLoading(true); // no change of look
+        QVERIFY(f.logic->lookAnimates());
+        f.logic->setHistoryEnabled(false);
+        QVERIFY(!f.logic->lookAnimates());
+        f.logic->setFocused(true);
+        f.logic->setFocused(false);
+        QVERIFY(f.logic->lookAnimates());
+        f.logic->setText(QStringLiteral("Hi"));
+        QVERIFY(!f.logic->lookAnimates());
+        QCOMPARE(switched.count(), 4);
+    }
+
     void historyOffTurnsTheColoursWhite() {
         QCOMPARE(ComposerRules::palette(true),
                  (ComposerRules::Palette{"AppForeground", "AppForeground", "SystemGray", "AppForeground"}));
@@ -254,13 +286,13 @@ private slots:
         const QString typed = QStringLiteral("  two words \n");
         f.logic->setText(typed);
         f.logic->setLoading(loading);
-        f.haptics->played.clear();
+        f.haptics->calls.clear();
         QTEST(f.logic->returnPressed(composing, modified), "result");
         const bool sends = action == ComposerRules::ReturnAction::send;
         QCOMPARE(sent.size(), sends ? 1 : 0);
         if (sends)
             QCOMPARE(sent.at(0).at(0).toString(), typed); // as typed, not trimmed
-        QCOMPARE(f.haptics->played, sends ? QStringList{"soft"} : QStringList{});
+        QCOMPARE(f.haptics->calls, sends ? QStringList{"soft"} : QStringList{});
     }
 
     void sendNeedsSomethingToSend() {
@@ -272,7 +304,7 @@ private slots:
         f.logic->send();
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.at(0).at(0).toString(), QStringLiteral("Hello"));
-        QCOMPARE(f.haptics->played, (QStringList{"prepare soft", "prepare soft", "soft"}));
+        QCOMPARE(f.haptics->calls, (QStringList{"prepare soft", "prepare soft", "soft"}));
     }
 
     void voiceButtonStateFollowsThePanel_data() {
@@ -392,7 +424,7 @@ private slots:
         QCOMPARE(f.slide.move(70), (F{70, 1, 1.1})); // exactly the threshold counts as past
         f.slide.move(90);
         QCOMPARE(f.slide.move(40), (F{40, 0.3, 1}));
-        QCOMPARE(f.haptics->played,
+        QCOMPARE(f.haptics->calls,
                  (QStringList{"prepare rigid", "rigid", "prepare rigid", "rigid", "prepare rigid"}));
         QCOMPARE(f.slide.release(), F{});
         f.slide.springBackFinished();
@@ -407,7 +439,7 @@ private slots:
     }
     void slideCommitsOnceAfterARelease() {
         QFETCH(bool, owner);
-        auto haptics = std::make_shared<RecordingHaptics>();
+        auto haptics = std::make_shared<TestSupport::RecordingHapticEngine>();
         Tracked tracked;
         int newChats = 0, marked = 0;
         NewChatSlide slide({haptics, tracked.tracker(), owner ? std::function([&] { ++newChats; }) : nullptr,
@@ -416,13 +448,13 @@ private slots:
         slide.move(200);
         slide.release();
         QCOMPARE(newChats, 0); // not before the spring-back has run
-        haptics->played.clear();
+        haptics->calls.clear();
         slide.springBackFinished();
         slide.springBackFinished();
         QCOMPARE(tracked.names, QStringList{"iOS: Thread: Swipe New Thread"});
         QCOMPARE(newChats, owner ? 1 : 0);
         QCOMPARE(marked, 1);
-        QCOMPARE(haptics->played, (QStringList{"rigid", "prepare rigid"}));
+        QCOMPARE(haptics->calls, (QStringList{"rigid", "prepare rigid"}));
         QVERIFY(!slide.pastThreshold());
     }
 
@@ -447,7 +479,7 @@ private slots:
         SlideFixture f;
         QCOMPARE(f.slide.hintPeak(labelWidth), (NewChatSlide::Frame{100, 1, 1}));
         QCOMPARE(f.slide.hintPeakReached(), NewChatSlide::Frame{});
-        QCOMPARE(f.haptics->played, (QStringList{"prepare rigid", "rigid"}));
+        QCOMPARE(f.haptics->calls, (QStringList{"prepare rigid", "rigid"}));
         QVERIFY(!f.slide.pastThreshold());
         QCOMPARE(f.newChats + f.marked, 0);
     }
@@ -508,6 +540,45 @@ private slots:
         QCOMPARE(taps.tap(suggestions, 0), suggestions.at(0));
         taps.closed();
         QCOMPARE(tracked.names.last(), QStringLiteral("iOS: Thread: Clear Suggestions"));
+    }
+
+    // One soft impact per view that comes in (the close button and three suggestions), each on a
+    // timer of its own rather than all at once.
+    void theStripsViewsComeInWithSoftImpacts() {
+        EngineFixture haptics;
+        Tracked tracked;
+        SuggestionStripModel strip({haptics.engine, tracked.tracker()});
+        strip.setSuggestions(
+            {QStringLiteral("Tell me more"), QStringLiteral("Shorter"), QStringLiteral("In French")});
+        QCOMPARE(haptics.softImpacts(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(haptics.softImpacts(), 4, 2000);
+    }
+
+    // The gate is read when the list arrives: closed then, nothing is scheduled. A strip that goes
+    // takes its impacts still due with it. An empty list shows nothing, so nothing plays for it.
+    void theStripPlaysNothingUnlessItsViewsComeInWithTheGateOpen_data() {
+        QTest::addColumn<bool>("activeWhenListed");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<bool>("stripGoes");
+        QTest::newRow("gate closed") << false << QStringList{"Tell me more"} << false;
+        QTest::newRow("strip gone") << true << QStringList{"Tell me more", "Shorter"} << true;
+        QTest::newRow("empty list") << true << QStringList{} << false;
+    }
+    void theStripPlaysNothingUnlessItsViewsComeInWithTheGateOpen() {
+        QFETCH(bool, activeWhenListed);
+        QFETCH(QStringList, texts);
+        QFETCH(bool, stripGoes);
+        EngineFixture haptics;
+        Tracked tracked;
+        auto strip = std::make_unique<SuggestionStripModel>(
+            SuggestionStripModel::Dependencies{haptics.engine, tracked.tracker()});
+        haptics.active = activeWhenListed;
+        strip->setSuggestions(texts);
+        haptics.active = true;
+        if (stripGoes)
+            strip.reset();
+        QTest::qWait(400); // past the last impact of the schedule (270 ms)
+        QCOMPARE(haptics.softImpacts(), 0);
     }
 };
 

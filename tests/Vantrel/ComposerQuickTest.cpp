@@ -49,7 +49,8 @@ public:
         return slide;
     }
     Q_INVOKABLE Vantrel::SuggestionStripModel *makeStrip() {
-        auto *strip = new Vantrel::SuggestionStripModel(tracker(), this);
+        auto *strip = new Vantrel::SuggestionStripModel(
+            {std::make_shared<Platform::Haptics::SilentHapticEngine>(), tracker()}, this);
         QQmlEngine::setObjectOwnership(strip, QQmlEngine::CppOwnership);
         return strip;
     }

@@ -64,6 +64,9 @@ public:
         Styleguide::Appearance::shared()->setPreferredScheme(job.dark ? Styleguide::Appearance::Dark
                                                                       : Styleguide::Appearance::Light);
         view_ = std::make_unique<QQuickView>();
+        // The app's module lies at the resource root (qrc:/Vantrel), where the app loads its files by
+        // path; scenes import it by name, which needs the root among the import paths.
+        view_->engine()->addImportPath(QStringLiteral("qrc:/"));
         view_->setResizeMode(QQuickView::SizeRootObjectToView);
         view_->resize(390, 844);
         view_->setColor(Styleguide::Appearance::shared()

@@ -127,7 +127,7 @@ TestCase {
         mouseRelease(voice)
         compare(finished.count, 1)
         compare(ComposerTesting.tracked, [])
-        verify(!composer.cancelConversionAlert.opened)
+        verify(!composer.cancelConversionAlert)
     }
 
     function test_tapStartsVoiceInputWithItsEvent() {
@@ -140,8 +140,8 @@ TestCase {
     function test_noInTheConvertingAlertChangesNothing() {
         const composer = make()
         composer.logic.voiceButtonState = 2 // processing
-        const alert = composer.cancelConversionAlert
         mouseClick(find(composer, "voiceButton"))
+        const alert = composer.cancelConversionAlert
         tryVerify(() => alert.opened)
         mouseClick(find(alert.footer, "no"))
         tryVerify(() => !alert.visible)
@@ -165,5 +165,23 @@ TestCase {
         compare(placeholder.horizontalAlignment, Text.AlignRight)
         ComposerTesting.setKeyboardRightToLeft(false)
         tryVerify(() => !composer.logic.rightToLeftKeyboard)
+    }
+
+    function test_onlyTheEndOfEditingFadesTheField() {
+        const composer = make()
+        const container = find(composer, "composerField")
+        // A copy: a colour read from a property follows the property.
+        const deselected = String(container.color)
+        composer.field.forceActiveFocus()
+        tryVerify(() => composer.logic.focused)
+        verify(Qt.colorEqual(container.color, "transparent"))
+        composer.field.focus = false
+        verify(!Qt.colorEqual(container.color, deselected))
+        tryVerify(() => Qt.colorEqual(container.color, deselected), 1000)
+        // Chat history off: black at once, with no fade.
+        composer.logic.historyEnabled = false
+        verify(Qt.colorEqual(container.color, "black"))
+        composer.logic.historyEnabled = true
+        verify(Qt.colorEqual(container.color, deselected))
     }
 }

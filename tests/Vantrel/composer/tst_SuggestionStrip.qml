@@ -60,7 +60,10 @@ TestCase {
 
     function test_closingDropsOnlyTheLocalList() {
         const strip = make()
-        mouseClick(findChild(strip, "hideSuggestions"))
+        // The close button comes in first, like the suggestions.
+        const close = findChild(strip, "hideSuggestions")
+        tryCompare(close, "opacity", 1, 3000)
+        mouseClick(close)
         compare(ComposerTesting.tracked, ["iOS: Thread: Clear Suggestions"])
         compare(closed.count, 0)
         tryCompare(closed, "count", 1, 1000)

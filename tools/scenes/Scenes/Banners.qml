@@ -1,5 +1,6 @@
 import QtQuick
 import Styleguide
+import Vantrel
 import Scenes
 
 // The banner cards over the app's background: info with a close button, an outage with its link,
@@ -16,10 +17,10 @@ Rectangle {
         Repeater {
             model: [BannerScenes.info(), BannerScenes.outage(), BannerScenes.error(), BannerScenes.recording()]
 
-            Loader {
+            BannerCard {
                 required property var modelData
                 width: parent.width
-                Component.onCompleted: setSource("qrc:/Vantrel/BannerCard.qml", { card: modelData })
+                card: modelData
             }
         }
     }

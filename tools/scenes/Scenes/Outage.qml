@@ -1,8 +1,7 @@
 import QtQuick
+import Vantrel
 
 // The outage screen without a message or link: the default text, the poem, Try Again.
-Loader {
+FailwhaleView {
     property var fixtures
-
-    source: "qrc:/Vantrel/FailwhaleView.qml"
 }

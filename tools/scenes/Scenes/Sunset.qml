@@ -1,10 +1,9 @@
 import QtQuick
+import Vantrel
 
 // The sunset screen with the default message and a link without a title ("Continue").
-Loader {
+SunsetView {
     property var fixtures
 
-    Component.onCompleted: setSource("qrc:/Vantrel/SunsetView.qml", {
-        buttonUrl: "https://vantrel.example/download"
-    })
+    buttonUrl: "https://vantrel.example/download"
 }

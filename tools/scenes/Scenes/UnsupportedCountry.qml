@@ -1,8 +1,7 @@
 import QtQuick
+import Vantrel
 
 // The unsupported-country screen.
-Loader {
+UnsupportedCountryView {
     property var fixtures
-
-    source: "qrc:/Vantrel/UnsupportedCountryView.qml"
 }

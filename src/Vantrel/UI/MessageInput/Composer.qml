@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import Styleguide
 import Vantrel
 
@@ -14,7 +14,9 @@ Item {
     // The owner's item in place of the send button (a Stop button); the model says when it shows.
     property Item trailingItem: null
     readonly property alias field: field
-    readonly property alias cancelConversionAlert: cancelConversion
+    // The "Are you sure?" alert while a recording converts; null until first asked.
+    readonly property alias cancelConversionAlert: root._cancelConversion
+    property ButReallyDialog _cancelConversion: null
 
     onTrailingItemChanged: {
         if (trailingItem)
@@ -128,6 +130,10 @@ Item {
                 font.pixelSize: Typography.body
                 color: root.colorOf(root.logic.textColor)
                 opacity: root.logic.placeholderOpacity
+                Behavior on opacity {
+                    enabled: root.logic.lookAnimates
+                    NumberAnimation { duration: 300 }
+                }
                 horizontalAlignment: root.logic.rightToLeftKeyboard ? Text.AlignRight : Text.AlignLeft
                 verticalAlignment: Text.AlignVCenter
             }
@@ -158,6 +164,8 @@ Item {
                     height: 30
                     running: root.logic.voiceBusy
                     visible: running
+                    // The ring is drawn in the palette's dark colour, which would vanish on a dark field.
+                    palette.dark: root.colorOf(root.logic.voiceTint)
                 }
                 MouseArea {
                     id: voiceArea
@@ -252,27 +260,35 @@ Item {
         value: root.logic.lineCount(container.height, 0, field.topPadding + field.bottomPadding, metrics.height)
     }
 
-    ButReallyDialog {
-        id: cancelConversion
-        objectName: "cancelConversionAlert"
-        parent: Overlay.overlay
-        title: qsTr("Are you sure?")
-        contentItem: Text {
-            text: qsTr("If you cancel the text conversion you will lose the recording.")
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            horizontalAlignment: Text.AlignHCenter
-            leftPadding: 16
-            rightPadding: 16
-            topPadding: 4
-            color: Scheme.colors.label
-            font.pixelSize: Typography.footnote
+    // "Are you sure?", made the first time it is needed: a dialog made with the composer would size
+    // itself against an overlay that is not laid out yet.
+    Component {
+        id: cancelConversionDialog
+        ButReallyDialog {
+            objectName: "cancelConversionAlert"
+            parent: Overlay.overlay
+            title: qsTr("Are you sure?")
+            contentItem: Text {
+                text: qsTr("If you cancel the text conversion you will lose the recording.")
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                leftPadding: 16
+                rightPadding: 16
+                topPadding: 4
+                color: Scheme.colors.label
+                font.pixelSize: Typography.footnote
+            }
+            onConfirmed: root.logic.confirmCancelConversion()
         }
-        onConfirmed: root.logic.confirmCancelConversion()
     }
     Connections {
         target: root.logic
-        function onCancelConfirmationRequested() { cancelConversion.open() }
+        function onCancelConfirmationRequested() {
+            if (!root._cancelConversion)
+                root._cancelConversion = cancelConversionDialog.createObject(root)
+            root._cancelConversion.open()
+        }
         function onTextChanged() {
             if (field.text !== root.logic.text)
                 field.text = root.logic.text

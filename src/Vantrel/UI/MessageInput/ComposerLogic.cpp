@@ -57,7 +57,10 @@ void ComposerLogic::setVoiceButtonState(VoiceButton::State state) {
     assign(voiceButtonState_, state);
 }
 void ComposerLogic::setFocused(bool focused) {
-    assign(focused_, focused);
+    if (focused_ == focused)
+        return;
+    focused_ = focused;
+    update(true);
 }
 void ComposerLogic::setReceivingExternalInput(bool receiving) {
     assign(receivingExternalInput_, receiving);
@@ -95,13 +98,23 @@ ComposerRules::Look ComposerLogic::look() const {
     return ComposerRules::look(focused_, receivingExternalInput_, text_, historyEnabled_);
 }
 
-// Every change of an input comes here once: the trailing slot's rule and the placeholder's opacity
-// (kept by the one look that leaves it alone) are state of their own; the rest is derived on read.
-void ComposerLogic::update() {
+// Every change of an input comes here once: the trailing slot's rule, the placeholder's opacity
+// (kept by the one look that leaves it alone) and whether the look's latest change animates are
+// state of their own; the rest is derived on read.
+void ComposerLogic::update(bool focusChanged) {
     if (hasTrailingItem_ && ComposerRules::trailingItemResets(text_, loading_))
         hasTrailingItem_ = false;
-    if (const auto opacity = look().placeholderOpacity)
+    const ComposerRules::Look now = look();
+    if (const auto opacity = now.placeholderOpacity)
         placeholderOpacity_ = *opacity;
+    if (now != shownLook_) {
+        shownLook_ = now;
+        const bool animates = focusChanged && now.animates;
+        if (lookAnimates_ != animates) {
+            lookAnimates_ = animates;
+            emit lookAnimatesChanged();
+        }
+    }
     emit changed();
 }
 

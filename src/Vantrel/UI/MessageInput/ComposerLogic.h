@@ -49,7 +49,7 @@ class ComposerLogic : public QObject {
     Q_PROPERTY(double borderWidth READ borderWidth NOTIFY changed)
     Q_PROPERTY(QString backgroundColor READ backgroundColor NOTIFY changed)
     Q_PROPERTY(double placeholderOpacity READ placeholderOpacity NOTIFY changed)
-    Q_PROPERTY(bool lookAnimates READ lookAnimates NOTIFY changed)
+    Q_PROPERTY(bool lookAnimates READ lookAnimates NOTIFY lookAnimatesChanged)
     Q_PROPERTY(QString textColor READ textColor NOTIFY changed)
     Q_PROPERTY(QString voiceTint READ voiceTint NOTIFY changed)
     Q_PROPERTY(VoiceButton::Icon voiceIcon READ voiceIcon NOTIFY changed)
@@ -104,7 +104,10 @@ public:
     double borderWidth() const { return look().borderWidth; }
     QString backgroundColor() const { return look().background; }
     double placeholderOpacity() const { return placeholderOpacity_; }
-    bool lookAnimates() const { return look().animates; }
+    // Whether the field's latest change of look animates: only the end of editing does, into the
+    // deselected look; a change of the history setting shows at once. Its signal comes before
+    // changed(), so that a view's animation is switched before the colours move.
+    bool lookAnimates() const { return lookAnimates_; }
     QString textColor() const { return ComposerRules::palette(historyEnabled_).text; }
     QString voiceTint() const { return ComposerRules::palette(historyEnabled_).voiceTint; }
     VoiceButton::Icon voiceIcon() const { return VoiceButton::lookFor(voiceButtonState_).icon; }
@@ -136,6 +139,7 @@ signals:
     // Every change of anything the view reads; the text has its own signal too, so that an editor
     // copies the text back only when the text changed.
     void changed();
+    void lookAnimatesChanged();
     void textChanged();
     void sendRequested(const QString &text);
     void fullScreenRequested();
@@ -147,7 +151,7 @@ signals:
 
 private:
     ComposerRules::Look look() const;
-    void update();
+    void update(bool focusChanged = false);
     template <typename T>
     void assign(T &field, T value);
 
@@ -164,6 +168,8 @@ private:
     bool hasTrailingItem_ = false;
     bool rightToLeftKeyboard_ = false;
     double placeholderOpacity_ = 0.8;
+    ComposerRules::Look shownLook_;
+    bool lookAnimates_ = false;
     Platform::Subscription keyboardSubscription_;
 };
 

@@ -5,7 +5,8 @@ import Vantrel
 
 // The follow-up prompts above the composer: a close button and one rounded button per suggestion in
 // a row that scrolls sideways without indicators. The views come in one after the other from 20 to
-// the right; the close button fades and drops the row for 0.35 s before the list goes.
+// the right, the close button first; the model plays a soft impact for each. The close button fades
+// and drops the row for 0.35 s before the list goes.
 Item {
     id: root
 
@@ -46,6 +47,19 @@ Item {
                 onClicked: {
                     root.model.close()
                     closing.start()
+                }
+                // The first view to come in, with no delay, on every new list.
+                opacity: 0
+                transform: Translate { id: closeShift; x: 20 }
+                ParallelAnimation {
+                    id: closeEntrance
+                    running: true
+                    NumberAnimation { target: closeButton; property: "opacity"; from: 0; to: 1; duration: 1000; easing.type: Easing.OutCubic }
+                    NumberAnimation { target: closeShift; property: "x"; from: 20; to: 0; duration: 1000; easing.type: Easing.OutCubic }
+                }
+                Connections {
+                    target: root.model
+                    function onSuggestionsChanged() { closeEntrance.restart() }
                 }
             }
 

@@ -1,10 +1,13 @@
 #include "Vantrel/UI/MessageInput/SuggestionStripModel.h"
 
+#include <QTimer>
+
 namespace Vantrel {
 
-SuggestionStripModel::SuggestionStripModel(SuggestionTaps::Tracker track, QObject *parent)
+SuggestionStripModel::SuggestionStripModel(Dependencies dependencies, QObject *parent)
     : QObject(parent)
-    , taps_(std::move(track)) {}
+    , haptics_(std::move(dependencies.haptics))
+    , taps_(std::move(dependencies.track)) {}
 
 QStringList SuggestionStripModel::texts() const {
     QStringList result;
@@ -24,6 +27,14 @@ void SuggestionStripModel::setSuggestions(const QStringList &texts) {
     suggestions_ = suggestionsFrom(texts);
     taps_.reset();
     emit suggestionsChanged();
+    // An empty list hides the strip: nothing comes in to be felt.
+    if (!haptics_ || suggestions_.isEmpty())
+        return;
+    // The timers belong to the strip: impacts still due when it goes do not play.
+    for (const auto &step :
+         SuggestionLayout::entranceSchedule(int(suggestions_.size()), haptics_->canPlayHaptics()))
+        if (step.impact)
+            QTimer::singleShot(*step.impact, this, [this] { haptics_->softImpactOccurred(); });
 }
 
 void SuggestionStripModel::tap(int index) {

@@ -1,13 +1,16 @@
 #pragma once
 // The suggestions strip's model: its own copy of the follow-up prompts (each with a fresh id), the
-// entrance schedule for them, the first tap (its index to analytics, then submitted) and the close
-// (its event; once the strip's 0.35 s exit has run, the local list goes, while the owner's view
-// model keeps its suggestions). Main thread.
+// entrance schedule for them with its soft impacts, the first tap (its index to analytics, then
+// submitted) and the close (its event; once the strip's 0.35 s exit has run, the local list goes,
+// while the owner's view model keeps its suggestions). Main thread.
+#include "Platform/Haptics/HapticEngineType.h"
 #include "Vantrel/UI/MessageInput/SuggestionStrip.h"
 
 #include <QObject>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+
+#include <memory>
 
 namespace Vantrel {
 
@@ -20,13 +23,21 @@ class SuggestionStripModel : public QObject {
     Q_PROPERTY(int closeMs READ closeMs CONSTANT)
 
 public:
-    explicit SuggestionStripModel(SuggestionTaps::Tracker track = {}, QObject *parent = nullptr);
+    struct Dependencies {
+        // Plays the entrance's impacts; none without one.
+        std::shared_ptr<Platform::Haptics::HapticEngineType> haptics;
+        // By default the process-wide analytics.
+        SuggestionTaps::Tracker track;
+    };
+
+    explicit SuggestionStripModel(Dependencies dependencies = {}, QObject *parent = nullptr);
 
     QStringList texts() const;
     QStringList ids() const;
     int closeMs() const { return int(SuggestionLayout::closeDuration.count()); }
 
-    // A new list from the owner: fresh ids, and taps count again.
+    // A new list from the owner: fresh ids, and taps count again. As its views come in, one soft
+    // impact per view at k x 90 ms, when haptics can play at the time of the list and it is not empty.
     Q_INVOKABLE void setSuggestions(const QStringList &texts);
     Q_INVOKABLE void tap(int index);
     Q_INVOKABLE void close();
@@ -48,6 +59,7 @@ signals:
     void closed();
 
 private:
+    std::shared_ptr<Platform::Haptics::HapticEngineType> haptics_;
     SuggestionTaps taps_;
     QList<Suggestion> suggestions_;
 };
