@@ -52,11 +52,23 @@ struct App {
         std::make_shared<Platform::Device::FakeNetworkPathMonitor>();
     std::shared_ptr<Platform::Device::FakeInputModeSource> inputModes =
         std::make_shared<Platform::Device::FakeInputModeSource>();
+    std::shared_ptr<Platform::KeyValueStore> standardSuite =
+        std::make_shared<Platform::KeyValueStore>(QStringLiteral("standard"));
     std::unique_ptr<Vantrel::AppShell> shell;
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow *window = nullptr;
 
     App() {
+        standardSuite->removeAll();
+        start();
+    }
+    ~App() {
+        engine.reset();
+        shell.reset();
+        TestSupport::drainEvents();
+    }
+
+    void start() {
         const Emulator::Deployment emulator = server.deployment();
         Vantrel::AppServicesOptions options;
         options.deployment.backendOrigin = emulator.origin;
@@ -67,18 +79,21 @@ struct App {
         options.deviceId = QStringLiteral("11111111-2222-3333-4444-555555555555");
         options.presenter = std::make_shared<Vantrel::HeadlessLoginPresenter>();
         options.authKeychain = keychain;
-        options.standardSuite = std::make_shared<Platform::KeyValueStore>(QStringLiteral("standard"));
-        options.standardSuite->removeAll();
+        options.standardSuite = standardSuite;
         options.networkPathMonitor = network;
         options.powerSource = std::make_shared<Platform::Device::FakePowerSource>();
         options.inputModes = inputModes;
         shell = std::make_unique<Vantrel::AppShell>(std::move(options),
                                                     std::make_shared<Platform::InMemorySecureStore>());
     }
-    ~App() {
+    // The app quit and launched again: the same emulator, keychain and preferences.
+    void restart() {
         engine.reset();
+        window = nullptr;
         shell.reset();
         TestSupport::drainEvents();
+        start();
+        show();
     }
 
     Platform::Container &container() { return shell->container(); }
@@ -112,6 +127,13 @@ struct App {
                 return found;
         }
         return nullptr;
+    }
+    // A click in the middle of the item of that name on the state's screen.
+    void click(const QString &state, const QString &name) const {
+        QQuickItem *item = find(screen(state), name);
+        QVERIFY(item);
+        QTest::mouseClick(window, Qt::LeftButton, {},
+                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
     }
     // The texts shown by the state's screen, in item order.
     QStringList texts(const QString &state) const {
@@ -361,10 +383,18 @@ private slots:
                               Vantrel::BlockingScreens::poemPrompt(), "Vantrel",
                               Vantrel::BlockingScreens::poem(), "Try Again"}));
         app.picture("failwhale");
+        // Try Again: one check, and the screen stays while the outage lasts.
+        const qsizetype checks = app.server.requests(QStringLiteral("serverStatus")).size();
+        app.click("failwhale", "tryAgain");
+        QTRY_COMPARE_WITH_TIMEOUT(app.server.requests(QStringLiteral("serverStatus")).size(), checks + 1,
+                                  screenWaitMs);
+        QTest::qWait(300);
+        QCOMPARE(app.server.requests(QStringLiteral("serverStatus")).size(), checks + 1);
+        QVERIFY(app.shows("failwhale"));
         app.server.updateKnobs([](Emulator::Knobs &knobs) { knobs.serverStatus = {{"status", "normal"}}; });
-        // The outage screen's retry.
-        QMetaObject::invokeMethod(app.screen("failwhale")->property("item").value<QObject *>(), "retry");
+        app.click("failwhale", "tryAgain");
         QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), screenWaitMs);
+        QCOMPARE(app.server.requests(QStringLiteral("serverStatus")).size(), checks + 2);
     }
 
     void signInAndOut() {
@@ -467,12 +497,19 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(app.shows(state), screenWaitMs);
         QCOMPARE(app.texts(state), texts);
         app.picture(state);
-        // The sunset is checked once per run; the country follows the next outage check.
-        if (state == "unsupportedCountry") {
-            app.server.clearFaults();
-            app.container().resolve(Vantrel::failwhaleStateObserverKey)->check();
-            QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), screenWaitMs);
+        // The country follows the next outage check; the sunset is checked once per run, so it stays
+        // until the app is launched again.
+        app.server.clearFaults();
+        app.server.updateKnobs([](Emulator::Knobs &knobs) {
+            knobs.appSupportStatus = {{"status", "supported"}};
+        });
+        app.container().resolve(Vantrel::failwhaleStateObserverKey)->check();
+        if (state == "sunset") {
+            QTest::qWait(500);
+            QVERIFY(app.shows("sunset"));
+            app.restart();
         }
+        QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), screenWaitMs);
     }
 };
 
