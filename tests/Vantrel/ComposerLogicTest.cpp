@@ -141,6 +141,22 @@ private slots:
         QTEST(f.logic->progressShown(), "shown");
     }
 
+    // The progress dots hide while a screen reader runs, also one started or stopped after the
+    // composer was made.
+    void theProgressFollowsTheScreenReader() {
+        auto reader = std::make_shared<Platform::Session::FakeScreenReader>();
+        reader->setRunning(true);
+        Tracked tracked;
+        ComposerLogic logic(
+            {std::make_shared<TestSupport::RecordingHapticEngine>(), tracked.tracker(), {}, reader});
+        logic.setLoading(true);
+        QVERIFY(!logic.progressShown());
+        reader->setRunning(false);
+        QVERIFY(logic.progressShown());
+        reader->setRunning(true);
+        QVERIFY(!logic.progressShown());
+    }
+
     void lineCount_data() {
         QTest::addColumn<double>("height");
         QTest::addColumn<double>("safeArea");

@@ -25,6 +25,11 @@ ComposerLogic::ComposerLogic(Dependencies dependencies, QObject *parent)
                                     .subscribe(this, [this](const bool &rightToLeft) {
                                         assign(rightToLeftKeyboard_, rightToLeft);
                                     });
+    if (const auto &reader = dependencies_.screenReader) {
+        screenReaderRunning_ = reader->isRunning();
+        connect(reader.get(), &Platform::Session::ScreenReader::runningChanged, this,
+                [this] { setScreenReaderRunning(dependencies_.screenReader->isRunning()); });
+    }
     update();
 }
 

@@ -8,6 +8,7 @@
 #include "Platform/Haptics/HapticEngineType.h"
 #include "Platform/Reactive/Publisher.h"
 #include "Platform/Reactive/Subscription.h"
+#include "Platform/Session/ScreenReader.h"
 #include "Vantrel/Observers/KeyboardStateObserver.h"
 #include "Vantrel/UI/MessageInput/ComposerRules.h"
 #include "Vantrel/UI/MessageInput/NewChatSlide.h"
@@ -63,6 +64,9 @@ public:
         NewChatSlide::Tracker track;
         // The keyboard observer's state; without one the keyboard counts as left to right.
         std::optional<Platform::Publisher<KeyboardState>> keyboard;
+        // The screen reader, whose starts and stops the composer follows; without one, whether a
+        // reader runs is read once, when the composer is made.
+        std::shared_ptr<Platform::Session::ScreenReader> screenReader;
     };
 
     explicit ComposerLogic(Dependencies dependencies, QObject *parent = nullptr);
