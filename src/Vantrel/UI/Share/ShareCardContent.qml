@@ -8,6 +8,7 @@ Rectangle {
     id: content
 
     required property ShareMessageViewModel model
+    // The row that draws one message (a stand-in when unset).
     property Component rowDelegate
     readonly property alias preview: preview
 
@@ -18,7 +19,12 @@ Rectangle {
         objectName: "preview"
         anchors { left: parent.left; right: parent.right; top: parent.top; bottom: footer.top; margins: 16 }
         model: content.model
-        delegate: content.rowDelegate
+        delegate: content.rowDelegate || standInRow
+    }
+
+    Component {
+        id: standInRow
+        PreviewRowStandIn {}
     }
 
     Column {

@@ -107,7 +107,9 @@ QCoro::Task<std::optional<QString>> ShareImageFiles::saveImage(QImage image) {
         co_return std::nullopt;
     }
     if (state->cleanups != cleanups) {
-        state->queue.post([path] { removeFile(path); });
+        // Too late for the screen that asked: nobody will share or remove it. A later write may have
+        // taken the name meanwhile and been cleaned up already, so an absent file is no failure here.
+        state->queue.post([path] { ::unlink(QFile::encodeName(path).constData()); });
         co_return std::nullopt;
     }
     if (!state->files.contains(path))

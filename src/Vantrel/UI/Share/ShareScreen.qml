@@ -13,8 +13,8 @@ Item {
     id: screen
 
     required property ShareMessageViewModel model
-    // The row that draws one message in the preview.
-    property Component rowDelegate: Component { PreviewRowStandIn {} }
+    // The row that draws one message in the preview (the card's stand-in when unset).
+    property Component rowDelegate
     signal closeRequested()
 
     readonly property alias card: card
