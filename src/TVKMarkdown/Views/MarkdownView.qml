@@ -28,7 +28,7 @@ Item {
     Column {
         id: column
         width: root.width
-        spacing: markdown.spacing
+        spacing: markdown.interContentSpacing
 
         Repeater {
             id: itemViews

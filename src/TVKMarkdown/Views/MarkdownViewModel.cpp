@@ -41,7 +41,6 @@ void MarkdownViewModel::setContent(const MarkdownContent &content) {
     if (content == content_)
         return;
     content_ = content;
-    hadContent_ = true;
     ++pendingTexts_;
     emit contentChanged();
     reload();
@@ -51,10 +50,6 @@ void MarkdownViewModel::setOptions(const MarkdownOptions &options) {
     if (options == options_)
         return;
     options_ = options;
-    if (!hadContent_ && spacing_ != options_.interContentSpacing) {
-        spacing_ = options_.interContentSpacing;
-        emit spacingChanged();
-    }
     newCompiler();
     emit lookChanged();
     reload();

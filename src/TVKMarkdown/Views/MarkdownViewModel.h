@@ -50,9 +50,8 @@ class MarkdownViewModel : public QObject {
     Q_PROPERTY(QColor codeBackground READ codeBackground NOTIFY lookChanged)
     Q_PROPERTY(QColor contentBackground READ contentBackground NOTIFY lookChanged)
     Q_PROPERTY(qreal cornerRadius READ cornerRadius NOTIFY lookChanged)
-    // The space between item views: the options' inter-content spacing when the view got its first
-    // content; later options do not change it.
-    Q_PROPERTY(qreal spacing READ spacing NOTIFY spacingChanged)
+    // The space between item views. It follows the options at any time: a view made in QML gets its
+    // options after its first content.
     Q_PROPERTY(
         qreal interContentSpacing READ interContentSpacing WRITE setInterContentSpacing NOTIFY lookChanged)
     Q_PROPERTY(qreal insetTop READ insetTop NOTIFY lookChanged)
@@ -115,7 +114,6 @@ public:
     QColor codeBackground() const;
     QColor contentBackground() const { return options_.contentBackground.value_or(Qt::transparent); }
     qreal cornerRadius() const { return options_.contentCornerRadius.value_or(0); }
-    qreal spacing() const { return spacing_; }
     qreal interContentSpacing() const { return options_.interContentSpacing; }
     void setInterContentSpacing(qreal spacing) {
         MarkdownOptions options = options_;
@@ -170,7 +168,6 @@ signals:
     void streamingChanged();
     void displayModeChanged();
     void lookChanged();
-    void spacingChanged();
     // An image item has loaded its image and its height is about to change.
     void contentWillResize();
 
@@ -188,8 +185,6 @@ private:
     DisplayMode displayMode_ = DisplayMode::AllItems;
     bool streaming_ = false;
     bool dark_ = false;
-    qreal spacing_ = options_.interContentSpacing;
-    bool hadContent_ = false; // the spacing is fixed from then on
     QList<MarkdownContextMenuAction> actions_;
 
     // The compiler is handed to the worker for one compile at a time and used by nobody else

@@ -162,18 +162,12 @@ Item {
             return view
         }
 
-        // The options' spacing holds between item views when set before the first content; options
-        // changed later keep the spacing the view started with.
+        // The options' spacing holds between item views, also when set after the content.
         function test_spacingBetweenItems() {
-            const view = makeView()
+            const view = settledView("Before the code.\n\n```\nx = 1\n```\n")
             view.viewModel.interContentSpacing = 20
-            view.text = "Before the code.\n\n```\nx = 1\n```\n"
-            tryVerify(() => view.viewModel.settled, 2000)
             const first = view.itemViews.itemAt(0), second = view.itemViews.itemAt(1)
             tryCompare(second, "y", first.y + first.height + 20)
-            view.viewModel.interContentSpacing = 5
-            tryVerify(() => view.viewModel.settled, 2000)
-            compare(view.viewModel.spacing, 20)
         }
 
         // maxLines cuts text and code after that many lines (an empty line between paragraphs is one):
@@ -205,6 +199,29 @@ Item {
             verify(outer.y > 0)
             verify(outer.y + outer.height >= inner.y + inner.height)
             verify(outer.height > 2 * inner.height)
+        }
+
+        // A streamed update re-creates no item view: items that stay keep theirs, a grown one is
+        // re-fed, and only an item that is new gets a view made.
+        function test_unchangedItemsKeepTheirViews() {
+            const view = makeView()
+            view.streaming = true
+            let made = 0
+            view.itemViews.itemAdded.connect(() => ++made)
+            const start = "Intro.\n\n```\nx = 1\n```\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\nThe tail"
+            view.text = start
+            tryVerify(() => view.viewModel.settled, 2000)
+            compare(view.itemViews.count, 4)
+            const before = [0, 1, 2, 3].map(i => view.itemViews.itemAt(i))
+            made = 0
+            view.text = start + " grows.\n\n```\ny = 2\n```\n"
+            tryVerify(() => view.viewModel.settled, 2000)
+            compare(view.itemViews.count, 5)
+            for (let i = 0; i < 4; ++i)
+                verify(view.itemViews.itemAt(i) === before[i], "item view " + i + " was made again")
+            compare(made, 1)
+            tryVerify(() => itemView(view, 4).feeder.highlighted, 10000)
+            tryVerify(() => itemView(view, 1).feeder.highlighted, 10000)
         }
     }
 }
