@@ -83,6 +83,12 @@ QColor iconBackground(const Author &author, bool dark) {
     return Styleguide::namedColor(u"SystemRed", dark);
 }
 
+QColor warningBackground(bool blocked, bool dark) {
+    QColor tint = blocked ? Styleguide::namedColor(u"SystemRed", dark) : systemOrange.in(dark);
+    tint.setAlphaF(0.15f);
+    return tint;
+}
+
 double cornerRadius(IconShape shape) {
     return shape == IconShape::squircle ? 6 : iconSize / 2;
 }

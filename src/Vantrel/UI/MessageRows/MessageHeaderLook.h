@@ -1,7 +1,8 @@
 #pragma once
 // The author header of a message row as plain functions: the name each role goes by, the colour
-// behind the author's icon, and what the header shows for a message (which icon, its shape and
-// padding, the upper-cased name). The row's QML reads them through MessageHeaderModel. Any thread.
+// behind the author's icon (and the content warning's tint), and what the header shows for a message (which
+// icon, its shape and padding, the upper-cased name). The row's QML reads them through MessageHeaderModel.
+// Any thread.
 #include "Tarvik/Message.h"
 #include "Tarvik/User.h"
 
@@ -31,6 +32,9 @@ Author authorOf(const Tarvik::Message &message);
 // The colour behind the icon in the light or dark scheme: by role, white behind a plug-in's logo
 // in an assistant row, and for the assistant the accent of its model family.
 QColor iconBackground(const Author &author, bool dark);
+
+// The box of the content warning: system red for a blocked message, else system orange, at 15 %.
+QColor warningBackground(bool blocked, bool dark);
 
 enum class IconShape { circle, squircle };
 enum class Icon {

@@ -1,0 +1,49 @@
+#include "Vantrel/UI/MessageRows/MessageHeaderModel.h"
+
+namespace Vantrel {
+
+using namespace MessageHeaderLook;
+
+MessageHeaderModel::MessageHeaderModel(QObject *parent)
+    : QObject(parent) {}
+
+QString MessageHeaderModel::icon() const {
+    switch (header_.icon) {
+    case Icon::none:
+        return QStringLiteral("none");
+    case Icon::assistantLogo:
+        return QStringLiteral("logo");
+    case Icon::remote:
+        return QStringLiteral("remote");
+    }
+    return QStringLiteral("none");
+}
+
+void MessageHeaderModel::update() {
+    std::optional<Author> author;
+    if (hasMessage_) {
+        author = Author{};
+        author->role = Tarvik::roleFromRawValue(authorRole_).value_or(Tarvik::Message::Role::unknownTool);
+        author->model = model_ == QLatin1String("qrm4") ? Tarvik::Message::ModelType::qrm4
+                                                        : Tarvik::Message::ModelType::qrm3_5;
+        author->pluginOutput = !pluginName_.isEmpty();
+        author->pluginName = pluginName_;
+        if (!pluginLogoUrl_.isEmpty())
+            author->pluginLogoURL = pluginLogoUrl_;
+    }
+    Tarvik::User user;
+    if (!userName_.isEmpty())
+        user.givenName = userName_;
+    if (!userPictureUrl_.isEmpty())
+        user.pictureURL = userPictureUrl_;
+    const Header next = header(author, user);
+    const QColor background =
+        author ? MessageHeaderLook::iconBackground(*author, dark_) : QColor(Qt::transparent);
+    if (next == header_ && background == background_)
+        return;
+    header_ = next;
+    background_ = background;
+    emit headerChanged();
+}
+
+} // namespace Vantrel

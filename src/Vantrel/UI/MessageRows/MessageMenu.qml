@@ -1,0 +1,47 @@
+// A message's menu, made when a press-and-hold or a right click asks for it and destroyed when it
+// closes: the actions the host offers for the message at that moment, in menu order, each with its
+// symbol. Choosing one hands its number back to the host with no code block.
+import QtQuick
+import QtQuick.Controls
+import Styleguide
+
+Menu {
+    id: menu
+    objectName: "messageMenu"
+
+    // [{action, title, symbol}] as the messages view model's menuEntries gives them.
+    property var entries: []
+    signal chosen(int action)
+
+    onClosed: destroy()
+
+    Instantiator {
+        model: menu.entries
+        onObjectAdded: (index, object) => menu.insertItem(index, object)
+        onObjectRemoved: (index, object) => menu.removeItem(object)
+
+        delegate: MenuItem {
+            required property var modelData
+            objectName: "menuEntry"
+            text: modelData.title
+            onTriggered: menu.chosen(modelData.action)
+
+            contentItem: Row {
+                spacing: 10
+                SymbolIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: modelData.symbol
+                    size: 17
+                    color: Scheme.colors.label
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: modelData.title
+                    textFormat: Text.PlainText
+                    color: Scheme.colors.label
+                    font.pixelSize: Typography.body
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,52 @@
+#pragma once
+// A header's remote picture (the user's, a plug-in's logo): loaded through the Markdown views' image
+// loader, which sends no cookies or token with it, and painted to fill the item (cropped to keep its
+// aspect). A new URL clears the picture at once and starts its own load; an older load that ends
+// afterwards is dropped, so a reused row never shows the picture of the message it showed before.
+// A failed load leaves the item empty. Main thread.
+#include <QImage>
+#include <QQuickPaintedItem>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
+
+namespace TVKMarkdown {
+class ImageLoader;
+}
+
+namespace Vantrel {
+
+class RemoteIconView : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QUrl url READ url WRITE setUrl NOTIFY urlChanged)
+    Q_PROPERTY(bool loaded READ isLoaded NOTIFY loadedChanged)
+
+public:
+    explicit RemoteIconView(QQuickItem *parent = nullptr);
+
+    QUrl url() const { return url_; }
+    void setUrl(const QUrl &url);
+    bool isLoaded() const { return !image_.isNull(); }
+    const QImage &image() const { return image_; }
+
+    // Tests load through a loader of their own.
+    void setLoader(TVKMarkdown::ImageLoader *loader) { loader_ = loader; }
+
+    void paint(QPainter *painter) override;
+
+signals:
+    void urlChanged();
+    void loadedChanged();
+
+private:
+    QCoro::Task<> load(quint64 generation, QUrl url);
+    void setImage(QImage image);
+
+    QUrl url_;
+    QImage image_;
+    quint64 generation_ = 0;
+    TVKMarkdown::ImageLoader *loader_ = nullptr;
+};
+
+} // namespace Vantrel
