@@ -1,10 +1,13 @@
 // A MarkdownView replaying a streamed reply, offscreen with the software scene graph, 390 px wide:
 // 16 characters per event at 30 events per second of a simulated clock, a frame at every 60 Hz tick.
+// The view lies in a clipping flickable that follows the reply's end, as a reply in the message list
+// does, and tells the view what shows.
 // Each frame slot delivers the events due, then polishes, syncs and renders the window; the slot's
 // GUI-thread CPU time is measured, without sleeping (the compile worker runs beside it as it would).
 // Reported: slot p50 / p99 / max and the slots over 16 ms, the run's total GUI-thread time, model
-// signals by kind, document characters written, highlight requests, delegates made, the worker's
-// compile time per update and the share of texts that "latest wins" skipped.
+// signals by kind, document characters written and the sizes of the document updates, highlight
+// requests and the highlighter's cache hits, delegates made, the worker's compile time per update and
+// the share of texts that "latest wins" skipped.
 #include "MarkdownCorpus.h"
 
 #include "Logging/Log.h"
@@ -14,6 +17,7 @@
 #include "TVKMarkdown/Views/MarkdownViewModel.h"
 
 #include <QGuiApplication>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
@@ -42,9 +46,17 @@ class DelegateCounter : public QObject {
 public:
     int count = 0;
 
+signals:
+    void made(QQuickItem *item);
+
 public slots:
-    void added() { ++count; }
+    void added(int, QQuickItem *item) {
+        ++count;
+        emit made(item);
+    }
 };
+
+DefaultCodeHighlighter *highlighter = nullptr;
 
 // The feeders of the item views: each is an object of its item, found through the visual tree.
 template <typename Feeder>
@@ -58,11 +70,35 @@ QList<Feeder *> feedersUnder(QQuickItem *item) {
     return found;
 }
 
-double percentile(QList<qint64> values, double p) {
+// The page: the reply in a clipping flickable that keeps its end in sight.
+const char kPage[] = R"(
+import QtQuick
+import TVKMarkdown
+Flickable {
+    id: page
+    property alias reply: reply
+    clip: true
+    contentWidth: width
+    contentHeight: reply.height
+    contentY: Math.max(0, contentHeight - height)
+    MarkdownView {
+        id: reply
+        width: page.width
+        shownArea: Qt.rect(0, page.contentY, page.width, page.height)
+    }
+}
+)";
+
+double quantile(QList<qint64> values, double p) {
     if (values.isEmpty())
         return 0;
     std::sort(values.begin(), values.end());
-    return double(values.at(std::min<qsizetype>(values.size() - 1, qsizetype(p * values.size())))) / 1e6;
+    return double(values.at(std::min<qsizetype>(values.size() - 1, qsizetype(p * values.size()))));
+}
+
+// A quantile of nanoseconds, in milliseconds.
+double percentile(const QList<qint64> &nanoseconds, double p) {
+    return quantile(nanoseconds, p) / 1e6;
 }
 
 void markdownViewReplay(benchmark::State &state) {
@@ -72,18 +108,30 @@ void markdownViewReplay(benchmark::State &state) {
         QQuickView window;
         window.setResizeMode(QQuickView::SizeRootObjectToView);
         window.resize(390, 844);
-        window.setSource(QUrl(QStringLiteral("qrc:/qt-project.org/imports/TVKMarkdown/MarkdownView.qml")));
-        QQuickItem *root = window.rootObject();
+        QQmlComponent page(window.engine());
+        page.setData(kPage, QUrl());
+        window.setContent(QUrl(), &page, page.create());
+        auto *root = window.rootObject()->property("reply").value<QQuickItem *>();
         auto *view = root->property("viewModel").value<MarkdownViewModel *>();
         auto *repeater = root->property("itemViews").value<QQuickItem *>();
         view->setStreaming(true);
 
         int inserts = 0, removes = 0, changes = 0;
         DelegateCounter delegates;
+        QList<qint64> updateSizes;
         QObject::connect(view->items(), &QAbstractItemModel::rowsInserted, [&] { ++inserts; });
         QObject::connect(view->items(), &QAbstractItemModel::rowsRemoved, [&] { ++removes; });
         QObject::connect(view->items(), &QAbstractItemModel::dataChanged, [&] { ++changes; });
-        QObject::connect(repeater, SIGNAL(itemAdded(int, QQuickItem *)), &delegates, SLOT(added()));
+        QObject::connect(repeater, SIGNAL(itemAdded(int, QQuickItem *)), &delegates,
+                         SLOT(added(int, QQuickItem *)));
+        // Each text view's writes, as characters removed and inserted.
+        QObject::connect(&delegates, &DelegateCounter::made, [&](QQuickItem *item) {
+            for (auto *feeder : feedersUnder<MarkdownTextFeeder>(item))
+                QObject::connect(feeder, &MarkdownTextFeeder::written, feeder, [&updateSizes, feeder] {
+                    updateSizes.append(feeder->lastUpdate().removed + feeder->lastUpdate().inserted);
+                });
+        });
+        const DefaultCodeHighlighter::Statistics highlightsBefore = highlighter->statistics();
         window.show();
 
         QList<qint64> frameTimes;
@@ -110,6 +158,7 @@ void markdownViewReplay(benchmark::State &state) {
         int highlights = 0;
         for (const auto *feeder : feedersUnder<MarkdownCodeFeeder>(root))
             highlights += feeder->highlightRequests();
+        const DefaultCodeHighlighter::Statistics highlightsAfter = highlighter->statistics();
 
         qint64 total = 0;
         for (qint64 slot : frameTimes)
@@ -127,7 +176,15 @@ void markdownViewReplay(benchmark::State &state) {
         state.counters["changes"] = changes;
         state.counters["delegates"] = delegates.count;
         state.counters["doc_chars_written"] = double(written);
+        state.counters["doc_updates"] = double(updateSizes.size());
+        state.counters["doc_update_p50_chars"] = quantile(updateSizes, 0.5);
+        state.counters["doc_update_p99_chars"] = quantile(updateSizes, 0.99);
+        state.counters["doc_update_max_chars"] = quantile(updateSizes, 1.0);
         state.counters["highlights"] = highlights;
+        state.counters["highlight_cache_hits"] =
+            double(highlightsAfter.cacheHits - highlightsBefore.cacheHits);
+        state.counters["highlight_engine_calls"] =
+            double(highlightsAfter.engineCalls - highlightsBefore.engineCalls);
         state.counters["compile_p50_ms"] = percentile(stats.compileNanoseconds, 0.5);
         state.counters["compile_p99_ms"] = percentile(stats.compileNanoseconds, 0.99);
         state.counters["compile_max_ms"] = percentile(stats.compileNanoseconds, 1.0);
@@ -153,8 +210,9 @@ int main(int argc, char **argv) {
     Logging::Log::setupLogging(false);
     // A highlighter of the benchmark's own, ended before the application: the process-wide one lives
     // on past it, and its script engine with it.
-    auto highlighter = std::make_unique<DefaultCodeHighlighter>();
-    setCodeViewHighlighter(highlighter.get());
+    auto ownHighlighter = std::make_unique<DefaultCodeHighlighter>();
+    highlighter = ownHighlighter.get();
+    setCodeViewHighlighter(highlighter);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -162,7 +220,8 @@ int main(int argc, char **argv) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     setCodeViewHighlighter(nullptr);
-    highlighter.reset();
+    highlighter = nullptr;
+    ownHighlighter.reset();
     return 0;
 }
 

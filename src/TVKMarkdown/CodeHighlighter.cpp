@@ -120,11 +120,14 @@ QCoro::Task<std::optional<StyledText>> DefaultCodeHighlighter::highlight(QString
     Platform::assertMainThread();
     if (place)
         dropWaiting(*place);
+    ++statistics_.requests;
     if (code.size() > kMaxCodeLength)
         co_return std::nullopt;
     const QString requested = language.value_or(kDefaultLanguage);
-    if (const StyledText *cached = cache_.object(cacheKey(code, requested, theme_)))
+    if (const StyledText *cached = cache_.object(cacheKey(code, requested, theme_))) {
+        ++statistics_.cacheHits;
         co_return *cached;
+    }
     Platform::SyntaxHighlighter *made = engine();
     if (!made)
         co_return std::nullopt;
@@ -142,10 +145,12 @@ QCoro::Task<std::optional<StyledText>> DefaultCodeHighlighter::highlight(QString
     // The theme may have changed while the request waited; the engine colours with the current one.
     const QString key = cacheKey(code, requested, theme_);
     if (const StyledText *cached = cache_.object(key)) {
+        ++statistics_.cacheHits;
         const StyledText text = *cached;
         handOver();
         co_return text;
     }
+    ++statistics_.engineCalls;
     Platform::HighlightOutcome outcome = co_await made->highlight(code, requested);
     if (alive.expired())
         co_return std::nullopt;

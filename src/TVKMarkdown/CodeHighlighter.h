@@ -59,6 +59,15 @@ public:
 
     static EngineFactory defaultEngineFactory();
 
+    // Counts of the requests, for benchmarks: those answered from the cache, and those the engine
+    // coloured.
+    struct Statistics {
+        qsizetype requests = 0;
+        qsizetype cacheHits = 0;
+        qsizetype engineCalls = 0;
+    };
+    const Statistics &statistics() const { return statistics_; }
+
     CodeHighlighterTheme theme() const override { return theme_; }
     void setTheme(CodeHighlighterTheme theme) override;
     QCoro::Task<std::optional<StyledText>> highlight(QString code, std::optional<QString> language,
@@ -85,6 +94,7 @@ private:
     // Costs are code lengths: about 4 MB of code's worth of results.
     QCache<QString, StyledText> cache_{2 * 1024 * 1024};
     bool engineBusy_ = false;
+    Statistics statistics_;
     std::deque<Waiting> waiting_;
     // Highlightings that resume after the highlighter went check this first.
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);

@@ -364,7 +364,17 @@ void StyledText::trimNewlines(bool leading) {
 }
 
 bool operator==(const StyledText &a, const StyledText &b) {
-    if (a.length() != b.length() || a.plainText() != b.plainText())
+    if (a.length() != b.length())
+        return false;
+    // Copies of one text share its chunks: equal without reading their characters.
+    const auto sameSpans = [](const QList<StyledText::Span> &x, const QList<StyledText::Span> &y) {
+        return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](const auto &p, const auto &q) {
+            return p.length == q.length && sameAttributes(p.attributes, q.attributes);
+        });
+    };
+    if (a.chunks_ == b.chunks_ && a.open_.text == b.open_.text && sameSpans(a.open_.spans, b.open_.spans))
+        return true;
+    if (a.plainText() != b.plainText())
         return false;
     const QList<StyledText::Span> x = a.canonicalSpans(), y = b.canonicalSpans();
     if (x.size() != y.size())

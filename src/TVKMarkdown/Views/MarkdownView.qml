@@ -15,6 +15,11 @@ Item {
     readonly property MarkdownViewModel viewModel: markdown
     readonly property alias itemViews: itemViews
 
+    // The part of the view the user sees, in the view's coordinates, when it lies in a list or a
+    // flickable that clips it: item views wholly outside are not drawn, so the scene graph walks only
+    // what shows (a long reply in one list row). Empty: every item view is drawn.
+    property rect shownArea
+
     // An image item view has loaded its image and is about to change its height.
     signal contentWillResize()
 
@@ -43,6 +48,10 @@ Item {
                 Loader {
                     id: loader
                     width: parent.width
+                    // Hidden, not removed: the item view stays, keeps its height and is still fed.
+                    visible: root.shownArea.height <= 0
+                             || (slot.y < root.shownArea.y + root.shownArea.height
+                                 && slot.y + slot.height > root.shownArea.y)
                     sourceComponent: slot.kind === "code" ? codeView
                                    : slot.kind === "table" ? tableView
                                    : slot.kind === "image" ? imageView : textView

@@ -223,5 +223,24 @@ Item {
             tryVerify(() => itemView(view, 4).feeder.highlighted, 10000)
             tryVerify(() => itemView(view, 1).feeder.highlighted, 10000)
         }
+
+        // Item views outside the shown area are hidden, keeping their place and height; with no
+        // area all are drawn.
+        function test_shownArea() {
+            const view = settledView("First.\n\n```\na\n```\n\nLast.")
+            tryVerify(() => itemView(view, 1).feeder.highlighted, 10000)
+            compare(view.itemViews.count, 3)
+            const slots = [0, 1, 2].map(i => view.itemViews.itemAt(i))
+            verify(slots.every(slot => slot.children[0].visible))
+            const heights = slots.map(slot => slot.height)
+            view.shownArea = Qt.rect(0, slots[1].y, view.width, 1)
+            verify(!slots[0].children[0].visible)
+            verify(slots[1].children[0].visible)
+            verify(!slots[2].children[0].visible)
+            compare(slots.map(slot => slot.height), heights)
+            compare(view.height, view.implicitHeight)
+            view.shownArea = Qt.rect(0, 0, 0, 0)
+            verify(slots.every(slot => slot.children[0].visible))
+        }
     }
 }
