@@ -1,0 +1,88 @@
+// The header's remote picture: a new URL clears the picture at once, a load that ends after the row
+// moved on to another picture is dropped (a pooled row never shows its previous message's picture),
+// and the picture goes out without the session's cookies or token.
+#include "Vantrel/UI/MessageRows/RemoteIconView.h"
+#include "Support/HostileServer.h"
+#include "Support/TestMain.h"
+#include "TVKMarkdown/Views/ImageLoader.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+
+using TestSupport::HostileReply;
+using TestSupport::HostileServer;
+
+namespace {
+
+QByteArray png(const QColor &color) {
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+HostileReply picture(const QColor &color, std::chrono::milliseconds delay = {}) {
+    const QByteArray body = png(color);
+    return HostileReply::raw({HostileReply::head(200, {{"Content-Type", "image/png"},
+                                                       {"Content-Length", QByteArray::number(body.size())}}),
+                              body},
+                             delay);
+}
+
+} // namespace
+
+class RemoteIconViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aLateLoadOfAnEarlierPictureIsDropped() {
+        HostileServer server;
+        server.answerWith([](const TestSupport::ReceivedRequest &request) {
+            return request.path == "/slow.png" ? picture(Qt::red, std::chrono::milliseconds(400))
+                                               : picture(Qt::blue);
+        });
+        TVKMarkdown::ImageLoader loader;
+        Vantrel::RemoteIconView view;
+        view.setLoader(&loader);
+
+        view.setUrl(server.url(QStringLiteral("/slow.png")));
+        view.setUrl(server.url(QStringLiteral("/fast.png")));
+        QTRY_VERIFY_WITH_TIMEOUT(view.isLoaded(), 5000);
+        QCOMPARE(view.image().pixelColor(0, 0), QColor(Qt::blue));
+        // The slow answer arrives and is not shown.
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 2, 5000);
+        QTest::qWait(600);
+        QCOMPARE(view.image().pixelColor(0, 0), QColor(Qt::blue));
+
+        for (const auto &request : server.requests())
+            for (const auto &[name, value] : request.headers)
+                QVERIFY2(name.toLower() != "authorization" && name.toLower() != "cookie", name.constData());
+    }
+
+    void aNewUrlClearsThePictureAtOnce() {
+        HostileServer server;
+        server.answerWith([](const TestSupport::ReceivedRequest &request) {
+            return request.path == "/slow.png" ? picture(Qt::red, std::chrono::milliseconds(300))
+                                               : picture(Qt::blue);
+        });
+        TVKMarkdown::ImageLoader loader;
+        Vantrel::RemoteIconView view;
+        view.setLoader(&loader);
+        view.setUrl(server.url(QStringLiteral("/first.png")));
+        QTRY_VERIFY_WITH_TIMEOUT(view.isLoaded(), 5000);
+
+        view.setUrl(server.url(QStringLiteral("/slow.png")));
+        QVERIFY(!view.isLoaded());
+        QTRY_VERIFY_WITH_TIMEOUT(view.isLoaded(), 5000);
+        QCOMPARE(view.image().pixelColor(0, 0), QColor(Qt::red));
+
+        view.setUrl(QUrl());
+        QVERIFY(!view.isLoaded());
+    }
+};
+
+VANTREL_GUI_TEST_MAIN(RemoteIconViewTest)
+#include "RemoteIconViewTest.moc"
