@@ -48,5 +48,5 @@ Vantrel::SelectTextSheetModel *ShareScenes::selectTextModel() {
     return new Vantrel::SelectTextSheetModel(
         Vantrel::SelectTextSheetModel::MessageSource{QStringLiteral("a1"),
                                                      {TVKMarkdown::MarkdownContent::Kind::Markdown, reply}},
-        {}, {}, this);
+        {}, this);
 }

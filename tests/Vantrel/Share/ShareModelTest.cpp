@@ -4,7 +4,10 @@
 #include "Support/Await.h"
 #include "Support/RecordingLogger.h"
 #include "Support/TestMain.h"
+#include "Vantrel/UI/MessageRows/MessageDisplayContent.h"
+#include "Vantrel/UI/Share/ConversationPreview.h"
 #include "Vantrel/UI/Share/PreviewLayoutEngine.h"
+#include "Vantrel/UI/Share/SelectTextSheetModel.h"
 #include "Vantrel/UI/Share/ShareFooter.h"
 #include "Vantrel/UI/Share/ShareImageFiles.h"
 #include "Vantrel/UI/Share/ShareMessageViewModel.h"
@@ -144,6 +147,26 @@ private slots:
                                   2000);
         clock->advance(std::chrono::seconds(60));
         QTRY_COMPARE_WITH_TIMEOUT(footer.count(), 2, 2000); // published again even when unchanged
+    }
+
+    void aBlockedMessageIsNeitherPicturedNorSelectable() {
+        Message blocked("b1", "c1", "g1", Role::assistant, Message::Markdown{"the blocked words"},
+                        Tarvik::Instant::fromUnixSeconds(1'700'000'000), true, true, false, false,
+                        Message::ModelType::qrm4);
+        Tarvik::User user;
+        user.givenName = "Ada";
+        const QVariantMap row = ConversationPreview::rowProperties(blocked, user);
+        QCOMPARE(row.value("displayContent").toString(), MessageDisplay::displayContent(blocked).text);
+        QVERIFY(!row.value("displayContent").toString().contains("blocked words"));
+        QCOMPARE(row.value("isBlocked").toBool(), true);
+        QCOMPARE(row.value("userName").toString(), QString()); // only the user's own rows name the user
+        const auto source = SelectTextSheetModel::messageSource(blocked);
+        QCOMPARE(SelectTextSheetModel::idOf(source), QStringLiteral("message_b1"));
+        QVERIFY(
+            !std::get<SelectTextSheetModel::MessageSource>(source).content.text.contains("blocked words"));
+        const SelectTextSheetModel::Source item = SelectTextSheetModel::ItemSource{
+            "b1", TVKMarkdown::MarkdownItem{TVKMarkdown::MarkdownCode{"x", {}}}};
+        QCOMPARE(SelectTextSheetModel::idOf(item), QStringLiteral("markdown_item_b1"));
     }
 
     void savedFileIsPrivateAndRemoved() {

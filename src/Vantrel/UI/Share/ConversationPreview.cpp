@@ -1,6 +1,7 @@
 #include "Vantrel/UI/Share/ConversationPreview.h"
 
 #include "TVKMarkdown/Views/MarkdownViewModel.h"
+#include "Vantrel/UI/MessageRows/MessageDisplayContent.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -100,12 +101,19 @@ QList<QQuickItem *> ConversationPreview::rows() const {
     return result;
 }
 
-QVariantMap ConversationPreview::rowMessage(const Tarvik::Message &message) {
-    const bool markdown = std::holds_alternative<Tarvik::Message::Markdown>(message.content);
-    return {{QStringLiteral("id"), message.id},
-            {QStringLiteral("role"), Tarvik::rawValue(message.role)},
-            {QStringLiteral("text"), message.text()},
-            {QStringLiteral("markdown"), markdown}};
+QVariantMap ConversationPreview::rowProperties(const Tarvik::Message &message,
+                                               const std::optional<Tarvik::User> &user) {
+    const bool byUser = message.role == Tarvik::Message::Role::user;
+    const TVKMarkdown::MarkdownContent content = MessageDisplay::displayContent(message);
+    return {
+        {QStringLiteral("messageId"), message.id},
+        {QStringLiteral("authorRole"), Tarvik::rawValue(message.role)},
+        {QStringLiteral("userName"), byUser && user ? user->givenName.value_or(QString()) : QString()},
+        {QStringLiteral("userPictureUrl"), byUser && user ? user->pictureURL.value_or(QUrl()) : QUrl()},
+        {QStringLiteral("displayContent"), content.text},
+        {QStringLiteral("displayPlainText"), content.kind == TVKMarkdown::MarkdownContent::Kind::PlainText},
+        {QStringLiteral("isFlagged"), message.isFlagged},
+        {QStringLiteral("isBlocked"), message.isBlocked}};
 }
 
 void ConversationPreview::reload() {
@@ -122,7 +130,6 @@ void ConversationPreview::reload() {
                 break;
             row->setParentItem(container_);
             row->setParent(container_);
-            row->setProperty("preview", true);
             rows_.append(row);
             ids.append(message.id);
         }
@@ -147,7 +154,7 @@ void ConversationPreview::recycleRows() {
     for (const auto &row : std::exchange(rows_, {})) {
         if (!row)
             continue;
-        row->setProperty("message", QVariant());
+        row->setProperty("messageId", QString());
         if (engine && delegate_)
             RowPool::of(engine)->give(row, delegate_);
         else
@@ -160,10 +167,9 @@ QSizeF ConversationPreview::measure(qsizetype index, qreal width) {
     if (!row || index >= shown_.size())
         return {};
     row->setWidth(width);
-    row->setProperty("message", rowMessage(shown_.at(index)));
-    row->setProperty("currentUser", model_ && model_->currentUser() && model_->currentUser()->givenName
-                                        ? QVariant(model_->currentUser()->initials())
-                                        : QVariant());
+    const auto properties = rowProperties(shown_.at(index), model_ ? model_->currentUser() : std::nullopt);
+    for (auto property = properties.cbegin(); property != properties.cend(); ++property)
+        row->setProperty(property.key().toUtf8().constData(), property.value());
     // The Markdown of the row compiles now instead of on a worker, so its height is its final one.
     for (auto *markdown : row->findChildren<TVKMarkdown::MarkdownViewModel *>())
         markdown->compileNow();

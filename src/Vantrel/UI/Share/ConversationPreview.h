@@ -4,8 +4,8 @@
 // at once through the views' synchronous path), and the whole stack is shrunk by one scale until it fits
 // the item (PreviewLayoutEngine). Rows are dear to make: they go back to a pool of the QML engine when
 // the messages change or the preview goes, and a later preview takes them from there; the pool keeps
-// at most `maxPooledRows`. A row gets `message` (the message as the row reads it), `currentUser` and
-// `preview` (true) as properties. Main thread.
+// at most `maxPooledRows`. A row is given the properties the message list's rows read (rowProperties);
+// an empty `messageId` clears it. Main thread.
 #include "Vantrel/UI/Share/PreviewLayoutEngine.h"
 #include "Vantrel/UI/Share/ShareMessageViewModel.h"
 
@@ -40,8 +40,9 @@ public:
     // The row views, in message order (for tests).
     QList<QQuickItem *> rows() const;
 
-    // A message as a row reads it.
-    static QVariantMap rowMessage(const Tarvik::Message &message);
+    // A message as a row reads it: what it shows (never a blocked message's content), its author and
+    // its moderation marks.
+    static QVariantMap rowProperties(const Tarvik::Message &message, const std::optional<Tarvik::User> &user);
 
 signals:
     void modelChanged();

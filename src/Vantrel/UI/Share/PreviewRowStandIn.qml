@@ -1,5 +1,5 @@
-// A message row for the share preview until the message list's own row is placed there: the author
-// in capitals over the message's Markdown.
+// A message row for the share preview until the message list's own row is placed there: the author in
+// capitals over the message's content. It reads the same properties as that row.
 import QtQuick
 import Styleguide
 import TVKMarkdown
@@ -7,16 +7,22 @@ import TVKMarkdown
 Column {
     id: row
 
-    property var message
-    property var currentUser
-    property bool preview: false
+    property string messageId
+    property string authorRole
+    property string userName
+    property url userPictureUrl
+    property string displayContent
+    property bool displayPlainText
+    property bool isFlagged
+    property bool isBlocked
 
+    visible: messageId !== ""
     spacing: 6
     bottomPadding: 16
 
     Text {
         width: row.width
-        text: !row.message ? "" : row.message.role === "user" ? (row.currentUser || "You").toUpperCase() : "VANTREL"
+        text: (row.authorRole === "user" ? (row.userName || qsTr("You")) : "Vantrel").toUpperCase()
         textFormat: Text.PlainText
         font.pixelSize: Typography.footnote
         font.weight: Font.DemiBold
@@ -24,8 +30,8 @@ Column {
     }
     MarkdownView {
         width: row.width
-        text: row.message ? row.message.text : ""
-        plainText: row.message ? !row.message.markdown : true
+        text: row.displayContent
+        plainText: row.displayPlainText
         dark: Scheme.dark
     }
 }

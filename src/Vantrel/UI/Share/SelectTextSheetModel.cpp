@@ -1,6 +1,8 @@
 #include "Vantrel/UI/Share/SelectTextSheetModel.h"
 
 #include "Styleguide/NamedColors.h"
+#include "Vantrel/UI/MessageRows/CitationLinks.h"
+#include "Vantrel/UI/MessageRows/MessageDisplayContent.h"
 #include "Vantrel/UI/Share/SelectableText.h"
 
 #include <QQuickTextDocument>
@@ -8,11 +10,14 @@
 namespace Vantrel {
 
 SelectTextSheetModel::SelectTextSheetModel(Source source, std::function<bool()> disableRTLDetection,
-                                           QList<TVKMarkdown::CustomLinkParser> linkParsers, QObject *parent)
+                                           QObject *parent)
     : QObject(parent)
     , source_(std::move(source))
-    , disableRTLDetection_(std::move(disableRTLDetection))
-    , linkParsers_(std::move(linkParsers)) {}
+    , disableRTLDetection_(std::move(disableRTLDetection)) {}
+
+SelectTextSheetModel::Source SelectTextSheetModel::messageSource(const Tarvik::Message &message) {
+    return MessageSource{message.id, MessageDisplay::displayContent(message)};
+}
 
 QString SelectTextSheetModel::idOf(const Source &source) {
     if (const auto *message = std::get_if<MessageSource>(&source))
@@ -43,7 +48,7 @@ void SelectTextSheetModel::fill(QQuickTextDocument *document) const {
     if (!document || !document->textDocument())
         return;
     const SelectableTextLook look{Styleguide::namedColor(u"Label", dark_), textScale_,
-                                  disableRTLDetection_ && disableRTLDetection_(), linkParsers_};
+                                  disableRTLDetection_ && disableRTLDetection_(), CitationLinks::parsers()};
     TVKMarkdown::StyledText text;
     if (const auto *message = std::get_if<MessageSource>(&source_))
         text = selectableText(message->content, look);

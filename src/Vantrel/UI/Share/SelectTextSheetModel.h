@@ -2,9 +2,11 @@
 // The select-text sheet's model: what it shows (a whole message, or one rendered item of a message)
 // as one text, written into the sheet's own text view. Each source has an id ("message_<id>", or
 // "markdown_item_<message id>" for any item of that message), by which the presenter tells sources
-// apart. The remote switch that turns off right-to-left detection is read at each build. Main thread.
+// apart. Message text is compiled with the citation links of the message views. The remote switch that
+// turns off right-to-left detection is read at each build. Main thread.
 #include "TVKMarkdown/MarkdownResult.h"
 #include "TVKMarkdown/Views/MarkdownViewModel.h"
+#include "Tarvik/Message.h"
 
 #include <QObject>
 #include <QQuickTextDocument>
@@ -36,9 +38,10 @@ public:
 
     // disableRTLDetection empty: off.
     explicit SelectTextSheetModel(Source source, std::function<bool()> disableRTLDetection = {},
-                                  QList<TVKMarkdown::CustomLinkParser> linkParsers = {},
                                   QObject *parent = nullptr);
 
+    // The whole message as its row shows it (a blocked message gives its notice).
+    static Source messageSource(const Tarvik::Message &message);
     static QString idOf(const Source &source);
     QString sourceId() const { return idOf(source_); }
     void setSource(Source source);
@@ -56,7 +59,6 @@ signals:
 private:
     Source source_;
     std::function<bool()> disableRTLDetection_;
-    QList<TVKMarkdown::CustomLinkParser> linkParsers_;
     bool dark_ = false;
     qreal textScale_ = 1.0;
 };
