@@ -96,7 +96,6 @@ private:
     void emitErrorRowChanged(const QList<int> &roles);
     // Brings the rows to the ids of next by removes, moves and inserts.
     void applyStructure(const QList<QString> &nextIds);
-    void rebuildIndex();
     bool errorEnabled() const;
 
     Logging::Log log_;

@@ -172,9 +172,11 @@ private:
     void setState(const Tarvik::ConversationState &state);
     void setStreaming(bool streaming);
     void setRetrying(bool retrying);
+    void setSuggestions(const QStringList &suggestions);
     bool refuseWhileStreaming(const char *request) const;
     void rate(const Tarvik::Message &message, bool up);
     QCoro::Task<void> rebase();
+    QCoro::Task<void> runRetry();
     void replay(const LastAction &action);
     void track(Analytics::ThreadEvent event, std::optional<Analytics::AnalyticsProperties> properties = {});
 

@@ -1,0 +1,365 @@
+#include "Vantrel/UI/Messages/MessageListModel.h"
+
+#include "Vantrel/UI/MessageRows/MessageDisplayContent.h"
+
+#include <QUrl>
+
+namespace Vantrel {
+
+using Tarvik::Message;
+
+namespace {
+
+const QString &failedRequestText() {
+    static const QString text = QStringLiteral("Your most recent request failed. Please retry!");
+    return text;
+}
+
+QString modelName(Message::ModelType model) {
+    return model == Message::ModelType::qrm4 ? QStringLiteral("qrm4") : QStringLiteral("qrm3_5");
+}
+
+QString pluginName(const Message &message) {
+    if (const auto *call = std::get_if<Tarvik::PluginCommand>(&message.content))
+        return call->pluginName;
+    if (const auto *output = std::get_if<Tarvik::PluginOutput>(&message.content))
+        return output->pluginName;
+    return {};
+}
+
+QUrl pluginLogoUrl(const Message &message) {
+    if (const auto *output = std::get_if<Tarvik::PluginOutput>(&message.content))
+        return output->pluginLogoURL.value_or(QUrl());
+    return {};
+}
+
+// What the display content is computed from: when none of it changed, neither did the display.
+bool displayInputsDiffer(const Message &before, const Message &after) {
+    return before.content != after.content || before.isBlocked != after.isBlocked ||
+           before.isComplete != after.isComplete;
+}
+
+// The roles compared value by value; the display roles are decided from their inputs.
+const QList<int> &plainMessageRoles() {
+    static const QList<int> roles{
+        MessageListModel::messageIdRole,      MessageListModel::authorRoleRole,
+        MessageListModel::modelRole,          MessageListModel::userNameRole,
+        MessageListModel::userPictureUrlRole, MessageListModel::pluginNameRole,
+        MessageListModel::pluginLogoUrlRole,  MessageListModel::isStreamingRole,
+        MessageListModel::isCompleteRole,     MessageListModel::isFlaggedRole,
+        MessageListModel::isBlockedRole,      MessageListModel::canBeContinuedRole,
+    };
+    return roles;
+}
+
+} // namespace
+
+MessageListModel::MessageListModel(std::shared_ptr<Logging::LoggerProtocol> logger, QObject *parent)
+    : QAbstractListModel(parent)
+    , log_(logger ? Logging::Log(std::move(logger)) : Logging::Log::main()) {}
+
+MessageListModel::~MessageListModel() = default;
+
+int MessageListModel::rowCount(const QModelIndex &parent) const {
+    if (parent.isValid())
+        return 0;
+    return int(ids_.size()) + (error_ ? 1 : 0);
+}
+
+QHash<int, QByteArray> MessageListModel::roleNames() const {
+    static const QHash<int, QByteArray> names{
+        {kindRole, "kind"},
+        {messageIdRole, "messageId"},
+        {authorRoleRole, "authorRole"},
+        {modelRole, "model"},
+        {userNameRole, "userName"},
+        {userPictureUrlRole, "userPictureUrl"},
+        {pluginNameRole, "pluginName"},
+        {pluginLogoUrlRole, "pluginLogoUrl"},
+        {displayContentRole, "displayContent"},
+        {displayPlainTextRole, "displayPlainText"},
+        {isStreamingRole, "isStreaming"},
+        {isCompleteRole, "isComplete"},
+        {isFlaggedRole, "isFlagged"},
+        {isBlockedRole, "isBlocked"},
+        {canBeContinuedRole, "canBeContinued"},
+        {errorTextRole, "errorText"},
+        {errorBusyRole, "errorBusy"},
+        {errorEnabledRole, "errorEnabled"},
+    };
+    return names;
+}
+
+QVariant MessageListModel::data(const QModelIndex &index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const int row = index.row();
+    if (row < ids_.size())
+        return messageData(messages_.at(messageIndex_.at(row)), role);
+    return errorData(role);
+}
+
+QVariant MessageListModel::messageData(const Message &message, int role) const {
+    const bool byUser = message.role == Message::Role::user;
+    switch (role) {
+    case kindRole:
+        return QStringLiteral("message");
+    case messageIdRole:
+        return message.id;
+    case authorRoleRole:
+        return Tarvik::rawValue(message.role);
+    case modelRole:
+        return modelName(message.model);
+    case userNameRole:
+        return byUser && user_ ? user_->givenName.value_or(QString()) : QString();
+    case userPictureUrlRole:
+        return byUser && user_ ? user_->pictureURL.value_or(QUrl()) : QUrl();
+    case pluginNameRole:
+        return pluginName(message);
+    case pluginLogoUrlRole:
+        return pluginLogoUrl(message);
+    case displayContentRole:
+        return MessageDisplay::displayContent(message).text;
+    case displayPlainTextRole:
+        return MessageDisplay::displayContent(message).kind == TVKMarkdown::MarkdownContent::Kind::PlainText;
+    case isStreamingRole:
+        return conversationStreaming_ && !message.isComplete;
+    case isCompleteRole:
+        return message.isComplete;
+    case isFlaggedRole:
+        return message.isFlagged;
+    case isBlockedRole:
+        return message.isBlocked;
+    case canBeContinuedRole:
+        return message.canBeContinued;
+    default:
+        return {};
+    }
+}
+
+QVariant MessageListModel::errorData(int role) const {
+    switch (role) {
+    case kindRole:
+        return QStringLiteral("error");
+    case errorTextRole:
+        // The backend's own words for an HTTP failure; one fixed text for every other failure.
+        if (error_->kind() == Tarvik::ConversationCoordinatorError::Kind::httpError && error_->text())
+            return *error_->text();
+        return failedRequestText();
+    case errorBusyRole:
+        return retrying_;
+    case errorEnabledRole:
+        return errorEnabled();
+    default:
+        return {};
+    }
+}
+
+bool MessageListModel::errorEnabled() const {
+    return !retrying_ && !anyReplyStreaming_;
+}
+
+QList<int> MessageListModel::changedRoles(const Message &before, const Message &after) const {
+    QList<int> roles;
+    for (int role : plainMessageRoles())
+        if (messageData(before, role) != messageData(after, role))
+            roles.append(role);
+    if (displayInputsDiffer(before, after)) {
+        const TVKMarkdown::MarkdownContent was = MessageDisplay::displayContent(before);
+        const TVKMarkdown::MarkdownContent is = MessageDisplay::displayContent(after);
+        if (was.text != is.text)
+            roles.append(displayContentRole);
+        if (was.kind != is.kind)
+            roles.append(displayPlainTextRole);
+    }
+    return roles;
+}
+
+void MessageListModel::emitRowChanged(int row, const QList<int> &roles) {
+    if (roles.isEmpty())
+        return;
+    const QModelIndex at = index(row);
+    emit dataChanged(at, at, roles);
+}
+
+void MessageListModel::emitErrorRowChanged(const QList<int> &roles) {
+    if (error_)
+        emitRowChanged(int(ids_.size()), roles);
+}
+
+const Message *MessageListModel::message(const QString &id) const {
+    const auto found = rowById_.constFind(id);
+    return found == rowById_.cend() ? nullptr : &messages_.at(messageIndex_.at(*found));
+}
+
+int MessageListModel::rowOf(const QString &id) const {
+    return rowById_.value(id, -1);
+}
+
+QVariantMap MessageListModel::dragData(int row) const {
+    if (row < 0 || row >= ids_.size())
+        return {};
+    return {{QStringLiteral("text/plain"), MessageDisplay::displayText(messages_.at(messageIndex_.at(row)))}};
+}
+
+void MessageListModel::setMessages(const Tarvik::MessageList &next) {
+    // A streamed event: the same messages but the last one, which keeps its id.
+    if (!next.isEmpty() && next.size() == messages_.size() && next.sharesEarlierMessages(messages_) &&
+        next.last().id == messages_.last().id) {
+        const Message before = messages_.last();
+        messages_ = next;
+        const int row = rowOf(next.last().id);
+        // A last message that repeats an earlier id shows in no row of its own.
+        if (messageIndex_.at(row) == next.size() - 1)
+            emitRowChanged(row, changedRoles(before, next.last()));
+        return;
+    }
+
+    // No lookups while the rows move: message() and rowOf() know nothing until the end.
+    rowById_.clear();
+    QList<QString> nextIds;
+    QList<qsizetype> nextIndex;
+    QHash<QString, int> nextRowById;
+    nextIds.reserve(next.size());
+    nextIndex.reserve(next.size());
+    for (qsizetype i = 0; i < next.size(); ++i) {
+        const QString &id = next.at(i).id;
+        if (nextRowById.contains(id)) {
+            if (!loggedDuplicates_.contains(id)) {
+                loggedDuplicates_.insert(id);
+                log_.error(QStringLiteral("Two messages share one id; the list shows the first"), {},
+                           {{QStringLiteral("id"), id}});
+            }
+            continue;
+        }
+        nextRowById.insert(id, int(nextIds.size()));
+        nextIds.append(id);
+        nextIndex.append(i);
+    }
+
+    // What each kept row showed, to compare once the rows stand where they belong.
+    const Tarvik::MessageList previous = messages_;
+    QHash<QString, qsizetype> previousIndex;
+    for (int row = 0; row < ids_.size(); ++row)
+        previousIndex.insert(ids_.at(row), messageIndex_.at(row));
+
+    // Rows that go, from the bottom up, a contiguous run at a time.
+    for (int row = int(ids_.size()) - 1; row >= 0;) {
+        if (nextRowById.contains(ids_.at(row))) {
+            --row;
+            continue;
+        }
+        int first = row;
+        while (first > 0 && !nextRowById.contains(ids_.at(first - 1)))
+            --first;
+        beginRemoveRows({}, first, row);
+        ids_.remove(first, row - first + 1);
+        messageIndex_.remove(first, row - first + 1);
+        endRemoveRows();
+        row = first - 1;
+    }
+
+    // Every remaining row now names a message of next: show it from there.
+    messages_ = next;
+    for (int row = 0; row < ids_.size(); ++row)
+        messageIndex_[row] = nextIndex.at(nextRowById.value(ids_.at(row)));
+
+    // Walk the new order: a row out of place moves up, a new id comes in as a run.
+    for (int target = 0; target < nextIds.size();) {
+        const QString &id = nextIds.at(target);
+        if (target < ids_.size() && ids_.at(target) == id) {
+            ++target;
+            continue;
+        }
+        if (previousIndex.contains(id)) {
+            const int from = int(ids_.indexOf(id, target + 1));
+            beginMoveRows({}, from, from, {}, target);
+            ids_.move(from, target);
+            messageIndex_.move(from, target);
+            endMoveRows();
+            ++target;
+            continue;
+        }
+        int end = target + 1;
+        while (end < nextIds.size() && !previousIndex.contains(nextIds.at(end)))
+            ++end;
+        beginInsertRows({}, target, end - 1);
+        for (int row = target; row < end; ++row) {
+            ids_.insert(row, nextIds.at(row));
+            messageIndex_.insert(row, nextIndex.at(row));
+        }
+        endInsertRows();
+        target = end;
+    }
+    rowById_ = std::move(nextRowById);
+
+    for (int row = 0; row < ids_.size(); ++row) {
+        const auto was = previousIndex.constFind(ids_.at(row));
+        if (was != previousIndex.cend())
+            emitRowChanged(row, changedRoles(previous.at(*was), messages_.at(messageIndex_.at(row))));
+    }
+}
+
+void MessageListModel::setError(const std::optional<Tarvik::ConversationCoordinatorError> &error) {
+    if (error == error_)
+        return;
+    const int row = int(ids_.size());
+    // Another failure is another row: the old one goes, the new one comes.
+    if (error_) {
+        beginRemoveRows({}, row, row);
+        error_.reset();
+        endRemoveRows();
+    }
+    if (error) {
+        beginInsertRows({}, row, row);
+        error_ = error;
+        endInsertRows();
+    }
+}
+
+void MessageListModel::setConversationStreaming(bool streaming) {
+    if (streaming == conversationStreaming_)
+        return;
+    conversationStreaming_ = streaming;
+    for (int row = 0; row < ids_.size(); ++row)
+        if (!messages_.at(messageIndex_.at(row)).isComplete)
+            emitRowChanged(row, {isStreamingRole});
+}
+
+void MessageListModel::setCurrentUser(const std::optional<Tarvik::User> &user) {
+    if (user == user_)
+        return;
+    const auto name = [](const std::optional<Tarvik::User> &u) { return u ? u->givenName : std::nullopt; };
+    const auto picture = [](const std::optional<Tarvik::User> &u) {
+        return u ? u->pictureURL : std::nullopt;
+    };
+    QList<int> roles;
+    if (name(user) != name(user_))
+        roles.append(userNameRole);
+    if (picture(user) != picture(user_))
+        roles.append(userPictureUrlRole);
+    user_ = user;
+    for (int row = 0; row < ids_.size(); ++row)
+        if (messages_.at(messageIndex_.at(row)).role == Message::Role::user)
+            emitRowChanged(row, roles);
+}
+
+void MessageListModel::setRetrying(bool retrying) {
+    if (retrying == retrying_)
+        return;
+    const bool wasEnabled = errorEnabled();
+    retrying_ = retrying;
+    emitErrorRowChanged(wasEnabled == errorEnabled() ? QList<int>{errorBusyRole}
+                                                     : QList<int>{errorBusyRole, errorEnabledRole});
+}
+
+void MessageListModel::setAnyReplyStreaming(bool streaming) {
+    if (streaming == anyReplyStreaming_)
+        return;
+    const bool wasEnabled = errorEnabled();
+    anyReplyStreaming_ = streaming;
+    if (wasEnabled != errorEnabled())
+        emitErrorRowChanged({errorEnabledRole});
+}
+
+} // namespace Vantrel
