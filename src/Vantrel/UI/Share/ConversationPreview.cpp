@@ -76,6 +76,8 @@ void ConversationPreview::setModel(ShareMessageViewModel *model) {
             connect(model_, &ShareMessageViewModel::messagesChanged, this, &ConversationPreview::reload);
         // The user's rows show the user: their heights are measured again.
         userConnection_ = connect(model_, &ShareMessageViewModel::currentUserChanged, this, [this] {
+            for (const auto &row : std::as_const(rows_))
+                row->setProperty("messageId", QString());
             engine_.setMessageIds(engine_.messageIds());
             polish();
         });
@@ -167,12 +169,16 @@ QSizeF ConversationPreview::measure(qsizetype index, qreal width) {
     if (!row || index >= shown_.size())
         return {};
     row->setWidth(width);
-    const auto properties = rowProperties(shown_.at(index), model_ ? model_->currentUser() : std::nullopt);
-    for (auto property = properties.cbegin(); property != properties.cend(); ++property)
-        row->setProperty(property.key().toUtf8().constData(), property.value());
-    // The Markdown of the row compiles now instead of on a worker, so its height is its final one.
-    for (auto *markdown : row->findChildren<TVKMarkdown::MarkdownViewModel *>())
-        markdown->compileNow();
+    // A row gets its message once per message list; a later try at another width only lays its text
+    // out again. Its Markdown compiles now instead of on a worker, so its height is its final one.
+    const Tarvik::Message &message = shown_.at(index);
+    if (row->property("messageId").toString() != message.id) {
+        const auto properties = rowProperties(message, model_ ? model_->currentUser() : std::nullopt);
+        for (auto property = properties.cbegin(); property != properties.cend(); ++property)
+            row->setProperty(property.key().toUtf8().constData(), property.value());
+        for (auto *markdown : row->findChildren<TVKMarkdown::MarkdownViewModel *>())
+            markdown->compileNow();
+    }
     polishTree(row);
     return QSizeF(width, row->implicitHeight());
 }
