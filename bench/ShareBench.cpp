@@ -1,0 +1,130 @@
+// Sharing a reply as an image and selecting its text, as the GUI thread sees them.
+// shareRender/N: a share screen over a slice of N messages in an offscreen window; from the Share tap
+// until the share dialog shows, the GUI thread renders a fresh card into an image while encoding the
+// PNG and writing the file run on a worker. Reported: the whole share's wall time, the GUI thread's
+// longest single block (one turn of the event loop) and the blocks over 16 ms.
+// selectTextDocument/KB: the select-text sheet's text for a Markdown message of KB kilobytes, compiled
+// again, flattened and written into a document.
+#include "BenchMain.h"
+
+#include "Platform/Reactive/Published.h"
+#include "Vantrel/UI/Share/SelectableText.h"
+#include "Vantrel/UI/Share/ShareMessageViewModel.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+
+Q_IMPORT_QML_PLUGIN(VantrelPlugin)
+Q_IMPORT_QML_PLUGIN(StyleguidePlugin)
+Q_IMPORT_QML_PLUGIN(TVKMarkdownPlugin)
+
+namespace {
+
+using Tarvik::Message;
+
+QString replyText(int kilobytes) {
+    const QString paragraph =
+        QStringLiteral("A paragraph of the reply with **bold** and *italic* words, `inline code` and a "
+                       "[link](https://example.com).\n\n"
+                       "| Step | What |\n|---|---|\n| 1 | Measure |\n| 2 | Compare |\n\n"
+                       "```python\nfor step in range(3):\n    print(step)\n```\n\n");
+    QString text;
+    while (text.size() < kilobytes * 1024)
+        text += paragraph;
+    return text;
+}
+
+// A prompt, then a reply of n - 1 messages in one group.
+Tarvik::MessageList slice(int n) {
+    QList<Message> messages{Message("u1", "c", "g-u", Message::Role::user,
+                                    Message::Markdown{"Show me the plan."},
+                                    Tarvik::Instant::fromUnixSeconds(1'685'966'400), true, false, false,
+                                    false, Message::ModelType::qrm4)};
+    for (int i = 1; i < n; ++i)
+        messages.append(Message(QStringLiteral("a%1").arg(i), "c", "g-a", Message::Role::assistant,
+                                Message::Markdown{replyText(1)},
+                                Tarvik::Instant::fromUnixSeconds(1'685'966'400), true, false, false, false,
+                                Message::ModelType::qrm4));
+    return Tarvik::MessageList(messages);
+}
+
+void shareRender(benchmark::State &state) {
+    const int n = int(state.range(0));
+    QTemporaryDir folder;
+    Platform::Published<Tarvik::MessageList> messages(slice(n));
+    Platform::Published<std::optional<Tarvik::User>> user;
+    Vantrel::ShareMessageViewModel model("a1", {messages.publisher(),
+                                                user.publisher(),
+                                                std::make_shared<Platform::SystemClock>(),
+                                                {folder.filePath("share"), {}},
+                                                Vantrel::ShareTargets([](const QUrl &) { return true; }),
+                                                [](auto &) {}});
+    QQmlEngine engine;
+    QQuickWindow window;
+    window.resize(390, 844);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Vantrel/ShareScreen.qml")));
+    std::unique_ptr<QQuickItem> screen(qobject_cast<QQuickItem *>(
+        component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue(&model)}})));
+    if (!screen) {
+        state.SkipWithError(qPrintable(component.errorString()));
+        return;
+    }
+    screen->setParentItem(window.contentItem());
+    screen->setSize(window.size());
+    window.show();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+
+    double longest = 0, total = 0;
+    int over16 = 0, runs = 0;
+    for (auto _ : state) {
+        QElapsedTimer whole;
+        whole.start();
+        model.share();
+        while (!model.sheet()->isShowing()) {
+            QElapsedTimer block;
+            block.start();
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+            const double ms = double(block.nsecsElapsed()) / 1e6;
+            longest = std::max(longest, ms);
+            over16 += ms > 16;
+        }
+        total += double(whole.nsecsElapsed()) / 1e6;
+        ++runs;
+        model.closeDialog();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+    state.counters["share_ms"] = runs ? total / runs : 0;
+    state.counters["gui_longest_block_ms"] = longest;
+    state.counters["gui_blocks_over_16ms"] = over16;
+}
+BENCHMARK(shareRender)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void selectTextDocument(benchmark::State &state) {
+    const TVKMarkdown::MarkdownContent content{TVKMarkdown::MarkdownContent::Kind::Markdown,
+                                               replyText(int(state.range(0)))};
+    const Vantrel::SelectableTextLook look{Qt::black, 1.0, false, {}};
+    for (auto _ : state) {
+        QTextDocument document;
+        Vantrel::fillDocument(document, Vantrel::selectableText(content, look));
+        benchmark::DoNotOptimize(document.characterCount());
+    }
+}
+BENCHMARK(selectTextDocument)->Arg(20)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    return Bench::runBenchmarks<QGuiApplication>(
+        argc, argv, [] { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); });
+}
