@@ -1,14 +1,17 @@
 import QtQuick
 import Scenes
 
-// The share dialog over the share screen after Share: save as, copy, open, cancel.
+// The share dialog over the share screen: save as, copy, open, cancel. No picture is rendered here (the
+// scene is grabbed before a render could end), so the targets that need its file are shown disabled.
 Item {
     property var fixtures
 
     Loader {
-        id: loader
         anchors.fill: parent
-        Component.onCompleted: setSource("qrc:/Vantrel/ShareScreen.qml", { model: ShareScenes.shareModel() })
-        onLoaded: Qt.callLater(() => loader.item.model.share())
+        Component.onCompleted: {
+            const model = ShareScenes.shareModel()
+            setSource("qrc:/Vantrel/ShareScreen.qml", { model: model })
+            model.sheet.presented = true
+        }
     }
 }
