@@ -379,8 +379,8 @@ private slots:
         app.show();
         QTRY_VERIFY_WITH_TIMEOUT(app.shows("failwhale"), screenWaitMs);
         QCOMPARE(app.texts("failwhale"),
-                 QStringList({"Vantrel is down for maintenance. Back in a few minutes.", "You",
-                              Vantrel::BlockingScreens::poemPrompt(), "Vantrel",
+                 QStringList({"Vantrel is down for maintenance. Back in a few minutes.", "ME",
+                              Vantrel::BlockingScreens::poemPrompt(), "VANTREL",
                               Vantrel::BlockingScreens::poem(), "Try Again"}));
         app.picture("failwhale");
         // Try Again: one check, and the screen stays while the outage lasts.

@@ -49,14 +49,25 @@ BlockingScreen {
                 anchors.centerIn: parent
                 width: Math.min(parent.width, 500)
 
-                PoemRow {
+                // Two messages of no conversation, shown as the conversation shows its own; the ids
+                // only mark the rows as holding a message.
+                MessageRow {
+                    objectName: "poemPrompt"
                     width: parent.width
-                    fromUser: true
-                    text: BlockingScreens.poemPrompt
+                    messageId: "outage-prompt"
+                    authorRole: "user"
+                    model: "qrm3_5"
+                    displayContent: BlockingScreens.poemPrompt
+                    displayPlainText: true
                 }
-                PoemRow {
+                MessageRow {
+                    objectName: "poemVerse"
                     width: parent.width
-                    text: BlockingScreens.poem
+                    messageId: "outage-poem"
+                    authorRole: "assistant"
+                    model: "qrm4"
+                    displayContent: BlockingScreens.poem
+                    displayPlainText: true
                 }
             }
         }
