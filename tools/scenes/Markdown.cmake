@@ -1,4 +1,4 @@
 # The Markdown views.
-target_sources(vantrel-scenes PRIVATE MarkdownScenes.cpp)
-target_link_libraries(vantrel-scenes PRIVATE TVKMarkdownViews TVKMarkdownViewsplugin)
-list(APPEND scene_qml Scenes/MarkdownReply.qml Scenes/MarkdownTableCapped.qml)
+target_sources(vantrel-scenes PRIVATE MarkdownScenes.cpp MarkdownScenes.h)
+target_link_libraries(vantrel-scenes PRIVATE TVKMarkdownViews TVKMarkdownViewsplugin VantrelEmulator)
+list(APPEND scene_qml Scenes/MarkdownReply.qml Scenes/MarkdownTableCapped.qml Scenes/MarkdownImages.qml)

@@ -1,9 +1,15 @@
-// The Markdown views' scenes: their module, and a code highlighter of the tool's own that ends with
-// the application (the process-wide one lives on past it, and its script engine with it).
+// The Markdown views' scenes: their module, a code highlighter of the tool's own that ends with the
+// application, and the image hosts of the scenes.
+#include "MarkdownScenes.h"
+
+#include "Emulator/Server.h"
 #include "TVKMarkdown/CodeHighlighter.h"
 #include "TVKMarkdown/Views/MarkdownCodeFeeder.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(TVKMarkdownPlugin)
@@ -21,6 +27,45 @@ void installHighlighter() {
     });
 }
 
+// Bars of a chart on a light card.
+QByteArray chartPng() {
+    QImage image(600, 300, QImage::Format_RGB32);
+    image.fill(QColor(0xF2, 0xF4, 0xF7));
+    QPainter painter(&image);
+    const QList<int> heights{120, 200, 90, 240, 170};
+    for (int i = 0; i < heights.size(); ++i)
+        painter.fillRect(60 + i * 100, 270 - heights.at(i), 60, heights.at(i), QColor(0x2F, 0x6F, 0xEB));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 } // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(installHighlighter)
+
+MarkdownScenes::MarkdownScenes()
+    : answering_(std::make_unique<Emulator::Server>())
+    , silent_(std::make_unique<Emulator::Server>()) {
+    answering_->updateKnobs([](Emulator::Knobs &knobs) {
+        knobs.images.insert(QStringLiteral("chart.png"), {chartPng(), "image/png", {}});
+    });
+    silent_->setFault(QStringLiteral("image"), {.delayMs = 3'600'000});
+}
+
+MarkdownScenes::~MarkdownScenes() = default;
+
+QUrl MarkdownScenes::chart() const {
+    return answering_->origin().resolved(QUrl(QStringLiteral("/images/chart.png")));
+}
+
+QUrl MarkdownScenes::missing() const {
+    return answering_->origin().resolved(QUrl(QStringLiteral("/images/missing.png")));
+}
+
+QUrl MarkdownScenes::pending() const {
+    return silent_->origin().resolved(QUrl(QStringLiteral("/images/chart.png")));
+}

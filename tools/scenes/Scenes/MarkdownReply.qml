@@ -1,9 +1,10 @@
 import QtQuick
 import Styleguide
 import TVKMarkdown
+import Scenes
 
 // A streamed reply as the Markdown view shows it: headings, nested lists, a quote, a table, three code
-// blocks, an image whose host does not answer, and a right-to-left paragraph.
+// blocks, an image, and a right-to-left paragraph; items spaced as in a message.
 Rectangle {
     id: root
 
@@ -16,6 +17,7 @@ Rectangle {
         y: 16
         width: parent.width - 32
         dark: Scheme.dark
+        Component.onCompleted: viewModel.interContentSpacing = 20
         text: "## Setting up the project\n\n"
               + "First, install the *package* with **pip** and check `python --version`:\n\n"
               + "```bash\npip install lantern-tools\n```\n\n"
@@ -24,7 +26,7 @@ Rectangle {
               + "| Option | Default | Meaning |\n|---|---|---|\n| `--jobs` | 4 | parallel builds |\n| `--verbose` | off | print every command |\n\n"
               + "```python\ndef handler(request):\n    return {\"ok\": True}\n```\n\n"
               + "```\nplain = 1\n```\n\n"
-              + "![Build diagram](http://127.0.0.1:9/diagram.png \"Build diagram\")\n\n"
+              + "![Build diagram](" + MarkdownScenes.chart() + " \"Build diagram\")\n\n"
               + "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD, a paragraph that reads right to left.\n"
     }
 }

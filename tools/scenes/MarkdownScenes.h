@@ -1,0 +1,34 @@
+#pragma once
+// Image hosts for the Markdown scenes, on the local emulator: one that answers (a chart, and 404 for
+// any other name) and one that never answers, so an image stays loading. QML reads it as the
+// singleton MarkdownScenes.
+#include <QObject>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+namespace Emulator {
+class Server;
+}
+
+class MarkdownScenes : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    MarkdownScenes();
+    ~MarkdownScenes() override;
+
+    // A 600 × 300 chart from the answering host.
+    Q_INVOKABLE QUrl chart() const;
+    // A name the answering host does not have: 404.
+    Q_INVOKABLE QUrl missing() const;
+    // An image whose host never answers.
+    Q_INVOKABLE QUrl pending() const;
+
+private:
+    std::unique_ptr<Emulator::Server> answering_;
+    std::unique_ptr<Emulator::Server> silent_;
+};
