@@ -8,7 +8,7 @@ Rectangle {
     id: content
 
     required property ShareMessageViewModel model
-    // The row that draws one message (a stand-in when unset).
+    // The row that draws one message (the message list's own row when unset).
     property Component rowDelegate
     readonly property alias preview: preview
 
@@ -19,12 +19,12 @@ Rectangle {
         objectName: "preview"
         anchors { left: parent.left; right: parent.right; top: parent.top; bottom: footer.top; margins: 16 }
         model: content.model
-        delegate: content.rowDelegate || standInRow
+        delegate: content.rowDelegate || messageRow
     }
 
     Component {
-        id: standInRow
-        PreviewRowStandIn {}
+        id: messageRow
+        MessageRow {}
     }
 
     Column {

@@ -13,7 +13,7 @@ Item {
     id: screen
 
     required property ShareMessageViewModel model
-    // The row that draws one message in the preview (the card's stand-in when unset).
+    // The row that draws one message in the preview (the message list's own row when unset).
     property Component rowDelegate
     signal closeRequested()
 

@@ -9,4 +9,4 @@ list(APPEND vantrel_sources UI/Share/SharedMessages.cpp UI/Share/SharedMessages.
                             UI/Share/SelectableText.cpp UI/Share/SelectableText.h
                             UI/Share/SelectTextSheetModel.cpp UI/Share/SelectTextSheetModel.h)
 list(APPEND vantrel_qml UI/Share/SheetBar.qml UI/Share/SelectTextSheet.qml UI/Share/ShareCardContent.qml
-                        UI/Share/ShareScreen.qml UI/Share/ShareDialog.qml UI/Share/PreviewRowStandIn.qml)
+                        UI/Share/ShareScreen.qml UI/Share/ShareDialog.qml)
