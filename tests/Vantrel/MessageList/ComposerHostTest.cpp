@@ -41,7 +41,7 @@ void ignore(const Analytics::AnalyticsEvent &, const std::optional<Analytics::An
 struct Fixture {
     std::shared_ptr<SilentHaptics> haptics = std::make_shared<SilentHaptics>();
     ComposerLogic composer{{haptics, ignore, std::nullopt}};
-    SuggestionStripModel strip{ignore};
+    SuggestionStripModel strip{{haptics, ignore}};
     Platform::EventStream<KeyboardEvent> keyboard;
     QStringList submitted;
     bool banner = false;
@@ -103,11 +103,11 @@ private slots:
         QTest::addColumn<ComposerHost::PanelMode>("mode");
         QTest::addColumn<double>("height");
         QTest::newRow("phone: in the keyboard's place")
-            << false << false << ComposerHost::PanelMode::docked << 240.0;
-        QTest::newRow("wide: a popup") << false << true << ComposerHost::PanelMode::popup << 300.0;
-        QTest::newRow("banner: alerts only") << true << false << ComposerHost::PanelMode::errorOnly << 240.0;
+            << false << false << ComposerHost::PanelMode::Docked << 240.0;
+        QTest::newRow("wide: a popup") << false << true << ComposerHost::PanelMode::Popup << 300.0;
+        QTest::newRow("banner: alerts only") << true << false << ComposerHost::PanelMode::ErrorOnly << 240.0;
         QTest::newRow("banner, wide: alerts only")
-            << true << true << ComposerHost::PanelMode::errorOnly << 240.0;
+            << true << true << ComposerHost::PanelMode::ErrorOnly << 240.0;
     }
     void panelPlaces() {
         QFETCH(bool, banner);
@@ -198,7 +198,7 @@ private slots:
         f.composer.tapVoiceButton(); // a tap while recording finishes
         QCOMPARE(f.panel->finishes, 1);
         emit f.panel->closed();
-        QCOMPARE(f.host->panelMode(), ComposerHost::PanelMode::none);
+        QCOMPARE(f.host->panelMode(), ComposerHost::PanelMode::None);
         QVERIFY(!f.host->panel());
         QVERIFY(!f.composer.receivingExternalInput());
         QCOMPARE(f.composer.voiceButtonState(), VoiceButton::State::normal);

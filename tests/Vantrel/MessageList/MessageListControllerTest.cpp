@@ -123,7 +123,7 @@ private slots:
         f.publish(ConversationState::awaitingResponse(), list);
         QCOMPARE(f.scroller.calls, (QList<LockCall>{{ScrollLock::bottom, ScrollAnimation::list},
                                                     {ScrollLock::lastItemTop, ScrollAnimation::quick}}));
-        QCOMPARE(f.controller->trailingItem(), MessageListController::TrailingItem::stopButton);
+        QCOMPARE(f.controller->trailingItem(), MessageListController::TrailingItem::StopButton);
 
         f.scroller.calls.clear();
         for (const QString text : {"Par", "Paris is", "Paris is the capital"}) {
@@ -134,7 +134,7 @@ private slots:
 
         list.last() = message("r", Message::Role::assistant, "Paris is the capital.", true);
         f.publish(ConversationState::ready(), list);
-        QCOMPARE(f.controller->trailingItem(), MessageListController::TrailingItem::none);
+        QCOMPARE(f.controller->trailingItem(), MessageListController::TrailingItem::None);
     }
 
     void anErrorPinsTheEnd() {
@@ -173,17 +173,37 @@ private slots:
         QVERIFY(f.scroller.calls.isEmpty());
     }
 
+    void aGrowingRowRelocksOnlyUnderTheBottomLock_data() {
+        QTest::addColumn<int>("lock");
+        QTest::addColumn<bool>("relocks");
+        QTest::newRow("bottom") << int(ScrollLock::bottom) << true;
+        QTest::newRow("last item top") << int(ScrollLock::lastItemTop) << false;
+        QTest::newRow("none") << -1 << false;
+    }
+    void aGrowingRowRelocksOnlyUnderTheBottomLock() {
+        QFETCH(int, lock);
+        QFETCH(bool, relocks);
+        Fixture f;
+        f.publish(ConversationState::ready(), Fixture::conversation(4));
+        f.scroller.current = lock < 0 ? std::nullopt : std::optional(ScrollLock(lock));
+        f.scroller.calls.clear();
+        f.controller->contentWillResize();
+        const QList<LockCall> expected =
+            relocks ? QList<LockCall>{{ScrollLock::bottom, ScrollAnimation::list}} : QList<LockCall>{};
+        QCOMPARE(f.scroller.calls, expected);
+    }
+
     void trailingSlot_data() {
         QTest::addColumn<bool>("empty");
         QTest::addColumn<bool>("complete");
         QTest::addColumn<bool>("canContinue");
         QTest::addColumn<MessageListController::TrailingItem>("expected");
         using T = MessageListController::TrailingItem;
-        QTest::newRow("no message") << true << true << false << T::none;
-        QTest::newRow("complete") << false << true << false << T::none;
-        QTest::newRow("streaming") << false << false << false << T::stopButton;
-        QTest::newRow("can be continued") << false << true << true << T::continueButton;
-        QTest::newRow("incomplete, can be continued") << false << false << true << T::continueButton;
+        QTest::newRow("no message") << true << true << false << T::None;
+        QTest::newRow("complete") << false << true << false << T::None;
+        QTest::newRow("streaming") << false << false << false << T::StopButton;
+        QTest::newRow("can be continued") << false << true << true << T::ContinueButton;
+        QTest::newRow("incomplete, can be continued") << false << false << true << T::ContinueButton;
     }
     void trailingSlot() {
         QFETCH(bool, empty);
@@ -256,8 +276,8 @@ private slots:
 
     void edgeSwipesAskOncePerGesture() {
         Fixture f;
-        f.controller->edgeSwipeRecognised(MessageListController::Edge::left);
-        f.controller->edgeSwipeRecognised(MessageListController::Edge::right);
+        f.controller->edgeSwipeRecognised(MessageListController::Edge::Left);
+        f.controller->edgeSwipeRecognised(MessageListController::Edge::Right);
         QCOMPARE(f.histories, QList<bool>{true});
         QCOMPARE(f.newThreads, 1);
     }

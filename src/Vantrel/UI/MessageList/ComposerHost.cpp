@@ -151,7 +151,7 @@ void ComposerHost::beginVoiceInput() {
     panel_.reset(dependencies_.makePanel(errorOnly, preferredPanelHeight_).release());
     if (!panel_)
         return;
-    panelMode_ = errorOnly ? PanelMode::errorOnly : wideWindow_ ? PanelMode::popup : PanelMode::docked;
+    panelMode_ = errorOnly ? PanelMode::ErrorOnly : wideWindow_ ? PanelMode::Popup : PanelMode::Docked;
     connect(panel_.get(), &VoicePanel::stateChanged, this, &ComposerHost::panelState);
     connect(panel_.get(), &VoicePanel::closed, this, &ComposerHost::closeVoiceInput);
     emit panelChanged();
@@ -167,7 +167,7 @@ void ComposerHost::panelState(VoiceButton::PanelState state, const QString &tran
         if (!transcript.isEmpty()) {
             composer_->setText(transcript);
             // Without the panel on screen the composer may not have the focus: select only then.
-            if (panelMode_ != PanelMode::errorOnly || composer_->focused())
+            if (panelMode_ != PanelMode::ErrorOnly || composer_->focused())
                 emit selectAllRequested();
         }
     } else {
@@ -184,7 +184,7 @@ void ComposerHost::closeVoiceInput() {
         return;
     panel_->disconnect(this);
     panel_.reset();
-    panelMode_ = PanelMode::none;
+    panelMode_ = PanelMode::None;
     emit panelChanged();
 }
 

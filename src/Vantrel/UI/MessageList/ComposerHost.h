@@ -34,7 +34,7 @@ class ComposerHost : public QObject {
     Q_PROPERTY(bool wideWindow READ wideWindow WRITE setWideWindow NOTIFY changed)
     Q_PROPERTY(double composerHeight READ composerHeight WRITE setComposerHeight NOTIFY changed)
     Q_PROPERTY(double stripHeight READ stripHeight WRITE setStripHeight NOTIFY changed)
-    Q_PROPERTY(QRectF viewRect READ viewRect WRITE setViewRect NOTIFY changed)
+    Q_PROPERTY(QRectF viewRect READ viewRect NOTIFY changed)
     Q_PROPERTY(double keyboardHeight READ keyboardHeight NOTIFY changed)
     Q_PROPERTY(int keyboardAnimationMs READ keyboardAnimationMs NOTIFY changed)
     Q_PROPERTY(double bottomInset READ bottomInset NOTIFY changed)
@@ -47,7 +47,7 @@ class ComposerHost : public QObject {
 public:
     // Where the voice panel shows: nowhere, in the keyboard's place, as a popup at the voice button,
     // or only its alerts above the composer.
-    enum class PanelMode { none, docked, popup, errorOnly };
+    enum class PanelMode { None, Docked, Popup, ErrorOnly };
     Q_ENUM(PanelMode)
 
     struct Dependencies {
@@ -89,6 +89,9 @@ public:
     // The view in the coordinates of the keyboard's frame.
     QRectF viewRect() const { return viewRect_; }
     void setViewRect(const QRectF &rect);
+    Q_INVOKABLE void placeView(double x, double y, double width, double height) {
+        setViewRect(QRectF(x, y, width, height));
+    }
 
     double keyboardHeight() const { return keyboardHeight_; }
     int keyboardAnimationMs() const { return keyboardAnimationMs_; }
@@ -99,7 +102,7 @@ public:
     PanelMode panelMode() const { return panelMode_; }
     VoicePanel *panel() const { return panel_.get(); }
     double panelHeight() const {
-        return panelMode_ == PanelMode::popup ? popupSize.height() : preferredPanelHeight_;
+        return panelMode_ == PanelMode::Popup ? popupSize.height() : preferredPanelHeight_;
     }
 
     // From the conversation's view model.
@@ -143,7 +146,7 @@ private:
     double preferredPanelHeight_ = defaultPanelHeight;
     QStringList suggestions_;
     bool suggestionsFaded_ = false;
-    PanelMode panelMode_ = PanelMode::none;
+    PanelMode panelMode_ = PanelMode::None;
     std::unique_ptr<VoicePanel, void (*)(VoicePanel *)> panel_{nullptr,
                                                                [](VoicePanel *p) { p->deleteLater(); }};
     Platform::Subscription keyboardSubscription_;

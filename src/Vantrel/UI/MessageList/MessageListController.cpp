@@ -60,18 +60,23 @@ void MessageListController::setMessages(const MessageList &messages) {
 }
 
 void MessageListController::updateTrailingItem() {
-    TrailingItem item = TrailingItem::none;
+    TrailingItem item = TrailingItem::None;
     if (!messages_.isEmpty()) {
         const Tarvik::Message &last = messages_.last();
         if (last.canBeContinued)
-            item = TrailingItem::continueButton;
+            item = TrailingItem::ContinueButton;
         else if (!last.isComplete)
-            item = TrailingItem::stopButton;
+            item = TrailingItem::StopButton;
     }
     if (item == trailingItem_)
         return;
     trailingItem_ = item;
     emit trailingItemChanged();
+}
+
+void MessageListController::contentWillResize() {
+    if (scroller_ && scroller_->lock() == ScrollLock::bottom)
+        lockScroll(ScrollLock::bottom, ScrollAnimation::list);
 }
 
 void MessageListController::stop() {
@@ -154,7 +159,7 @@ void MessageListController::requestFocus() {
 }
 
 void MessageListController::edgeSwipeRecognised(Edge edge) {
-    if (edge == Edge::left)
+    if (edge == Edge::Left)
         emit historyRequested(true);
     else if (dependencies_.requestNewThread)
         dependencies_.requestNewThread();

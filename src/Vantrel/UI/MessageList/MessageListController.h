@@ -30,9 +30,9 @@ class MessageListController : public QObject {
     Q_PROPERTY(bool readyToScroll READ readyToScroll NOTIFY readyToScrollChanged)
 
 public:
-    enum class TrailingItem { none, continueButton, stopButton };
+    enum class TrailingItem { None, ContinueButton, StopButton };
     Q_ENUM(TrailingItem)
-    enum class Edge { left, right };
+    enum class Edge { Left, Right };
     Q_ENUM(Edge)
 
     struct Dependencies {
@@ -76,6 +76,10 @@ public:
     // list locks to it, whether or not the user had scrolled away.
     void pinToEnd() { lockScroll(ScrollLock::bottom, ScrollAnimation::list); }
 
+    // A row's content is about to change its height (an image arrived): under the bottom lock the
+    // end stays in view.
+    Q_INVOKABLE void contentWillResize();
+
     // The Stop and Continue buttons of the trailing slot.
     Q_INVOKABLE void stop();
     Q_INVOKABLE void continueLastMessage();
@@ -112,7 +116,7 @@ private:
     ListScroller *scroller_ = nullptr;
     Tarvik::ConversationState state_;
     Tarvik::MessageList messages_;
-    TrailingItem trailingItem_ = TrailingItem::none;
+    TrailingItem trailingItem_ = TrailingItem::None;
     bool readyToScroll_ = false;
     std::optional<QString> pendingScrollId_;
     std::optional<QString> lastScrolledId_;

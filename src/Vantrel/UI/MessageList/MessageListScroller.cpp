@@ -19,6 +19,8 @@ MessageListScroller::MessageListScroller(QObject *parent)
     animation_.setPropertyName("contentY");
     animation_.setEasingCurve(QEasingCurve::OutCubic);
     connect(&animation_, &QPropertyAnimation::finished, this, [this] {
+        // What changed while it ran is re-pinned on the next frame.
+        requestFrame();
         if (auto completion = std::exchange(animationCompletion_, nullptr))
             completion();
     });
@@ -178,7 +180,9 @@ void MessageListScroller::frame() {
         // The rows grew or the view changed since the last move: the lock holds the new geometry.
         machine_.lockScroll(machine_.lock(), ScrollAnimation::none);
     }
-    lastPinned_ = geometry();
+    // A running move lands on the geometry it started from; a change meanwhile re-pins after it.
+    if (animation_.state() != QAbstractAnimation::Running)
+        lastPinned_ = geometry();
 }
 
 double MessageListScroller::originY() const {

@@ -4,4 +4,6 @@ list(APPEND vantrel_sources UI/MessageList/ScrollLockMachine.cpp UI/MessageList/
                             UI/MessageList/MessageListScroller.h UI/MessageList/CursorEvents.h
                             UI/MessageList/MessageListController.cpp UI/MessageList/MessageListController.h
                             UI/MessageList/VoicePanel.h UI/MessageList/ComposerHost.cpp
-                            UI/MessageList/ComposerHost.h)
+                            UI/MessageList/ComposerHost.h UI/MessageList/ConversationMessages.cpp
+                            UI/MessageList/ConversationMessages.h)
+list(APPEND vantrel_qml UI/MessageList/MessagesView.qml)

@@ -1,0 +1,158 @@
+#pragma once
+// One conversation's MessagesView in an offscreen window over a fake coordinator: the real view
+// model, controller, composer host and rows; a manual clock, a fake voice panel, a keyboard the test
+// sends, and what the view asked of the app recorded.
+#include "Platform/Async/Clock.h"
+#include "Platform/Haptics/HapticEngineType.h"
+#include "Platform/Pasteboard/Pasteboard.h"
+#include "Platform/Reactive/EventStream.h"
+#include "Support/FakeMessagesConversation.h"
+#include "Vantrel/UI/MessageList/ConversationMessages.h"
+#include "Vantrel/UI/MessageList/MessageListScroller.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTest>
+
+namespace MessageListTesting {
+
+using Tarvik::Message;
+
+inline Message message(const QString &id, Message::Role role, const QString &text, bool complete = true,
+                       bool canContinue = false) {
+    return Message(id, QStringLiteral("conversation-1"), id, role, Message::Markdown{text}, Tarvik::Instant(),
+                   complete, false, false, canContinue, Message::ModelType::qrm4);
+}
+
+// Alternating prompts and Markdown replies of a few paragraphs.
+inline QList<Message> conversation(int count) {
+    QList<Message> list;
+    for (int i = 0; i < count; ++i) {
+        if (i % 2 == 0)
+            list << message(
+                QStringLiteral("m%1").arg(i), Message::Role::user,
+                QStringLiteral("How do lighthouses keep their lamps turning, part %1?").arg(i / 2 + 1));
+        else
+            list << message(QStringLiteral("m%1").arg(i), Message::Role::assistant,
+                            QStringLiteral("A lighthouse lamp turns on a **clockwork** drive.\n\n"
+                                           "- The weights drop slowly\n- The lens floats on mercury\n\n"
+                                           "Keepers wound it every few hours through the night."));
+    }
+    return list;
+}
+
+class FakePanel final : public Vantrel::VoicePanel {
+public:
+    void finishListening() override {}
+};
+
+struct Fixture {
+    std::shared_ptr<TestSupport::FakeMessagesConversation> fake =
+        TestSupport::FakeMessagesConversation::make();
+    Platform::Published<bool> anyStreaming{false};
+    Platform::Published<std::optional<Tarvik::User>> user{std::nullopt};
+    std::shared_ptr<Platform::ManualClock> clock = std::make_shared<Platform::ManualClock>();
+    std::shared_ptr<Vantrel::CursorEvents> cursorEvents = std::make_shared<Vantrel::CursorEvents>();
+    Platform::EventStream<Styleguide::KeyboardEvent> keyboard;
+    bool banner = false;
+    int newThreads = 0;
+    std::unique_ptr<Vantrel::ConversationMessages> messages;
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> view;
+
+    explicit Fixture(QSize size = {390, 844}, const QVariantMap &properties = {}) {
+        Vantrel::ConversationMessages::Parts parts({
+            .conversation = fake->driver(),
+            .isStreaming = [this] { return anyStreaming.get(); },
+            .isStreamingPublisher = anyStreaming.publisher(),
+            .currentUser = [this] { return user.get(); },
+            .currentUserPublisher = user.publisher(),
+            .refresh = [](Tarvik::Conversation c) -> QCoro::Task<Tarvik::Conversation> { co_return c; },
+            .cancelRefresh = [](Tarvik::Conversation) {},
+            .thumbsUp = [](Tarvik::Conversation, Message) -> QCoro::Task<void> { co_return; },
+            .thumbsDown = [](Tarvik::Conversation, Message) -> QCoro::Task<void> { co_return; },
+            .requestNewThread = [this] { ++newThreads; },
+            .shareAsImageEnabled = [] { return true; },
+            .clock = clock,
+            .pasteboard = std::make_shared<Platform::RecordingPasteboard>(),
+            .track = [](const Analytics::AnalyticsEvent &,
+                        const std::optional<Analytics::AnalyticsProperties> &) {},
+            .logger = {},
+        });
+        parts.haptics = std::make_shared<Platform::Haptics::SilentHapticEngine>();
+        parts.clock = clock;
+        parts.cursorEvents = cursorEvents;
+        parts.hasPerformedNewChatSlide = [] { return true; };
+        parts.markNewChatSlidePerformed = [] {};
+        parts.bannerVoiceUI = [this] { return banner; };
+        parts.voiceKillswitch = [] { return false; };
+        parts.makePanel = [](bool, double) { return std::make_unique<FakePanel>(); };
+        parts.keyboard = keyboard.publisher();
+        parts.track = [](const Analytics::AnalyticsEvent &,
+                         const std::optional<Analytics::AnalyticsProperties> &) {};
+        messages = std::make_unique<Vantrel::ConversationMessages>(std::move(parts));
+        window.resize(size);
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Vantrel/MessagesView.qml")));
+        if (component.isError()) {
+            qWarning() << component.errorString();
+            return;
+        }
+        QVariantMap initial = properties;
+        initial.insert(QStringLiteral("messages"), QVariant::fromValue(messages.get()));
+        view.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties(initial)));
+        if (!view) {
+            qWarning() << component.errorString();
+            return;
+        }
+        view->setParentItem(window.contentItem());
+        view->setSize(size);
+        window.show();
+        QTest::qWaitForWindowExposed(&window);
+        frames();
+    }
+    ~Fixture() {
+        view.reset();
+        messages.reset();
+    }
+
+    QQuickItem *item(const char *name) const { return view->property(name).value<QQuickItem *>(); }
+    QQuickItem *list() const { return item("list"); }
+    Vantrel::MessageListScroller *scroller() const {
+        return view->property("scroller").value<Vantrel::MessageListScroller *>();
+    }
+    QQuickItem *field() const {
+        return item("composer")
+            ->property("composer")
+            .value<QQuickItem *>()
+            ->property("field")
+            .value<QQuickItem *>();
+    }
+    void frames(int n = 4) {
+        for (int i = 0; i < n; ++i) {
+            window.update();
+            QTest::qWait(20);
+        }
+    }
+    void show(const QList<Message> &list,
+              Tarvik::ConversationState state = Tarvik::ConversationState::ready()) {
+        fake->state.set(std::move(state));
+        fake->messages.set(Tarvik::MessageList(list));
+        frames();
+    }
+    int rowCount() const { return list()->property("count").toInt(); }
+    QQuickItem *row(int index) const {
+        QQuickItem *item = nullptr;
+        QMetaObject::invokeMethod(list(), "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+        return item;
+    }
+    // The row's top relative to the top of the visible area.
+    double rowTop(int index) const {
+        QQuickItem *r = row(index);
+        return r ? r->y() - list()->property("contentY").toDouble() - list()->property("topMargin").toDouble()
+                 : -1e9;
+    }
+};
+
+} // namespace MessageListTesting

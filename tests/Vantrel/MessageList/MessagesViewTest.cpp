@@ -1,0 +1,219 @@
+// The messages view rendered offscreen with its real rows over a fake coordinator, at 390 x 844 and
+// 1024 x 768: pinned after a load, a streamed reply keeps its top and its row, an error row pinned,
+// the composer untouched by streaming with Stop in its slot, edge swipes once per gesture, the voice
+// panel's three places, the focus request, requests going up, a scroll to a message.
+#include "MessagesViewFixture.h"
+#include "Support/TestMain.h"
+
+#include <QSignalSpy>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(VantrelPlugin)
+Q_IMPORT_QML_PLUGIN(StyleguidePlugin)
+
+using namespace MessageListTesting;
+using std::chrono::milliseconds;
+using Tarvik::ConversationState;
+
+class MessagesViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
+
+    void sizes() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("phone") << QSize(390, 844);
+        QTest::newRow("wide") << QSize(1024, 768);
+    }
+
+    void aLoadedConversationRestsAtItsEnd_data() { sizes(); }
+    void aLoadedConversationRestsAtItsEnd() {
+        QFETCH(QSize, size);
+        Fixture f(size);
+        QVERIFY(f.view);
+        f.show(conversation(30));
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(f.scroller()->distanceToBottom()) < 1, 3000);
+        QCOMPARE(f.scroller()->lockName(), QStringLiteral("bottom"));
+    }
+
+    // A sent prompt's reply grows under the last-item-top lock: its top stays at the top of the
+    // visible area once it is taller than the view, its row is the same item all along, and the
+    // composer's text and selection are untouched while Stop stands in the send button's place.
+    void aStreamedReplyKeepsItsTopAndItsRow_data() { sizes(); }
+    void aStreamedReplyKeepsItsTopAndItsRow() {
+        QFETCH(QSize, size);
+        Fixture f(size);
+        QVERIFY(f.view);
+        f.show(conversation(20));
+        f.messages->composer()->setText(QStringLiteral("a draft"));
+        f.field()->setProperty("cursorPosition", 3);
+        auto list = conversation(20);
+        list << message("p", Message::Role::user, "Tell me about lenses")
+             << message("r", Message::Role::assistant, Message::typingIndicator(), false);
+        f.show(list, ConversationState::awaitingResponse());
+        QQuickItem *replyRow = f.row(21);
+        QVERIFY(replyRow);
+        QTRY_COMPARE_WITH_TIMEOUT(f.item("composer")->findChild<QQuickItem *>("stopGenerating") != nullptr ||
+                                      f.messages->controller()->trailingItem() ==
+                                          Vantrel::MessageListController::TrailingItem::StopButton,
+                                  true, 1000);
+        QString text;
+        for (int i = 0; i < 200 && replyRow->height() < f.list()->height() + 200; ++i) {
+            text += QStringLiteral("The lens gathers light into one beam, sentence %1. ").arg(i);
+            if (i % 5 == 4)
+                text += QStringLiteral("\n\n");
+            list.last() = message("r", Message::Role::assistant, text, false);
+            f.fake->state.set(ConversationState::receivingResponse());
+            f.fake->messages.set(Tarvik::MessageList(list));
+            f.frames(2);
+            if (replyRow->height() > f.list()->height())
+                QTRY_VERIFY2_WITH_TIMEOUT(std::abs(f.rowTop(21)) <= 1,
+                                          qPrintable(QString::number(f.rowTop(21))), 500);
+        }
+        QVERIFY(replyRow->height() > f.list()->height());
+        QCOMPARE(f.row(21), replyRow);
+        QCOMPARE(f.messages->composer()->text(), QStringLiteral("a draft"));
+        QCOMPARE(f.field()->property("cursorPosition").toInt(), 3);
+        list.last() = message("r", Message::Role::assistant, text, true);
+        f.show(list, ConversationState::ready());
+        QCOMPARE(f.messages->controller()->trailingItem(),
+                 Vantrel::MessageListController::TrailingItem::None);
+    }
+
+    void anErrorRowAppearsPinned() {
+        Fixture f;
+        QVERIFY(f.view);
+        f.show(conversation(20));
+        auto list = conversation(20);
+        list << message("p", Message::Role::user, "Tell me about lenses");
+        f.show(list, ConversationState::erroredOut(Tarvik::ConversationCoordinatorError(
+                         Tarvik::ConversationCoordinatorError::Kind::unknown)));
+        QTRY_COMPARE_WITH_TIMEOUT(f.rowCount(), 22, 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(f.scroller()->distanceToBottom()) < 1, 3000);
+        QVERIFY(f.row(21));
+    }
+
+    // Fault: a swipe's handler acted on every update of the gesture. One swipe, one request.
+    void anEdgeSwipeAsksOnce_data() {
+        QTest::addColumn<bool>("left");
+        QTest::newRow("left: history") << true;
+        QTest::newRow("right: new chat") << false;
+    }
+    void anEdgeSwipeAsksOnce() {
+        QFETCH(bool, left);
+        Fixture f;
+        QVERIFY(f.view);
+        f.show(conversation(6));
+        QSignalSpy histories(f.view.get(), SIGNAL(historyRequested(bool)));
+        const int x = left ? 5 : 385;
+        const int direction = left ? 1 : -1;
+        QTest::mousePress(&f.window, Qt::LeftButton, {}, QPoint(x, 300));
+        for (int i = 1; i <= 30; ++i)
+            QTest::mouseMove(&f.window, QPoint(x + direction * i * 8, 300), 16);
+        QTest::mouseRelease(&f.window, Qt::LeftButton, {}, QPoint(x + direction * 240, 300), 16);
+        f.frames();
+        QCOMPARE(histories.count(), left ? 1 : 0);
+        QCOMPARE(f.newThreads, left ? 0 : 1);
+    }
+
+    void theVoicePanelsThreePlaces_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("banner");
+        QTest::addColumn<QString>("place");
+        QTest::newRow("phone: docked") << QSize(390, 844) << false << "docked";
+        QTest::newRow("wide: popup") << QSize(1024, 768) << false << "popup";
+        QTest::newRow("banner: alerts only") << QSize(390, 844) << true << "errorOnly";
+    }
+    void theVoicePanelsThreePlaces() {
+        QFETCH(QSize, size);
+        QFETCH(bool, banner);
+        QFETCH(QString, place);
+        Fixture f(size);
+        QVERIFY(f.view);
+        f.banner = banner;
+        f.show(conversation(4));
+        QQuickItem *composer = f.item("composer");
+        const double restingY = composer->y();
+        f.messages->composer()->tapVoiceButton();
+        f.frames(20);
+        QObject *popup = f.view->property("panelPopup").value<QObject *>();
+        QCOMPARE(popup->property("visible").toBool(), place == "popup");
+        if (place == "docked")
+            QTRY_COMPARE_WITH_TIMEOUT(composer->y(), restingY - 240, 2000);
+        else
+            QCOMPARE(composer->y(), restingY);
+        if (place == "popup") {
+            QCOMPARE(popup->property("width").toDouble(), 500.0);
+            QCOMPARE(popup->property("height").toDouble(), 300.0);
+            // A click outside leaves it open.
+            QTest::mouseClick(&f.window, Qt::LeftButton, {}, QPoint(20, 20));
+            f.frames();
+            QVERIFY(popup->property("visible").toBool());
+        }
+        emit f.messages->host()->panel()->closed();
+        f.frames(20);
+        QVERIFY(!popup->property("visible").toBool());
+        QTRY_COMPARE_WITH_TIMEOUT(composer->y(), restingY, 2000);
+    }
+
+    void aKeyboardRaisesTheInsetAndRepins() {
+        Fixture f;
+        QVERIFY(f.view);
+        f.show(conversation(20));
+        f.messages->composer()->setFocused(true);
+        QCOMPARE(f.messages->host()->viewRect(), QRectF(0, 0, 390, 844));
+        f.keyboard.send({true, {{"frameEnd", QRectF(0, 844 - 300, 390, 300)}, {"animationDuration", 0.1}}});
+        QTRY_COMPARE_WITH_TIMEOUT(f.messages->host()->keyboardHeight(), 300.0, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.scroller()->lockName(), QStringLiteral("bottom"), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(f.scroller()->distanceToBottom()) < 1, 3000);
+    }
+
+    void theFocusRequestIsServedAQuarterSecondLater() {
+        Fixture f(QSize(390, 844), {{QStringLiteral("focusRequested"), true}});
+        QVERIFY(f.view);
+        f.clock->advance(milliseconds(249));
+        f.frames();
+        QVERIFY(f.view->property("focusRequested").toBool());
+        f.clock->advance(milliseconds(1));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.view->property("focusRequested").toBool(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.field()->hasActiveFocus(), 1000);
+    }
+
+    void shareAndSelectTextGoUpAfterTheKeyboardCloses() {
+        Fixture f;
+        QVERIFY(f.view);
+        f.show(conversation(4));
+        f.field()->forceActiveFocus();
+        QSignalSpy shares(f.view.get(), SIGNAL(shareRequested(QString)));
+        QSignalSpy selections(f.view.get(), SIGNAL(selectTextRequested(QString, QVariant)));
+        f.messages->viewModel()->perform(int(Vantrel::MessageAction::share), QStringLiteral("m1"));
+        f.messages->viewModel()->perform(int(Vantrel::MessageAction::selectText), QStringLiteral("m1"));
+        QVERIFY(!f.field()->hasActiveFocus());
+        QCOMPARE(shares.count(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(shares.count(), 1, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(selections.count(), 1, 1000);
+        QCOMPARE(shares.front().front().toString(), QStringLiteral("m1"));
+    }
+
+    void aScrollToAMessageWaitsForTheList() {
+        Fixture f(QSize(390, 844), {{QStringLiteral("scrollToMessageId"), QStringLiteral("m3")}});
+        QVERIFY(f.view);
+        f.show(conversation(30));
+        f.view->setProperty("scrollToMessageId", QStringLiteral("m3"));
+        f.frames();
+        // Before the list had rows, nothing to scroll to; a later id scrolls once ready.
+        f.view->setProperty("scrollToMessageId", QStringLiteral("m5"));
+        f.frames();
+        QCOMPARE(f.scroller()->lockName(), QString());
+        QVERIFY(f.row(5));
+        const double centre = f.rowTop(5) + f.row(5)->height() / 2;
+        const double visible = 844 - 20 - f.list()->property("bottomMargin").toDouble();
+        // Rows above it that finish their layout later may shift it a little.
+        QVERIFY2(std::abs(centre - visible / 2) <= visible / 10,
+                 qPrintable(QString::number(centre - visible / 2)));
+    }
+};
+
+VANTREL_GUI_TEST_MAIN(MessagesViewTest)
+#include "MessagesViewTest.moc"
