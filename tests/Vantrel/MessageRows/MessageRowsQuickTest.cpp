@@ -1,10 +1,11 @@
 // The runner of the message rows' QML tests (qml/tst_*.qml): the app's module and style, a code
 // highlighter of its own, and a RowTesting singleton: actions hosts that offer given entries for one
-// message and record the actions performed, and the links the views hand to the desktop, recorded
-// instead of opened.
+// message, or what the message list offers for it (the real rule), and record the actions performed,
+// and the links the views hand to the desktop, recorded instead of opened.
 #include "Support/TestMain.h"
 #include "TVKMarkdown/Views/LinkPolicy.h"
 #include "TVKMarkdown/Views/MarkdownCodeFeeder.h"
+#include "Vantrel/UI/Messages/MessageActions.h"
 
 #include <QQmlEngine>
 #include <QQuickStyle>
@@ -28,6 +29,21 @@ public:
     Q_INVOKABLE void offer(const QString &messageId, const QVariantList &entries) {
         messageId_ = messageId;
         entries_ = entries;
+    }
+    // What the message list offers for a message of this role and state.
+    Q_INVOKABLE void offerAsTheListDoes(const QString &messageId, const QString &role, bool complete,
+                                        const QString &text, bool anyReplyStreaming) {
+        const Tarvik::Message message(messageId, QStringLiteral("c"), messageId,
+                                      Tarvik::roleFromRawValue(role).value(), Tarvik::Message::Markdown{text},
+                                      Tarvik::Instant::now(), complete, false, false, false,
+                                      Tarvik::Message::ModelType::qrm4);
+        QVariantList entries;
+        for (const Vantrel::MessageAction action :
+             Vantrel::offeredActions(message, {anyReplyStreaming, true}))
+            entries.append(QVariantMap{{QStringLiteral("action"), int(action)},
+                                       {QStringLiteral("title"), Vantrel::title(action)},
+                                       {QStringLiteral("symbol"), Vantrel::symbolName(action)}});
+        offer(messageId, entries);
     }
     Q_INVOKABLE QVariantList menuEntries(const QString &messageId) const {
         return messageId == messageId_ ? entries_ : QVariantList();

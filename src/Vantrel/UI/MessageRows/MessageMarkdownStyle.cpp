@@ -7,6 +7,7 @@
 #include "Vantrel/UI/MessageRows/CitationImageProvider.h"
 #include "Vantrel/UI/MessageRows/CitationLinks.h"
 #include "Vantrel/UI/MessageRows/MessageHeaderLook.h"
+#include "Vantrel/UI/Messages/MessageActions.h"
 
 #include <QQmlEngine>
 
@@ -40,6 +41,25 @@ void MessageMarkdownStyle::configureView() {
     if (notice_)
         return;
     view_->setCustomLinkParsers(CitationLinks::parsers());
+    QList<TVKMarkdown::MarkdownContextMenuAction> actions;
+    const QPointer<MessageMarkdownStyle> self(this);
+    for (const MessageAction action : menuOrder()) {
+        const int number = int(action);
+        actions.append({title(action), symbolName(action),
+                        [self, number](const TVKMarkdown::MarkdownItem &item) {
+                            return self && std::holds_alternative<TVKMarkdown::MarkdownCode>(item.value) &&
+                                   self->offeredActions().contains(number);
+                        },
+                        [self, number](const TVKMarkdown::MarkdownItem &item) {
+                            const auto *code = std::get_if<TVKMarkdown::MarkdownCode>(&item.value);
+                            if (!self || !self->actions_ || !code)
+                                return;
+                            QMetaObject::invokeMethod(self->actions_, "perform", Q_ARG(int, number),
+                                                      Q_ARG(QString, self->messageId_),
+                                                      Q_ARG(QVariant, QVariant(code->code)));
+                        }});
+    }
+    view_->setContextMenuActions(std::move(actions));
 }
 
 void MessageMarkdownStyle::setDark(bool dark) {
@@ -99,6 +119,18 @@ void MessageMarkdownStyle::applyOptions() {
     const auto base = Styleguide::Typography::shared()->markdownOptions();
     view_->setOptions(notice_ ? noticeOptions(base, dark_, viewRTLSwitch_)
                               : options(base, dark_, viewRTLSwitch_));
+}
+
+QList<int> MessageMarkdownStyle::offeredActions() const {
+    QList<int> offered;
+    if (!actions_)
+        return offered;
+    QVariantList entries;
+    QMetaObject::invokeMethod(actions_, "menuEntries", Q_RETURN_ARG(QVariantList, entries),
+                              Q_ARG(QString, messageId_));
+    for (const QVariant &entry : entries)
+        offered << entry.toMap().value(QStringLiteral("action")).toInt();
+    return offered;
 }
 
 } // namespace Vantrel

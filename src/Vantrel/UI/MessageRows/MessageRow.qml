@@ -6,7 +6,8 @@
 // the list cannot resolve) it is empty and has no height. Hosts that show one fixed message (the
 // outage screen, the share preview) set the same properties and leave `actions` empty: then there is
 // no menu. Press-and-hold or a right click opens the menu of the actions the host offers for the
-// message at that moment, except on a code block, a table or an image, whose own menu opens there.
+// message at that moment, except on a code block, a table or an image, whose own menu opens there
+// (a code block's menu carries the same message actions, with its code).
 // A mouse drag carries dragText (the message's display text) to other apps; touch keeps scrolling.
 import QtQuick
 import Styleguide
@@ -112,6 +113,8 @@ Item {
         view: content.viewModel
         dark: row.Scheme.dark
         disableRTLDetection: row.disableRTLDetection
+        actions: row.actions
+        messageId: row.messageId
     }
 
     TapHandler {

@@ -153,6 +153,7 @@ TestCase {
         compare(view.insetRight, 28)
         compare(view.cornerRadius, 0)
         compare(view.tableInsetLeft, 10)
+        compare(view.interContentSpacing, 20)
     }
 
     readonly property var replyEntries: [
@@ -177,6 +178,31 @@ TestCase {
         row.messageId = "m2" // re-bound while the menu is open
         menu.itemAt(2).triggered()
         compare(host.performed, ["2 m1 null"])
+    }
+
+    function test_menuEntriesPerMessage_data() {
+        return [
+            { tag: "user", role: "user", complete: true, text: "Hi", streaming: false,
+              titles: ["Copy", "Select Text", "Share"] },
+            { tag: "complete reply", role: "assistant", complete: true, text: "Done", streaming: false,
+              titles: ["Copy", "Select Text", "Regenerate Response", "Good Response", "Bad Response", "Share"] },
+            { tag: "streaming reply", role: "assistant", complete: false, text: "Part", streaming: true,
+              titles: ["Copy", "Select Text", "Good Response", "Bad Response", "Share", "Stop Generating"] },
+            { tag: "typing", role: "assistant", complete: false, text: "\u2B24", streaming: true,
+              titles: ["Stop Generating"] },
+        ]
+    }
+    function test_menuEntriesPerMessage(data) {
+        const host = RowTesting.makeHost()
+        host.offerAsTheListDoes("m1", data.role, data.complete, data.text, data.streaming)
+        const row = make({ messageId: "m1", authorRole: data.role, displayContent: data.text, actions: host })
+        const menu = row.openMenu(100, 20)
+        verify(menu)
+        const titles = []
+        for (let i = 0; i < menu.count; ++i)
+            titles.push(menu.itemAt(i).text)
+        compare(titles, data.titles)
+        menu.close()
     }
 
     function test_noHostOrNoActionNoMenu() {
@@ -210,5 +236,36 @@ TestCase {
         findChild(row, "messageMenu").close()
         // The highlighter answers before the row goes.
         tryVerify(() => code.children[0].item.feeder.highlighted)
+    }
+
+    // A code block's own menu carries the message actions the host offers, and hands the block's
+    // code with the chosen one; a text item carries none.
+    function test_codeBlockMenuCarriesTheMessageActions() {
+        const host = RowTesting.makeHost()
+        host.offerAsTheListDoes("a1", "assistant", true, "x", false)
+        const row = make(assistant({ actions: host, displayContent: "Look:\n\n```js\nlet x = 1\n```" }))
+        tryVerify(() => row.markdownView.viewModel.settled)
+        const code = row.markdownView.itemViews.itemAt(1).children[0].item
+        tryVerify(() => code.feeder.highlighted)
+        const actions = withProperty(code, "actions").actions
+        const titles = actions.entries().map(entry => entry.title)
+        compare(titles.slice(0, 6), ["Copy", "Select Text", "Regenerate Response", "Good Response",
+                                     "Bad Response", "Share"])
+        actions.trigger(titles.indexOf("Regenerate Response"))
+        compare(host.performed, ["2 a1 let x = 1"])
+        const text = row.markdownView.itemViews.itemAt(0).children[0].item
+        verify(!withProperty(text, "actions"))
+    }
+
+    // The first object under item (itself included) with a property of that name.
+    function withProperty(item, name) {
+        if (item[name] !== undefined && item[name] !== null)
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = withProperty(item.children[i], name)
+            if (found)
+                return found
+        }
+        return null
     }
 }
