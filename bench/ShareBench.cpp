@@ -75,7 +75,10 @@ void shareRender(benchmark::State &state) {
     std::unique_ptr<QQuickItem> screen(qobject_cast<QQuickItem *>(
         component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue(&model)}})));
     if (!screen) {
-        state.SkipWithError(qPrintable(component.errorString()));
+        // The benchmark library keeps the pointer: the text must outlive this call.
+        static std::string error;
+        error = component.errorString().toStdString();
+        state.SkipWithError(error.c_str());
         return;
     }
     screen->setParentItem(window.contentItem());
