@@ -15,6 +15,7 @@
 #include "Vantrel/ServiceAdapters.h"
 #include "Vantrel/UI/Banners/BannerSources.h"
 #include "Vantrel/UI/Blocking/ServiceLinks.h"
+#include "Vantrel/UI/Main/ConversationContext.h"
 #include "Vantrel/UI/MessageList/CursorEvents.h"
 
 #include <QNetworkAccessManager>
@@ -156,6 +157,9 @@ void registerShell(Container &container, const AppServicesOptions &options) {
             Tarvik::ConversationCoordinator::Dependencies::resolve(c));
         attachConversationObservers(*provider, ConversationObserverServices::resolve(c));
         return provider;
+    });
+    container.registerFactory(conversationContextKey, Scope::Session, [](Container &c) {
+        return std::make_shared<ConversationContext>(c.resolve(conversationCoordinatorProviderKey));
     });
     container.registerFactory(Platform::Haptics::hapticEngineKey, Scope::Singleton, [](Container &c) {
         return makeHapticEngine(c, c.resolve(powerStateObserverKey));

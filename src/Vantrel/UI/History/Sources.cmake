@@ -1,1 +1,2 @@
 # The history of conversations.
+list(APPEND vantrel_sources UI/History/HistoryViewModel.cpp UI/History/HistoryViewModel.h)

@@ -1,0 +1,124 @@
+// An alert in the platform's look: title, message, an optional text field and a row of buttons
+// (each {text, role, action}, role "cancel" or "destructive" or none), centred over a dimmed window.
+// Any button closes it.
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import Styleguide
+
+Dialog {
+    id: alert
+
+    property string heading
+    property string message
+    property bool hasField: false
+    property alias fieldText: field.text
+    property string fieldPrompt
+    property var buttons: []
+
+    signal dismissedWith(string buttonText)
+
+    modal: true
+    anchors.centerIn: parent
+    width: Math.min(parent ? parent.width - 64 : 270, 270)
+    padding: 0
+    closePolicy: Popup.CloseOnEscape
+    T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.4) }
+
+    background: Rectangle {
+        radius: 14
+        color: Scheme.colors.elevatedBackground
+        border.color: Scheme.colors.inputMessageBorder
+    }
+    contentItem: Column {
+        topPadding: 20
+        spacing: 4
+
+        Text {
+            objectName: "alertTitle"
+            width: alert.width
+            leftPadding: 16
+            rightPadding: 16
+            text: alert.heading
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            color: Scheme.colors.label
+            font.pixelSize: Typography.headline
+            font.weight: Font.DemiBold
+        }
+        Text {
+            objectName: "alertMessage"
+            width: alert.width
+            visible: text.length > 0
+            leftPadding: 16
+            rightPadding: 16
+            text: alert.message
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            color: Scheme.colors.label
+            font.pixelSize: Typography.footnote
+        }
+        Item { width: 1; height: 14 }
+        TextField {
+            id: field
+            objectName: "alertField"
+            visible: alert.hasField
+            x: 16
+            width: alert.width - 32
+            placeholderText: alert.fieldPrompt
+            color: Scheme.colors.label
+            placeholderTextColor: Scheme.colors.secondaryLabel
+            font.pixelSize: Typography.body
+            background: Rectangle {
+                radius: 6
+                color: Scheme.colors.backgroundInputDeselected
+                border.color: Scheme.colors.inputMessageBorder
+            }
+        }
+        Item { width: 1; height: alert.hasField ? 14 : 0 }
+        Rectangle {
+            width: alert.width
+            height: 1
+            color: Scheme.colors.inputMessageBorder
+        }
+        Row {
+            Repeater {
+                model: alert.buttons
+                delegate: Button {
+                    required property var modelData
+                    required property int index
+                    objectName: "alertButton_" + modelData.text
+                    width: alert.width / alert.buttons.length
+                    height: 44
+                    flat: true
+                    contentItem: Text {
+                        text: modelData.text
+                        textFormat: Text.PlainText
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        color: modelData.role === "destructive" ? Scheme.colors.systemRed : Scheme.colors.accentColor
+                        font.pixelSize: Typography.body
+                        font.weight: modelData.role === "cancel" ? Font.Normal : Font.DemiBold
+                    }
+                    background: Rectangle {
+                        color: parent.down ? Scheme.colors.backgroundInputDeselected : "transparent"
+                        Rectangle {
+                            visible: index > 0
+                            width: 1
+                            height: parent.height
+                            color: Scheme.colors.inputMessageBorder
+                        }
+                    }
+                    onClicked: {
+                        alert.close()
+                        if (modelData.action)
+                            modelData.action()
+                        alert.dismissedWith(modelData.text)
+                    }
+                }
+            }
+        }
+    }
+}

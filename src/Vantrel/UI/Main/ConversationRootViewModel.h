@@ -1,0 +1,186 @@
+#pragma once
+// The main screen's state and actions: title and model name of the current conversation, whether a
+// new chat may start and whether the thread actions apply, the banner, the history's content
+// (list, "No chats" or "Chat History is off."), the configurator's visibility, the first-run
+// disclosures, and the actions of the menu, the capsule and the presentations: new chat, rename,
+// delete, history on, title generation. New conversations start here, and when the current one is
+// deleted (from the menu or the history list) or a new-conversation link arrives. It owns the view
+// models of the history list and of the conversation area, made on first use. Main thread.
+#include "Analytics/AnalyticsEvent.h"
+#include "Analytics/AnalyticsProperties.h"
+#include "Flagpole/FeatureFlagRegistrations.h"
+#include "Logging/Log.h"
+#include "Platform/Async/Clock.h"
+#include "Platform/Haptics/HapticEngineType.h"
+#include "Settings/SettingsManager.h"
+#include "Tarvik/ModelsProvider.h"
+#include "Tarvik/PluginManager.h"
+#include "Vantrel/AppSession.h"
+#include "Vantrel/UI/Banners/BannerCardModel.h"
+#include "Vantrel/UI/Banners/BannerManager.h"
+#include "Vantrel/UI/History/HistoryViewModel.h"
+#include "Vantrel/UI/Main/ConversationViewModel.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+namespace Vantrel {
+
+class ConversationRootViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the page host")
+    Q_PROPERTY(bool canAddNewThread READ canAddNewThread NOTIFY canAddNewThreadChanged)
+    Q_PROPERTY(
+        bool showsDisclosures READ showsDisclosures WRITE setShowsDisclosures NOTIFY showsDisclosuresChanged)
+    Q_PROPERTY(bool allowsThreadActions READ allowsThreadActions NOTIFY allowsThreadActionsChanged)
+    Q_PROPERTY(QString threadTitle READ threadTitle NOTIFY threadTitleChanged)
+    Q_PROPERTY(QString modelName READ modelName NOTIFY modelNameChanged)
+    Q_PROPERTY(QString menuHeader READ menuHeader NOTIFY menuHeaderChanged)
+    Q_PROPERTY(bool conversationActive READ conversationActive WRITE setConversationActive NOTIFY
+                   conversationActiveChanged)
+    Q_PROPERTY(
+        bool shouldDisplayConfigurator READ shouldDisplayConfigurator NOTIFY shouldDisplayConfiguratorChanged)
+    Q_PROPERTY(bool isNewThread READ isNewThread NOTIFY isNewThreadChanged)
+    Q_PROPERTY(bool historyEnabled READ historyEnabled NOTIFY historyEnabledChanged)
+    Q_PROPERTY(bool emptyHistory READ emptyHistory NOTIFY emptyHistoryChanged)
+    Q_PROPERTY(HistoryContent historyContent READ historyContent NOTIFY historyContentChanged)
+    Q_PROPERTY(bool experimentalInterface READ experimentalInterface NOTIFY experimentalInterfaceChanged)
+    Q_PROPERTY(Vantrel::BannerCardModel *bannerCard READ bannerCard CONSTANT)
+    Q_PROPERTY(Vantrel::ConversationViewModel *conversationViewModel READ conversationViewModel CONSTANT)
+
+public:
+    // What the history presentation shows.
+    enum HistoryContent { List, NoChats, HistoryOff };
+    Q_ENUM(HistoryContent)
+
+    using Tracker = std::function<void(const Analytics::AnalyticsEvent &,
+                                       const std::optional<Analytics::AnalyticsProperties> &)>;
+
+    struct Dependencies {
+        std::shared_ptr<ConversationContext> context;
+        std::shared_ptr<Tarvik::ConversationCoordinatorProvider> coordinatorProvider;
+        std::shared_ptr<Tarvik::ConversationRepository> repository;
+        std::shared_ptr<Tarvik::ModelsProvider> modelsProvider;
+        std::shared_ptr<Tarvik::PluginManager> pluginManager;
+        std::shared_ptr<AppSession> appSession;
+        std::shared_ptr<Flagpole::RemoteFeatureFlagManager> remoteFlags;
+        std::shared_ptr<Flagpole::LocalFeatureFlagManager> localFlags;
+        std::shared_ptr<Settings::SettingsManager> settings;
+        std::shared_ptr<BannerManager> bannerManager;
+        std::shared_ptr<Platform::Haptics::HapticEngineType> haptics;
+        std::shared_ptr<Platform::Clock> clock;
+        // The conversation area's children.
+        ConversationViewModel::MessagesViewModelFactory makeMessagesViewModel;
+        ConversationViewModel::ShareViewModelFactory makeShareViewModel;
+        // Default: the analytics facade.
+        Tracker track;
+        // Default: Log::main().
+        std::optional<Logging::Log> log;
+
+        // The session's services from the container; the factories and the clock are the caller's.
+        static Dependencies resolve(Platform::Container &container);
+    };
+
+    explicit ConversationRootViewModel(Dependencies dependencies, QObject *parent = nullptr);
+
+    bool canAddNewThread() const { return canAddNewThread_; }
+    bool showsDisclosures() const { return showsDisclosures_; }
+    // Closing the disclosures, by whatever means, marks them as seen.
+    void setShowsDisclosures(bool value);
+    bool allowsThreadActions() const { return !contextIsNewThread_; }
+    QString threadTitle() const { return threadTitle_; }
+    QString modelName() const { return modelName_; }
+    // "title • model", the thread section's header.
+    QString menuHeader() const { return threadTitle_ + QStringLiteral(" \u2022 ") + modelName_; }
+    bool conversationActive() const { return conversationActive_; }
+    void setConversationActive(bool value);
+    bool shouldDisplayConfigurator() const { return shouldDisplayConfigurator_; }
+    bool isNewThread() const { return isNewThread_; }
+    bool historyEnabled() const { return historyEnabled_; }
+    bool emptyHistory() const { return emptyHistory_; }
+    HistoryContent historyContent() const;
+    bool experimentalInterface() const { return experimentalInterface_; }
+    BannerCardModel *bannerCard() const { return bannerCard_; }
+    const std::shared_ptr<Tarvik::ConversationCoordinator> &conversationCoordinator() const {
+        return coordinator_;
+    }
+
+    HistoryViewModel *historyViewModel();
+    ConversationViewModel *conversationViewModel();
+
+    Q_INVOKABLE void refreshHistory();
+    // Asks the current coordinator for a title; it decides whether one is due.
+    Q_INVOKABLE void generateTitle();
+    // Once the default model is known: a still new conversation takes it and the selected plug-ins
+    // (unless reuse is switched off remotely); otherwise a new conversation becomes current.
+    Q_INVOKABLE void startNewThread(bool isAutoCreated);
+    // Leading and trailing white space is dropped: a title of only spaces is no title, which the
+    // coordinator refuses.
+    Q_INVOKABLE void renameConversation(const QString &title);
+    Q_INVOKABLE void deleteConversation();
+    Q_INVOKABLE void turnOnHistory();
+
+    // A tap on the menu button: its event, a medium impact, the title of the conversation.
+    Q_INVOKABLE void menuTapped();
+    // "New chat" from the menu: starts one only when allowed; always asks for the composer's focus.
+    Q_INVOKABLE void newChatChosen();
+    // The new chat of the empty history, after its presentation closed.
+    Q_INVOKABLE void startNewChatAfterHistory();
+    Q_INVOKABLE void playMediumImpact();
+    // The disclosures came on screen; their Continue button.
+    Q_INVOKABLE void disclosuresShown();
+    Q_INVOKABLE void disclosuresContinue();
+
+signals:
+    void canAddNewThreadChanged();
+    void showsDisclosuresChanged();
+    void allowsThreadActionsChanged();
+    void threadTitleChanged();
+    void modelNameChanged();
+    void menuHeaderChanged();
+    void conversationActiveChanged();
+    void shouldDisplayConfiguratorChanged();
+    void isNewThreadChanged();
+    void historyEnabledChanged();
+    void emptyHistoryChanged();
+    void historyContentChanged();
+    void experimentalInterfaceChanged();
+
+private:
+    void follow(const std::shared_ptr<Tarvik::ConversationCoordinator> &coordinator);
+    void setContextIsNewThread(bool value);
+    void updateCanAddNewThread();
+    void setThreadTitle(const QString &title);
+    void setModelName(const QString &name);
+    void readSettings();
+    void applyNewThread(const Tarvik::Model &model);
+    void track(Analytics::ThreadEvent event, std::optional<Analytics::AnalyticsProperties> properties = {});
+    static QCoro::Task<void> newThread(QPointer<ConversationRootViewModel> self,
+                                       std::shared_ptr<Tarvik::ModelsProvider> modelsProvider,
+                                       bool historyEnabled, Logging::Log log);
+
+    Dependencies dependencies_;
+    Logging::Log log_;
+    bool canAddNewThread_ = false;
+    bool showsDisclosures_ = false;
+    QString threadTitle_;
+    QString modelName_;
+    bool conversationActive_ = false;
+    bool shouldDisplayConfigurator_ = false;
+    bool isNewThread_ = true;
+    bool contextIsNewThread_ = true;
+    bool hasModels_ = false;
+    bool historyEnabled_ = true;
+    bool emptyHistory_ = false;
+    bool experimentalInterface_ = false;
+    std::shared_ptr<Tarvik::ConversationCoordinator> coordinator_;
+    BannerCardModel *bannerCard_ = nullptr;
+    QPointer<HistoryViewModel> historyViewModel_;
+    QPointer<ConversationViewModel> conversationViewModel_;
+    Platform::SubscriptionBag bag_;
+    Platform::SubscriptionBag coordinatorBag_;
+};
+
+} // namespace Vantrel

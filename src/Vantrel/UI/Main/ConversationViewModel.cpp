@@ -1,0 +1,121 @@
+#include "Vantrel/UI/Main/ConversationViewModel.h"
+
+#include "Platform/Async/Error.h"
+#include "Platform/Async/Spawn.h"
+
+namespace Vantrel {
+
+namespace {
+// A cached child goes on a later turn: QML may still read it during this one.
+void drop(QPointer<QObject> &object) {
+    if (object)
+        object->deleteLater();
+    object = nullptr;
+}
+} // namespace
+
+ConversationViewModel::ConversationViewModel(Dependencies dependencies, QObject *parent)
+    : QObject(parent)
+    , dependencies_(std::move(dependencies))
+    , log_(dependencies_.log.value_or(Logging::Log::main())) {
+    contextNewThread_ = dependencies_.context->isNewThreadPublisher().removeDuplicates().subscribe(
+        this, [this](const bool &value) {
+            if (value == isNewThread_)
+                return;
+            isNewThread_ = value;
+            emit isNewThreadChanged();
+        });
+    contextCoordinator_ = dependencies_.context->currentCoordinatorPublisher().subscribe(
+        this, [this](const CoordinatorPtr &coordinator) { follow(coordinator); });
+}
+
+void ConversationViewModel::follow(const CoordinatorPtr &coordinator) {
+    if (!coordinator)
+        return;
+    const bool changed = coordinator != coordinator_;
+    coordinator_ = coordinator;
+    if (changed) {
+        messages_ = coordinator->messagesPublisher().subscribe(
+            this, [this](const Tarvik::MessageList &messages) { setHasMessages(!messages.isEmpty()); });
+        emit conversationChanged();
+    }
+    const QString id = coordinator->conversation().id;
+    if (reloadedId_ != id) {
+        reloadedId_ = id;
+        refresh(coordinator->conversation());
+    }
+}
+
+void ConversationViewModel::refresh(Tarvik::Conversation conversation) {
+    const quint64 token = ++reloadToken_;
+    setRefreshing(true);
+    Platform::spawn(reload(this, dependencies_.repository, std::move(conversation), token, log_));
+}
+
+QCoro::Task<void> ConversationViewModel::reload(QPointer<ConversationViewModel> self,
+                                                std::shared_ptr<Tarvik::ConversationRepository> repository,
+                                                Tarvik::Conversation conversation, quint64 token,
+                                                Logging::Log log) {
+    try {
+        // Started, then let go: the repository's life is its session's, never this task's.
+        auto refresh = repository->refresh(std::move(conversation));
+        repository.reset();
+        co_await std::move(refresh);
+    } catch (const Platform::CancelledError &) {
+    } catch (const std::exception &error) {
+        log.error(QStringLiteral("Unable to refresh conversation"), error);
+    }
+    if (self && self->reloadToken_ == token)
+        self->setRefreshing(false);
+}
+
+QObject *ConversationViewModel::messagesViewModel(const CoordinatorPtr &coordinator) {
+    const QString id = coordinator->conversation().id;
+    if (cachedMessages_ && cachedMessagesConversationId_ == id)
+        return cachedMessages_;
+    drop(cachedMessages_);
+    cachedMessages_ = dependencies_.makeMessagesViewModel(coordinator);
+    cachedMessages_->setParent(this);
+    cachedMessagesConversationId_ = id;
+    return cachedMessages_;
+}
+
+QObject *ConversationViewModel::shareMessageViewModel(const Tarvik::Message &message) {
+    if (cachedShare_ && cachedShareMessageId_ == message.id)
+        return cachedShare_;
+    const auto coordinator = dependencies_.coordinatorProvider->coordinator(message.conversationId);
+    if (!coordinator) {
+        log_.error(QStringLiteral("Attempted to present share screen for unknown conversation ID ") +
+                   message.conversationId);
+        return nullptr;
+    }
+    drop(cachedShare_);
+    cachedShare_ = dependencies_.makeShareViewModel(coordinator, message.id);
+    cachedShare_->setParent(this);
+    cachedShareMessageId_ = message.id;
+    return cachedShare_;
+}
+
+void ConversationViewModel::setSharedMessage(const std::optional<Tarvik::Message> &message) {
+    const bool shared = message && shareMessageViewModel(*message);
+    if (shared == shared_ && !shared)
+        return;
+    shared_ = shared;
+    emit shareViewModelChanged();
+}
+
+void ConversationViewModel::setRefreshing(bool value) {
+    if (value == isRefreshing_)
+        return;
+    isRefreshing_ = value;
+    emit isRefreshingChanged();
+}
+
+void ConversationViewModel::setHasMessages(bool value) {
+    if (value == hasMessages_)
+        return;
+    hasMessages_ = value;
+    emit hasMessagesChanged();
+}
+
+} // namespace Vantrel

@@ -1,0 +1,114 @@
+#pragma once
+// The conversation area's model: follows the current conversation, reloads a conversation from the
+// backend when one with another id becomes current (isRefreshing while the latest reload of it
+// runs), tells whether the conversation is new and whether it has messages, and hands out the view
+// models of its children: the message list's for the latest conversation asked for and the share
+// screen's for the latest message, each replaced when another is asked for. Main thread.
+#include "Logging/Log.h"
+#include "Platform/Reactive/Subscription.h"
+#include "Tarvik/ConversationCoordinatorProvider.h"
+#include "Tarvik/ConversationRepository.h"
+#include "Vantrel/UI/Main/ConversationContext.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+
+namespace Vantrel {
+
+class ConversationViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the main screen's view model")
+    Q_PROPERTY(bool isNewThread READ isNewThread NOTIFY isNewThreadChanged)
+    Q_PROPERTY(bool isRefreshing READ isRefreshing NOTIFY isRefreshingChanged)
+    Q_PROPERTY(bool hasMessages READ hasMessages NOTIFY hasMessagesChanged)
+    // The current conversation's id: the message list is made anew when it changes.
+    Q_PROPERTY(QString conversationId READ conversationId NOTIFY conversationChanged)
+    Q_PROPERTY(QObject *messagesViewModel READ currentMessagesViewModel NOTIFY conversationChanged)
+    // The share screen's model while a shared message is set; null otherwise.
+    Q_PROPERTY(QObject *shareViewModel READ shareViewModel NOTIFY shareViewModelChanged)
+
+public:
+    using CoordinatorPtr = std::shared_ptr<Tarvik::ConversationCoordinator>;
+    // Each returns a new object; the view model takes it as a child.
+    using MessagesViewModelFactory = std::function<QObject *(const CoordinatorPtr &)>;
+    using ShareViewModelFactory = std::function<QObject *(const CoordinatorPtr &, const QString &messageId)>;
+
+    struct Dependencies {
+        std::shared_ptr<ConversationContext> context;
+        std::shared_ptr<Tarvik::ConversationCoordinatorProvider> coordinatorProvider;
+        std::shared_ptr<Tarvik::ConversationRepository> repository;
+        MessagesViewModelFactory makeMessagesViewModel;
+        ShareViewModelFactory makeShareViewModel;
+        // Default: Log::main().
+        std::optional<Logging::Log> log;
+    };
+
+    explicit ConversationViewModel(Dependencies dependencies, QObject *parent = nullptr);
+
+    bool isNewThread() const { return isNewThread_; }
+    bool isRefreshing() const { return isRefreshing_; }
+    bool hasMessages() const { return hasMessages_; }
+    const CoordinatorPtr &conversationCoordinator() const { return coordinator_; }
+    QString conversationId() const { return coordinator_ ? coordinator_->conversation().id : QString(); }
+
+    // Reloads the conversation through the repository. Reloads may overlap: only the latest one
+    // clears isRefreshing, so a late answer for a conversation left behind never hides the
+    // progress of the current one.
+    void refresh(Tarvik::Conversation conversation);
+
+    // The message list's model for the coordinator's conversation: the cached one while the
+    // conversation id stays the same.
+    QObject *messagesViewModel(const CoordinatorPtr &coordinator);
+    QObject *currentMessagesViewModel() { return coordinator_ ? messagesViewModel(coordinator_) : nullptr; }
+    // The share screen's model for the message: the cached one for the same message id, else one
+    // over the coordinator the provider holds for the message's conversation. None (logged) when
+    // the provider holds none, as after a sign-out or a deletion.
+    QObject *shareMessageViewModel(const Tarvik::Message &message);
+
+    // The message whose share screen is to open; a message whose share screen cannot be had is
+    // dropped, so no screen opens.
+    void setSharedMessage(const std::optional<Tarvik::Message> &message);
+    QObject *shareViewModel() const { return shared_ ? cachedShare_.data() : nullptr; }
+    // The share screen closed.
+    Q_INVOKABLE void clearSharedMessage() { setSharedMessage(std::nullopt); }
+
+signals:
+    void isNewThreadChanged();
+    void isRefreshingChanged();
+    void hasMessagesChanged();
+    void conversationChanged();
+    void shareViewModelChanged();
+
+private:
+    void follow(const CoordinatorPtr &coordinator);
+    void setRefreshing(bool value);
+    void setHasMessages(bool value);
+    static QCoro::Task<void> reload(QPointer<ConversationViewModel> self,
+                                    std::shared_ptr<Tarvik::ConversationRepository> repository,
+                                    Tarvik::Conversation conversation, quint64 token, Logging::Log log);
+
+    Dependencies dependencies_;
+    Logging::Log log_;
+    bool isNewThread_ = true;
+    bool isRefreshing_ = false;
+    bool hasMessages_ = false;
+    CoordinatorPtr coordinator_;
+    std::optional<QString> reloadedId_;
+    // The latest reload; an older one that ends leaves isRefreshing alone.
+    quint64 reloadToken_ = 0;
+    QPointer<QObject> cachedMessages_;
+    QString cachedMessagesConversationId_;
+    QPointer<QObject> cachedShare_;
+    QString cachedShareMessageId_;
+    bool shared_ = false;
+    Platform::Subscription contextCoordinator_;
+    Platform::Subscription contextNewThread_;
+    Platform::Subscription messages_;
+};
+
+} // namespace Vantrel

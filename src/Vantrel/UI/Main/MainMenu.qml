@@ -1,0 +1,78 @@
+// The menu of the main screen, in three sections: the thread's (only while the conversation is no
+// longer new: a "title • model" header, Rename, Delete), navigation (History, Settings) and New chat.
+import QtQuick
+import QtQuick.Controls.Basic
+import Styleguide
+import Vantrel
+
+Menu {
+    id: menu
+
+    required property ConversationRootViewModel viewModel
+
+    signal renameChosen()
+    signal deleteChosen()
+    signal historyChosen()
+    signal settingsChosen()
+
+    width: 260
+    padding: 6
+    background: Rectangle {
+        radius: 12
+        color: Scheme.colors.elevatedBackground
+        border.color: Scheme.colors.inputMessageBorder
+    }
+
+    MenuItem {
+        objectName: "threadHeader"
+        visible: menu.viewModel.allowsThreadActions
+        height: visible ? implicitHeight : 0
+        enabled: false
+        contentItem: Text {
+            text: menu.viewModel.menuHeader
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            color: Scheme.colors.secondaryLabel
+            font.pixelSize: Typography.footnote
+        }
+        background: Item {}
+    }
+    MainMenuItem {
+        objectName: "renameItem"
+        visible: menu.viewModel.allowsThreadActions
+        text: "Rename"
+        symbol: "pencil"
+        onTriggered: menu.renameChosen()
+    }
+    MainMenuItem {
+        objectName: "deleteItem"
+        visible: menu.viewModel.allowsThreadActions
+        text: "Delete"
+        symbol: "trash"
+        destructive: true
+        onTriggered: menu.deleteChosen()
+    }
+    MenuSeparator {
+        visible: menu.viewModel.allowsThreadActions
+        height: visible ? implicitHeight : 0
+    }
+    MainMenuItem {
+        objectName: "historyItem"
+        text: "History"
+        symbol: "clock"
+        onTriggered: menu.historyChosen()
+    }
+    MainMenuItem {
+        objectName: "settingsItem"
+        text: "Settings"
+        symbol: "gearshape.fill"
+        onTriggered: menu.settingsChosen()
+    }
+    MenuSeparator {}
+    MainMenuItem {
+        objectName: "newChatItem"
+        text: "New chat"
+        glyph: "+"
+        onTriggered: menu.viewModel.newChatChosen()
+    }
+}

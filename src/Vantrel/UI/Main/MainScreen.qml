@@ -1,0 +1,220 @@
+// The logged-in main screen: the conversation area with the top bar floated over it, and every
+// presentation that starts here, each through the one presentation layer: the menu, the history
+// (a 400 x 600 popover under the menu button in a wide window, a bottom drawer of two heights in a
+// compact one, below 600 wide), the settings sheet, the history-off alert (100 ms after its
+// impact), the rename alert, the delete confirmation and the first-run disclosures cover.
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import Styleguide
+import Vantrel
+
+Rectangle {
+    id: screen
+
+    required property ConversationRootViewModel viewModel
+    property bool signingOut: false
+
+    readonly property bool compact: width < 600
+    property alias presenter: layer
+
+    signal signOut()
+
+    color: Scheme.colors.appBackground
+    Component.onCompleted: {
+        viewModel.refreshHistory()
+        if (viewModel.showsDisclosures)
+            layer.present(disclosures)
+    }
+
+    PresentationLayer { id: layer }
+
+    ConversationArea {
+        id: area
+        objectName: "conversationArea"
+        anchors.fill: parent
+        viewModel: screen.viewModel.conversationViewModel
+        isFocused: screen.viewModel.conversationActive
+        onFocusServed: screen.viewModel.conversationActive = false
+    }
+
+    TopBar {
+        id: topBar
+        objectName: "topBar"
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        viewModel: screen.viewModel
+        onMenuTapped: {
+            screen.viewModel.menuTapped()
+            const origin = menuButton.mapToItem(screen, menuButton.width, menuButton.height)
+            menu.x = Math.max(8, origin.x - menu.width)
+            menu.y = origin.y + 4
+            layer.present(menu)
+        }
+        onHistoryOffTapped: {
+            screen.viewModel.playMediumImpact()
+            historyOffDelay.restart()
+        }
+    }
+    Timer {
+        id: historyOffDelay
+        interval: 100
+        onTriggered: layer.present(historyOffAlert)
+    }
+    Timer {
+        id: newChatDelay
+        interval: 100
+        onTriggered: screen.viewModel.startNewChatAfterHistory()
+    }
+
+    MainMenu {
+        id: menu
+        objectName: "menu"
+        viewModel: screen.viewModel
+        onClosed: layer.closed(menu)
+        onRenameChosen: {
+            renameAlert.fieldText = screen.viewModel.threadTitle
+            layer.dismissThenPresent(renameAlert)
+        }
+        onDeleteChosen: layer.dismissThenPresent(deleteConfirmation)
+        onHistoryChosen: {
+            screen.viewModel.generateTitle()
+            history.large = false
+            layer.dismissThenPresent(history)
+        }
+        onSettingsChosen: layer.dismissThenPresent(settings)
+    }
+
+    Popup {
+        id: history
+        objectName: "history"
+
+        property bool large: false
+        readonly property real compactHeight: large ? screen.height - 40 : screen.height / 2
+
+        parent: T.Overlay.overlay
+        modal: true
+        padding: 0
+        width: screen.compact ? screen.width : 400
+        height: screen.compact ? compactHeight : Math.min(600, screen.height - y - 8)
+        x: screen.compact ? 0 : Math.max(8, screen.width - 16 - width)
+        y: screen.compact ? screen.height - height : topBar.y + topBar.height + 4
+        T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, screen.compact ? 0.3 : 0.1) }
+        onClosed: layer.closed(history)
+        background: Rectangle {
+            radius: 12
+            color: Scheme.colors.elevatedBackground
+            border.color: Scheme.colors.inputMessageBorder
+        }
+        contentItem: Item {
+            clip: true
+            HistoryPage {
+                anchors.fill: parent
+                anchors.margins: 1
+                radius: 12
+                viewModel: screen.viewModel
+                onCloseClicked: layer.dismiss()
+                onStartNewChat: {
+                    layer.dismiss()
+                    newChatDelay.restart()
+                }
+            }
+            // The drawer's two heights: a drag up on its top edge makes it large, down medium.
+            DragHandler {
+                objectName: "drawerHandle"
+                enabled: screen.compact
+                target: null
+                xAxis.enabled: false
+                onActiveChanged: {
+                    if (!active && Math.abs(centroid.scenePosition.y - centroid.scenePressPosition.y) > 40)
+                        history.large = centroid.scenePosition.y < centroid.scenePressPosition.y
+                }
+            }
+        }
+    }
+
+    Popup {
+        id: settings
+        objectName: "settings"
+        parent: T.Overlay.overlay
+        modal: true
+        padding: 0
+        width: screen.compact ? screen.width : 540
+        height: screen.compact ? screen.height - 40 : Math.min(620, screen.height - 80)
+        x: (screen.width - width) / 2
+        y: screen.height - height - (screen.compact ? 0 : (screen.height - height) / 2)
+        T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.3) }
+        onClosed: layer.closed(settings)
+        background: Item {}
+        contentItem: SettingsPlaceholder {
+            radius: 12
+            signingOut: screen.signingOut
+            onCloseClicked: layer.dismiss()
+            onSignOutClicked: screen.signOut()
+        }
+    }
+
+    AlertDialog {
+        id: historyOffAlert
+        objectName: "historyOffAlert"
+        parent: T.Overlay.overlay
+        heading: "History is turned off."
+        message: "Chats on this device won\u2019t be saved in your history or used for training our models to improve Vantrel."
+        buttons: [{text: "Cancel", role: "cancel"},
+                  {text: "Turn on", action: () => screen.viewModel.turnOnHistory()}]
+        onClosed: layer.closed(historyOffAlert)
+    }
+
+    AlertDialog {
+        id: renameAlert
+        objectName: "renameAlert"
+        parent: T.Overlay.overlay
+        heading: "Rename Chat"
+        hasField: true
+        fieldPrompt: "Title"
+        buttons: [{text: "OK", action: () => screen.viewModel.renameConversation(renameAlert.fieldText)},
+                  {text: "Cancel", role: "cancel"}]
+        onClosed: layer.closed(renameAlert)
+    }
+
+    AlertDialog {
+        id: deleteConfirmation
+        objectName: "deleteConfirmation"
+        parent: T.Overlay.overlay
+        heading: "Delete Chat"
+        message: "Are you sure you want to delete this chat?"
+        buttons: [{text: "Delete", role: "destructive", action: () => screen.viewModel.deleteConversation()},
+                  {text: "Cancel", role: "cancel"}]
+        onClosed: layer.closed(deleteConfirmation)
+    }
+
+    Popup {
+        id: disclosures
+        objectName: "disclosures"
+        parent: T.Overlay.overlay
+        width: parent ? parent.width : 0
+        height: parent ? parent.height : 0
+        padding: 0
+        modal: true
+        closePolicy: Popup.NoAutoClose
+        // Closing the cover, by whatever means, marks the disclosures as seen.
+        onClosed: {
+            screen.viewModel.showsDisclosures = false
+            layer.closed(disclosures)
+        }
+        background: Item {}
+        contentItem: DisclosuresView {
+            onShown: screen.viewModel.disclosuresShown()
+            onContinueClicked: {
+                screen.viewModel.disclosuresContinue()
+                layer.dismiss()
+            }
+        }
+    }
+    Connections {
+        target: screen.viewModel
+        function onShowsDisclosuresChanged() {
+            if (screen.viewModel.showsDisclosures)
+                layer.present(disclosures)
+        }
+    }
+}

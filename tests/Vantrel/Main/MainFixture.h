@@ -1,0 +1,149 @@
+#pragma once
+// The logged-in screens' view models over the real coordinators, repository and providers, with the
+// network scripted (see ConversationCoordinatorFixture): the models list answers with the models and
+// categories set here, conversation fetches can be held, analytics and impacts are recorded.
+#include "Flagpole/AccountStatusFetcher.h"
+#include "Tarvik/ConversationCoordinatorFixture.h"
+#include "Tarvik/ConversationCoordinatorProvider.h"
+#include "Vantrel/AppSession.h"
+#include "Vantrel/UI/Main/ConversationRootViewModel.h"
+
+#include <QJsonArray>
+
+namespace MainTest {
+
+class CountingHaptics final : public Platform::Haptics::HapticEngineType {
+public:
+    QStringList played;
+    bool deviceSupportsHaptics() override { return true; }
+    bool canPlayHaptics() override { return true; }
+    void prepareSoftImpact() override {}
+    void prepareMediumImpact() override { played << QStringLiteral("prepare medium"); }
+    void prepareNotification() override {}
+    void softImpactOccurred() override {}
+    void mediumImpactOccurred() override { played << QStringLiteral("medium"); }
+    void notificationOccurred(Platform::Haptics::NotificationType) override {}
+    void playTransient(float) override {}
+    void playTypingTransient(float) override {}
+};
+
+// The account check behind the remote switches fails; they keep their defaults and overrides.
+class NoAccountStatus final : public Flagpole::AccountStatusFetcher {
+public:
+    QCoro::Task<Flagpole::AccountStatusFeatures> accountStatus() override {
+        throw std::runtime_error("no account check here");
+        co_return {};
+    }
+};
+
+// A view model of the conversation area's children: what it was made for.
+class Child : public QObject {
+public:
+    Child(QString conversationId, QString messageId = {})
+        : conversationId(std::move(conversationId))
+        , messageId(std::move(messageId)) {}
+    QString conversationId;
+    QString messageId;
+};
+
+// The models list: a model per slug (the first titled "Default", the others by the slug's upper
+// case), the first the default of each category.
+inline QByteArray modelsBody(const QStringList &slugs, int categories) {
+    QJsonArray models;
+    for (const QString &slug : slugs) {
+        models.append(QJsonObject{{"slug", slug},
+                                  {"max_tokens", 1},
+                                  {"title", models.isEmpty() ? QStringLiteral("Default") : slug.toUpper()},
+                                  {"description", ""},
+                                  {"tags", QJsonArray()}});
+    }
+    QJsonArray list;
+    const QStringList kinds{QStringLiteral("qrm_3.5"), QStringLiteral("qrm_4")};
+    for (int i = 0; i < categories && !slugs.isEmpty(); ++i) {
+        list.append(QJsonObject{{"category", kinds.at(i % 2)},
+                                {"human_category_name", kinds.at(i % 2)},
+                                {"default_model", slugs.first()}});
+    }
+    return QJsonDocument(QJsonObject{{"models", models}, {"categories", list}}).toJson();
+}
+
+class MainFixture : public TarvikTest::CoordinatorFixture {
+public:
+    std::shared_ptr<Tarvik::ConversationCoordinatorProvider> provider;
+    std::shared_ptr<Vantrel::ConversationContext> context;
+    std::shared_ptr<Vantrel::AppSession> appSession = std::make_shared<Vantrel::AppSession>();
+    std::shared_ptr<Flagpole::LocalFeatureFlagManager> localFlags;
+    std::shared_ptr<Vantrel::BannerManager> banners = std::make_shared<Vantrel::BannerManager>(
+        [] { return std::vector<Vantrel::BannerManager::Source>{}; });
+    std::shared_ptr<CountingHaptics> haptics = std::make_shared<CountingHaptics>();
+    std::shared_ptr<Platform::ManualClock> sharedClock = std::make_shared<Platform::ManualClock>();
+
+    MainFixture() {
+        transport->route(QStringLiteral("/models"), modelsBody({QStringLiteral("qrm-3.5")}, 1));
+        Flagpole::FeatureFlagHooks hooks;
+        hooks.track = [](const auto &, const auto &) {};
+        hooks.reportEvaluation = [](const QString &, bool) {};
+        hooks.log = Logging::Log(std::make_shared<TestSupport::RecordingLogger>());
+        const QString path = dir.path();
+        hooks.openSuite = [path](const QString &name) {
+            return std::make_shared<Platform::KeyValueStore>(name, path);
+        };
+        flags = std::make_shared<Flagpole::RemoteFeatureFlagManager>(
+            std::make_shared<Flagpole::RemoteFeatureFlagService>(std::make_shared<NoAccountStatus>(), hooks),
+            hooks);
+        provider = std::make_shared<Tarvik::ConversationCoordinatorProvider>(repository, dependencies());
+        context = std::make_shared<Vantrel::ConversationContext>(provider);
+        localFlags = std::make_shared<Flagpole::LocalFeatureFlagManager>(
+            std::make_shared<Flagpole::LocalFeatureFlagService>(), hooks);
+    }
+
+    Vantrel::ConversationViewModel::Dependencies areaDependencies() const {
+        return {context,
+                provider,
+                repository,
+                [](const Vantrel::ConversationViewModel::CoordinatorPtr &coordinator) {
+                    return new Child(coordinator->conversation().id);
+                },
+                [](const Vantrel::ConversationViewModel::CoordinatorPtr &coordinator,
+                   const QString &messageId) { return new Child(coordinator->conversation().id, messageId); },
+                Logging::Log(logger)};
+    }
+
+    Vantrel::ConversationRootViewModel::Dependencies rootDependencies() const {
+        Vantrel::ConversationRootViewModel::Dependencies d;
+        d.context = context;
+        d.coordinatorProvider = provider;
+        d.repository = repository;
+        d.modelsProvider = modelsProvider;
+        d.pluginManager = pluginManager;
+        d.appSession = appSession;
+        d.remoteFlags = flags;
+        d.localFlags = localFlags;
+        d.settings = settings;
+        d.bannerManager = banners;
+        d.haptics = haptics;
+        d.clock = sharedClock;
+        const auto area = areaDependencies();
+        d.makeMessagesViewModel = area.makeMessagesViewModel;
+        d.makeShareViewModel = area.makeShareViewModel;
+        d.track = dependencies().track;
+        d.log = Logging::Log(logger);
+        return d;
+    }
+
+    // A conversation stored in the repository and on the backend, with one exchange.
+    Tarvik::Conversation storedConversation(const QString &id, const QString &remoteId) {
+        auto coordinator = provider->coordinator(TarvikTest::newConversation(id));
+        TarvikTest::reply(*this, *coordinator, QStringLiteral("Hello"),
+                          {TarvikTest::line(remoteId, QStringLiteral("A-") + id, QStringLiteral("assistant"),
+                                            QStringLiteral("Hi"))});
+        return coordinator->conversation();
+    }
+
+    void loadModels() {
+        TestSupport::awaitTask(modelsProvider->fetchModels(true));
+        TarvikTest::drainEvents();
+    }
+};
+
+} // namespace MainTest
