@@ -9,8 +9,12 @@
 namespace Vantrel {
 namespace {
 
-// The rows the previews of one QML engine gave back; they die with the engine.
+// The rows the previews of one QML engine gave back; they die with the engine. Found among the
+// engine's children by its own type, so it needs its meta-object: findChild on a class without one
+// matches any child.
 class RowPool : public QObject {
+    Q_OBJECT
+
 public:
     static RowPool *of(QQmlEngine *engine) {
         auto *pool = engine->findChild<RowPool *>(QString(), Qt::FindDirectChildrenOnly);
@@ -209,3 +213,5 @@ void ConversationPreview::updatePolish() {
 }
 
 } // namespace Vantrel
+
+#include "ConversationPreview.moc"
