@@ -14,22 +14,6 @@ using PanelState = VoiceButton::PanelState;
 
 namespace {
 
-class SilentHaptics final : public Platform::Haptics::HapticEngineType {
-public:
-    bool deviceSupportsHaptics() override { return false; }
-    bool canPlayHaptics() override { return false; }
-    void prepareSoftImpact() override {}
-    void prepareMediumImpact() override {}
-    void prepareNotification() override {}
-    void softImpactOccurred() override {}
-    void mediumImpactOccurred() override {}
-    void notificationOccurred(Platform::Haptics::NotificationType) override {}
-    void prepareRigidImpact() override {}
-    void rigidImpactOccurred() override {}
-    void playTransient(float) override {}
-    void playTypingTransient(float) override {}
-};
-
 class FakePanel final : public VoicePanel {
 public:
     int finishes = 0;
@@ -39,7 +23,8 @@ public:
 void ignore(const Analytics::AnalyticsEvent &, const std::optional<Analytics::AnalyticsProperties> &) {}
 
 struct Fixture {
-    std::shared_ptr<SilentHaptics> haptics = std::make_shared<SilentHaptics>();
+    std::shared_ptr<Platform::Haptics::SilentHapticEngine> haptics =
+        std::make_shared<Platform::Haptics::SilentHapticEngine>();
     ComposerLogic composer{{haptics, ignore, std::nullopt}};
     SuggestionStripModel strip{{haptics, ignore}};
     Platform::EventStream<KeyboardEvent> keyboard;
