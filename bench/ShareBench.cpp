@@ -2,7 +2,9 @@
 // shareRender/N: a share screen over a slice of N messages in an offscreen window; from the Share tap
 // until the share dialog shows, the GUI thread renders a fresh card into an image while encoding the
 // PNG and writing the file run on a worker. Reported: the whole share's wall time, the GUI thread's
-// longest single block (one turn of the event loop) and the blocks over 16 ms.
+// longest single block (one turn of the event loop), the blocks over 16 ms per share, and the longest
+// frame (sync and render, where the grab renders the card) among them; and, before the first share, the
+// time until the picture's content is laid out ahead and the longest block of that opening.
 // selectTextDocument/KB: the select-text sheet's text for a Markdown message of KB kilobytes, compiled
 // again, flattened and written into a document.
 #include "BenchMain.h"
@@ -22,6 +24,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
+#include <functional>
 
 Q_IMPORT_QML_PLUGIN(VantrelPlugin)
 Q_IMPORT_QML_PLUGIN(StyleguidePlugin)
@@ -83,24 +86,58 @@ void shareRender(benchmark::State &state) {
     }
     screen->setParentItem(window.contentItem());
     screen->setSize(window.size());
-    window.show();
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
 
-    double longest = 0, total = 0;
-    int over16 = 0, runs = 0;
-    for (auto _ : state) {
-        QElapsedTimer whole;
-        whole.start();
-        model.share();
-        while (!model.sheet()->isShowing()) {
+    // The GUI thread's blocks (turns of the event loop) while waiting for done.
+    struct Blocks {
+        double longest = 0;
+        int over16 = 0;
+    };
+    const auto runUntil = [](const std::function<bool()> &done, Blocks &blocks) {
+        while (!done()) {
             QElapsedTimer block;
             block.start();
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
             const double ms = double(block.nsecsElapsed()) / 1e6;
-            longest = std::max(longest, ms);
-            over16 += ms > 16;
+            blocks.longest = std::max(blocks.longest, ms);
+            blocks.over16 += ms > 16;
         }
+    };
+    // A frame: the scene's sync and render, with a grab's render of its item, until the swap.
+    QElapsedTimer frame;
+    double longestFrame = 0;
+    QObject::connect(
+        &window, &QQuickWindow::afterAnimating, &window, [&] { frame.start(); }, Qt::DirectConnection);
+    QObject::connect(
+        &window, &QQuickWindow::frameSwapped, &window,
+        [&] { longestFrame = std::max(longestFrame, double(frame.nsecsElapsed()) / 1e6); },
+        Qt::DirectConnection);
+
+    // Opening: the card's layout, then the picture's content prepared in steps.
+    QElapsedTimer opening;
+    opening.start();
+    window.show();
+    auto *shot = screen->property("shot").value<QQuickItem *>();
+    auto *preview = shot ? shot->property("preview").value<QQuickItem *>() : nullptr;
+    if (!preview) {
+        state.SkipWithError("no picture content");
+        return;
+    }
+    Blocks open;
+    runUntil([&] { return preview->property("ready").toBool(); }, open);
+    state.counters["open_ms"] = double(opening.nsecsElapsed()) / 1e6;
+    state.counters["open_longest_block_ms"] = open.longest;
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+
+    Blocks share;
+    double total = 0;
+    int runs = 0;
+    longestFrame = 0;
+    for (auto _ : state) {
+        QElapsedTimer whole;
+        whole.start();
+        model.share();
+        runUntil([&] { return model.sheet()->isShowing(); }, share);
         total += double(whole.nsecsElapsed()) / 1e6;
         ++runs;
         model.closeDialog();
@@ -108,8 +145,9 @@ void shareRender(benchmark::State &state) {
             QCoreApplication::processEvents();
     }
     state.counters["share_ms"] = runs ? total / runs : 0;
-    state.counters["gui_longest_block_ms"] = longest;
-    state.counters["gui_blocks_over_16ms"] = over16;
+    state.counters["gui_longest_block_ms"] = share.longest;
+    state.counters["gui_blocks_over_16ms_per_share"] = runs ? double(share.over16) / runs : 0;
+    state.counters["render_ms"] = longestFrame;
 }
 BENCHMARK(shareRender)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 

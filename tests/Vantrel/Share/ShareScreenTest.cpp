@@ -1,7 +1,8 @@
 // The share screen and the select-text sheet, rendered: a preview of message rows fits its card, Share
 // disables its button and writes a PNG of the image area's size that goes when the dialog or the
-// screen closes, a completed share closes the screen, and the sheet's text is all selected on show and
-// after each update.
+// screen closes, a completed share closes the screen, the picture's content is laid out ahead and
+// follows the card (a tap before it is ready still renders it whole), and the sheet's text is all
+// selected on show and after each update.
 #include "Platform/Reactive/Published.h"
 #include "Styleguide/Appearance.h"
 #include "Support/TestMain.h"
@@ -83,8 +84,30 @@ struct Screen {
         return QTest::qWaitForWindowExposed(&window);
     }
     QQuickItem *child(const char *name) const { return screen->findChild<QQuickItem *>(QLatin1String(name)); }
+    ConversationPreview *cardPreview() const { return child("card")->findChild<ConversationPreview *>(); }
+    // The content the picture is rendered from.
+    QQuickItem *shot() const { return screen->property("shot").value<QQuickItem *>(); }
+    ConversationPreview *shotPreview() const { return shot()->findChild<ConversationPreview *>(); }
     QString file() const { return folder.filePath("share/Screenshot.png"); }
 };
+
+QStringList shownContents(const ConversationPreview *preview) {
+    QStringList contents;
+    for (const QQuickItem *row : preview->rows())
+        contents.append(row->property("displayContent").toString());
+    return contents;
+}
+
+// The pixels within area (in item units) that differ from the picture's top-left corner, its background.
+int inkWithin(const QImage &image, const QRectF &area, qreal ratio) {
+    const QRect pixels = QRectF(area.topLeft() * ratio, area.size() * ratio).toRect() & image.rect();
+    const QRgb background = image.pixel(0, 0);
+    int ink = 0;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x)
+            ink += image.pixel(x, y) != background;
+    return ink;
+}
 
 } // namespace
 
@@ -110,7 +133,7 @@ private slots:
         Screen s({message("u1", Message::Role::user, "Plan my week, please."),
                   message("a1", Message::Role::assistant, longReply())});
         QVERIFY(s.open());
-        auto *preview = qobject_cast<ConversationPreview *>(s.child("preview"));
+        auto *preview = s.cardPreview();
         QVERIFY(preview);
         QTRY_COMPARE_WITH_TIMEOUT(preview->rows().size(), 2, 2000);
         QTRY_VERIFY_WITH_TIMEOUT(preview->contentHeight() > 0, 2000);
@@ -158,6 +181,61 @@ private slots:
         s.screen.reset();
         QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(s.file()), 2000);
         QVERIFY(!s.model.sheet()->isShowing());
+    }
+
+    void pictureIsLaidOutAheadAndFollowsTheCard() {
+        Screen s({message("u1", Message::Role::user, "Plan my week, please."),
+                  message("a1", Message::Role::assistant, "Monday: *rest*.")});
+        QVERIFY(s.open());
+        ConversationPreview *card = s.cardPreview();
+        ConversationPreview *shot = s.shotPreview();
+        QVERIFY(card && shot && card != shot);
+        QTRY_VERIFY_WITH_TIMEOUT(shot->isReady(), 2000);
+        QCOMPARE(shownContents(shot), shownContents(card));
+        QCOMPARE(s.shot()->size(), s.child("imageArea")->size());
+
+        // A change of the card: the card takes it at once, the picture's content row by row.
+        QSignalSpy changed(&s.model, &ShareMessageViewModel::messagesChanged);
+        s.messages.set(Tarvik::MessageList({message("u1", Message::Role::user, "Plan my week, please."),
+                                            message("a1", Message::Role::assistant, longReply())}));
+        QVERIFY(changed.wait(2000));
+        QCOMPARE(shownContents(card), QStringList({"Plan my week, please.", longReply()}));
+        QVERIFY(!shot->isReady());
+        QVERIFY(shot->rows().size() < 2);
+        QTRY_VERIFY_WITH_TIMEOUT(shot->isReady(), 2000);
+        QCOMPARE(shownContents(shot), shownContents(card));
+        QVERIFY(shot->contentScale() < 1);
+
+        // So does a new user: the rows are filled again with the user's name.
+        Tarvik::User user;
+        user.givenName = "Ada";
+        QSignalSpy userChanged(&s.model, &ShareMessageViewModel::currentUserChanged);
+        s.user.set(user);
+        QVERIFY(userChanged.wait(2000));
+        QVERIFY(!shot->isReady());
+        QTRY_VERIFY_WITH_TIMEOUT(shot->isReady(), 2000);
+        QCOMPARE(shot->rows().first()->property("userName").toString(), QStringLiteral("Ada"));
+    }
+
+    void aTapBeforeThePictureIsReadyRendersItWhole() {
+        Screen s({message("u1", Message::Role::user, "Hello"),
+                  message("a1", Message::Role::assistant, "Hi **there**.")});
+        QVERIFY(s.open());
+        ConversationPreview *shot = s.shotPreview();
+        QTRY_VERIFY_WITH_TIMEOUT(shot->isReady(), 2000);
+
+        QSignalSpy changed(&s.model, &ShareMessageViewModel::messagesChanged);
+        s.messages.set(Tarvik::MessageList({message("u1", Message::Role::user, "Hello"),
+                                            message("a1", Message::Role::assistant, longReply())}));
+        QVERIFY(changed.wait(2000));
+        QVERIFY(!shot->isReady());
+        QMetaObject::invokeMethod(s.child("shareButton"), "clicked");
+        QTRY_VERIFY_WITH_TIMEOUT(s.model.sheet()->isShowing(), 5000);
+        QCOMPARE(shownContents(shot), QStringList({"Hello", longReply()}));
+        // Drawn rows lie in the picture's preview, though the window never shows them.
+        const QImage picture(s.file());
+        const QRectF previewArea = shot->mapRectToItem(s.shot(), QRectF(0, 0, shot->width(), shot->height()));
+        QVERIFY(inkWithin(picture, previewArea, s.window.devicePixelRatio()) > 1000);
     }
 
     void selectTextSheetSelectsEverything() {

@@ -78,12 +78,10 @@ void ConversationPreview::setModel(ShareMessageViewModel *model) {
     if (model_) {
         modelConnection_ =
             connect(model_, &ShareMessageViewModel::messagesChanged, this, &ConversationPreview::reload);
-        // The user's rows show the user: their heights are measured again.
+        // The user's rows show the user: every row is filled and measured again.
         userConnection_ = connect(model_, &ShareMessageViewModel::currentUserChanged, this, [this] {
-            for (const auto &row : std::as_const(rows_))
-                row->setProperty("messageId", QString());
-            engine_.setMessageIds(engine_.messageIds());
-            polish();
+            shown_.clear();
+            reload();
         });
     }
     emit modelChanged();
@@ -122,26 +120,86 @@ QVariantMap ConversationPreview::rowProperties(const Tarvik::Message &message,
         {QStringLiteral("isBlocked"), message.isBlocked}};
 }
 
+void ConversationPreview::setStepwise(bool stepwise) {
+    if (stepwise_ == stepwise)
+        return;
+    stepwise_ = stepwise;
+    if (!stepwise_)
+        finishRows();
+    emit stepwiseChanged();
+}
+
+void ConversationPreview::componentComplete() {
+    QQuickItem::componentComplete();
+    // The rows are made once every property is set, in the way `stepwise` asks.
+    reload();
+}
+
 void ConversationPreview::reload() {
+    if (!isComponentComplete())
+        return;
     const QList<Tarvik::Message> messages = model_ ? model_->messages() : QList<Tarvik::Message>();
-    if (messages == shown_ && rows_.size() == messages.size())
+    if (messages == shown_ && (rowsPending_ || rows_.size() == messages.size()))
         return;
     shown_ = messages;
     recycleRows();
-    QStringList ids;
-    if (delegate_ && qmlEngine(this)) {
-        for (const Tarvik::Message &message : messages) {
-            QQuickItem *row = takeRow();
-            if (!row)
-                break;
+    engine_.setMessageIds({});
+    setReady(false);
+    rowsPending_ = delegate_ && qmlEngine(this);
+    if (stepwise_)
+        queueStep();
+    else
+        finishRows();
+    polish();
+}
+
+// Makes the next row and gives it its message; after the last one (or one that could not be made)
+// the rows made are measured and laid out.
+void ConversationPreview::makeNextRow() {
+    if (rows_.size() < shown_.size()) {
+        if (QQuickItem *row = takeRow()) {
             row->setParentItem(container_);
             row->setParent(container_);
+            // The first measure is at the full width: the row's text is laid out there once.
+            row->setWidth(width());
             rows_.append(row);
-            ids.append(message.id);
+            fill(rows_.size() - 1);
+            if (rows_.size() < shown_.size())
+                return;
         }
     }
+    rowsPending_ = false;
+    QStringList ids;
+    for (qsizetype i = 0; i < rows_.size(); ++i)
+        ids.append(shown_.at(i).id);
     engine_.setMessageIds(ids);
     polish();
+}
+
+void ConversationPreview::queueStep() {
+    if (stepQueued_ || !rowsPending_)
+        return;
+    stepQueued_ = true;
+    QMetaObject::invokeMethod(this, &ConversationPreview::step, Qt::QueuedConnection);
+}
+
+void ConversationPreview::step() {
+    stepQueued_ = false;
+    if (rowsPending_)
+        makeNextRow();
+    queueStep();
+}
+
+void ConversationPreview::finishRows() {
+    while (rowsPending_)
+        makeNextRow();
+}
+
+void ConversationPreview::setReady(bool ready) {
+    if (ready_ == ready)
+        return;
+    ready_ = ready;
+    emit readyChanged();
 }
 
 QQuickItem *ConversationPreview::takeRow() {
@@ -168,35 +226,48 @@ void ConversationPreview::recycleRows() {
     }
 }
 
+// A row gets its message once per message list; a later measure at another width only lays its text
+// out again. Its Markdown compiles now instead of on a worker, so its height is its final one.
+void ConversationPreview::fill(qsizetype index) {
+    QQuickItem *row = rows_.value(index);
+    if (!row || index >= shown_.size())
+        return;
+    const Tarvik::Message &message = shown_.at(index);
+    if (row->property("messageId").toString() == message.id)
+        return;
+    const auto properties = rowProperties(message, model_ ? model_->currentUser() : std::nullopt);
+    for (auto property = properties.cbegin(); property != properties.cend(); ++property)
+        row->setProperty(property.key().toUtf8().constData(), property.value());
+    for (auto *markdown : row->findChildren<TVKMarkdown::MarkdownViewModel *>())
+        markdown->compileNow();
+}
+
 QSizeF ConversationPreview::measure(qsizetype index, qreal width) {
     QQuickItem *row = rows_.value(index);
     if (!row || index >= shown_.size())
         return {};
     row->setWidth(width);
-    // A row gets its message once per message list; a later try at another width only lays its text
-    // out again. Its Markdown compiles now instead of on a worker, so its height is its final one.
-    const Tarvik::Message &message = shown_.at(index);
-    if (row->property("messageId").toString() != message.id) {
-        const auto properties = rowProperties(message, model_ ? model_->currentUser() : std::nullopt);
-        for (auto property = properties.cbegin(); property != properties.cend(); ++property)
-            row->setProperty(property.key().toUtf8().constData(), property.value());
-        for (auto *markdown : row->findChildren<TVKMarkdown::MarkdownViewModel *>())
-            markdown->compileNow();
-    }
+    fill(index);
     polishTree(row);
     return QSizeF(width, row->implicitHeight());
 }
 
 void ConversationPreview::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size())
+    if (newGeometry.size() != oldGeometry.size()) {
+        setReady(false);
         polish();
+    }
 }
 
 void ConversationPreview::updatePolish() {
-    const auto layout = engine_.layout(size());
-    if (!layout)
+    if (rowsPending_)
         return;
+    const auto layout = engine_.layout(size());
+    if (!layout) {
+        setReady(true);
+        return;
+    }
     scale_ = layout->scale;
     container_->setScale(layout->scale);
     container_->setSize(layout->virtualSize);
@@ -210,6 +281,7 @@ void ConversationPreview::updatePolish() {
     }
     contentHeight_ = (bottom - std::min(top, bottom)) * scale_;
     emit laidOut();
+    setReady(true);
 }
 
 } // namespace Vantrel

@@ -10,6 +10,8 @@ Rectangle {
     required property ShareMessageViewModel model
     // The row that draws one message (the message list's own row when unset).
     property Component rowDelegate
+    // Rows made one per turn of the event loop (content laid out ahead of need).
+    property alias stepwise: preview.stepwise
     readonly property alias preview: preview
 
     color: Scheme.colors.appBackground

@@ -20,6 +20,7 @@ Item {
     readonly property alias card: card
     readonly property alias shareButton: shareButton
     readonly property alias imageArea: area
+    readonly property alias shot: shot
 
     Component.onCompleted: model.screenOpened()
     Component.onDestruction: model.screenClosed()
@@ -30,31 +31,32 @@ Item {
         function onCloseRequested() { screen.closeRequested() }
     }
 
-    // The picture is drawn from its own fresh content, laid out at the whole area's size; it lies
-    // under the screen's opaque background, so it never shows.
+    // The picture is drawn from its own fresh content, laid out at the whole area's size. It is kept
+    // laid out ahead of a tap, and again after each change of the card, its rows made one per turn,
+    // so that Share only renders it; a tap that comes before its last row fills the rest at once.
     function renderShot() {
-        const size = Qt.size(area.width, area.height)
-        const shot = cardContent.createObject(renderHost, { width: size.width, height: size.height })
+        shot.preview.finishRows()
         const ratio = screen.Window.window ? screen.Window.window.devicePixelRatio : 1
         const grabbing = shot.grabToImage(function(result) {
             screen.model.shareRendered(result.image)
-            shot.destroy()
-        }, Qt.size(Math.ceil(size.width * ratio), Math.ceil(size.height * ratio)))
-        if (!grabbing) {
+        }, Qt.size(Math.ceil(shot.width * ratio), Math.ceil(shot.height * ratio)))
+        if (!grabbing)
             screen.model.shareRendered(undefined)
-            shot.destroy()
-        }
     }
 
-    Component {
-        id: cardContent
+    // A grab renders the picture's content whole; the window never draws it.
+    Item {
+        opacity: 0
         ShareCardContent {
+            id: shot
+            objectName: "shot"
+            width: area.width
+            height: area.height
+            stepwise: true
             model: screen.model
             rowDelegate: screen.rowDelegate
         }
     }
-
-    Item { id: renderHost }
 
     Rectangle {
         id: background
