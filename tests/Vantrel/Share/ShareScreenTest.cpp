@@ -238,6 +238,33 @@ private slots:
         QVERIFY(inkWithin(picture, previewArea, s.window.devicePixelRatio()) > 1000);
     }
 
+    // The screen closes while its picture still waits for the window's next frame: the window then
+    // closes too, or renders on. Either way the waiting grab ends without a trace (the leak check at
+    // exit sees one left behind) and nothing reaches the model any more.
+    void closingWhileThePictureWaitsForItsFrame_data() {
+        QTest::addColumn<bool>("windowCloses");
+        QTest::newRow("window closes") << true;
+        QTest::newRow("window renders on") << false;
+    }
+    void closingWhileThePictureWaitsForItsFrame() {
+        QFETCH(bool, windowCloses);
+        Screen s({message("u1", Message::Role::user, "Hello"),
+                  message("a1", Message::Role::assistant, "Hi **there**.")});
+        QVERIFY(s.open());
+        QTRY_VERIFY_WITH_TIMEOUT(s.shotPreview()->isReady(), 2000);
+        QSignalSpy written(&s.model, &ShareMessageViewModel::sharedChanged);
+        s.model.share();
+        QVERIFY(QMetaObject::invokeMethod(s.screen.get(), "renderShot"));
+        s.screen.reset();
+        if (windowCloses)
+            s.window.close();
+        else
+            s.window.contentItem()->update();
+        QTest::qWait(200);
+        QCOMPARE(written.count(), 0);
+        QVERIFY(!QFile::exists(s.file()));
+    }
+
     void selectTextSheetSelectsEverything() {
         SelectTextSheetModel model(
             SelectTextSheetModel::MessageSource{"m1",

@@ -36,12 +36,13 @@ Item {
     // so that Share only renders it; a tap that comes before its last row fills the rest at once.
     function renderShot() {
         shot.preview.finishRows()
-        const ratio = screen.Window.window ? screen.Window.window.devicePixelRatio : 1
-        const grabbing = shot.grabToImage(function(result) {
-            screen.model.shareRendered(result.image)
-        }, Qt.size(Math.ceil(shot.width * ratio), Math.ceil(shot.height * ratio)))
-        if (!grabbing)
+        if (!grab.grab(shot))
             screen.model.shareRendered(undefined)
+    }
+
+    ItemGrab {
+        id: grab
+        onGrabbed: image => screen.model.shareRendered(image)
     }
 
     // A grab renders the picture's content whole; the window never draws it.

@@ -6,6 +6,7 @@ list(APPEND vantrel_sources UI/Share/SharedMessages.cpp UI/Share/SharedMessages.
                             UI/Share/ShareTargets.cpp UI/Share/ShareTargets.h
                             UI/Share/ShareMessageViewModel.cpp UI/Share/ShareMessageViewModel.h
                             UI/Share/ConversationPreview.cpp UI/Share/ConversationPreview.h
+                            UI/Share/ItemGrab.cpp UI/Share/ItemGrab.h
                             UI/Share/SelectableText.cpp UI/Share/SelectableText.h
                             UI/Share/SelectTextSheetModel.cpp UI/Share/SelectTextSheetModel.h)
 list(APPEND vantrel_qml UI/Share/SheetBar.qml UI/Share/SelectTextSheet.qml UI/Share/ShareCardContent.qml
