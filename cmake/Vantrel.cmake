@@ -1,5 +1,21 @@
 # Helpers every module, test and benchmark uses, so flags and test properties stay in one place.
 
+# vantrel_unity_build(<target> ...): compiles the target's sources in batches, one compiler run per
+# batch, when VANTREL_UNITY_BUILD is on. Each run spends most of its time on the standard-library, Qt
+# and QCoro headers and their templates; a batch parses and instantiates them once. Names private to a
+# source (anonymous namespaces, statics) must therefore be unique within the target. GCC takes every
+# source of a batch for a header, and would warn of each coroutine frame that holds a type of an
+# anonymous namespace as if that type were declared in a header.
+function(vantrel_unity_build)
+  if(NOT VANTREL_UNITY_BUILD)
+    return()
+  endif()
+  set_target_properties(${ARGN} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VANTREL_UNITY_BATCH_SIZE})
+  foreach(target IN LISTS ARGN)
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endforeach()
+endfunction()
+
 # vantrel_module(<name> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
 # One static library per module; headers are included as "<Module>/<Header>.h" from src/.
 # A module of headers only becomes an interface library.
@@ -14,6 +30,7 @@ function(vantrel_module name)
     return()
   endif()
   add_library(${name} STATIC ${ARG_SOURCES})
+  vantrel_unity_build(${name})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()

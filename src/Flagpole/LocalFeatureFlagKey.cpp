@@ -3,16 +3,16 @@
 namespace Flagpole {
 namespace {
 
-constexpr std::array cases{LocalFeatureFlagKey::typingHapticsLevel1, LocalFeatureFlagKey::forceDisclosures,
-                           LocalFeatureFlagKey::bannerVeliskUI,
-                           LocalFeatureFlagKey::powerStateTrackingBanners};
+constexpr std::array localCases{LocalFeatureFlagKey::typingHapticsLevel1,
+                                LocalFeatureFlagKey::forceDisclosures, LocalFeatureFlagKey::bannerVeliskUI,
+                                LocalFeatureFlagKey::powerStateTrackingBanners};
 constexpr std::array names{"typingHapticsLevel1", "forceDisclosures", "bannerVeliskUI",
                            "powerStateTrackingBanners"};
 
 } // namespace
 
 std::span<const LocalFeatureFlagKey> FeatureFlagKeyTraits<LocalFeatureFlagKey>::allCases() {
-    return cases;
+    return localCases;
 }
 
 QString FeatureFlagKeyTraits<LocalFeatureFlagKey>::rawValue(LocalFeatureFlagKey key) {

@@ -37,7 +37,7 @@ constexpr std::array entries{
           "ios_disable_message_inset_increase"},
 };
 
-constexpr std::array cases = [] {
+constexpr std::array remoteCases = [] {
     std::array<K, entries.size()> keys{};
     for (std::size_t i = 0; i < entries.size(); ++i)
         keys[i] = entries[i].key;
@@ -47,7 +47,7 @@ constexpr std::array cases = [] {
 } // namespace
 
 std::span<const RemoteFeatureFlagKey> FeatureFlagKeyTraits<RemoteFeatureFlagKey>::allCases() {
-    return cases;
+    return remoteCases;
 }
 
 QString FeatureFlagKeyTraits<RemoteFeatureFlagKey>::rawValue(RemoteFeatureFlagKey key) {

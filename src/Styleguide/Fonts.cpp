@@ -8,11 +8,6 @@
 namespace Styleguide {
 
 namespace {
-const Logging::Log &log() {
-    static const Logging::Log instance(QStringLiteral("main"));
-    return instance;
-}
-
 constexpr const char *sansFamily = "Inter";
 constexpr const char *serifFamily = "Charis SIL";
 
@@ -47,7 +42,8 @@ bool registerFonts() {
     for (const char *path : fontFiles) {
         const QString file = QString::fromLatin1(path);
         if (QFontDatabase::addApplicationFont(file) < 0)
-            log().warn(QStringLiteral("Failed to load a font file"), {}, {{QStringLiteral("file"), file}});
+            Logging::Log::main().warn(QStringLiteral("Failed to load a font file"), {},
+                                      {{QStringLiteral("file"), file}});
     }
     return true;
 }

@@ -4,18 +4,12 @@
 
 namespace Styleguide {
 
-namespace {
-const Logging::Log &log() {
-    static const Logging::Log instance(QStringLiteral("main"));
-    return instance;
-}
-} // namespace
-
 QColor namedColor(QStringView name, bool dark) {
     for (const NamedColor &color : namedColors)
         if (name == QLatin1String(color.name))
             return QColor::fromRgba(dark ? color.dark : color.light);
-    log().warn(QStringLiteral("Unknown named colour"), {}, {{QStringLiteral("name"), name.toString()}});
+    Logging::Log::main().warn(QStringLiteral("Unknown named colour"), {},
+                              {{QStringLiteral("name"), name.toString()}});
     return {};
 }
 

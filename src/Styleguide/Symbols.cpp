@@ -13,11 +13,6 @@
 namespace Styleguide {
 
 namespace {
-const Logging::Log &log() {
-    static const Logging::Log instance(QStringLiteral("main"));
-    return instance;
-}
-
 // Symbol name and the file of the set that draws it.
 constexpr std::array<std::pair<const char *, const char *>, 60> symbolFiles{{
     {"app.dashed", "app-indicator"},
@@ -104,7 +99,8 @@ std::optional<VectorShape> shapeOfResource(const QString &resource) {
     if (file.open(QIODevice::ReadOnly))
         shape = parseVectorShape(file.readAll());
     if (!shape)
-        log().error(QStringLiteral("Failed to read a vector file"), {}, {{QStringLiteral("file"), resource}});
+        Logging::Log::main().error(QStringLiteral("Failed to read a vector file"), {},
+                                   {{QStringLiteral("file"), resource}});
     cache.insert(resource, shape);
     return shape;
 }
@@ -179,7 +175,7 @@ QVariantMap Symbols::symbol(const QString &name) const {
     if (const auto resource = symbolResource(name))
         if (const auto shape = shapeOfResource(*resource))
             return toVariant(*shape);
-    log().warn(QStringLiteral("Unknown symbol"), {}, {{QStringLiteral("name"), name}});
+    Logging::Log::main().warn(QStringLiteral("Unknown symbol"), {}, {{QStringLiteral("name"), name}});
     return {};
 }
 

@@ -11,7 +11,6 @@
 namespace Emulator {
 namespace {
 
-constexpr auto base64url = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
 constexpr int codeLifetimeSeconds = 300;
 
 // The connections the tenant has enabled; any other name is refused like an unconfigured one.

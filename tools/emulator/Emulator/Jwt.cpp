@@ -7,8 +7,6 @@
 namespace Emulator {
 namespace {
 
-constexpr auto base64url = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
-
 QByteArray encodePart(const QJsonObject &object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact).toBase64(base64url);
 }

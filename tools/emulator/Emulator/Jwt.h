@@ -7,6 +7,9 @@
 
 namespace Emulator {
 
+// The Base64 of tokens and codes: URL-safe, without padding.
+inline constexpr auto base64url = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
+
 class Jwt {
 public:
     static QByteArray sign(const QJsonObject &claims, const QByteArray &key);
