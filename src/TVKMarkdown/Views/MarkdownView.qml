@@ -30,6 +30,11 @@ Item {
         onContentWillResize: root.contentWillResize()
     }
 
+    ShownItemViews {
+        column: column
+        area: root.shownArea
+    }
+
     Column {
         id: column
         width: root.width
@@ -42,16 +47,23 @@ Item {
                 id: slot
                 required property string kind
                 required property var itemData
+                // Whether the item view lies in the shown area, marked by shownItemViews. One outside
+                // leaves the scene, so the scene graph neither walks nor draws it, yet it stays made,
+                // keeps its height and is still fed.
+                property bool shown: false
                 width: column.width
                 height: loader.item ? loader.item.height : 0
+
+                function place() {
+                    if (loader.item)
+                        loader.item.parent = shown ? loader : null
+                }
+                onShownChanged: place()
 
                 Loader {
                     id: loader
                     width: parent.width
-                    // Hidden, not removed: the item view stays, keeps its height and is still fed.
-                    visible: root.shownArea.height <= 0
-                             || (slot.y < root.shownArea.y + root.shownArea.height
-                                 && slot.y + slot.height > root.shownArea.y)
+                    onLoaded: slot.place()
                     sourceComponent: slot.kind === "code" ? codeView
                                    : slot.kind === "table" ? tableView
                                    : slot.kind === "image" ? imageView : textView

@@ -224,23 +224,33 @@ Item {
             tryVerify(() => itemView(view, 1).feeder.highlighted, 10000)
         }
 
-        // Item views outside the shown area are hidden, keeping their place and height; with no
-        // area all are drawn.
+        // Item views outside the shown area leave the scene, keeping their place, their height and
+        // their feeding; with no area all are in the scene.
         function test_shownArea() {
             const view = settledView("First.\n\n```\na\n```\n\nLast.")
             tryVerify(() => itemView(view, 1).feeder.highlighted, 10000)
             compare(view.itemViews.count, 3)
             const slots = [0, 1, 2].map(i => view.itemViews.itemAt(i))
-            verify(slots.every(slot => slot.children[0].visible))
+            const inScene = () => [0, 1, 2].map(i => itemView(view, i).parent !== null)
+            compare(inScene(), [true, true, true])
             const heights = slots.map(slot => slot.height)
             view.shownArea = Qt.rect(0, slots[1].y, view.width, 1)
-            verify(!slots[0].children[0].visible)
-            verify(slots[1].children[0].visible)
-            verify(!slots[2].children[0].visible)
+            compare(inScene(), [false, true, false])
             compare(slots.map(slot => slot.height), heights)
             compare(view.height, view.implicitHeight)
+            view.text = "First.\n\n```\na\n```\n\nLast, longer now."
+            tryVerify(() => view.viewModel.settled, 2000)
+            compare(itemView(view, 2).feeder.accessibleText, "Last, longer now.")
+            // A shown area that moves with the end of a growing reply brings its new item views in.
+            view.streaming = true
+            view.text += "\n\n```\nb\n```"
+            tryVerify(() => view.itemViews.count === 4 && view.itemViews.itemAt(3).y > slots[2].y)
+            view.shownArea = Qt.rect(0, view.itemViews.itemAt(3).y, view.width, 1)
+            tryVerify(() => itemView(view, 3) && itemView(view, 3).parent !== null)
+            compare(inScene(), [false, false, false])
             view.shownArea = Qt.rect(0, 0, 0, 0)
-            verify(slots.every(slot => slot.children[0].visible))
+            compare(inScene(), [true, true, true])
+            verify(itemView(view, 3).parent !== null)
         }
     }
 }
