@@ -1,6 +1,7 @@
 #include "Support/Await.h"
 #include "Support/TestMain.h"
 
+#include "Platform/Async/Spawn.h"
 #include "Platform/Highlighter/HighlightJsEngine.h"
 #include "TVKMarkdown/CodeHighlighter.h"
 
@@ -247,6 +248,25 @@ private slots:
         const auto outcome =
             TestSupport::awaitTask(engine->highlight(QStringLiteral("x"), QStringLiteral("nope")));
         QCOMPARE(outcome.status, HighlightOutcome::Status::UnknownLanguage);
+    }
+
+    // An engine that goes with highlightings still queued on its thread resumes their callers with a
+    // failed outcome: none stays suspended, holding its frame, for ever.
+    void queuedHighlightingsEndWithTheEngine() {
+        auto engine = Platform::HighlightJsEngine::make();
+        QList<HighlightOutcome::Status> ended;
+        auto record = [&ended](QCoro::Task<HighlightOutcome> task) -> QCoro::Task<> {
+            ended.append((co_await task).status);
+        };
+        // The first keeps the thread busy; the two asked meanwhile wait in its queue.
+        const QString longCode = QStringLiteral("int a = \"s\" + 1; // c\n").repeated(20000);
+        Platform::spawn(record(engine->highlight(longCode, QStringLiteral("java"))));
+        QTest::qWait(100);
+        Platform::spawn(record(engine->highlight(QStringLiteral("int b;"), QStringLiteral("java"))));
+        Platform::spawn(record(engine->highlight(QStringLiteral("int c;"), QStringLiteral("java"))));
+        engine.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 3, 10000);
+        QCOMPARE(ended.count(HighlightOutcome::Status::Failed), 3);
     }
 
     void runawayHighlightingIsBounded() {

@@ -6,6 +6,7 @@
 #include <QJSEngine>
 #include <QLoggingCategory>
 
+#include <atomic>
 #include <condition_variable>
 #include <coroutine>
 #include <mutex>
@@ -198,32 +199,43 @@ private:
     std::thread watchdog; // last: starts once everything above is made
 };
 
+// A highlighting handed to the engine's thread: the thread runs it and resumes its caller, or, when
+// the engine goes first and the thread's queue is dropped with it, the engine resumes the caller with
+// a failed outcome.
+struct HighlightJsEngine::Call {
+    std::coroutine_handle<> caller;
+    RawOutcome result;
+    std::atomic<bool> answered = false;
+};
+
 namespace {
 
 // Runs fn on the engine's thread and resumes the awaiting coroutine on the main thread.
 template <typename F>
 class ThreadAwaiter {
 public:
-    ThreadAwaiter(QObject *context, F fn)
+    ThreadAwaiter(QObject *context, std::shared_ptr<HighlightJsEngine::Call> call, F fn)
         : context_(context)
+        , call_(std::move(call))
         , fn_(std::move(fn)) {}
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> handle) {
-        auto result = result_;
+        call_->caller = handle;
         QMetaObject::invokeMethod(
             context_,
-            [result, handle, fn = std::move(fn_)]() mutable {
-                *result = fn();
-                postToMain([handle] { handle.resume(); });
+            [call = call_, fn = std::move(fn_)]() mutable {
+                call->result = fn();
+                call->answered = true;
+                postToMain([call] { call->caller.resume(); });
             },
             Qt::QueuedConnection);
     }
-    RawOutcome await_resume() { return std::move(*result_); }
+    RawOutcome await_resume() { return std::move(call_->result); }
 
 private:
     QObject *context_;
+    std::shared_ptr<HighlightJsEngine::Call> call_;
     F fn_;
-    std::shared_ptr<RawOutcome> result_ = std::make_shared<RawOutcome>();
 };
 
 } // namespace
@@ -270,13 +282,15 @@ HighlightJsEngine::HighlightJsEngine(const QString &scriptPath, std::chrono::mil
 }
 
 HighlightJsEngine::~HighlightJsEngine() {
-    // A highlighting still queued is dropped with the thread's queue; its caller never resumes, so
-    // the owner keeps the engine while its highlightings run (the app ends the shared highlighter
-    // only once its views are gone and their work has finished).
     script_->interruptRunning();
     thread_.quit();
     thread_.wait();
+    // Highlightings still queued are dropped with the thread's queue: their callers resume on a later
+    // turn, as with any answer, with a failed outcome, so none is left suspended forever.
     delete threadContext_;
+    for (const auto &pending : std::as_const(calls_))
+        if (const auto call = pending.lock(); call && !call->answered)
+            postToMain([call] { call->caller.resume(); });
 }
 
 bool HighlightJsEngine::setTheme(const QString &name) {
@@ -293,11 +307,15 @@ void HighlightJsEngine::setIgnoreIllegals(bool ignore) {
 
 QCoro::Task<HighlightOutcome> HighlightJsEngine::highlight(QString code, QString language) {
     const HighlightTheme theme = theme_;
-    const quint64 call = ++nextCall_;
+    const quint64 id = ++nextCall_;
+    auto call = std::make_shared<Call>();
+    std::erase_if(calls_, [](const std::weak_ptr<Call> &pending) { return pending.expired(); });
+    calls_.push_back(call);
     // A named awaiter: GCC 12 destroys temporaries of a co_await expression twice.
-    ThreadAwaiter awaiter(threadContext_, [script = script_, call, code, language, ignore = ignoreIllegals_] {
-        return script->run(call, code, language, ignore);
-    });
+    ThreadAwaiter awaiter(threadContext_, std::move(call),
+                          [script = script_, id, code, language, ignore = ignoreIllegals_] {
+                              return script->run(id, code, language, ignore);
+                          });
     const RawOutcome raw = co_await awaiter;
     HighlightOutcome outcome;
     outcome.status = raw.status;

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
 namespace Platform {
 
@@ -28,6 +29,7 @@ public:
     QCoro::Task<HighlightOutcome> highlight(QString code, QString language) override;
 
     struct Script; // the engine's state, on its thread, with the watchdog that bounds a call
+    struct Call;   // one highlighting, from its caller to its answer
 
 private:
     HighlightJsEngine(const QString &scriptPath, std::chrono::milliseconds timeBound);
@@ -38,6 +40,8 @@ private:
     HighlightTheme theme_;
     bool ignoreIllegals_ = false;
     quint64 nextCall_ = 0;
+    // The highlightings handed to the thread whose callers still wait (those gone have expired).
+    std::vector<std::weak_ptr<Call>> calls_;
 };
 
 } // namespace Platform
