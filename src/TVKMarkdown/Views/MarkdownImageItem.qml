@@ -3,7 +3,7 @@
 // panel with "Error loading image" and "Retry". Its menu: "Copy" and "Save to Pictures" once shown,
 // "Open in Browser" (through the link policy) before.
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import TVKMarkdown
 
 Item {
@@ -15,6 +15,7 @@ Item {
     readonly property alias image: image
     readonly property alias itemMenu: itemMenu
     readonly property alias errorPanel: errorPanel
+    readonly property alias spinner: spinner
 
     // An image was shown; the height is about to change.
     signal loaded()
@@ -34,9 +35,12 @@ Item {
     }
 
     BusyIndicator {
+        id: spinner
         anchors.centerIn: image
         running: image.status === MarkdownImageView.Loading
         visible: running
+        // The ring is drawn in the palette's dark colour, which would vanish on a dark scheme.
+        palette.dark: root.view ? root.view.activityIndicatorColor : "gray"
     }
 
     Rectangle {

@@ -2,6 +2,7 @@
 
 #include "Platform/Async/Spawn.h"
 #include "Platform/Async/Worker.h"
+#include "Styleguide/NamedColors.h"
 #include "TVKMarkdown/MarkdownLog.h"
 #include "TVKMarkdown/TextDirection.h"
 #include "TVKMarkdown/Views/LinkPolicy.h"
@@ -86,6 +87,10 @@ QColor MarkdownViewModel::codeBackground() const {
     QColor faint = dark_ ? QColor(Qt::white) : QColor(Qt::black);
     faint.setAlphaF(0.06f);
     return faint;
+}
+
+QColor MarkdownViewModel::activityIndicatorColor() const {
+    return Styleguide::namedColor(u"SystemGray", dark_);
 }
 
 bool MarkdownViewModel::openLink(const QString &url) const {

@@ -48,6 +48,8 @@ class MarkdownViewModel : public QObject {
     Q_PROPERTY(bool dark READ isDark WRITE setDark NOTIFY lookChanged)
     Q_PROPERTY(QColor textColor READ textColor NOTIFY lookChanged)
     Q_PROPERTY(QColor codeBackground READ codeBackground NOTIFY lookChanged)
+    // The spinner of an image that loads: the design system's system grey, seen on either scheme.
+    Q_PROPERTY(QColor activityIndicatorColor READ activityIndicatorColor NOTIFY lookChanged)
     Q_PROPERTY(QColor contentBackground READ contentBackground NOTIFY lookChanged)
     Q_PROPERTY(qreal cornerRadius READ cornerRadius NOTIFY lookChanged)
     // The space between item views. It follows the options at any time: a view made in QML gets its
@@ -112,6 +114,7 @@ public:
     void setDark(bool dark);
     QColor textColor() const;
     QColor codeBackground() const;
+    QColor activityIndicatorColor() const;
     QColor contentBackground() const { return options_.contentBackground.value_or(Qt::transparent); }
     qreal cornerRadius() const { return options_.contentCornerRadius.value_or(0); }
     qreal interContentSpacing() const { return options_.interContentSpacing; }

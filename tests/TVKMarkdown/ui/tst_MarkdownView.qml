@@ -69,6 +69,19 @@ Item {
             compare(LinkRecorder.opened, data.opened ? [data.url] : [])
         }
 
+        // The spinner of a loading image stands out from the background of either scheme.
+        function test_spinnerIsSeenInBothSchemes_data() {
+            return [{tag: "light", dark: false}, {tag: "dark", dark: true}]
+        }
+        function test_spinnerIsSeenInBothSchemes(data) {
+            const view = makeView()
+            view.dark = data.dark
+            view.text = "![chart](http://127.0.0.1:9/chart.png)"
+            tryVerify(() => view.viewModel.settled, 2000)
+            const lightness = itemView(view, 0).spinner.palette.dark.hslLightness
+            verify(lightness > 0.3 && lightness < 0.7, "lightness " + lightness)
+        }
+
         // An image that cannot be loaded is 100 high and shows the error panel with its retry; its
         // accessibility label is its title.
         function test_failedImageShowsThePanel() {
