@@ -2,12 +2,15 @@
 
 #include "Emulator/Server.h"
 #include "TVKMarkdown/Views/ImageLoader.h"
+#include "TVKMarkdown/Views/ImageSharer.h"
+#include "TVKMarkdown/Views/ImageSharer.h"
 #include "TVKMarkdown/Views/LinkPolicy.h"
 #include "TVKMarkdown/Views/MarkdownImageView.h"
 #include "TVKMarkdown/Views/MarkdownItemActions.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -152,6 +155,18 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(view->status(), Status::Loaded, 5000);
         QCOMPARE(titles(actions.entries()),
                  (QStringList{QStringLiteral("Copy"), QStringLiteral("Save to Pictures")}));
+
+        // With a sharer installed, "Share" hands it the shown image and the item view it came from.
+        QList<std::pair<QSize, QQuickItem *>> shared;
+        setImageSharer([&](const QImage &picture, QQuickItem *from) {
+            shared.append({picture.size(), from});
+        });
+        const auto noSharer = qScopeGuard([] { setImageSharer({}); });
+        QCOMPARE(titles(actions.entries()),
+                 (QStringList{QStringLiteral("Copy"), QStringLiteral("Save to Pictures"),
+                              QStringLiteral("Share")}));
+        actions.trigger(2);
+        QCOMPARE(shared, (QList<std::pair<QSize, QQuickItem *>>{{view->imageSize(), view.get()}}));
 
         // A reply's image of another scheme is never opened.
         auto other = makeView();

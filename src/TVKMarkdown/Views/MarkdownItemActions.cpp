@@ -1,5 +1,6 @@
 #include "TVKMarkdown/Views/MarkdownItemActions.h"
 
+#include "TVKMarkdown/Views/ImageSharer.h"
 #include "TVKMarkdown/Views/LinkPolicy.h"
 
 #include <QClipboard>
@@ -65,12 +66,20 @@ void MarkdownItemActions::trigger(int index) {
 QList<MenuEntry> MarkdownItemActions::imageEntries() const {
     const QPointer<MarkdownImageView> view = imageView_;
     if (!view->image().isNull()) {
-        return {{QStringLiteral("Copy"), QStringLiteral("doc.on.doc"),
-                 [image = view->image()] { QGuiApplication::clipboard()->setImage(image); }},
-                {QStringLiteral("Save to Pictures"), QStringLiteral("photo"), [view] {
-                     if (view)
-                         view->saveToPictures();
-                 }}};
+        QList<MenuEntry> entries{{QStringLiteral("Copy"), QStringLiteral("doc.on.doc"),
+                                  [image = view->image()] { QGuiApplication::clipboard()->setImage(image); }},
+                                 {QStringLiteral("Save to Pictures"), QStringLiteral("photo"), [view] {
+                                      if (view)
+                                          view->saveToPictures();
+                                  }}};
+        // The image of the moment the menu was built, converted for the view's URL when chosen.
+        if (imageSharer())
+            entries.append({QStringLiteral("Share"), QStringLiteral("square.and.arrow.up"),
+                            [view, image = view->image()] {
+                                if (view && imageSharer())
+                                    imageSharer()(imageForExport(image, view->url()), view);
+                            }});
+        return entries;
     }
     if (view->url().isEmpty())
         return {};
