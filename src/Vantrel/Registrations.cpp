@@ -17,6 +17,7 @@
 #include "Vantrel/UI/Blocking/ServiceLinks.h"
 #include "Vantrel/UI/Main/ConversationContext.h"
 #include "Vantrel/UI/MessageList/CursorEvents.h"
+#include "Vantrel/UI/Share/ImageShare.h"
 
 #include <QNetworkAccessManager>
 
@@ -203,6 +204,7 @@ void registerAppServices(Container &container, AppServicesOptions options) {
     if (!options.clock)
         options.clock = std::make_shared<Platform::SystemClock>();
     ServiceLinks::setBackendOrigin(options.deployment.backendOrigin);
+    ImageShare::install();
     registerCoreServices(container, options);
     registerObservers(container, options);
     registerSessionServices(container, options);

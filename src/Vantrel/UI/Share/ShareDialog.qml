@@ -10,7 +10,7 @@ import Vantrel
 Item {
     id: dialog
 
-    required property ShareMessageViewModel model
+    required property SharedPicture model
     // Whether the file dialog of "Save image as…" is open (for tests).
     readonly property bool choosingFile: fileDialog.visible
 

@@ -13,15 +13,12 @@
 namespace Vantrel {
 
 ShareMessageViewModel::ShareMessageViewModel(QString messageID, Dependencies dependencies, QObject *parent)
-    : QObject(parent)
+    : SharedPicture(std::move(dependencies.files), std::move(dependencies.targets), parent)
     , messageID_(std::move(messageID))
     , clock_(std::move(dependencies.clock))
-    , files_(std::move(dependencies.files))
-    , targets_(std::move(dependencies.targets))
     , track_(dependencies.track
                  ? std::move(dependencies.track)
-                 : Tracker([](const Analytics::AnalyticsEvent &event) { Analytics::track(event); }))
-    , sheet_(new ShareSheetController(this)) {
+                 : Tracker([](const Analytics::AnalyticsEvent &event) { Analytics::track(event); })) {
     Platform::assertMainThread("ShareMessageViewModel");
     footerTimer_ =
         Platform::TaskHandle::start([this](std::stop_token stop) { return tickFooter(std::move(stop)); });
@@ -38,13 +35,9 @@ ShareMessageViewModel::ShareMessageViewModel(QString messageID, Dependencies dep
         messages_ = std::move(shown);
         emit messagesChanged();
     });
-    // The file lives while the dialog is up, and a completed share ends the screen.
-    connect(sheet_, &ShareSheetController::presentedChanged, this, [this] {
-        if (!sheet_->isPresented())
-            files_.removeTemporaryFiles();
-    });
-    connect(sheet_, &ShareSheetController::didCompleteChanged, this, [this] {
-        if (sheet_->didComplete())
+    // A completed share ends the screen.
+    connect(sheet(), &ShareSheetController::didCompleteChanged, this, [this] {
+        if (sheet()->didComplete())
             emit closeRequested();
     });
     updateFooter();
@@ -103,67 +96,22 @@ void ShareMessageViewModel::shareRendered(const QImage &image) {
 
 QCoro::Task<void> ShareMessageViewModel::writeAndPresent(QImage image) {
     QPointer<ShareMessageViewModel> self(this);
-    auto written = co_await files_.saveImage(image);
-    if (!self || !generating_)
-        co_return;
-    sharedImage_ = std::move(image);
-    sharedFile_ = std::move(written);
-    emit sharedChanged();
-    sheet_->setPresented(true);
-    sheet_->setDidComplete(false);
-    setGenerating(false);
+    co_await present(std::move(image), [this] { return generating_; });
+    if (self)
+        setGenerating(false);
 }
 
 void ShareMessageViewModel::screenOpened() {
     setGenerating(false);
-    sheet_->setPresented(false);
-    sheet_->setDidComplete(false);
+    sheet()->setPresented(false);
+    sheet()->setDidComplete(false);
 }
 
 void ShareMessageViewModel::screenClosed() {
     // A write still running is dropped: it finds the clean-up done and removes its file.
     setGenerating(false);
-    sheet_->setPresented(false);
-    files_.removeTemporaryFiles();
-}
-
-void ShareMessageViewModel::copyImage() {
-    if (!sheet_->isShowing())
-        return;
-    targets_.copyImage(sharedImage_);
-    sheet_->finish(ShareSheetController::Outcome::completed);
-}
-
-void ShareMessageViewModel::saveImageAs(const QUrl &target) {
-    if (sheet_->isShowing() && sharedFile_)
-        Platform::spawn(saveTo(target));
-}
-
-QCoro::Task<void> ShareMessageViewModel::saveTo(QUrl target) {
-    QPointer<ShareMessageViewModel> self(this);
-    const bool saved = co_await targets_.saveAs(*sharedFile_, std::move(target));
-    if (self && saved)
-        sheet_->finish(ShareSheetController::Outcome::completed);
-}
-
-void ShareMessageViewModel::saveImageCancelled() {
-    sheet_->finish(ShareSheetController::Outcome::cancelled);
-}
-
-void ShareMessageViewModel::openImage() {
-    if (sheet_->isShowing() && sharedFile_)
-        Platform::spawn(openInViewer());
-}
-
-QCoro::Task<void> ShareMessageViewModel::openInViewer() {
-    QPointer<ShareMessageViewModel> self(this);
-    const auto copy = co_await files_.viewerCopy(*sharedFile_);
-    if (self && copy && targets_.open(*copy))
-        sheet_->finish(ShareSheetController::Outcome::completed);
-}
-
-void ShareMessageViewModel::closeDialog() {
-    sheet_->finish(ShareSheetController::Outcome::closedWithoutChoice);
+    sheet()->setPresented(false);
+    files().removeTemporaryFiles();
 }
 
 } // namespace Vantrel

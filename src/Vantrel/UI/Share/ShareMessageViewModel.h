@@ -12,9 +12,7 @@
 #include "Platform/Reactive/Publisher.h"
 #include "Tarvik/MessageList.h"
 #include "Tarvik/User.h"
-#include "Vantrel/UI/Share/ShareImageFiles.h"
-#include "Vantrel/UI/Share/ShareSheetController.h"
-#include "Vantrel/UI/Share/ShareTargets.h"
+#include "Vantrel/UI/Share/SharedPicture.h"
 
 #include <QImage>
 #include <QObject>
@@ -32,7 +30,7 @@ class UserProviderType;
 
 namespace Vantrel {
 
-class ShareMessageViewModel : public QObject {
+class ShareMessageViewModel : public SharedPicture {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the conversation screen")
@@ -40,8 +38,6 @@ class ShareMessageViewModel : public QObject {
     Q_PROPERTY(QString footerText READ footerText NOTIFY footerTextChanged)
     Q_PROPERTY(int messageCount READ messageCount NOTIFY messagesChanged)
     Q_PROPERTY(bool generating READ isGenerating NOTIFY generatingChanged)
-    Q_PROPERTY(Vantrel::ShareSheetController *sheet READ sheet CONSTANT)
-    Q_PROPERTY(bool hasFile READ hasFile NOTIFY sharedChanged)
 
 public:
     using Tracker = std::function<void(const Analytics::AnalyticsEvent &)>;
@@ -71,8 +67,6 @@ public:
     const std::optional<Tarvik::User> &currentUser() const { return currentUser_; }
     QString footerText() const { return footerText_; }
     bool isGenerating() const { return generating_; }
-    ShareSheetController *sheet() const { return sheet_; }
-    ShareImageFiles &files() { return files_; }
 
     // Share: the screen answers renderRequested with shareRendered. Ignored while generating.
     Q_INVOKABLE void share();
@@ -81,23 +75,11 @@ public:
     Q_INVOKABLE void screenOpened();
     Q_INVOKABLE void screenClosed();
 
-    // The share dialog's targets; each ends the dialog as its outcome says.
-    Q_INVOKABLE void copyImage();
-    Q_INVOKABLE void saveImageAs(const QUrl &target);
-    Q_INVOKABLE void saveImageCancelled();
-    Q_INVOKABLE void openImage();
-    Q_INVOKABLE void closeDialog();
-
-    // The shared file while the dialog is up; empty when writing it failed.
-    QString sharedFile() const { return sharedFile_.value_or(QString()); }
-    bool hasFile() const { return sharedFile_.has_value(); }
-
 signals:
     void footerTextChanged();
     void messagesChanged();
     void currentUserChanged();
     void generatingChanged();
-    void sharedChanged();
     void renderRequested();
     void closeRequested();
 
@@ -106,21 +88,14 @@ private:
     void setGenerating(bool generating);
     QCoro::Task<void> tickFooter(std::stop_token stop);
     QCoro::Task<void> writeAndPresent(QImage image);
-    QCoro::Task<void> saveTo(QUrl target);
-    QCoro::Task<void> openInViewer();
 
     QString messageID_;
     std::shared_ptr<Platform::Clock> clock_;
-    ShareImageFiles files_;
-    ShareTargets targets_;
     Tracker track_;
     QList<Tarvik::Message> messages_;
     std::optional<Tarvik::User> currentUser_;
     QString footerText_;
     bool generating_ = false;
-    QImage sharedImage_;
-    std::optional<QString> sharedFile_;
-    ShareSheetController *sheet_;
     Platform::SubscriptionBag bag_;
     Platform::TaskHandle footerTimer_;
 };

@@ -4,6 +4,8 @@ list(APPEND vantrel_sources UI/Share/SharedMessages.cpp UI/Share/SharedMessages.
                             UI/Share/PreviewLayoutEngine.cpp UI/Share/PreviewLayoutEngine.h
                             UI/Share/ShareSheetController.cpp UI/Share/ShareSheetController.h
                             UI/Share/ShareTargets.cpp UI/Share/ShareTargets.h
+                            UI/Share/SharedPicture.cpp UI/Share/SharedPicture.h
+                            UI/Share/ImageShare.cpp UI/Share/ImageShare.h
                             UI/Share/ShareMessageViewModel.cpp UI/Share/ShareMessageViewModel.h
                             UI/Share/ConversationPreview.cpp UI/Share/ConversationPreview.h
                             UI/Share/ItemGrab.cpp UI/Share/ItemGrab.h
