@@ -1,11 +1,7 @@
 // The runner of the Markdown views' QML tests (ui/tst_*.qml): the module imported as the app imports
 // it, the Basic style, offscreen.
-#include "Support/TestMain.h"
-#include "TVKMarkdown/Views/LinkPolicy.h"
-#include "TVKMarkdown/Views/MarkdownCodeFeeder.h"
+#include "Support/MarkdownQuickSetup.h"
 
-#include <QQmlEngine>
-#include <QQuickStyle>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 
@@ -32,28 +28,18 @@ class Setup : public QObject {
 
 public slots:
     void applicationAvailable() {
-        TestSupport::prepareApplication();
-        QQuickStyle::setStyle(QStringLiteral("Basic"));
-        highlighter_ = std::make_unique<TVKMarkdown::DefaultCodeHighlighter>();
-        TVKMarkdown::setCodeViewHighlighter(highlighter_.get());
-        TVKMarkdown::LinkPolicy::shared().setOpener([this](const QUrl &url) {
+        markdown_.applicationAvailable([this](const QUrl &url) {
             recorder_.opened.append(url.toString());
             emit recorder_.openedChanged();
         });
         qmlRegisterSingletonInstance("TVKMarkdownTest", 1, 0, "LinkRecorder", &recorder_);
     }
-    // The module's qmldir lies at the root of the resources, which 6.4 does not search by itself.
-    void qmlEngineAvailable(QQmlEngine *engine) { engine->addImportPath(QStringLiteral("qrc:/")); }
-    // The highlighter's engine ends with the tests, its last answers delivered first.
-    void cleanupTestCase() {
-        TestSupport::drainEvents();
-        TVKMarkdown::setCodeViewHighlighter(nullptr);
-        highlighter_.reset();
-    }
+    void qmlEngineAvailable(QQmlEngine *engine) { markdown_.qmlEngineAvailable(engine); }
+    void cleanupTestCase() { markdown_.cleanupTestCase(); }
 
 private:
     LinkRecorder recorder_;
-    std::unique_ptr<TVKMarkdown::DefaultCodeHighlighter> highlighter_;
+    TestSupport::MarkdownQuickSetup markdown_;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(TVKMarkdownQuickTest, Setup)

@@ -28,16 +28,7 @@ void setCodeViewHighlighter(CodeHighlighter *highlighter) {
 }
 
 MarkdownCodeFeeder::MarkdownCodeFeeder(QObject *parent)
-    : QObject(parent) {}
-
-void MarkdownCodeFeeder::setDocument(QQuickTextDocument *document) {
-    if (document == document_)
-        return;
-    document_ = document;
-    shown_ = {};
-    emit inputChanged();
-    refresh();
-}
+    : MarkdownDocumentFeeder(parent) {}
 
 void MarkdownCodeFeeder::setItemData(const QVariant &data) {
     const auto item = data.value<MarkdownItem>();
@@ -45,18 +36,6 @@ void MarkdownCodeFeeder::setItemData(const QVariant &data) {
     if (!code || *code == code_)
         return;
     code_ = *code;
-    emit inputChanged();
-    refresh();
-}
-
-void MarkdownCodeFeeder::setView(MarkdownViewModel *view) {
-    if (view == view_)
-        return;
-    if (view_)
-        disconnect(view_, nullptr, this, nullptr);
-    view_ = view;
-    if (view_)
-        connect(view_, &MarkdownViewModel::lookChanged, this, &MarkdownCodeFeeder::refresh);
     emit inputChanged();
     refresh();
 }

@@ -6,11 +6,7 @@
 // and shows only its new end plain until the new highlighting arrives; unchanged code in an unchanged
 // theme is never highlighted again. Main thread.
 #include "TVKMarkdown/CodeHighlighter.h"
-#include "TVKMarkdown/Views/MarkdownViewModel.h"
-
-#include <QPointer>
-#include <QQuickTextDocument>
-#include <QtQml/qqmlregistration.h>
+#include "TVKMarkdown/Views/MarkdownDocumentFeeder.h"
 
 namespace TVKMarkdown {
 
@@ -19,12 +15,10 @@ namespace TVKMarkdown {
 CodeHighlighter &codeViewHighlighter();
 void setCodeViewHighlighter(CodeHighlighter *highlighter);
 
-class MarkdownCodeFeeder : public QObject {
+class MarkdownCodeFeeder : public MarkdownDocumentFeeder {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QQuickTextDocument *document READ document WRITE setDocument NOTIFY inputChanged)
     Q_PROPERTY(QVariant itemData READ itemData WRITE setItemData NOTIFY inputChanged)
-    Q_PROPERTY(TVKMarkdown::MarkdownViewModel *view READ view WRITE setView NOTIFY inputChanged)
     Q_PROPERTY(QString accessibleText READ accessibleText NOTIFY inputChanged)
     Q_PROPERTY(bool highlighted READ isHighlighted NOTIFY written)
     Q_PROPERTY(int highlightRequests READ highlightRequests NOTIFY written)
@@ -32,12 +26,8 @@ class MarkdownCodeFeeder : public QObject {
 public:
     explicit MarkdownCodeFeeder(QObject *parent = nullptr);
 
-    QQuickTextDocument *document() const { return document_; }
-    void setDocument(QQuickTextDocument *document);
     QVariant itemData() const { return QVariant::fromValue(MarkdownItem{code_}); }
     void setItemData(const QVariant &data);
-    MarkdownViewModel *view() const { return view_; }
-    void setView(MarkdownViewModel *view);
 
     QString accessibleText() const;
     bool isHighlighted() const { return highlighted_; }
@@ -47,16 +37,14 @@ public:
     static FontSpec plainFont() { return FontSpec::monospacedSystem(14); }
 
 signals:
-    void inputChanged();
     void written();
 
 private:
-    void refresh();
+    void documentReplaced(QQuickTextDocument *) override { shown_ = {}; }
+    void refresh() override;
     QCoro::Task<> highlight(quint64 generation, QString code, std::optional<QString> language);
     void show(const StyledText &text);
 
-    QPointer<QQuickTextDocument> document_;
-    QPointer<MarkdownViewModel> view_;
     MarkdownCode code_;
     CodeHighlighterTheme theme_ = CodeHighlighterTheme::Light;
     // The request in flight; an older one's answer is dropped.

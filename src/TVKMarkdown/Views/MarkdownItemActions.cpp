@@ -1,27 +1,13 @@
 #include "TVKMarkdown/Views/MarkdownItemActions.h"
 
+#include "TVKMarkdown/Views/DragToApps.h"
 #include "TVKMarkdown/Views/ImageSharer.h"
 #include "TVKMarkdown/Views/LinkPolicy.h"
 
 #include <QClipboard>
-#include <QDrag>
 #include <QGuiApplication>
-#include <QMimeData>
 
 namespace TVKMarkdown {
-
-namespace {
-
-// QDrag::exec runs a loop of its own until the drop: the one nested loop allowed, always started from
-// a queued call of its own so no other queued call is inside it. Nothing of any view is used after it.
-void runDrag(QMimeData *mime) {
-    QDrag *drag = new QDrag(qApp);
-    drag->setMimeData(mime);
-    drag->exec(Qt::CopyAction);
-    drag->deleteLater();
-}
-
-} // namespace
 
 MarkdownItemActions::MarkdownItemActions(QObject *parent)
     : QObject(parent) {}
@@ -92,28 +78,13 @@ bool MarkdownItemActions::startDrag() {
     if (item_ && std::holds_alternative<MarkdownImage>(item_->value)) {
         if (!imageView_ || imageView_->image().isNull())
             return false;
-        const QImage image = imageForExport(imageView_->image(), imageView_->url());
-        QMetaObject::invokeMethod(
-            qApp,
-            [image] {
-                auto *mime = new QMimeData;
-                mime->setImageData(image);
-                runDrag(mime);
-            },
-            Qt::QueuedConnection);
+        dragToApps(imageForExport(imageView_->image(), imageView_->url()));
         return true;
     }
     const QString text = dragText(item_);
     if (text.isEmpty())
         return false;
-    QMetaObject::invokeMethod(
-        qApp,
-        [text] {
-            auto *mime = new QMimeData;
-            mime->setText(text);
-            runDrag(mime);
-        },
-        Qt::QueuedConnection);
+    dragToApps(text);
     return true;
 }
 

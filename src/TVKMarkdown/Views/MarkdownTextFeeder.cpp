@@ -7,21 +7,16 @@
 namespace TVKMarkdown {
 
 MarkdownTextFeeder::MarkdownTextFeeder(QObject *parent)
-    : QObject(parent) {}
+    : MarkdownDocumentFeeder(parent) {}
 
-void MarkdownTextFeeder::setDocument(QQuickTextDocument *document) {
-    if (document == document_)
-        return;
-    if (document_)
-        disconnect(document_->textDocument()->documentLayout(), nullptr, this, nullptr);
-    document_ = document;
+void MarkdownTextFeeder::documentReplaced(QQuickTextDocument *previous) {
+    if (previous)
+        disconnect(previous->textDocument()->documentLayout(), nullptr, this, nullptr);
     shown_ = {};
     if (document_)
         connect(document_->textDocument()->documentLayout(),
                 &QAbstractTextDocumentLayout::documentSizeChanged, this,
                 &MarkdownTextFeeder::measureQuoteBars);
-    emit inputChanged();
-    write();
 }
 
 void MarkdownTextFeeder::setItemData(const QVariant &data) {
@@ -30,22 +25,7 @@ void MarkdownTextFeeder::setItemData(const QVariant &data) {
         return;
     item_ = item;
     emit inputChanged();
-    write();
-}
-
-void MarkdownTextFeeder::setView(MarkdownViewModel *view) {
-    if (view == view_)
-        return;
-    if (view_)
-        disconnect(view_, nullptr, this, nullptr);
-    view_ = view;
-    if (view_)
-        connect(view_, &MarkdownViewModel::lookChanged, this, [this] {
-            emit inputChanged();
-            write();
-        });
-    emit inputChanged();
-    write();
+    refresh();
 }
 
 qreal MarkdownTextFeeder::oneLineHeight() const {
@@ -75,7 +55,7 @@ void MarkdownTextFeeder::measureQuoteBars() {
     emit quoteBarsChanged();
 }
 
-void MarkdownTextFeeder::write() {
+void MarkdownTextFeeder::refresh() {
     if (!document_ || !view_)
         return;
     const StyledText *text = item_.text();

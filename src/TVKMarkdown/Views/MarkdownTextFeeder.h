@@ -1,21 +1,15 @@
 #pragma once
 // Feeds a text item into a read-only TextEdit's document through the styled-text writer: an equal
 // item leaves the document untouched, a grown one rewrites it from its first change. Main thread.
-#include "TVKMarkdown/Views/MarkdownViewModel.h"
+#include "TVKMarkdown/Views/MarkdownDocumentFeeder.h"
 #include "TVKMarkdown/Views/StyledTextDocument.h"
-
-#include <QPointer>
-#include <QQuickTextDocument>
-#include <QtQml/qqmlregistration.h>
 
 namespace TVKMarkdown {
 
-class MarkdownTextFeeder : public QObject {
+class MarkdownTextFeeder : public MarkdownDocumentFeeder {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QQuickTextDocument *document READ document WRITE setDocument NOTIFY inputChanged)
     Q_PROPERTY(QVariant itemData READ itemData WRITE setItemData NOTIFY inputChanged)
-    Q_PROPERTY(TVKMarkdown::MarkdownViewModel *view READ view WRITE setView NOTIFY inputChanged)
     // The text's characters, for accessibility.
     Q_PROPERTY(QString accessibleText READ accessibleText NOTIFY written)
     // The least height: one line of the options' font and line height.
@@ -28,12 +22,8 @@ class MarkdownTextFeeder : public QObject {
 public:
     explicit MarkdownTextFeeder(QObject *parent = nullptr);
 
-    QQuickTextDocument *document() const { return document_; }
-    void setDocument(QQuickTextDocument *document);
     QVariant itemData() const { return QVariant::fromValue(item_); }
     void setItemData(const QVariant &data);
-    MarkdownViewModel *view() const { return view_; }
-    void setView(MarkdownViewModel *view);
 
     QString accessibleText() const { return accessibleText_; }
     qreal oneLineHeight() const;
@@ -44,16 +34,14 @@ public:
     qsizetype writtenCharacters() const { return writtenCharacters_; }
 
 signals:
-    void inputChanged();
     void written();
     void quoteBarsChanged();
 
 private:
-    void write();
+    void documentReplaced(QQuickTextDocument *previous) override;
+    void refresh() override;
     void measureQuoteBars();
 
-    QPointer<QQuickTextDocument> document_;
-    QPointer<MarkdownViewModel> view_;
     MarkdownItem item_;
     // What the document holds, and the link look it was written with.
     StyledText shown_;

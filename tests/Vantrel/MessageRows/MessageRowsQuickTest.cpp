@@ -2,13 +2,9 @@
 // highlighter of its own, and a RowTesting singleton: actions hosts that offer given entries for one
 // message, or what the message list offers for it (the real rule), and record the actions performed,
 // and the links the views hand to the desktop, recorded instead of opened.
-#include "Support/TestMain.h"
-#include "TVKMarkdown/Views/LinkPolicy.h"
-#include "TVKMarkdown/Views/MarkdownCodeFeeder.h"
+#include "Support/MarkdownQuickSetup.h"
 #include "Vantrel/UI/Messages/MessageActions.h"
 
-#include <QQmlEngine>
-#include <QQuickStyle>
 #include <QVariantList>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
@@ -87,29 +83,20 @@ class Setup : public QObject {
 
 public slots:
     void applicationAvailable() {
-        TestSupport::prepareApplication();
-        QQuickStyle::setStyle(QStringLiteral("Basic"));
-        highlighter_ = std::make_unique<TVKMarkdown::DefaultCodeHighlighter>();
-        TVKMarkdown::setCodeViewHighlighter(highlighter_.get());
-        TVKMarkdown::LinkPolicy::shared().setOpener([this](const QUrl &url) {
+        markdown_.applicationAvailable([this](const QUrl &url) {
             testing_.openedLinks.append(url.toString());
             emit testing_.openedLinksChanged();
         });
     }
     void qmlEngineAvailable(QQmlEngine *engine) {
-        engine->addImportPath(QStringLiteral("qrc:/"));
+        markdown_.qmlEngineAvailable(engine);
         qmlRegisterSingletonInstance("RowTesting", 1, 0, "RowTesting", &testing_);
     }
-    // The highlighter's engine ends with the tests, its last answers delivered first.
-    void cleanupTestCase() {
-        TestSupport::drainEvents();
-        TVKMarkdown::setCodeViewHighlighter(nullptr);
-        highlighter_.reset();
-    }
+    void cleanupTestCase() { markdown_.cleanupTestCase(); }
 
 private:
     RowTesting testing_;
-    std::unique_ptr<TVKMarkdown::DefaultCodeHighlighter> highlighter_;
+    TestSupport::MarkdownQuickSetup markdown_;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(VantrelMessageRowsQuickTest, Setup)

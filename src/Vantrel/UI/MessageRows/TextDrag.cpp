@@ -1,8 +1,6 @@
 #include "Vantrel/UI/MessageRows/TextDrag.h"
 
-#include <QDrag>
-#include <QGuiApplication>
-#include <QMimeData>
+#include "TVKMarkdown/Views/DragToApps.h"
 
 namespace Vantrel {
 
@@ -12,17 +10,7 @@ TextDrag::TextDrag(QObject *parent)
 bool TextDrag::start(const QString &text) {
     if (text.isEmpty())
         return false;
-    QMetaObject::invokeMethod(
-        qApp,
-        [text] {
-            auto *mime = new QMimeData;
-            mime->setText(text);
-            auto *drag = new QDrag(qApp);
-            drag->setMimeData(mime);
-            drag->exec(Qt::CopyAction);
-            drag->deleteLater();
-        },
-        Qt::QueuedConnection);
+    TVKMarkdown::dragToApps(text);
     return true;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
-// Carries a text to other apps by dragging. The drag runs its own loop until the drop, so it starts
-// from a queued call of its own (no other queued call runs inside it) and uses nothing of the view
-// that asked. A drag to other apps exists only in a desktop session. Main thread.
+// Carries a text to other apps by dragging, for QML, through the Markdown views' drag. A drag to
+// other apps exists only in a desktop session. Main thread.
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
