@@ -70,6 +70,27 @@ QList<Feeder *> feedersUnder(QQuickItem *item) {
     return found;
 }
 
+// The item view of a repeater's slot: its loader's item, which leaves the visual tree while it lies
+// outside the shown area.
+QQuickItem *itemViewOf(QQuickItem *slot) {
+    return slot->childItems().isEmpty() ? nullptr
+                                        : slot->childItems().first()->property("item").value<QQuickItem *>();
+}
+
+// The feeders of every item view the repeater holds.
+template <typename Feeder>
+QList<Feeder *> allFeeders(QQuickItem *repeater) {
+    QList<Feeder *> found;
+    const int count = repeater->property("count").toInt();
+    for (int i = 0; i < count; ++i) {
+        QQuickItem *slot = nullptr;
+        QMetaObject::invokeMethod(repeater, "itemAt", Q_RETURN_ARG(QQuickItem *, slot), Q_ARG(int, i));
+        if (QQuickItem *view = slot ? itemViewOf(slot) : nullptr)
+            found.append(feedersUnder<Feeder>(view));
+    }
+    return found;
+}
+
 // The page: the reply in a clipping flickable that keeps its end in sight.
 const char kPage[] = R"(
 import QtQuick
@@ -126,7 +147,8 @@ void markdownViewReplay(benchmark::State &state) {
                          SLOT(added(int, QQuickItem *)));
         // Each text view's writes, as characters removed and inserted.
         QObject::connect(&delegates, &DelegateCounter::made, [&](QQuickItem *item) {
-            for (auto *feeder : feedersUnder<MarkdownTextFeeder>(item))
+            QQuickItem *view = itemViewOf(item);
+            for (auto *feeder : view ? feedersUnder<MarkdownTextFeeder>(view) : QList<MarkdownTextFeeder *>())
                 QObject::connect(feeder, &MarkdownTextFeeder::written, feeder, [&updateSizes, feeder] {
                     updateSizes.append(feeder->lastUpdate().removed + feeder->lastUpdate().inserted);
                 });
@@ -153,10 +175,10 @@ void markdownViewReplay(benchmark::State &state) {
             frameTimes.append(threadCpuNanoseconds() - start);
             ++frame;
         }
-        for (const auto *feeder : feedersUnder<MarkdownTextFeeder>(root))
+        for (const auto *feeder : allFeeders<MarkdownTextFeeder>(repeater))
             written += feeder->writtenCharacters();
         int highlights = 0;
-        for (const auto *feeder : feedersUnder<MarkdownCodeFeeder>(root))
+        for (const auto *feeder : allFeeders<MarkdownCodeFeeder>(repeater))
             highlights += feeder->highlightRequests();
         const DefaultCodeHighlighter::Statistics highlightsAfter = highlighter->statistics();
 
