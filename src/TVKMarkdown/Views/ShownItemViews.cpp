@@ -27,10 +27,16 @@ void ShownItemViews::watchSlots() {
         return;
     // A slot that grows or shrinks moves those after it, and a new one is placed after it is added.
     for (QQuickItem *child : column_->childItems()) {
-        connect(child, &QQuickItem::yChanged, this, &ShownItemViews::update, Qt::UniqueConnection);
-        connect(child, &QQuickItem::heightChanged, this, &ShownItemViews::update, Qt::UniqueConnection);
+        connect(child, &QQuickItem::yChanged, this, &ShownItemViews::slotMoved, Qt::UniqueConnection);
+        connect(child, &QQuickItem::heightChanged, this, &ShownItemViews::slotMoved, Qt::UniqueConnection);
     }
     update();
+}
+
+void ShownItemViews::slotMoved() {
+    // Without an area every slot is shown wherever it lies.
+    if (area_.height() > 0)
+        update();
 }
 
 void ShownItemViews::setArea(const QRectF &area) {

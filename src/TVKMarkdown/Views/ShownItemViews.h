@@ -31,6 +31,7 @@ signals:
 
 private:
     void watchSlots();
+    void slotMoved();
     void update();
 
     QPointer<QQuickItem> column_;
