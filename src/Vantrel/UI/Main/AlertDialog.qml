@@ -19,6 +19,12 @@ Dialog {
     signal dismissedWith(string buttonText)
 
     modal: true
+    // Keys go to the alert, and to its field at once when it has one.
+    focus: true
+    onOpened: {
+        if (hasField)
+            field.forceActiveFocus()
+    }
     anchors.centerIn: parent
     width: Math.min(parent ? parent.width - 64 : 270, 270)
     padding: 0

@@ -140,6 +140,9 @@ ConversationRootViewModel::ConversationRootViewModel(Dependencies dependencies, 
         },
         d.clock, this);
     d.bannerManager->start();
+    // Rename and delete find the conversation in the history's mirror of the list, which fills on
+    // a later turn: made on the menu's first use, it would still be empty then.
+    historyViewModel();
 }
 
 void ConversationRootViewModel::follow(const std::shared_ptr<ConversationCoordinator> &coordinator) {

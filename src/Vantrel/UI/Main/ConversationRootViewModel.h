@@ -5,7 +5,8 @@
 // disclosures, and the actions of the menu, the capsule and the presentations: new chat, rename,
 // delete, history on, title generation. New conversations start here, and when the current one is
 // deleted (from the menu or the history list) or a new-conversation link arrives. It owns the view
-// models of the history list and of the conversation area, made on first use. Main thread.
+// models of the history list (made with it) and of the conversation area (made on first use). Main
+// thread.
 #include "Analytics/AnalyticsEvent.h"
 #include "Analytics/AnalyticsProperties.h"
 #include "Flagpole/FeatureFlagRegistrations.h"

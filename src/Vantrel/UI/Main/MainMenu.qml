@@ -17,6 +17,15 @@ Menu {
 
     width: 260
     padding: 6
+    // Every item laid out at once: a list lays out only what fits its height, here its content's,
+    // so the menu would grow over several frames and a click meanwhile would fall outside it.
+    contentItem: ListView {
+        implicitHeight: contentHeight
+        model: menu.contentModel
+        currentIndex: menu.currentIndex
+        interactive: false
+        cacheBuffer: 10000
+    }
     background: Rectangle {
         radius: 12
         color: Scheme.colors.elevatedBackground

@@ -20,6 +20,10 @@ Rectangle {
 
     signal signOut()
 
+    function clearFocusRequest() {
+        viewModel.conversationActive = false
+    }
+
     color: Scheme.colors.appBackground
     Component.onCompleted: {
         viewModel.refreshHistory()
@@ -35,7 +39,9 @@ Rectangle {
         anchors.fill: parent
         viewModel: screen.viewModel.conversationViewModel
         isFocused: screen.viewModel.conversationActive
-        onFocusServed: screen.viewModel.conversationActive = false
+        // Cleared on the next turn: cleared while the request still propagates, the binding above
+        // would loop and keep the request set, so the next one would never reach the composer.
+        onFocusServed: Qt.callLater(screen.clearFocusRequest)
     }
 
     TopBar {

@@ -1,0 +1,420 @@
+// The main screen, rendered over its real view models and acted on through mouse and key events: the
+// menu's sections by the thread's state and its "title • model" header, New chat that only focuses
+// the composer while no new chat may start, Rename prefilled and Delete confirmed from the menu (each
+// alert opening once the menu has closed), the history as a popover or a drawer by the window's
+// width, the history-off alert after its impact, both metric sets of the top bar, and the
+// disclosures marking themselves seen once per dismissal. The paging view's two-way index.
+#include "MainFixture.h"
+#include "Styleguide/Appearance.h"
+#include "Vantrel/UI/Main/MessagesStandIn.h"
+
+#include <QElapsedTimer>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(VantrelPlugin)
+Q_IMPORT_QML_PLUGIN(StyleguidePlugin)
+
+using namespace MainTest;
+using TarvikTest::drainEvents;
+using Vantrel::ConversationRootViewModel;
+
+namespace {
+
+QObject *findIn(QObject *root, const QString &name) {
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    return root->findChild<QObject *>(name);
+}
+
+// The main screen in a window of the given size, over a view model built on the fixture. The
+// conversation area shows the stand-in list of the conversation.
+struct Screen {
+    MainFixture f;
+    std::unique_ptr<ConversationRootViewModel> root;
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> screen;
+
+    Screen() {
+        f.transport->route(QStringLiteral("/conversations"),
+                           QByteArray(R"({"items": [], "total": 0, "limit": 20, "offset": 0})"));
+        // The disclosures cover the screen on a first run; most tests start after it.
+        f.settings->setSeenDisclosures(true);
+    }
+
+    void build() {
+        auto dependencies = f.rootDependencies();
+        dependencies.makeMessagesViewModel = [](const auto &coordinator) {
+            return new Vantrel::MessagesStandIn(coordinator);
+        };
+        root = std::make_unique<ConversationRootViewModel>(std::move(dependencies));
+    }
+
+    bool open(QSize size = {390, 844}) {
+        if (!root)
+            build();
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        window.resize(size);
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Vantrel/MainScreen.qml")));
+        if (!component.isReady()) {
+            qWarning().noquote() << component.errorString();
+            return false;
+        }
+        // In the window before it completes, as in the app: a first run presents the disclosures at once.
+        QObject *object = component.beginCreate(engine.rootContext());
+        component.setInitialProperties(object,
+                                       {{QStringLiteral("viewModel"), QVariant::fromValue(root.get())}});
+        screen.reset(qobject_cast<QQuickItem *>(object));
+        if (!screen)
+            return false;
+        screen->setParentItem(window.contentItem());
+        screen->setSize(size);
+        component.completeCreate();
+        window.show();
+        window.requestActivate();
+        return QTest::qWaitForWindowActive(&window);
+    }
+
+    QObject *object(const QString &name) const {
+        if (QObject *found = findIn(screen.get(), name))
+            return found;
+        return findIn(window.contentItem(), name);
+    }
+    QQuickItem *item(const QString &name) const { return qobject_cast<QQuickItem *>(object(name)); }
+    bool isOpen(const QString &name) const {
+        QObject *popup = object(name);
+        return popup && popup->property("opened").toBool();
+    }
+    bool isShut(const QString &name) const {
+        QObject *popup = object(name);
+        return popup && !popup->property("visible").toBool();
+    }
+    bool isShown(const QString &name) const {
+        QQuickItem *it = item(name);
+        return it && it->isVisible() && it->height() > 0;
+    }
+    QRectF sceneRect(QQuickItem *it) const {
+        return it->mapRectToScene(QRectF(0, 0, it->width(), it->height()));
+    }
+    void click(QQuickItem *it) {
+        QVERIFY(it);
+        QTest::mouseClick(&window, Qt::LeftButton, {}, sceneRect(it).center().toPoint());
+    }
+    void click(const QString &name) { click(item(name)); }
+
+    // The menu has its full height from its first frame on: every item lies within it, so a click
+    // on an item never falls outside the menu and closes it instead.
+    void openMenu() {
+        QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
+        click(QStringLiteral("menuButton"));
+        QVERIFY(frames.wait(2000));
+        auto *list = object(QStringLiteral("menu"))->property("contentItem").value<QQuickItem *>();
+        const QRectF menuRect = sceneRect(list->parentItem());
+        for (const QString &name : {QStringLiteral("renameItem"), QStringLiteral("newChatItem")}) {
+            if (isShown(name))
+                QVERIFY2(menuRect.contains(sceneRect(item(name))), qPrintable(name));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(isOpen(QStringLiteral("menu")), 2000);
+    }
+    // A button of an alert, by its text.
+    QQuickItem *alertButton(const QString &alertName, const QString &text) const {
+        QObject *alert = object(alertName);
+        return alert ? buttonIn(alert->property("contentItem").value<QQuickItem *>(), text) : nullptr;
+    }
+    static QQuickItem *buttonIn(QQuickItem *root, const QString &text) {
+        if (!root)
+            return nullptr;
+        if (root->objectName() == QStringLiteral("alertButton_") + text)
+            return root;
+        for (QQuickItem *child : root->childItems()) {
+            if (QQuickItem *found = buttonIn(child, text))
+                return found;
+        }
+        return nullptr;
+    }
+
+    // The current conversation, stored and titled "Trip", with the models loaded.
+    void storeTrip() {
+        f.transport->route(QStringLiteral("/conversation/R-1"), QByteArray("{\"success\": true}"));
+        const auto stored = f.storedConversation(QStringLiteral("C-1"), QStringLiteral("R-1"));
+        const auto coordinator = f.provider->coordinator(stored);
+        f.context->setCurrentCoordinator(coordinator);
+        TestSupport::awaitTask(coordinator->update(QStringLiteral("Trip")));
+        f.loadModels();
+    }
+};
+
+} // namespace
+
+class MainScreenTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
+
+    void theMenuShowsTheThreadSectionOnlyForAConversationWithMessages_data() {
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("new chat") << false;
+        QTest::newRow("titled chat") << true;
+    }
+    void theMenuShowsTheThreadSectionOnlyForAConversationWithMessages() {
+        QFETCH(bool, stored);
+        Screen s;
+        if (stored)
+            s.storeTrip();
+        QVERIFY(s.open());
+        s.openMenu();
+        for (const QString &name :
+             {QStringLiteral("threadHeader"), QStringLiteral("renameItem"), QStringLiteral("deleteItem")})
+            QVERIFY2(s.isShown(name) == stored, qPrintable(name));
+        for (const QString &name :
+             {QStringLiteral("historyItem"), QStringLiteral("settingsItem"), QStringLiteral("newChatItem")})
+            QVERIFY2(s.isShown(name), qPrintable(name));
+        if (stored) {
+            const auto *header =
+                s.item(QStringLiteral("threadHeader"))->property("contentItem").value<QQuickItem *>();
+            QCOMPARE(header->property("text").toString(), QStringLiteral("Trip \u2022 Default"));
+        }
+        // The tap's event and impact.
+        QVERIFY(s.f.eventNames().contains(QStringLiteral("iOS: Thread: Tap Menu")));
+        QVERIFY(s.f.haptics->played.contains(QStringLiteral("medium")));
+    }
+
+    void newChatWhileNoneMayStartOnlyFocusesTheComposer() {
+        Screen s;
+        QVERIFY(s.open());
+        QVERIFY(!s.root->canAddNewThread());
+        const auto before = s.f.context->currentCoordinator();
+        QQuickItem *area = s.item(QStringLiteral("conversationArea"));
+        // Each time, not only the first: the request is served and can come again.
+        for (int round = 0; round < 2; ++round) {
+            s.window.contentItem()->forceActiveFocus();
+            s.openMenu();
+            s.click(QStringLiteral("newChatItem"));
+            QTRY_VERIFY_WITH_TIMEOUT(s.isShut(QStringLiteral("menu")), 2000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                s.window.activeFocusItem() && area->isAncestorOf(s.window.activeFocusItem()), 2000);
+            drainEvents();
+            QCOMPARE(s.f.context->currentCoordinator(), before);
+            QTRY_VERIFY_WITH_TIMEOUT(!s.root->conversationActive(), 2000);
+        }
+    }
+
+    // Rename from the menu: the alert opens once the menu has gone, prefilled with the title; OK
+    // renames the conversation.
+    void renameFromTheMenuOpensItsAlertPrefilled_data() {
+        QTest::addColumn<bool>("firstRun");
+        QTest::newRow("seen") << false;
+        QTest::newRow("after the disclosures") << true;
+    }
+    void renameFromTheMenuOpensItsAlertPrefilled() {
+        QFETCH(bool, firstRun);
+        Screen s;
+        s.f.settings->setSeenDisclosures(!firstRun);
+        s.storeTrip();
+        QVERIFY(s.open());
+        if (firstRun) {
+            QTRY_VERIFY_WITH_TIMEOUT(s.isOpen(QStringLiteral("disclosures")), 2000);
+            s.click(QStringLiteral("continueButton"));
+            QTRY_VERIFY_WITH_TIMEOUT(s.isShut(QStringLiteral("disclosures")), 2000);
+            s.click(QStringLiteral("composerField"));
+        }
+        s.openMenu();
+        s.click(QStringLiteral("renameItem"));
+        QTRY_VERIFY_WITH_TIMEOUT(s.isOpen(QStringLiteral("renameAlert")), 2000);
+        QVERIFY(s.isShut(QStringLiteral("menu")));
+        auto *field = s.item(QStringLiteral("alertField"));
+        QCOMPARE(s.object(QStringLiteral("renameAlert"))->property("fieldText").toString(),
+                 QStringLiteral("Trip"));
+
+        s.click(field);
+        QTest::keySequence(&s.window, QKeySequence::SelectAll);
+        for (const char key : QByteArrayLiteral("Road trip"))
+            QTest::keyClick(&s.window, key);
+        QCOMPARE(s.object(QStringLiteral("renameAlert"))->property("fieldText").toString(),
+                 QStringLiteral("Road trip"));
+        s.click(s.alertButton(QStringLiteral("renameAlert"), QStringLiteral("OK")));
+        QTRY_VERIFY_WITH_TIMEOUT(s.isShut(QStringLiteral("renameAlert")), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(s.root->threadTitle(), QStringLiteral("Road trip"), 2000);
+    }
+
+    void deleteAsksFirst_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("Cancel") << QStringLiteral("Cancel") << false;
+        QTest::newRow("Delete") << QStringLiteral("Delete") << true;
+    }
+    void deleteAsksFirst() {
+        QFETCH(QString, button);
+        QFETCH(bool, deleted);
+        Screen s;
+        s.storeTrip();
+        QVERIFY(s.open());
+        s.openMenu();
+        s.click(QStringLiteral("deleteItem"));
+        QTRY_VERIFY_WITH_TIMEOUT(s.isOpen(QStringLiteral("deleteConfirmation")), 2000);
+        // The destructive button first, in red; Cancel after it.
+        QQuickItem *destructive =
+            s.alertButton(QStringLiteral("deleteConfirmation"), QStringLiteral("Delete"));
+        QQuickItem *cancel = s.alertButton(QStringLiteral("deleteConfirmation"), QStringLiteral("Cancel"));
+        QVERIFY(destructive && cancel);
+        QVERIFY(s.sceneRect(destructive).right() <= s.sceneRect(cancel).left() + 0.5);
+        const auto colors = Styleguide::Appearance::shared()->colors();
+        QCOMPARE(
+            destructive->property("contentItem").value<QQuickItem *>()->property("color").value<QColor>(),
+            colors->value(QStringLiteral("systemRed")).value<QColor>());
+
+        s.click(s.alertButton(QStringLiteral("deleteConfirmation"), button));
+        QTRY_VERIFY_WITH_TIMEOUT(s.isShut(QStringLiteral("deleteConfirmation")), 2000);
+        drainEvents();
+        QTRY_COMPARE_WITH_TIMEOUT(s.f.repository->conversations().get().isEmpty(), deleted, 2000);
+        QCOMPARE(s.f.context->currentCoordinator()->conversation().id != QStringLiteral("C-1"), deleted);
+    }
+
+    // Below 600 wide the history is a bottom drawer across the window, half its height; wider, a
+    // 400 x 600 popover under the top bar at the trailing edge.
+    void theHistoryIsADrawerOrAPopoverByWidth_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QRectF>("expected");
+        QTest::newRow("compact") << QSize(390, 844) << QRectF(0, 422, 390, 422);
+        QTest::newRow("599 wide") << QSize(599, 844) << QRectF(0, 422, 599, 422);
+        QTest::newRow("600 wide") << QSize(600, 844) << QRectF(184, -1, 400, 600);
+        QTest::newRow("wide") << QSize(1000, 800) << QRectF(584, -1, 400, 600);
+    }
+    void theHistoryIsADrawerOrAPopoverByWidth() {
+        QFETCH(QSize, window);
+        QFETCH(QRectF, expected);
+        Screen s;
+        QVERIFY(s.open(window));
+        s.openMenu();
+        s.click(QStringLiteral("historyItem"));
+        QTRY_VERIFY_WITH_TIMEOUT(s.isOpen(QStringLiteral("history")), 2000);
+        QVERIFY(s.isShut(QStringLiteral("menu")));
+        QObject *history = s.object(QStringLiteral("history"));
+        const QRectF frame(history->property("x").toReal(), history->property("y").toReal(),
+                           history->property("width").toReal(), history->property("height").toReal());
+        QCOMPARE(frame.size(), expected.size());
+        QCOMPARE(frame.x(), expected.x());
+        QQuickItem *topBar = s.item(QStringLiteral("topBar"));
+        // A popover hangs just under the top bar.
+        QCOMPARE(frame.y(), expected.y() < 0 ? topBar->y() + topBar->height() + 4 : expected.y());
+        QCOMPARE(s.item(QStringLiteral("historyTitle"))->property("text").toString(),
+                 QStringLiteral("No chats"));
+    }
+
+    // The tap's impact comes at once; the alert 100 ms later.
+    void theHistoryOffAlertFollowsItsImpact() {
+        Screen s;
+        s.f.settings->setHistoryEnabled(false);
+        QVERIFY(s.open());
+        QVERIFY(s.isShown(QStringLiteral("historyOffButton")));
+        QElapsedTimer clock;
+        clock.start();
+        s.click(QStringLiteral("historyOffButton"));
+        QCOMPARE(s.f.haptics->played.value(0), QStringLiteral("medium"));
+        QVERIFY(!s.isOpen(QStringLiteral("historyOffAlert")));
+        QTRY_VERIFY_WITH_TIMEOUT(s.isOpen(QStringLiteral("historyOffAlert")), 2000);
+        QVERIFY(clock.elapsed() >= 100);
+        s.click(s.alertButton(QStringLiteral("historyOffAlert"), QStringLiteral("Turn on")));
+        QTRY_VERIFY_WITH_TIMEOUT(s.root->historyEnabled(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.isShown(QStringLiteral("historyOffButton")), 2000);
+    }
+
+    // The experimental interface, read from its preference, has smaller controls and tighter spacing.
+    void theTopBarHasTwoMetricSets_data() {
+        QTest::addColumn<bool>("experimental");
+        QTest::addColumn<qreal>("menuButtonWidth");
+        QTest::addColumn<qreal>("menuButtonHeight");
+        QTest::addColumn<qreal>("trailingPadding");
+        QTest::addColumn<qreal>("historyOffWidth");
+        QTest::newRow("standard") << false << 50.0 << 50.0 << 16.0 << 50.0;
+        QTest::newRow("experimental") << true << 44.0 << 28.0 << 8.0 << 22.0;
+    }
+    void theTopBarHasTwoMetricSets() {
+        QFETCH(bool, experimental);
+        QFETCH(qreal, menuButtonWidth);
+        QFETCH(qreal, menuButtonHeight);
+        QFETCH(qreal, trailingPadding);
+        QFETCH(qreal, historyOffWidth);
+        Screen s;
+        s.f.settings->setHistoryEnabled(false);
+        s.f.settings->setExperimentalInterfaceEnabled(experimental);
+        QVERIFY(s.open());
+        QQuickItem *menuButton = s.item(QStringLiteral("menuButton"));
+        QQuickItem *capsule = s.item(QStringLiteral("capsule"));
+        QCOMPARE(menuButton->width(), menuButtonWidth);
+        QCOMPARE(menuButton->height(), menuButtonHeight);
+        QCOMPARE(s.item(QStringLiteral("historyOffButton"))->width(), historyOffWidth);
+        QCOMPARE(s.window.width() - s.sceneRect(capsule).right(), trailingPadding);
+        // The desktop window has no top inset: 6 above the bar's content.
+        QCOMPARE(s.sceneRect(capsule).top(), 6.0);
+    }
+
+    // However often the cover shows, each dismissal writes the seen flag once.
+    void theDisclosuresAreMarkedSeenOncePerDismissal() {
+        Screen s;
+        s.f.settings->setSeenDisclosures(false);
+        auto writes = std::make_shared<int>(-1); // the subscription's first delivery is no write
+        const auto changes = s.f.settings->changePublisher().subscribe(
+            std::weak_ptr<void>(writes), [writes](const std::monostate &) { ++*writes; });
+        QVERIFY(s.open());
+        QTRY_VERIFY_WITH_TIMEOUT(s.isOpen(QStringLiteral("disclosures")), 2000);
+        for (int round = 1; round <= 2; ++round) {
+            s.click(QStringLiteral("continueButton"));
+            QTRY_VERIFY_WITH_TIMEOUT(s.isShut(QStringLiteral("disclosures")), 2000);
+            drainEvents();
+            QVERIFY(s.f.settings->seenDisclosures());
+            QCOMPARE(*writes, round);
+            if (round == 1) {
+                s.root->setShowsDisclosures(true);
+                QTRY_VERIFY_WITH_TIMEOUT(s.isOpen(QStringLiteral("disclosures")), 2000);
+            }
+        }
+        QCOMPARE(s.f.eventNames().count(QStringLiteral("iOS: Navigation: Welcome Modal Continue")), 2);
+    }
+
+    // The index moves the pages and the view's move writes the index; an index outside the pages is
+    // ignored.
+    void thePagerBindsItsIndexBothWays() {
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(&engine);
+        component.setData(
+            "import QtQuick\nimport Vantrel\n"
+            "PagingView { width: 300; height: 200\n"
+            "  Rectangle { color: 'red' } Rectangle { color: 'green' } Rectangle { color: 'blue' } }",
+            QUrl(QStringLiteral("qrc:/PagerTest.qml")));
+        QQuickWindow window;
+        window.resize(300, 200);
+        std::unique_ptr<QQuickItem> pager(qobject_cast<QQuickItem *>(component.create()));
+        QVERIFY2(pager, qPrintable(component.errorString()));
+        pager->setParentItem(window.contentItem());
+        window.show();
+        window.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        struct Step {
+            int set;
+            int shown;
+        };
+        for (const Step step : {Step{2, 2}, Step{3, 2}, Step{-1, 2}, Step{0, 0}}) {
+            pager->setProperty("pageIndex", step.set);
+            QCOMPARE(pager->property("currentIndex").toInt(), step.shown);
+        }
+        // The view's own move to the next page, as a swipe ends, writes the index.
+        QMetaObject::invokeMethod(pager.get(), "incrementCurrentIndex");
+        QCOMPARE(pager->property("currentIndex").toInt(), 1);
+        QCOMPARE(pager->property("pageIndex").toInt(), 1);
+    }
+};
+
+VANTREL_GUI_TEST_MAIN(MainScreenTest)
+#include "MainScreenTest.moc"
