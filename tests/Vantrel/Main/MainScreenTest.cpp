@@ -358,6 +358,20 @@ private slots:
         QCOMPARE(s.sceneRect(capsule).top(), 6.0);
     }
 
+    // A click on the bar, off its buttons, asks the conversation to go to its top; a button's does not.
+    void aClickOnTheBarOffItsButtonsAsksForTheTop() {
+        Screen s;
+        QVERIFY(s.open());
+        QQuickItem *bar = s.item(QStringLiteral("topBar"));
+        QSignalSpy tops(bar, SIGNAL(tapped()));
+        QTest::mouseClick(&s.window, Qt::LeftButton, {}, QPoint(int(bar->width() / 2), 20));
+        QTRY_COMPARE_WITH_TIMEOUT(tops.count(), 1, 2000);
+        s.openMenu();
+        QTest::keyClick(&s.window, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(s.isShut(QStringLiteral("menu")), 2000);
+        QCOMPARE(tops.count(), 1);
+    }
+
     // However often the cover shows, each dismissal writes the seen flag once.
     void theDisclosuresAreMarkedSeenOncePerDismissal() {
         Screen s;

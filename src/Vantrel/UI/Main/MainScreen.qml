@@ -49,6 +49,12 @@ Rectangle {
         objectName: "topBar"
         anchors { left: parent.left; right: parent.right; top: parent.top }
         viewModel: screen.viewModel
+        // A click on the bar takes the conversation back to its top (while the area has no list that
+        // scrolls, it has no such function, and the click does nothing).
+        onTapped: {
+            if (typeof area.scrollToTop === "function")
+                area.scrollToTop()
+        }
         onMenuTapped: {
             screen.viewModel.menuTapped()
             const origin = menuButton.mapToItem(screen, menuButton.width, menuButton.height)
