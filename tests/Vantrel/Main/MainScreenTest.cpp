@@ -14,6 +14,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -58,7 +59,8 @@ struct Screen {
         root = std::make_unique<ConversationRootViewModel>(std::move(dependencies));
     }
 
-    bool open(QSize size = {390, 844}) {
+    // Placed in the window before it completes, as in the app; or after, as a view does with its root.
+    bool open(QSize size = {390, 844}, bool placedFirst = true) {
         if (!root)
             build();
         engine.addImportPath(QStringLiteral("qrc:/"));
@@ -68,16 +70,17 @@ struct Screen {
             qWarning().noquote() << component.errorString();
             return false;
         }
-        // In the window before it completes, as in the app: a first run presents the disclosures at once.
         QObject *object = component.beginCreate(engine.rootContext());
         component.setInitialProperties(object,
                                        {{QStringLiteral("viewModel"), QVariant::fromValue(root.get())}});
         screen.reset(qobject_cast<QQuickItem *>(object));
         if (!screen)
             return false;
+        if (placedFirst)
+            screen->setParentItem(window.contentItem());
+        component.completeCreate();
         screen->setParentItem(window.contentItem());
         screen->setSize(size);
-        component.completeCreate();
         window.show();
         window.requestActivate();
         return QTest::qWaitForWindowActive(&window);
@@ -310,6 +313,25 @@ private slots:
                  QStringLiteral("No chats"));
     }
 
+    // A window resized across the compact width moves the open history between drawer and popover.
+    void theOpenHistoryFollowsTheWindowAcrossTheCompactWidth() {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Binding loop")));
+        Screen s;
+        QVERIFY(s.open({390, 844}));
+        s.openMenu();
+        s.click(QStringLiteral("historyItem"));
+        QTRY_VERIFY_WITH_TIMEOUT(s.isOpen(QStringLiteral("history")), 2000);
+        QObject *history = s.object(QStringLiteral("history"));
+        s.window.resize(900, 844);
+        s.screen->setSize({900, 844});
+        QCOMPARE(history->property("width").toReal(), 400.0);
+        QCOMPARE(history->property("height").toReal(), 600.0);
+        s.window.resize(390, 844);
+        s.screen->setSize({390, 844});
+        QCOMPARE(history->property("width").toReal(), 390.0);
+        QCOMPARE(history->property("y").toReal() + history->property("height").toReal(), 844.0);
+    }
+
     // The tap's impact comes at once; the alert 100 ms later.
     void theHistoryOffAlertFollowsItsImpact() {
         Screen s;
@@ -370,6 +392,14 @@ private slots:
         QTest::keyClick(&s.window, Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(s.isShut(QStringLiteral("menu")), 2000);
         QCOMPARE(tops.count(), 1);
+    }
+
+    // A screen placed in its window only after it completed still presents the first-run cover.
+    void theCoverWaitsForTheWindow() {
+        Screen s;
+        s.f.settings->setSeenDisclosures(false);
+        QVERIFY(s.open({390, 844}, false));
+        QTRY_VERIFY_WITH_TIMEOUT(s.isOpen(QStringLiteral("disclosures")), 2000);
     }
 
     // However often the cover shows, each dismissal writes the seen flag once.

@@ -27,7 +27,15 @@ Rectangle {
     color: Scheme.colors.appBackground
     Component.onCompleted: {
         viewModel.refreshHistory()
-        if (viewModel.showsDisclosures)
+        presentDisclosuresIfDue()
+    }
+    // A popup opens only in a window's overlay: a screen made before it is placed in a window
+    // presents the cover once the overlay is there.
+    readonly property bool placed: disclosures.parent !== null
+    onPlacedChanged: presentDisclosuresIfDue()
+
+    function presentDisclosuresIfDue() {
+        if (placed && viewModel.showsDisclosures)
             layer.present(disclosures)
     }
 
@@ -102,17 +110,22 @@ Rectangle {
 
         property bool large: false
         readonly property real compactHeight: large ? screen.height - 40 : screen.height / 2
+        readonly property real popoverY: topBar.y + topBar.height + 4
 
         parent: T.Overlay.overlay
         modal: true
         padding: 0
         width: screen.compact ? screen.width : 400
-        height: screen.compact ? compactHeight : Math.min(600, screen.height - y - 8)
+        // Neither depends on the other (a window resized across the compact width would loop).
+        height: screen.compact ? compactHeight : Math.min(600, screen.height - popoverY - 8)
         x: screen.compact ? 0 : Math.max(8, screen.width - 16 - width)
-        y: screen.compact ? screen.height - height : topBar.y + topBar.height + 4
+        y: screen.compact ? screen.height - compactHeight : popoverY
         T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, screen.compact ? 0.3 : 0.1) }
         onClosed: layer.closed(history)
+        // A drawer sits on the window's bottom edge: only its top corners are round (its bottom
+        // ones lie below the window).
         background: Rectangle {
+            height: parent.height + (screen.compact ? radius : 0)
             radius: 12
             color: Scheme.colors.elevatedBackground
             border.color: Scheme.colors.inputMessageBorder
@@ -122,6 +135,7 @@ Rectangle {
             HistoryPage {
                 anchors.fill: parent
                 anchors.margins: 1
+                anchors.bottomMargin: screen.compact ? -12 : 1
                 radius: 12
                 viewModel: screen.viewModel
                 onCloseClicked: layer.dismiss()
@@ -129,6 +143,17 @@ Rectangle {
                     layer.dismiss()
                     newChatDelay.restart()
                 }
+            }
+            // The grabber of the drawer, whose drag gives its two heights.
+            Rectangle {
+                objectName: "drawerGrabber"
+                visible: screen.compact
+                anchors { horizontalCenter: parent.horizontalCenter; top: parent.top; topMargin: 5 }
+                width: 36
+                height: 5
+                radius: 2.5
+                color: Scheme.colors.systemGray
+                opacity: 0.5
             }
             // The drawer's two heights: a drag up on its top edge makes it large, down medium.
             DragHandler {
@@ -225,8 +250,7 @@ Rectangle {
     Connections {
         target: screen.viewModel
         function onShowsDisclosuresChanged() {
-            if (screen.viewModel.showsDisclosures)
-                layer.present(disclosures)
+            screen.presentDisclosuresIfDue()
         }
     }
 }

@@ -1,0 +1,60 @@
+#include "MainScenes.h"
+
+#include "Emulator/Server.h"
+#include "Platform/Container/Container.h"
+#include "Platform/Device/FakeDevice.h"
+#include "Platform/Storage/InMemorySecureStore.h"
+#include "Vantrel/LoginPresenters.h"
+#include "Vantrel/Registrations.h"
+#include "Vantrel/UI/Main/ConversationContext.h"
+#include "Vantrel/UI/Main/MessagesStandIn.h"
+
+MainScenes::MainScenes()
+    : server_(std::make_unique<Emulator::Server>())
+    , container_(std::make_unique<Platform::Container>()) {
+    const Emulator::Deployment emulator = server_->deployment();
+    Vantrel::AppServicesOptions options;
+    options.deployment.backendOrigin = emulator.origin;
+    options.deployment.identityOrigin = emulator.origin;
+    options.deployment.clientId = emulator.clientId;
+    options.deployment.audience = emulator.audience;
+    options.deployment.userIdClaimNamespace = emulator.claimNamespace;
+    options.deviceId = QStringLiteral("11111111-2222-3333-4444-555555555555");
+    options.presenter = std::make_shared<Vantrel::HeadlessLoginPresenter>();
+    options.authKeychain = std::make_shared<Platform::InMemorySecureStore>();
+    options.standardSuite =
+        std::make_shared<Platform::KeyValueStore>(QStringLiteral("standard"), folder_.path());
+    options.networkPathMonitor = std::make_shared<Platform::Device::FakeNetworkPathMonitor>();
+    options.powerSource = std::make_shared<Platform::Device::FakePowerSource>();
+    options.inputModes = std::make_shared<Platform::Device::FakeInputModeSource>();
+    Vantrel::registerAppServices(*container_, std::move(options));
+}
+
+MainScenes::~MainScenes() = default;
+
+Vantrel::ConversationRootViewModel *MainScenes::screenModel(bool titled, bool firstRun) {
+    auto dependencies = Vantrel::ConversationRootViewModel::Dependencies::resolve(*container_);
+    dependencies.settings->setSeenDisclosures(!firstRun);
+    dependencies.clock = std::make_shared<Platform::SystemClock>();
+    dependencies.makeMessagesViewModel = [](const auto &coordinator) {
+        return new Vantrel::MessagesStandIn(coordinator);
+    };
+    dependencies.makeShareViewModel = [](const auto &, const QString &) { return new QObject; };
+    dependencies.track = [](const auto &, const auto &) {};
+    if (titled) {
+        Tarvik::Conversation trip(QStringLiteral("C-1"),
+                                  Tarvik::ConversationConfig{QStringLiteral("qrm-4"), {}});
+        trip.remoteId = QStringLiteral("R-1");
+        trip.title = QStringLiteral("Trip");
+        dependencies.context->setCurrentCoordinator(dependencies.coordinatorProvider->coordinator(trip));
+    }
+    return new Vantrel::ConversationRootViewModel(std::move(dependencies), this);
+}
+
+void MainScenes::act(QQuickItem *screen, const QString &objectName, const QString &signal) {
+    QObject *target = screen ? screen->findChild<QObject *>(objectName) : nullptr;
+    // Told as the scene's own warning (its file named), so that the run fails: the scene would
+    // show nothing of what it is for.
+    if (!target || !QMetaObject::invokeMethod(target, signal.toLatin1().constData()))
+        qWarning("qrc:/Scenes: the main screen has no %s.%s", qPrintable(objectName), qPrintable(signal));
+}
