@@ -313,6 +313,29 @@ private slots:
                  QStringLiteral("No chats"));
     }
 
+    // The drawer's two heights: dragged up by its top it grows to all but 40 px of the window; dragged
+    // down, it goes back to half.
+    void theDrawerTakesItsTwoHeightsByADrag() {
+        Screen s;
+        QVERIFY(s.open({390, 844}));
+        s.openMenu();
+        s.click(QStringLiteral("historyItem"));
+        QTRY_VERIFY_WITH_TIMEOUT(s.isOpen(QStringLiteral("history")), 2000);
+        QObject *history = s.object(QStringLiteral("history"));
+        const auto drag = [&](int dy) {
+            const QPoint start(100, int(history->property("y").toReal()) + 24);
+            QTest::mousePress(&s.window, Qt::LeftButton, {}, start);
+            for (int i = 1; i <= 12; ++i)
+                QTest::mouseMove(&s.window, start + QPoint(0, dy * i / 12), 16);
+            QTest::mouseRelease(&s.window, Qt::LeftButton, {}, start + QPoint(0, dy), 16);
+        };
+        drag(-120);
+        QTRY_COMPARE_WITH_TIMEOUT(history->property("height").toReal(), 804.0, 2000);
+        QCOMPARE(history->property("y").toReal(), 40.0);
+        drag(120);
+        QTRY_COMPARE_WITH_TIMEOUT(history->property("height").toReal(), 422.0, 2000);
+    }
+
     // A window resized across the compact width moves the open history between drawer and popover.
     void theOpenHistoryFollowsTheWindowAcrossTheCompactWidth() {
         QTest::failOnWarning(QRegularExpression(QStringLiteral("Binding loop")));
@@ -425,25 +448,35 @@ private slots:
         QCOMPARE(s.f.eventNames().count(QStringLiteral("iOS: Navigation: Welcome Modal Continue")), 2);
     }
 
-    // The index moves the pages and the view's move writes the index; an index outside the pages is
-    // ignored.
+    // A swipe writes the index and the index moves the pages; an index outside the pages is ignored.
     void thePagerBindsItsIndexBothWays() {
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/"));
         QQmlComponent component(&engine);
         component.setData(
             "import QtQuick\nimport Vantrel\n"
-            "PagingView { width: 300; height: 200\n"
+            "PagingView {\n"
             "  Rectangle { color: 'red' } Rectangle { color: 'green' } Rectangle { color: 'blue' } }",
             QUrl(QStringLiteral("qrc:/PagerTest.qml")));
         QQuickWindow window;
         window.resize(300, 200);
         std::unique_ptr<QQuickItem> pager(qobject_cast<QQuickItem *>(component.create()));
         QVERIFY2(pager, qPrintable(component.errorString()));
+        // Sized once placed, as by the anchors of a page that holds it.
         pager->setParentItem(window.contentItem());
+        pager->setSize({300, 200});
         window.show();
         window.requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        // A swipe to the left shows the next page and writes the index.
+        const QPoint start(250, 100);
+        QTest::mousePress(&window, Qt::LeftButton, {}, start);
+        for (int i = 1; i <= 12; ++i)
+            QTest::mouseMove(&window, start - QPoint(200 * i / 12, 0), 16);
+        QTest::mouseRelease(&window, Qt::LeftButton, {}, start - QPoint(200, 0), 16);
+        QTRY_COMPARE_WITH_TIMEOUT(pager->property("currentIndex").toInt(), 1, 2000);
+        QCOMPARE(pager->property("pageIndex").toInt(), 1);
 
         struct Step {
             int set;
@@ -453,10 +486,6 @@ private slots:
             pager->setProperty("pageIndex", step.set);
             QCOMPARE(pager->property("currentIndex").toInt(), step.shown);
         }
-        // The view's own move to the next page, as a swipe ends, writes the index.
-        QMetaObject::invokeMethod(pager.get(), "incrementCurrentIndex");
-        QCOMPARE(pager->property("currentIndex").toInt(), 1);
-        QCOMPARE(pager->property("pageIndex").toInt(), 1);
     }
 };
 
