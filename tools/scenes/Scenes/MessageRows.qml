@@ -24,7 +24,7 @@ Rectangle {
             width: parent.width
             messageId: "a1"
             authorRole: "assistant"
-            model: "qrm4"
+            modelFamily: "qrm4"
             displayContent: "Two of them open on **weekends** [tvk_citation:1](https://example.org/harbour) "
                 + "and one every day [tvk_citation:2](https://example.org/cape):\n\n"
                 + "1. *North Point*, from 10 to 16\n2. *Gull Rock*, guided tours only\n\n"
@@ -34,7 +34,7 @@ Rectangle {
             width: parent.width
             messageId: "a2"
             authorRole: "assistant"
-            model: "qrm4"
+            modelFamily: "qrm4"
             displayContent: "Using Tide Tables\u2026\n\n```plaintext\n{\"harbour\": \"Gull Rock\", \"days\": 7}\n```"
         }
         MessageRow {

@@ -16,7 +16,7 @@ Rectangle {
             width: parent.width
             messageId: "a1"
             authorRole: "assistant"
-            model: "qrm3_5"
+            modelFamily: "qrm3_5"
             displayContent: "Here is the summary you asked for, with the passages that were quoted."
             isFlagged: true
         }
@@ -33,7 +33,7 @@ Rectangle {
             width: parent.width
             messageId: "a3"
             authorRole: "assistant"
-            model: "qrm4"
+            modelFamily: "qrm4"
             displayContent: "The first part of the answer is\u2B24"
             isStreaming: true
         }

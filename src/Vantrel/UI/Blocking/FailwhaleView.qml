@@ -56,7 +56,7 @@ BlockingScreen {
                     width: parent.width
                     messageId: "outage-prompt"
                     authorRole: "user"
-                    model: "qrm3_5"
+                    modelFamily: "qrm3_5"
                     displayContent: BlockingScreens.poemPrompt
                     displayPlainText: true
                 }
@@ -65,7 +65,7 @@ BlockingScreen {
                     width: parent.width
                     messageId: "outage-poem"
                     authorRole: "assistant"
-                    model: "qrm4"
+                    modelFamily: "qrm4"
                     displayContent: BlockingScreens.poem
                     displayPlainText: true
                 }

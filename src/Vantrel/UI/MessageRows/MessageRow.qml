@@ -20,7 +20,7 @@ Item {
     property string messageId
     property bool hasMessage: messageId !== ""
     property string authorRole
-    property string model
+    property string modelFamily
     property string userName
     property url userPictureUrl
     property string pluginName
@@ -85,7 +85,7 @@ Item {
             width: parent.width
             model.hasMessage: row.hasMessage
             model.authorRole: row.authorRole
-            model.model: row.model
+            model.model: row.modelFamily
             model.userName: row.userName
             model.userPictureUrl: row.userPictureUrl
             model.pluginName: row.pluginName

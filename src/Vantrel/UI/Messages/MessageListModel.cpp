@@ -43,7 +43,7 @@ bool displayInputsDiffer(const Message &before, const Message &after) {
 const QList<int> &plainMessageRoles() {
     static const QList<int> roles{
         MessageListModel::messageIdRole,      MessageListModel::authorRoleRole,
-        MessageListModel::modelRole,          MessageListModel::userNameRole,
+        MessageListModel::modelFamilyRole,    MessageListModel::userNameRole,
         MessageListModel::userPictureUrlRole, MessageListModel::pluginNameRole,
         MessageListModel::pluginLogoUrlRole,  MessageListModel::isStreamingRole,
         MessageListModel::isCompleteRole,     MessageListModel::isFlaggedRole,
@@ -71,7 +71,7 @@ QHash<int, QByteArray> MessageListModel::roleNames() const {
         {kindRole, "kind"},
         {messageIdRole, "messageId"},
         {authorRoleRole, "authorRole"},
-        {modelRole, "model"},
+        {modelFamilyRole, "modelFamily"},
         {userNameRole, "userName"},
         {userPictureUrlRole, "userPictureUrl"},
         {pluginNameRole, "pluginName"},
@@ -108,7 +108,7 @@ QVariant MessageListModel::messageData(const Message &message, int role) const {
         return message.id;
     case authorRoleRole:
         return Tarvik::rawValue(message.role);
-    case modelRole:
+    case modelFamilyRole:
         return modelName(message.model);
     case userNameRole:
         return byUser && user_ ? user_->givenName.value_or(QString()) : QString();

@@ -35,10 +35,11 @@ public:
         // Message rows (empty on the error row).
         messageIdRole,
         // Header: the author's raw role ("user", "assistant", "browseQuery", ...) and model family
-        // ("qrm3_5", "qrm4"); the signed-in user's given name and picture URL on user rows (empty on
-        // others); the plug-in's name and logo URL on plug-in output rows (empty on others).
+        // ("qrm3_5", "qrm4"; not named "model", which a list delegate keeps for its own use); the
+        // signed-in user's given name and picture URL on user rows (empty on others); the plug-in's
+        // name and logo URL on plug-in output rows (empty on others).
         authorRoleRole,
-        modelRole,
+        modelFamilyRole,
         userNameRole,
         userPictureUrlRole,
         pluginNameRole,

@@ -24,7 +24,7 @@ TestCase {
     }
 
     function assistant(extra) {
-        const p = { messageId: "a1", authorRole: "assistant", model: "qrm4", displayContent: "Hello **there**" }
+        const p = { messageId: "a1", authorRole: "assistant", modelFamily: "qrm4", displayContent: "Hello **there**" }
         for (const key in extra)
             p[key] = extra[key]
         return p
@@ -37,9 +37,9 @@ TestCase {
 
     function test_headerVariants_data() {
         return [
-            { tag: "assistant", props: { authorRole: "assistant", model: "qrm4" },
+            { tag: "assistant", props: { authorRole: "assistant", modelFamily: "qrm4" },
               name: "VANTREL", icon: "logo", radius: 10, padding: 4, background: "#AF52DE" },
-            { tag: "assistant, other family", props: { authorRole: "assistant", model: "qrm3_5" },
+            { tag: "assistant, other family", props: { authorRole: "assistant", modelFamily: "qrm3_5" },
               name: "VANTREL", icon: "logo", radius: 10, padding: 4, background: "#34C759" },
             { tag: "user with a name", props: { authorRole: "user", userName: "Ada",
                                                 userPictureUrl: "file:///nowhere/ada.png" },
