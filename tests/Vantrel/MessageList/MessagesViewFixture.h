@@ -6,6 +6,7 @@
 #include "Platform/Haptics/HapticEngineType.h"
 #include "Platform/Pasteboard/Pasteboard.h"
 #include "Platform/Reactive/EventStream.h"
+#include "Platform/Session/ScreenReader.h"
 #include "Support/FakeMessagesConversation.h"
 #include "Vantrel/UI/MessageList/ConversationMessages.h"
 #include "Vantrel/UI/MessageList/MessageListScroller.h"
@@ -20,9 +21,9 @@ namespace MessageListTesting {
 using Tarvik::Message;
 
 inline Message message(const QString &id, Message::Role role, const QString &text, bool complete = true,
-                       bool canContinue = false) {
+                       bool canContinue = false, Message::ModelType family = Message::ModelType::qrm4) {
     return Message(id, QStringLiteral("conversation-1"), id, role, Message::Markdown{text}, Tarvik::Instant(),
-                   complete, false, false, canContinue, Message::ModelType::qrm4);
+                   complete, false, false, canContinue, family);
 }
 
 // Alternating prompts and Markdown replies of a few paragraphs.
@@ -54,6 +55,8 @@ struct Fixture {
     Platform::Published<std::optional<Tarvik::User>> user{std::nullopt};
     std::shared_ptr<Platform::ManualClock> clock = std::make_shared<Platform::ManualClock>();
     std::shared_ptr<Vantrel::CursorEvents> cursorEvents = std::make_shared<Vantrel::CursorEvents>();
+    std::shared_ptr<Platform::Session::FakeScreenReader> screenReader =
+        std::make_shared<Platform::Session::FakeScreenReader>();
     Platform::EventStream<Styleguide::KeyboardEvent> keyboard;
     bool banner = false;
     int newThreads = 0;
@@ -82,6 +85,7 @@ struct Fixture {
             .logger = {},
         });
         parts.haptics = std::make_shared<Platform::Haptics::SilentHapticEngine>();
+        parts.screenReader = screenReader;
         parts.clock = clock;
         parts.cursorEvents = cursorEvents;
         parts.hasPerformedNewChatSlide = [] { return true; };
@@ -140,6 +144,21 @@ struct Fixture {
         fake->state.set(std::move(state));
         fake->messages.set(Tarvik::MessageList(list));
         frames();
+    }
+    // An item anywhere in the window, popups included.
+    QQuickItem *find(const QString &name) const { return find(window.contentItem(), name); }
+    static QQuickItem *find(QQuickItem *under, const QString &name) {
+        for (QQuickItem *child : under->childItems()) {
+            if (child->objectName() == name)
+                return child;
+            if (QQuickItem *found = find(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    void click(QQuickItem *item) {
+        QTest::mouseClick(&window, Qt::LeftButton, {},
+                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
     }
     int rowCount() const { return list()->property("count").toInt(); }
     QQuickItem *row(int index) const {

@@ -4,6 +4,7 @@
 // panel's three places, the focus request, requests going up, a scroll to a message.
 #include "MessagesViewFixture.h"
 #include "Support/TestMain.h"
+#include "Vantrel/UI/MessageRows/MessageHeaderLook.h"
 
 #include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
@@ -79,6 +80,28 @@ private slots:
         f.show(list, ConversationState::ready());
         QCOMPARE(f.messages->controller()->trailingItem(),
                  Vantrel::MessageListController::TrailingItem::None);
+    }
+
+    // Each reply's header wears its own model family's colour inside the list.
+    void aReplyWearsItsModelFamily() {
+        using Family = Message::ModelType;
+        Fixture f;
+        QVERIFY(f.view);
+        const QList<Family> families{Family::qrm4, Family::qrm3_5, Family::qrm4};
+        QList<Message> list;
+        for (int i = 0; i < families.size(); ++i)
+            list << message(QStringLiteral("r%1").arg(i), Message::Role::assistant, "Beams", true, false,
+                            families.at(i));
+        f.show(list);
+        for (int i = 0; i < families.size(); ++i) {
+            QQuickItem *row = f.row(i);
+            QVERIFY(row);
+            QObject *header =
+                row->property("header").value<QQuickItem *>()->property("model").value<QObject *>();
+            const Vantrel::MessageHeaderLook::Author author{Message::Role::assistant, families.at(i)};
+            QCOMPARE(header->property("iconBackground").value<QColor>(),
+                     Vantrel::MessageHeaderLook::iconBackground(author, false));
+        }
     }
 
     void anErrorRowAppearsPinned() {
@@ -194,6 +217,57 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(shares.count(), 1, 1000);
         QTRY_COMPARE_WITH_TIMEOUT(selections.count(), 1, 1000);
         QCOMPARE(shares.front().front().toString(), QStringLiteral("m1"));
+    }
+
+    // The composer's full-screen request opens the editor over the window with the composer's text;
+    // what is typed there is the composer's text once the editor has collapsed.
+    void theFullScreenEditorOpensAndItsTextComesBack() {
+        Fixture f;
+        QVERIFY(f.view);
+        f.show(conversation(2));
+        f.messages->composer()->setText(QStringLiteral("Lenses and"));
+        f.messages->composer()->openFullScreen();
+        QObject *editor = f.view->property("fullScreenEditor").value<QObject *>();
+        QVERIFY(editor);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->property("opened").toBool(), 1000);
+        QQuickItem *text = f.find(QStringLiteral("fullScreenText"));
+        QVERIFY(text);
+        QCOMPARE(text->property("text").toString(), QStringLiteral("Lenses and"));
+        QTRY_VERIFY_WITH_TIMEOUT(text->hasActiveFocus(), 1000);
+        text->setProperty("cursorPosition", 10);
+        for (const QChar c : QStringLiteral(" mirrors"))
+            QTest::keyClick(&f.window, c.toLatin1());
+        f.click(f.find(QStringLiteral("collapseButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->property("visible").toBool(), 1000);
+        QCOMPARE(f.messages->composer()->text(), QStringLiteral("Lenses and mirrors"));
+        QCOMPARE(f.field()->property("text").toString(), QStringLiteral("Lenses and mirrors"));
+    }
+
+    // Sending from the editor submits its text and closes it.
+    void aSendFromTheFullScreenEditorClosesIt() {
+        Fixture f;
+        QVERIFY(f.view);
+        f.show(conversation(2));
+        f.messages->composer()->setText(QStringLiteral("Why do lenses have rings?"));
+        f.messages->composer()->openFullScreen();
+        QObject *editor = f.view->property("fullScreenEditor").value<QObject *>();
+        QVERIFY(editor);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->property("opened").toBool(), 1000);
+        f.click(f.find(QStringLiteral("fullScreenSendButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->property("visible").toBool(), 1000);
+        QCOMPARE(f.fake->submitted, QStringList{QStringLiteral("Why do lenses have rings?")});
+        QCOMPARE(f.messages->composer()->text(), QString());
+    }
+
+    // The composer follows the screen reader: its send progress gives way while one runs.
+    void theComposerFollowsTheScreenReader() {
+        Fixture f;
+        QVERIFY(f.view);
+        QVERIFY(!f.messages->composer()->screenReaderRunning());
+        f.screenReader->setRunning(true);
+        QVERIFY(f.messages->composer()->screenReaderRunning());
+        f.screenReader->setRunning(false);
+        QVERIFY(!f.messages->composer()->screenReaderRunning());
     }
 
     void aScrollToAMessageWaitsForTheList() {

@@ -1,6 +1,7 @@
 #include "Vantrel/UI/MessageList/ConversationMessages.h"
 #include "Flagpole/FeatureFlagRegistrations.h"
 #include "Settings/SettingsManager.h"
+#include "Vantrel/ConversationObservers/ConversationObserverServices.h"
 
 #include <QPointer>
 
@@ -9,7 +10,7 @@ namespace Vantrel {
 ConversationMessages::ConversationMessages(Parts parts, QObject *parent)
     : QObject(parent)
     , viewModel_(new MessagesViewModel(std::move(parts.viewModel), this))
-    , composer_(new ComposerLogic({parts.haptics, parts.track, std::nullopt}, this))
+    , composer_(new ComposerLogic({parts.haptics, parts.track, std::nullopt, parts.screenReader}, this))
     , strip_(new SuggestionStripModel({parts.haptics, parts.track}, this))
     , insetsInContent_(parts.insetsInContent && parts.insetsInContent()) {
     QPointer<MessagesViewModel> viewModel(viewModel_);
@@ -83,6 +84,7 @@ ConversationMessages::make(Platform::Container &container,
     const auto remote = container.resolve(Flagpole::remoteFeatureFlagManagerKey);
     Parts parts(MessagesViewModel::Services::resolve(container, coordinator));
     parts.haptics = container.resolve(Platform::Haptics::hapticEngineKey);
+    parts.screenReader = container.resolve(screenReaderKey);
     parts.clock = parts.viewModel.clock;
     parts.cursorEvents = container.resolve(cursorEventsKey);
     parts.hasPerformedNewChatSlide = [settings] { return settings->hasPerformedSwipeNewThread(); };

@@ -6,6 +6,7 @@
 // conversation on screen. Main thread.
 #include "Platform/Async/Clock.h"
 #include "Platform/Haptics/HapticEngineType.h"
+#include "Platform/Session/ScreenReader.h"
 #include "Styleguide/Keyboard.h"
 #include "Vantrel/UI/MessageInput/ComposerLogic.h"
 #include "Vantrel/UI/MessageInput/NewChatSlideModel.h"
@@ -45,6 +46,8 @@ public:
 
         MessagesViewModel::Services viewModel;
         std::shared_ptr<Platform::Haptics::HapticEngineType> haptics;
+        // The composer follows its starts and stops.
+        std::shared_ptr<Platform::Session::ScreenReader> screenReader;
         std::shared_ptr<Platform::Clock> clock;
         std::shared_ptr<CursorEvents> cursorEvents;
         // The preference of the new-chat slide.

@@ -26,6 +26,8 @@ Item {
     readonly property alias composer: composer
     readonly property alias strip: strip
     readonly property alias panelPopup: panelPopup
+    // The full-screen editor of the composer's text, while it is open.
+    readonly property alias fullScreenEditor: fullScreenEditor
     // At least as wide as the main screen's compact threshold.
     readonly property bool wide: width >= 600
 
@@ -98,6 +100,13 @@ Item {
             Qt.callLater(root.shareRequested, messageId)
         }
     }
+    // The full-screen editor edits the composer's own text: closing it in any way keeps the text, and
+    // a send from it closes it once the text has gone.
+    Connections {
+        target: root.messages.composer
+        function onFullScreenRequested() { fullScreenEditor.open() }
+        function onSendRequested() { fullScreenEditor.close() }
+    }
     Connections {
         target: root.messages.host
         function onSelectAllRequested() { root.composer.composer.field.selectAll() }
@@ -132,6 +141,7 @@ Item {
                     required property int index
                     required messageId
                     required authorRole
+                    required modelFamily
                     required userName
                     required userPictureUrl
                     required pluginName
@@ -290,5 +300,23 @@ Item {
         modal: false
         visible: root.messages.host.panelMode === ComposerHost.Popup
         contentItem: Loader { sourceComponent: root.voicePanelView }
+    }
+
+    Popup {
+        id: fullScreenEditor
+        parent: Overlay.overlay
+        width: parent ? parent.width : 0
+        height: parent ? parent.height : 0
+        padding: 0
+        modal: true
+        closePolicy: Popup.CloseOnEscape
+        // Made at each opening: the editor takes the text and its direction as they are then.
+        contentItem: Loader {
+            active: fullScreenEditor.visible
+            sourceComponent: FullScreenComposer {
+                logic: root.messages.composer
+                onCollapseRequested: fullScreenEditor.close()
+            }
+        }
     }
 }
