@@ -4,8 +4,11 @@
 // panel's three places, the focus request, requests going up, a scroll to a message.
 #include "MessagesViewFixture.h"
 #include "Support/TestMain.h"
+#include "Vantrel/UI/MessageRows/MessageDisplayContent.h"
 #include "Vantrel/UI/MessageRows/MessageHeaderLook.h"
 
+#include <QAccessible>
+#include <QJSValue>
 #include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -13,6 +16,19 @@ Q_IMPORT_QML_PLUGIN(VantrelPlugin)
 Q_IMPORT_QML_PLUGIN(StyleguidePlugin)
 
 using namespace MessageListTesting;
+
+namespace {
+
+// The message rows a screen reader reaches below an interface.
+int reachableRows(QAccessibleInterface *parent) {
+    int count = 0;
+    for (int i = 0; parent && i < parent->childCount(); ++i)
+        if (QAccessibleInterface *child = parent->child(i); child && !child->state().invisible)
+            count += (child->object()->property("messageId").isValid() ? 1 : 0) + reachableRows(child);
+    return count;
+}
+
+} // namespace
 using std::chrono::milliseconds;
 using Tarvik::ConversationState;
 
@@ -74,6 +90,9 @@ private slots:
         }
         QVERIFY(replyRow->height() > f.list()->height());
         QCOMPARE(f.row(21), replyRow);
+        // A drag started now carries the reply as it stands.
+        QCOMPARE(replyRow->property("dragTextOf").value<QJSValue>().call().toString(),
+                 Vantrel::MessageDisplay::displayText(list.last()));
         QCOMPARE(f.messages->composer()->text(), QStringLiteral("a draft"));
         QCOMPARE(f.field()->property("cursorPosition").toInt(), 3);
         list.last() = message("r", Message::Role::assistant, text, true);
@@ -268,6 +287,32 @@ private slots:
         QVERIFY(f.messages->composer()->screenReaderRunning());
         f.screenReader->setRunning(false);
         QVERIFY(!f.messages->composer()->screenReaderRunning());
+    }
+
+    // The rows are out of the screen reader's reach until the last row first shows; then the reader
+    // is pointed at that row, since the content runs under the composer.
+    void theRowsReachTheScreenReaderOnceTheLastRowShows() {
+        Fixture f;
+        QVERIFY(f.view);
+        QSignalSpy pointed(f.scroller(), &Vantrel::MessageListScroller::readerPointedAt);
+        f.fake->messages.set(Tarvik::MessageList(conversation(30)));
+        // Laid out from the top before the lock has taken the list to its end (no frame yet).
+        QCoreApplication::sendPostedEvents();
+        QMetaObject::invokeMethod(f.list(), "forceLayout");
+        QVERIFY(f.row(0));
+        QVERIFY(!f.row(29));
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(f.list());
+        QVERIFY(list);
+        QCOMPARE(reachableRows(list), 0);
+        QVERIFY(!f.scroller()->rowsRevealed());
+        f.frames();
+        QTRY_VERIFY_WITH_TIMEOUT(f.scroller()->rowsRevealed(), 1000);
+        QVERIFY(reachableRows(list) > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(pointed.count(), 1, 1000);
+        QCOMPARE(pointed.front().front().value<QQuickItem *>(), f.row(29));
+        // Once only.
+        f.show(conversation(31));
+        QCOMPARE(pointed.count(), 1);
     }
 
     void aScrollToAMessageWaitsForTheList() {

@@ -2,6 +2,7 @@
 #include "Platform/Async/MainThread.h"
 
 #include <QAbstractItemModel>
+#include <QAccessible>
 #include <QQuickWindow>
 
 #include <algorithm>
@@ -183,6 +184,23 @@ void MessageListScroller::frame() {
     // A running move lands on the geometry it started from; a change meanwhile re-pins after it.
     if (animation_.state() != QAbstractAnimation::Running)
         lastPinned_ = geometry();
+}
+
+void MessageListScroller::rowWillShow(int index, QQuickItem *row) {
+    if (rowsRevealed_ || !list_ || !model_ || index != model_->rowCount() - 1)
+        return;
+    rowsRevealed_ = true;
+    emit rowsRevealedChanged();
+    Platform::postToMain([this, alive = alive_, row = QPointer<QQuickItem>(row)] {
+        if (!*alive || !row || !list_)
+            return;
+        const ScrollGeometry now = geometry();
+        if (now.contentHeight + now.bottomInset <= now.viewHeight)
+            return;
+        QAccessibleEvent event(row.data(), QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&event);
+        emit readerPointedAt(row);
+    });
 }
 
 double MessageListScroller::originY() const {

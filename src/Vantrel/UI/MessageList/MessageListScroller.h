@@ -31,6 +31,8 @@ class MessageListScroller : public QObject, public ListScroller, private ScrollS
     // "bottom", "lastItemTop" or "" (for the views and tests).
     Q_PROPERTY(QString lockName READ lockName NOTIFY lockChanged)
     Q_PROPERTY(bool scrollingToTop READ scrollingToTop NOTIFY lockChanged)
+    // The rows are hidden from the screen reader until the last row first shows.
+    Q_PROPERTY(bool rowsRevealed READ rowsRevealed NOTIFY rowsRevealedChanged)
 
 public:
     explicit MessageListScroller(QObject *parent = nullptr);
@@ -43,6 +45,7 @@ public:
     QString lockName() const;
     bool scrollingToTop() const { return machine_.isScrollingToTop(); }
     const ScrollLockMachine &machine() const { return machine_; }
+    bool rowsRevealed() const { return rowsRevealed_; }
 
     // ListScroller
     std::optional<ScrollLock> lock() const override { return machine_.lock(); }
@@ -53,11 +56,18 @@ public:
     Q_INVOKABLE void scrollToTop();
     // The distance from the visible area to the end of the content, fresh.
     Q_INVOKABLE double distanceToBottom();
+    // A row is about to show. The first time the last row shows, the rows are revealed to the screen
+    // reader; on the next turn, when the content runs under the bottom inset, a reorder event (Qt's
+    // nearest to a layout change) names that row, so that the reader moves to the latest message,
+    // and readerPointedAt(row) tells the views.
+    Q_INVOKABLE void rowWillShow(int index, QQuickItem *row);
 
 signals:
     void listChanged();
     void insetsInContentChanged();
     void lockChanged();
+    void rowsRevealedChanged();
+    void readerPointedAt(QQuickItem *row);
     // A pulse of the scroll indicator.
     void flashRequested();
 
@@ -91,6 +101,7 @@ private:
     QMetaObject::Connection windowConnection_;
     ScrollLockMachine machine_;
     bool insetsInContent_ = false;
+    bool rowsRevealed_ = false;
     std::optional<Pending> pending_;
     bool itemsChanging_ = false;
     bool userMoving_ = false;

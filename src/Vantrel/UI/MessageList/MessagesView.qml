@@ -153,21 +153,31 @@ Item {
                     required isBlocked
                     width: ListView.view.width
                     actions: root.messages.viewModel
-                    // What a drag carries follows the content.
-                    dragText: displayContent, root.messages.viewModel.listModel.dragData(index)["text/plain"] ?? ""
+                    // Read when a drag starts, from the message the row shows then.
+                    dragTextOf: () => root.messages.viewModel.listModel.dragData(row.index)["text/plain"] ?? ""
+                    Accessible.ignored: !scroller.rowsRevealed
                     onContentWillResize: root.messages.controller.contentWillResize()
-                    Component.onCompleted: root.messages.controller.rowShown(index, row, root)
-                    ListView.onReused: root.messages.controller.rowShown(index, row, root)
+                    function willShow() {
+                        scroller.rowWillShow(index, row)
+                        root.messages.controller.rowShown(index, row, root)
+                    }
+                    Component.onCompleted: willShow()
+                    ListView.onReused: willShow()
                 }
             }
             DelegateChoice {
                 roleValue: "error"
                 delegate: ErrorRow {
+                    id: errorRow
+                    required property int index
                     required errorText
                     required errorBusy
                     required errorEnabled
                     width: ListView.view.width
                     onRetryRequested: root.messages.viewModel.retry()
+                    Accessible.ignored: !scroller.rowsRevealed
+                    Component.onCompleted: scroller.rowWillShow(index, errorRow)
+                    ListView.onReused: scroller.rowWillShow(index, errorRow)
                 }
             }
         }

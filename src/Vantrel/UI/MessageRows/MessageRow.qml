@@ -8,7 +8,8 @@
 // no menu. Press-and-hold or a right click opens the menu of the actions the host offers for the
 // message at that moment, except on a code block, a table or an image, whose own menu opens there
 // (a code block's menu carries the same message actions, with its code).
-// A mouse drag carries dragText (the message's display text) to other apps; touch keeps scrolling.
+// A mouse drag carries the message's display text to other apps, asked of dragTextOf when the drag
+// starts (a streaming message changes too often to keep a copy); touch keeps scrolling.
 import QtQuick
 import Styleguide
 import TVKMarkdown
@@ -30,7 +31,8 @@ Item {
     property bool isStreaming
     property bool isFlagged
     property bool isBlocked
-    property string dragText
+    // A function giving what a drag carries; no drag without it.
+    property var dragTextOf: null
     // The host of the message actions (menuEntries(messageId), perform(action, messageId, code)).
     property QtObject actions: null
     // Read once, when the row is made.
@@ -127,8 +129,8 @@ Item {
     DragHandler {
         target: null
         acceptedDevices: PointerDevice.Mouse
-        enabled: row.hasMessage && row.dragText !== ""
-        onActiveChanged: if (active) textDrag.start(row.dragText)
+        enabled: row.hasMessage && row.dragTextOf !== null
+        onActiveChanged: if (active) textDrag.start(row.dragTextOf())
     }
     TextDrag {
         id: textDrag
