@@ -5,11 +5,9 @@
 // the last row grows. The rows are stand-ins whose heights the test sets, the moves those the
 // controller asks for.
 #include "Vantrel/UI/MessageList/MessageListScroller.h"
+#include "RenderedView.h"
 #include "Support/TestMain.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -17,6 +15,8 @@ Q_IMPORT_QML_PLUGIN(VantrelPlugin)
 Q_IMPORT_QML_PLUGIN(StyleguidePlugin)
 
 using namespace Vantrel;
+using MessageListTesting::addSizeRows;
+using MessageListTesting::RenderedView;
 
 namespace {
 
@@ -55,42 +55,25 @@ Item {
 }
 )";
 
-struct Shown {
-    QQmlEngine engine;
-    QQuickWindow window;
-    std::unique_ptr<QQuickItem> root;
+struct Shown : RenderedView {
     MessageListScroller *scroller = nullptr;
     QQuickItem *list = nullptr;
 
     explicit Shown(QSize size) {
-        window.resize(size);
         QQmlComponent component(&engine);
         component.setData(listQml, QUrl(QStringLiteral("qrc:/test/List.qml")));
-        root.reset(qobject_cast<QQuickItem *>(component.create()));
-        if (!root) {
-            qWarning() << component.errorString();
+        show(component, size);
+        if (!view)
             return;
-        }
-        root->setParentItem(window.contentItem());
-        root->setSize(size);
-        scroller = root->property("scroller").value<MessageListScroller *>();
-        list = root->property("list").value<QQuickItem *>();
-        window.show();
-        QTest::qWaitForWindowExposed(&window);
+        scroller = view->property("scroller").value<MessageListScroller *>();
+        list = view->property("list").value<QQuickItem *>();
     }
     void append(int count, double height) {
-        QMetaObject::invokeMethod(root.get(), "add", Q_ARG(QVariant, count), Q_ARG(QVariant, height));
+        QMetaObject::invokeMethod(view.get(), "add", Q_ARG(QVariant, count), Q_ARG(QVariant, height));
     }
     int count() const { return list->property("count").toInt(); }
     void setLastHeight(double height) {
-        QMetaObject::invokeMethod(root.get(), "setLastHeight", Q_ARG(QVariant, height));
-    }
-    // Lets a few frames run.
-    void frames(int n = 4) {
-        for (int i = 0; i < n; ++i) {
-            window.update();
-            QTest::qWait(20);
-        }
+        QMetaObject::invokeMethod(view.get(), "setLastHeight", Q_ARG(QVariant, height));
     }
     double distance() const { return scroller->distanceToBottom(); }
     double contentY() const { return list->property("contentY").toDouble(); }
@@ -128,25 +111,19 @@ class MessageListScrollerTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
+    void initTestCase() { RenderedView::useSoftwareRendering(); }
 
-    void sizes() {
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("phone") << QSize(390, 844);
-        QTest::newRow("wide") << QSize(1024, 768);
-    }
-
-    void pinnedToTheEndAfterALoad_data() { sizes(); }
+    void pinnedToTheEndAfterALoad_data() { addSizeRows(); }
     void pinnedToTheEndAfterALoad() {
         QFETCH(QSize, size);
         Shown s(size);
-        QVERIFY(s.root);
+        QVERIFY(s.view);
         s.loadConversation();
         QTRY_VERIFY_WITH_TIMEOUT(std::abs(s.distance()) < 1, 2000);
         QCOMPARE(s.scroller->lockName(), QStringLiteral("bottom"));
     }
 
-    void aGrowingReplyKeepsItsTop_data() { sizes(); }
+    void aGrowingReplyKeepsItsTop_data() { addSizeRows(); }
     void aGrowingReplyKeepsItsTop() {
         QFETCH(QSize, size);
         Shown s(size);
@@ -154,7 +131,7 @@ private slots:
         s.append(1, 40);
         s.scroller->lockScroll(ScrollLock::lastItemTop, ScrollAnimation::quick);
         s.frames(10);
-        const int createdBefore = s.root->property("created").toInt();
+        const int createdBefore = s.view->property("created").toInt();
         const double visible = size.height() - 20 - 110;
         for (double height = 60; height <= 2400; height += 60) {
             s.setLastHeight(height);
@@ -165,10 +142,10 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(std::abs(s.lastRowTop()) <= 1, 1000);
         // A growing row makes no delegate.
-        QCOMPARE(s.root->property("created").toInt(), createdBefore);
+        QCOMPARE(s.view->property("created").toInt(), createdBefore);
     }
 
-    void aDragUnlocksAndGrowthNoLongerMoves_data() { sizes(); }
+    void aDragUnlocksAndGrowthNoLongerMoves_data() { addSizeRows(); }
     void aDragUnlocksAndGrowthNoLongerMoves() {
         QFETCH(QSize, size);
         Shown s(size);
@@ -207,7 +184,7 @@ private slots:
         QCOMPARE(s.scroller->lockName(), relocks ? QStringLiteral("bottom") : QString());
     }
 
-    void aGrowingBottomMarginRepins_data() { sizes(); }
+    void aGrowingBottomMarginRepins_data() { addSizeRows(); }
     void aGrowingBottomMarginRepins() {
         QFETCH(QSize, size);
         Shown s(size);

@@ -7,14 +7,10 @@
 #include "Platform/Pasteboard/Pasteboard.h"
 #include "Platform/Reactive/EventStream.h"
 #include "Platform/Session/ScreenReader.h"
+#include "RenderedView.h"
 #include "Support/FakeMessagesConversation.h"
 #include "Vantrel/UI/MessageList/ConversationMessages.h"
 #include "Vantrel/UI/MessageList/MessageListScroller.h"
-
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickWindow>
-#include <QTest>
 
 namespace MessageListTesting {
 
@@ -48,7 +44,7 @@ public:
     void finishListening() override {}
 };
 
-struct Fixture {
+struct Fixture : RenderedView {
     std::shared_ptr<TestSupport::FakeMessagesConversation> fake =
         TestSupport::FakeMessagesConversation::make();
     Platform::Published<bool> anyStreaming{false};
@@ -61,9 +57,6 @@ struct Fixture {
     bool banner = false;
     int newThreads = 0;
     std::unique_ptr<Vantrel::ConversationMessages> messages;
-    QQmlEngine engine;
-    QQuickWindow window;
-    std::unique_ptr<QQuickItem> view;
 
     explicit Fixture(QSize size = {390, 844}, const QVariantMap &properties = {}) {
         Vantrel::ConversationMessages::Parts parts({
@@ -97,23 +90,10 @@ struct Fixture {
         parts.track = [](const Analytics::AnalyticsEvent &,
                          const std::optional<Analytics::AnalyticsProperties> &) {};
         messages = std::make_unique<Vantrel::ConversationMessages>(std::move(parts));
-        window.resize(size);
         QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Vantrel/MessagesView.qml")));
-        if (component.isError()) {
-            qWarning() << component.errorString();
-            return;
-        }
         QVariantMap initial = properties;
         initial.insert(QStringLiteral("messages"), QVariant::fromValue(messages.get()));
-        view.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties(initial)));
-        if (!view) {
-            qWarning() << component.errorString();
-            return;
-        }
-        view->setParentItem(window.contentItem());
-        view->setSize(size);
-        window.show();
-        QTest::qWaitForWindowExposed(&window);
+        show(component, size, initial);
         frames();
     }
     ~Fixture() {
@@ -133,17 +113,23 @@ struct Fixture {
             ->property("field")
             .value<QQuickItem *>();
     }
-    void frames(int n = 4) {
-        for (int i = 0; i < n; ++i) {
-            window.update();
-            QTest::qWait(20);
-        }
-    }
+    using RenderedView::show;
     void show(const QList<Message> &list,
               Tarvik::ConversationState state = Tarvik::ConversationState::ready()) {
         fake->state.set(std::move(state));
         fake->messages.set(Tarvik::MessageList(list));
         frames();
+    }
+    // Opens the full-screen editor from a short conversation's composer holding the text; null when
+    // it does not open.
+    QObject *openFullScreenEditor(const QString &text) {
+        show(conversation(2));
+        messages->composer()->setText(text);
+        messages->composer()->openFullScreen();
+        QObject *editor = view->property("fullScreenEditor").value<QObject *>();
+        if (!editor || !QTest::qWaitFor([editor] { return editor->property("opened").toBool(); }, 1000))
+            return nullptr;
+        return editor;
     }
     // An item anywhere in the window, popups included.
     QQuickItem *find(const QString &name) const { return find(window.contentItem(), name); }

@@ -36,15 +36,9 @@ class MessagesViewTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
+    void initTestCase() { RenderedView::useSoftwareRendering(); }
 
-    void sizes() {
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("phone") << QSize(390, 844);
-        QTest::newRow("wide") << QSize(1024, 768);
-    }
-
-    void aLoadedConversationRestsAtItsEnd_data() { sizes(); }
+    void aLoadedConversationRestsAtItsEnd_data() { addSizeRows(); }
     void aLoadedConversationRestsAtItsEnd() {
         QFETCH(QSize, size);
         Fixture f(size);
@@ -57,7 +51,7 @@ private slots:
     // A sent prompt's reply grows under the last-item-top lock: its top stays at the top of the
     // visible area once it is taller than the view, its row is the same item all along, and the
     // composer's text and selection are untouched while Stop stands in the send button's place.
-    void aStreamedReplyKeepsItsTopAndItsRow_data() { sizes(); }
+    void aStreamedReplyKeepsItsTopAndItsRow_data() { addSizeRows(); }
     void aStreamedReplyKeepsItsTopAndItsRow() {
         QFETCH(QSize, size);
         Fixture f(size);
@@ -243,12 +237,8 @@ private slots:
     void theFullScreenEditorOpensAndItsTextComesBack() {
         Fixture f;
         QVERIFY(f.view);
-        f.show(conversation(2));
-        f.messages->composer()->setText(QStringLiteral("Lenses and"));
-        f.messages->composer()->openFullScreen();
-        QObject *editor = f.view->property("fullScreenEditor").value<QObject *>();
+        QObject *editor = f.openFullScreenEditor(QStringLiteral("Lenses and"));
         QVERIFY(editor);
-        QTRY_VERIFY_WITH_TIMEOUT(editor->property("opened").toBool(), 1000);
         QQuickItem *text = f.find(QStringLiteral("fullScreenText"));
         QVERIFY(text);
         QCOMPARE(text->property("text").toString(), QStringLiteral("Lenses and"));
@@ -266,12 +256,8 @@ private slots:
     void aSendFromTheFullScreenEditorClosesIt() {
         Fixture f;
         QVERIFY(f.view);
-        f.show(conversation(2));
-        f.messages->composer()->setText(QStringLiteral("Why do lenses have rings?"));
-        f.messages->composer()->openFullScreen();
-        QObject *editor = f.view->property("fullScreenEditor").value<QObject *>();
+        QObject *editor = f.openFullScreenEditor(QStringLiteral("Why do lenses have rings?"));
         QVERIFY(editor);
-        QTRY_VERIFY_WITH_TIMEOUT(editor->property("opened").toBool(), 1000);
         f.click(f.find(QStringLiteral("fullScreenSendButton")));
         QTRY_VERIFY_WITH_TIMEOUT(!editor->property("visible").toBool(), 1000);
         QCOMPARE(f.fake->submitted, QStringList{QStringLiteral("Why do lenses have rings?")});
