@@ -58,9 +58,11 @@ struct Fixture : RenderedView {
     int newThreads = 0;
     std::unique_ptr<Vantrel::ConversationMessages> messages;
 
-    explicit Fixture(QSize size = {390, 844}, const QVariantMap &properties = {}) {
+    // Over the fake conversation unless another is given (a real coordinator's).
+    explicit Fixture(QSize size = {390, 844}, const QVariantMap &properties = {},
+                     std::optional<Vantrel::MessagesConversation> conversation = std::nullopt) {
         Vantrel::ConversationMessages::Parts parts({
-            .conversation = fake->driver(),
+            .conversation = conversation ? std::move(*conversation) : fake->driver(),
             .isStreaming = [this] { return anyStreaming.get(); },
             .isStreamingPublisher = anyStreaming.publisher(),
             .currentUser = [this] { return user.get(); },
@@ -131,19 +133,21 @@ struct Fixture : RenderedView {
             return nullptr;
         return editor;
     }
-    // An item anywhere in the window, popups included.
-    QQuickItem *find(const QString &name) const { return find(window.contentItem(), name); }
-    static QQuickItem *find(QQuickItem *under, const QString &name) {
+    // An item anywhere in the window, popups included, by its name and, when given, its text.
+    QQuickItem *find(const QString &name, const QString &text = {}) const {
+        return find(window.contentItem(), name, text);
+    }
+    static QQuickItem *find(QQuickItem *under, const QString &name, const QString &text) {
         for (QQuickItem *child : under->childItems()) {
-            if (child->objectName() == name)
+            if (child->objectName() == name && (text.isEmpty() || child->property("text").toString() == text))
                 return child;
-            if (QQuickItem *found = find(child, name))
+            if (QQuickItem *found = find(child, name, text))
                 return found;
         }
         return nullptr;
     }
-    void click(QQuickItem *item) {
-        QTest::mouseClick(&window, Qt::LeftButton, {},
+    void click(QQuickItem *item, Qt::MouseButton button = Qt::LeftButton) {
+        QTest::mouseClick(&window, button, {},
                           item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
     }
     int rowCount() const { return list()->property("count").toInt(); }

@@ -1,0 +1,128 @@
+// One conversation's messages view over a real coordinator of the client against the emulated
+// backend, acted on through mouse and key events: a typed prompt is sent and its reply streams into
+// the list, Stop keeps the partial reply, Continue goes on from it, and Regenerate makes a second
+// reply under the prompt, which the list shows in place of the first.
+#include "MessagesViewFixture.h"
+#include "Support/TestMain.h"
+#include "Tarvik/ConversationCoordinatorProvider.h"
+#include "Tarvik/SignedInServices.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(VantrelPlugin)
+Q_IMPORT_QML_PLUGIN(StyleguidePlugin)
+
+using namespace MessageListTesting;
+using Tarvik::ConversationState;
+using TestSupport::awaitTask;
+
+namespace {
+
+// A row's text without the typing dot that follows a reply while it arrives.
+QString rowText(const Fixture &f, int index) {
+    QQuickItem *row = f.row(index);
+    QString text = row ? row->property("displayContent").toString() : QString();
+    if (text.endsWith(Tarvik::Message::typingIndicator()))
+        text.chop(Tarvik::Message::typingIndicator().size());
+    return text;
+}
+
+} // namespace
+
+class MessagesViewEmulatorTest : public QObject {
+    Q_OBJECT
+
+    APITestSupport::EmulatorClient emulator_;
+    std::unique_ptr<Platform::Container> container_;
+
+private slots:
+    void initTestCase() { RenderedView::useSoftwareRendering(); }
+    void init() {
+        emulator_.start();
+        container_ = std::make_unique<Platform::Container>();
+        TarvikTest::registerSignedInServices(*container_, emulator_);
+    }
+    void cleanup() {
+        container_.reset();
+        emulator_.stop();
+    }
+
+    void sendStopContinueRegenerate() {
+        // Slow enough to stop half way.
+        emulator_.server->updateKnobs([](Emulator::Knobs &knobs) {
+            knobs.stream.paceMs = 30;
+            knobs.stream.chunkChars = 4;
+        });
+        const QString reply = QStringLiteral(
+            "A lighthouse lens is built from rings of glass prisms. Each ring bends the lamp's light "
+            "toward the horizon, so that one small flame is seen far out at sea on a clear night.");
+        emulator_.server->queueReply(reply);
+        Tarvik::ConversationCoordinatorProvider provider(
+            container_->resolve(Tarvik::conversationRepositoryKey),
+            Tarvik::ConversationCoordinator::Dependencies::resolve(*container_));
+        const Tarvik::Model model =
+            awaitTask(container_->resolve(Tarvik::modelsProviderKey)->requireDefaultModel(true));
+        const auto coordinator = provider.coordinator(
+            Tarvik::Conversation(Tarvik::makeDeviceId(), Tarvik::ConversationConfig{model.slug, {}}));
+        Fixture f({390, 844}, {}, Vantrel::MessagesConversation::of(coordinator));
+        QVERIFY(f.view);
+
+        // Typed into the composer and sent with Return.
+        f.click(f.field());
+        for (const QChar c : QStringLiteral("How does a lens work?"))
+            QTest::keyClick(&f.window, c.toLatin1());
+        QTest::keyClick(&f.window, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(f.rowCount(), 2, 5000);
+        QCOMPARE(rowText(f, 0), QStringLiteral("How does a lens work?"));
+        QCOMPARE(f.messages->composer()->text(), QString());
+
+        // The reply streams into its row.
+        QTRY_VERIFY_WITH_TIMEOUT(rowText(f, 1).size() >= 12, 5000);
+        QVERIFY(f.row(1)->property("isStreaming").toBool());
+        QVERIFY(reply.startsWith(rowText(f, 1)));
+
+        // Stop keeps what arrived, and nothing more comes.
+        f.click(f.find(QStringLiteral("stopGenerating")));
+        QTRY_COMPARE_WITH_TIMEOUT(coordinator->state(), ConversationState::ready(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.row(1)->property("isStreaming").toBool(), 1000);
+        const QString partial = rowText(f, 1);
+        QVERIFY(reply.startsWith(partial));
+        QVERIFY(partial.size() < reply.size());
+        QTest::qWait(300);
+        QCOMPARE(rowText(f, 1), partial);
+
+        // Continue, in Stop's place, goes on from the reply.
+        const QString continuation = QStringLiteral(" The keeper polished the prisms every morning.");
+        emulator_.server->queueReply(continuation);
+        QTRY_VERIFY_WITH_TIMEOUT(f.find(QStringLiteral("continueGenerating")), 1000);
+        const QString repliedId = f.row(1)->property("messageId").toString();
+        f.click(f.find(QStringLiteral("continueGenerating")));
+        QTRY_VERIFY_WITH_TIMEOUT(coordinator->messages().last().text().endsWith(continuation), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(coordinator->state(), ConversationState::ready(), 5000);
+        // The continued reply comes as a second message with the reply's id, and the list shows the
+        // first message of an id, so the row keeps the text from before the continuation.
+        QEXPECT_FAIL("", "the list shows the first of two messages with one id", Continue);
+        QVERIFY(rowText(f, 1).endsWith(continuation));
+        QCOMPARE(f.rowCount(), 2);
+        QCOMPARE(f.row(1)->property("messageId").toString(), repliedId);
+
+        // Regenerate, from the reply's menu: a second reply under the prompt, shown in its place.
+        emulator_.server->updateKnobs([](Emulator::Knobs &knobs) { knobs.stream.paceMs = 0; });
+        const QString second = QStringLiteral("The prisms gather the lamp's light into one bright beam.");
+        emulator_.server->queueReply(second);
+        f.click(f.row(1), Qt::RightButton);
+        QQuickItem *regenerate = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (regenerate = f.find(QStringLiteral("menuEntry"), QStringLiteral("Regenerate Response"))), 1000);
+        f.click(regenerate);
+        QTRY_COMPARE_WITH_TIMEOUT(rowText(f, 1), second, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(coordinator->state(), ConversationState::ready(), 5000);
+        QCOMPARE(f.rowCount(), 2);
+        QVERIFY(f.row(1)->property("messageId").toString() != repliedId);
+        const Tarvik::TreeNodePtr prompt = coordinator->currentLeafNode()->collapseParentsIntoList().last();
+        QCOMPARE(prompt->children().size(), 2);
+    }
+};
+
+VANTREL_GUI_TEST_MAIN(MessagesViewEmulatorTest)
+#include "MessagesViewEmulatorTest.moc"
