@@ -2,12 +2,10 @@
 // One conversation's MessagesView in an offscreen window over a fake coordinator: the real view
 // model, controller, composer host and rows; a manual clock, a fake voice panel, a keyboard the test
 // sends, and what the view asked of the app recorded.
-#include "Platform/Async/Clock.h"
-#include "Platform/Haptics/HapticEngineType.h"
-#include "Platform/Pasteboard/Pasteboard.h"
 #include "Platform/Reactive/EventStream.h"
 #include "Platform/Session/ScreenReader.h"
 #include "RenderedView.h"
+#include "Support/FakeConversationMessages.h"
 #include "Support/FakeMessagesConversation.h"
 #include "Vantrel/UI/MessageList/ConversationMessages.h"
 #include "Vantrel/UI/MessageList/MessageListScroller.h"
@@ -44,53 +42,26 @@ public:
     void finishListening() override {}
 };
 
-struct Fixture : RenderedView {
+struct Fixture : RenderedView, TestSupport::FakeConversationMessages {
     std::shared_ptr<TestSupport::FakeMessagesConversation> fake =
         TestSupport::FakeMessagesConversation::make();
-    Platform::Published<bool> anyStreaming{false};
-    Platform::Published<std::optional<Tarvik::User>> user{std::nullopt};
-    std::shared_ptr<Platform::ManualClock> clock = std::make_shared<Platform::ManualClock>();
     std::shared_ptr<Vantrel::CursorEvents> cursorEvents = std::make_shared<Vantrel::CursorEvents>();
     std::shared_ptr<Platform::Session::FakeScreenReader> screenReader =
         std::make_shared<Platform::Session::FakeScreenReader>();
     Platform::EventStream<Styleguide::KeyboardEvent> keyboard;
     bool banner = false;
-    int newThreads = 0;
     std::unique_ptr<Vantrel::ConversationMessages> messages;
 
     // Over the fake conversation unless another is given (a real coordinator's).
     explicit Fixture(QSize size = {390, 844}, const QVariantMap &properties = {},
                      std::optional<Vantrel::MessagesConversation> conversation = std::nullopt) {
-        Vantrel::ConversationMessages::Parts parts({
-            .conversation = conversation ? std::move(*conversation) : fake->driver(),
-            .isStreaming = [this] { return anyStreaming.get(); },
-            .isStreamingPublisher = anyStreaming.publisher(),
-            .currentUser = [this] { return user.get(); },
-            .currentUserPublisher = user.publisher(),
-            .refresh = [](Tarvik::Conversation c) -> QCoro::Task<Tarvik::Conversation> { co_return c; },
-            .cancelRefresh = [](Tarvik::Conversation) {},
-            .thumbsUp = [](Tarvik::Conversation, Message) -> QCoro::Task<void> { co_return; },
-            .thumbsDown = [](Tarvik::Conversation, Message) -> QCoro::Task<void> { co_return; },
-            .requestNewThread = [this] { ++newThreads; },
-            .shareAsImageEnabled = [] { return true; },
-            .clock = clock,
-            .pasteboard = std::make_shared<Platform::RecordingPasteboard>(),
-            .track = [](const Analytics::AnalyticsEvent &,
-                        const std::optional<Analytics::AnalyticsProperties> &) {},
-            .logger = {},
-        });
-        parts.haptics = std::make_shared<Platform::Haptics::SilentHapticEngine>();
+        Vantrel::ConversationMessages::Parts parts =
+            this->parts(conversation ? std::move(*conversation) : fake->driver());
         parts.screenReader = screenReader;
-        parts.clock = clock;
         parts.cursorEvents = cursorEvents;
-        parts.hasPerformedNewChatSlide = [] { return true; };
-        parts.markNewChatSlidePerformed = [] {};
         parts.bannerVoiceUI = [this] { return banner; };
-        parts.voiceKillswitch = [] { return false; };
         parts.makePanel = [](bool, double) { return std::make_unique<FakePanel>(); };
         parts.keyboard = keyboard.publisher();
-        parts.track = [](const Analytics::AnalyticsEvent &,
-                         const std::optional<Analytics::AnalyticsProperties> &) {};
         messages = std::make_unique<Vantrel::ConversationMessages>(std::move(parts));
         QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Vantrel/MessagesView.qml")));
         QVariantMap initial = properties;
