@@ -85,6 +85,9 @@ public:
             QTimer::singleShot(0, this, [this] { next(); });
             return;
         }
+        // A scene may ask for another window than a phone's.
+        if (const QVariant size = view_->rootObject()->property("windowSize"); size.isValid())
+            view_->resize(size.toSize());
         view_->show();
         QTimer::singleShot(700, this, [this, job] { grab(job); });
     }

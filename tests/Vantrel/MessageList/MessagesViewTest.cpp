@@ -93,6 +93,8 @@ private slots:
         f.show(list, ConversationState::ready());
         QCOMPARE(f.messages->controller()->trailingItem(),
                  Vantrel::MessageListController::TrailingItem::None);
+        // Nothing stands over the send button.
+        QVERIFY(!f.find(QStringLiteral("stopGenerating"))->isVisible());
     }
 
     // Each reply's header wears its own model family's colour inside the list.

@@ -278,6 +278,8 @@ Item {
         readonly property bool continues:
             root.messages.controller.trailingItem === MessageListController.ContinueButton
         objectName: continues ? "continueGenerating" : "stopGenerating"
+        // Only while it stands in the send button's place.
+        visible: root.messages.composer.hasTrailingItem
         width: 36
         height: 36
         Accessible.name: continues ? qsTr("Continue Generating") : qsTr("Stop Generating")
