@@ -34,7 +34,7 @@ MessageListScenes::~MessageListScenes() = default;
 
 Vantrel::ConversationMessages *MessageListScenes::conversation(Kind kind) {
     Shown &shown = shown_.emplace_back();
-    QList<Message> list = ::conversation(kind == Kind::Long ? 40 : 4);
+    QList<Message> list = ::conversation(kind == Kind::Long ? 16 : 4);
     switch (kind) {
     case Kind::Streaming:
         list << message(4, QStringLiteral("Why are lighthouse lenses ringed?"))

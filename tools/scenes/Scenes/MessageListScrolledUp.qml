@@ -7,5 +7,5 @@ MessagesView {
     property var fixtures
 
     messages: MessageListScenes.conversation(MessageListScenes.Long)
-    Component.onCompleted: scrollToMessageId = "m9"
+    Component.onCompleted: scrollToMessageId = "m5"
 }
