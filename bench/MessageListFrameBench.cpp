@@ -1,0 +1,337 @@
+// Frames while a reply streams into a conversation's page: the real messages view (rows, Markdown,
+// composer) at 390 x 844, offscreen with the software scene graph, over a real coordinator holding
+// 500 earlier messages of realistic Markdown. The reply (32, 128 or 512 KB from the benchmark
+// corpus) is queued on the in-process emulator and its event stream recorded once through the real
+// transport; the recording is then decoded by the real reader and applied by the real coordinator at
+// 30 events per second of a simulated clock, with a frame at every 60 Hz tick. QML animations follow
+// a driver advanced 16.7 ms per slot. Each slot delivers its event, runs the animations and renders
+// the window (polish, sync, render); the slot's GUI-thread CPU time is measured without sleeping,
+// and the Markdown compile the slot started is waited for outside the measured time.
+//
+// messageListFrames/<reply KB> (1 KB: the smoke run of the test build): slot p50 / p99 / max, frameTimes over
+// 16 ms, the p99 of the stream's last quarter over that of its first (the streaming stays incremental when
+// near 1), the most content updates of the reply's Markdown view in one frame, row delegates made during the
+// stream, and the frames where the lock did not hold within 1 px (last-item-top: the reply's top at the
+// visible area's top; bottom: the end at the visible area's end). The software rasteriser makes the 16 ms
+// threshold indicative only. The page is a parameter (a QML component and its set-up), so that
+// another page holding the list can be measured by the same code.
+#include "BenchMain.h"
+#include "CoordinatorBenchServices.h"
+#include "MarkdownCorpus.h"
+
+#include "API/RequestMaker.h"
+#include "Emulator/Server.h"
+#include "Platform/Async/Wakeup.h"
+#include "Support/Await.h"
+#include "Support/FakeConversationMessages.h"
+#include "TVKMarkdown/Views/MarkdownViewModel.h"
+#include "Vantrel/UI/MessageList/ConversationMessages.h"
+#include "Vantrel/UI/MessageList/MessageListScroller.h"
+
+#include <QAbstractAnimation>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QQuickWindow>
+#include <QThread>
+#include <QtQml/qqmlextensionplugin.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <ctime>
+
+Q_IMPORT_QML_PLUGIN(VantrelPlugin)
+Q_IMPORT_QML_PLUGIN(StyleguidePlugin)
+
+namespace {
+
+constexpr qint64 slotNanoseconds = 16'666'667;
+// The most events of one reply: a larger reply comes in larger events.
+constexpr qsizetype maxEvents = 512;
+
+qint64 threadCpuNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+double quantileMs(QList<qint64> values, double p) {
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return double(values.at(std::min<qsizetype>(values.size() - 1, qsizetype(p * double(values.size()))))) /
+           1e6;
+}
+
+// The emulator's event stream of one reply of the corpus, as the real transport receives it, cut
+// into its events.
+QList<QByteArray> recordReply(qsizetype bytes) {
+    Emulator::Server server;
+    const QString reply = MarkdownCorpus::mixed(bytes);
+    server.updateKnobs([&](Emulator::Knobs &knobs) {
+        knobs.stream.chunkChars = int(std::max<qsizetype>(24, reply.size() / maxEvents + 1));
+    });
+    server.queueReply(reply);
+    auto manager = API::makeNetworkAccessManager();
+    API::StreamOpener opener(manager);
+    API::Request request;
+    request.url = QUrl(server.backendBaseUrl().toString() + QStringLiteral("/conversation"));
+    request.method = QByteArrayLiteral("POST");
+    request.headers = {{"Authorization", "Bearer " + server.signIn().accessToken.toUtf8()},
+                       {"Content-Type", "application/json"},
+                       {"TVK-Client-Type", "desktop"},
+                       {"TVK-Device-Id", "DEVICE-1"},
+                       {"Accept", "text/event-stream"}};
+    const QJsonObject prompt{{"id", "prompt-1"},
+                             {"author", QJsonObject{{"role", "user"}}},
+                             {"content", QJsonObject{{"content_type", "text"},
+                                                     {"parts", QJsonArray{"Tell me about lighthouses."}}}}};
+    request.body = QJsonDocument(QJsonObject{{"action", "next"},
+                                             {"messages", QJsonArray{prompt}},
+                                             {"parent_message_id", "root-1"},
+                                             {"model", "qrm-3.5"},
+                                             {"history_and_training_disabled", false}})
+                       .toJson(QJsonDocument::Compact);
+    const QByteArray body = TestSupport::awaitTask([&]() -> QCoro::Task<QByteArray> {
+        API::StreamedResponse response = co_await opener.open(request);
+        QByteArray all;
+        while (response.body)
+            if (const std::optional<QByteArray> bytes = co_await response.body->read())
+                all += *bytes;
+            else
+                break;
+        co_return all;
+    }());
+    QList<QByteArray> events;
+    for (const QByteArray &event : body.split('\n'))
+        if (!event.isEmpty())
+            events.append(event + "\n\n");
+    return events;
+}
+
+// Hands the recorded events to the client one at a time, each once the frame loop releases it.
+class RecordedStreams final : public API::StreamOpenerType {
+public:
+    QList<QByteArray> events;
+    qsizetype released = 0;
+    std::shared_ptr<Platform::Wakeup> waiting;
+
+    void release() {
+        ++released;
+        if (auto wakeup = std::exchange(waiting, nullptr))
+            wakeup->wake();
+    }
+    bool finished() const { return released >= events.size(); }
+
+    QCoro::Task<API::StreamedResponse> open(API::Request, std::stop_token) override {
+        co_return API::StreamedResponse{
+            200, {{"Content-Type", "text/event-stream"}}, std::make_unique<Body>(this)};
+    }
+
+private:
+    class Body final : public API::ResponseBodyStream {
+    public:
+        explicit Body(RecordedStreams *streams)
+            : streams_(streams) {}
+        QCoro::Task<std::optional<QByteArray>> read(std::stop_token stop) override {
+            while (next_ < streams_->events.size() && next_ >= streams_->released) {
+                streams_->waiting = Platform::Wakeup::make();
+                co_await streams_->waiting->wait(stop);
+            }
+            if (next_ >= streams_->events.size())
+                co_return std::nullopt;
+            co_return streams_->events.at(next_++);
+        }
+
+    private:
+        RecordedStreams *streams_;
+        qsizetype next_ = 0;
+    };
+};
+
+// Advances QML animations by exactly one 60 Hz slot per step.
+class SlotAnimationDriver final : public QAnimationDriver {
+public:
+    using QAnimationDriver::QAnimationDriver;
+    void step() {
+        elapsed_ += slotNanoseconds;
+        advance();
+    }
+    qint64 elapsed() const override { return elapsed_ / 1'000'000; }
+
+private:
+    qint64 elapsed_ = 0;
+};
+
+SlotAnimationDriver *driver = nullptr;
+
+// Counts the content updates of the reply's row.
+class UpdateCounter : public QObject {
+    Q_OBJECT
+
+public:
+    int count = 0;
+
+public slots:
+    void hit() { ++count; }
+};
+
+// A page that holds the message list: its QML component and the initial properties that set it up
+// over the coordinator's conversation (owning what they made through `keep`).
+struct Page {
+    QUrl url;
+    std::function<QVariantMap(const std::shared_ptr<Tarvik::ConversationCoordinator> &,
+                              std::vector<std::shared_ptr<void>> &keep)>
+        setUp;
+    // The list inside the page.
+    std::function<QQuickItem *(QQuickItem *page)> list;
+};
+
+Page messagesView() {
+    return {QUrl(QStringLiteral("qrc:/Vantrel/MessagesView.qml")),
+            [](const std::shared_ptr<Tarvik::ConversationCoordinator> &coordinator,
+               std::vector<std::shared_ptr<void>> &keep) {
+                auto services = std::make_shared<TestSupport::FakeConversationMessages>();
+                auto messages = std::make_shared<Vantrel::ConversationMessages>(
+                    services->parts(Vantrel::MessagesConversation::of(coordinator)));
+                keep.push_back(services);
+                keep.push_back(messages);
+                return QVariantMap{{QStringLiteral("messages"), QVariant::fromValue(messages.get())}};
+            },
+            [](QQuickItem *page) { return page->property("list").value<QQuickItem *>(); }};
+}
+
+QQuickItem *itemAt(QQuickItem *list, int index) {
+    QQuickItem *item = nullptr;
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+    return item;
+}
+
+// The row delegates the list holds now.
+QSet<QQuickItem *> rowsOf(QQuickItem *list) {
+    QSet<QQuickItem *> rows;
+    const int count = list->property("count").toInt();
+    for (int i = 0; i < count; ++i)
+        if (QQuickItem *row = itemAt(list, i))
+            rows.insert(row);
+    return rows;
+}
+
+void messageListFrames(benchmark::State &state, const Page &page) {
+    const auto streams = std::make_shared<RecordedStreams>();
+    streams->events = recordReply(state.range(0) * 1024);
+    const CoordinatorBench::Services services(streams);
+    for (auto _ : state) {
+        streams->released = 0;
+        auto coordinator = services.coordinator(500);
+        std::vector<std::shared_ptr<void>> keep;
+        QQuickView window;
+        window.setResizeMode(QQuickView::SizeRootObjectToView);
+        window.resize(390, 844);
+        QQmlComponent component(window.engine(), page.url);
+        auto *root =
+            qobject_cast<QQuickItem *>(component.createWithInitialProperties(page.setUp(coordinator, keep)));
+        if (!root) {
+            state.SkipWithError(qPrintable(component.errorString()));
+            return;
+        }
+        window.setContent(page.url, &component, root);
+        window.show();
+        QQuickItem *list = page.list(root);
+        auto *scroller = root->property("scroller").value<Vantrel::MessageListScroller *>();
+        // Warm-up: the earlier messages laid out and pinned.
+        for (int i = 0; i < 30; ++i) {
+            QCoreApplication::processEvents();
+            benchmark::DoNotOptimize(window.grabWindow());
+        }
+        const QSet<QQuickItem *> warmRows = rowsOf(list);
+        QSet<QQuickItem *> made;
+
+        CoordinatorBench::Run run;
+        auto task = CoordinatorBench::submitAndQuit(coordinator, &run);
+        QList<qint64> frameTimes;
+        int mostUpdates = 0;
+        int lockMisses = 0;
+        UpdateCounter updates;
+        QMetaObject::Connection counting;
+        QQuickItem *replyRow = nullptr;
+        for (int slot = 0; !run.done || slot % 2 == 1; ++slot) {
+            const qint64 start = threadCpuNanoseconds();
+            if (slot % 2 == 0 && !streams->finished())
+                streams->release();
+            QCoreApplication::processEvents();
+            driver->step();
+            benchmark::DoNotOptimize(window.grabWindow());
+            frameTimes.append(threadCpuNanoseconds() - start);
+
+            // Outside the measured time: the compile the slot started, then the frame's checks.
+            const int count = list->property("count").toInt();
+            QQuickItem *last = itemAt(list, count - 1);
+            if (last != replyRow) {
+                QObject::disconnect(counting);
+                replyRow = last;
+                if (replyRow)
+                    counting =
+                        QObject::connect(replyRow, SIGNAL(displayContentChanged()), &updates, SLOT(hit()));
+            }
+            auto *markdown = replyRow ? replyRow->property("markdownView").value<QQuickItem *>() : nullptr;
+            auto *viewModel = markdown
+                                  ? markdown->property("viewModel").value<TVKMarkdown::MarkdownViewModel *>()
+                                  : nullptr;
+            for (int wait = 0; viewModel && !viewModel->isSettled() && wait < 2000; ++wait) {
+                QThread::usleep(100);
+                QCoreApplication::processEvents();
+            }
+            mostUpdates = std::max(mostUpdates, updates.count);
+            updates.count = 0;
+            for (QQuickItem *row : rowsOf(list))
+                if (!warmRows.contains(row))
+                    made.insert(row);
+            if (replyRow && scroller) {
+                const double top = replyRow->y() - list->property("contentY").toDouble() -
+                                   list->property("topMargin").toDouble();
+                const QString lock = scroller->lockName();
+                if ((lock == QStringLiteral("lastItemTop") && replyRow->height() > list->height() &&
+                     std::abs(top) > 1) ||
+                    (lock == QStringLiteral("bottom") && std::abs(scroller->distanceToBottom()) > 1))
+                    ++lockMisses;
+            }
+        }
+        const qsizetype quarter = std::max<qsizetype>(1, frameTimes.size() / 4);
+        const double firstP99 = quantileMs(frameTimes.first(quarter), 0.99);
+        const double lastP99 = quantileMs(frameTimes.last(quarter), 0.99);
+        state.counters["slots"] = double(frameTimes.size());
+        state.counters["slot_p50_ms"] = quantileMs(frameTimes, 0.5);
+        state.counters["slot_p99_ms"] = quantileMs(frameTimes, 0.99);
+        state.counters["slot_max_ms"] = quantileMs(frameTimes, 1.0);
+        state.counters["slots_over_16ms"] = double(
+            std::count_if(frameTimes.begin(), frameTimes.end(), [](qint64 s) { return s > 16'000'000; }));
+        state.counters["last_over_first_quarter_p99"] = firstP99 > 0 ? lastP99 / firstP99 : 0;
+        state.counters["most_markdown_updates_per_frame"] = mostUpdates;
+        state.counters["delegates_made_in_stream"] = double(made.size());
+        state.counters["lock_misses"] = lockMisses;
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    benchmark::RegisterBenchmark("messageListFrames",
+                                 [](benchmark::State &state) { messageListFrames(state, messagesView()); })
+        ->Arg(1)
+        ->Arg(32)
+        ->Arg(128)
+        ->Arg(512)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    return Bench::runBenchmarks<QGuiApplication>(argc, argv, [] {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        driver = new SlotAnimationDriver(QCoreApplication::instance());
+        driver->install();
+    });
+}
+
+#include "MessageListFrameBench.moc"
