@@ -32,7 +32,8 @@ QCoro::Task<void> ConversationRepository::fetchMoreItems() {
 QCoro::Task<void> ConversationRepository::loadListPage(bool fromStart) {
     QPointer<QObject> alive(this);
     co_await loadFromCacheIfNeeded();
-    if (!alive)
+    // Shut down meanwhile: no request, whose token would come from a session that has ended.
+    if (!alive || listStop_.stop_requested())
         co_return;
     std::exception_ptr failure;
     try {

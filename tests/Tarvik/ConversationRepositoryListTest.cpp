@@ -56,6 +56,11 @@ QList<Item> firstTwenty() {
     return items;
 }
 
+QCoro::Task<void> refreshList(ConversationRepository *repository, std::shared_ptr<bool> done) {
+    co_await repository->refreshConversationList();
+    *done = true;
+}
+
 QString requestedOffset(const TestSupport::FakeRequestMaker &transport, qsizetype index) {
     return QUrlQuery(transport.requests.at(index).url).queryItemValue(QStringLiteral("offset"));
 }
@@ -352,6 +357,21 @@ private slots:
         QVERIFY(!cache->calls.contains(QStringLiteral("deleteAll")));
         if (!dropped)
             QCOMPARE(repository->conversations().get().size(), 1);
+    }
+
+    // A list refresh still reading the device's copy when the session ends asks the backend for
+    // nothing afterwards: its request would take a token from a session that has gone.
+    void aRefreshOvertakenByTheShutdownRequestsNothing() {
+        Fixture f;
+        f.cache->loadGate = Platform::Wakeup::make();
+        const auto done = std::make_shared<bool>(false);
+        refreshList(&f.repository, done);
+        runUntil([&] { return f.cache->calls.contains(QStringLiteral("load")); });
+        f.repository.shutdown();
+        std::exchange(f.cache->loadGate, nullptr)->wake();
+        runUntil([&] { return *done; });
+        QCOMPARE(f.backend.tokens->calls, 0);
+        QVERIFY(f.backend.transport->requests.isEmpty());
     }
 };
 

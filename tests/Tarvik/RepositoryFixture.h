@@ -73,13 +73,14 @@ struct Backend {
     Backend() {
         Platform::DeploymentConfig deployment;
         deployment.backendOrigin = QUrl(QStringLiteral("https://backend.example"));
-        service = std::make_shared<ConversationService>(
-            std::make_shared<API::API>(transport, nullptr, std::make_shared<TestSupport::FakeTokenProvider>(),
-                                       std::nullopt, deployment, QStringLiteral("DEVICE-1")));
+        service = std::make_shared<ConversationService>(std::make_shared<API::API>(
+            transport, nullptr, tokens, std::nullopt, deployment, QStringLiteral("DEVICE-1")));
     }
 
     std::shared_ptr<TestSupport::FakeRequestMaker> transport =
         std::make_shared<TestSupport::FakeRequestMaker>();
+    std::shared_ptr<TestSupport::FakeTokenProvider> tokens =
+        std::make_shared<TestSupport::FakeTokenProvider>();
     std::shared_ptr<ConversationService> service;
 };
 
