@@ -2,7 +2,9 @@
 // Everything the app holds for the life of the process: the container with the app's
 // registrations, the scene with the root view model, and the router of URLs handed to the app.
 // The executable makes one after the process-wide facades are set up and the device id is loaded;
-// the offscreen tests make one against the emulator. Main thread.
+// the offscreen tests make one against the emulator. It goes after the QML engine that shows its
+// scene: the screens' view models go first, then the session's services end their work, then the
+// container. Main thread.
 #include "Platform/Container/Container.h"
 #include "Platform/Launch/SystemEvents.h"
 #include "Vantrel/AppScene.h"
@@ -36,9 +38,10 @@ public:
 private:
     Platform::Container container_;
     QString deviceId_;
+    std::shared_ptr<Platform::Clock> clock_;
     std::shared_ptr<Platform::SecureStore> legacyAuthKeychain_;
     Platform::ScreenshotNotifier screenshots_;
-    std::unique_ptr<AppScene, void (*)(AppScene *)> scene_{nullptr, nullptr};
+    std::unique_ptr<AppScene> scene_;
     std::unique_ptr<OpenUrlRouter> router_;
 };
 

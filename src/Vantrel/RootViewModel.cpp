@@ -106,7 +106,7 @@ void RootViewModel::setState(const AppState::State &state) {
             viewModelsChanged = true;
         }
         if (!pageHost_) {
-            pageHost_ = new PageHostViewModel(dependencies_.auth, dependencies_.userProvider(), this);
+            pageHost_ = dependencies_.makePageHost(this);
             viewModelsChanged = true;
         }
         break;

@@ -11,8 +11,8 @@
 #include "Vantrel/AppState.h"
 #include "Vantrel/OnboardURLEvent.h"
 #include "Vantrel/StandIns/OnboardingViewModel.h"
-#include "Vantrel/StandIns/PageHostViewModel.h"
 #include "Vantrel/UI/Login/LoginViewModel.h"
+#include "Vantrel/UI/Main/PageHostViewModel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -63,6 +63,8 @@ public:
         std::function<void()> checkFailwhale;
         // The user provider of the current login.
         std::function<std::shared_ptr<Tarvik::UserProviderType>()> userProvider;
+        // The logged-in host of a new login, as a child of parent.
+        std::function<PageHostViewModel *(QObject *parent)> makePageHost;
         // Runs the pending migrations and stores the stamp; true when all that ran succeeded.
         std::function<QCoro::Task<bool>()> runMigrations;
         // Navigation events of the launch and login screens. Default: the analytics facade.

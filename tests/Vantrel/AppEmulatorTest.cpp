@@ -407,8 +407,7 @@ private slots:
         QVERIFY(logIn);
         QVERIFY(QMetaObject::invokeMethod(logIn, "clicked"));
         QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedIn"), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(app.texts("loggedIn"),
-                                  QStringList({"loggedIn", "ada@example.com", "Sign out"}), screenWaitMs);
+        QVERIFY(App::find(app.screen("loggedIn"), QStringLiteral("mainScreen")));
         QVERIFY(app.hasCredentials());
         app.picture("logged-in");
 

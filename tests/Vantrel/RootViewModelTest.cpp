@@ -49,6 +49,12 @@ struct RootFixture : ShellFixture {
         d.auth = auth;
         d.checkFailwhale = [this] { ++failwhaleChecks; };
         d.userProvider = [this] { return users; };
+        d.makePageHost = [this](QObject *parent) {
+            Vantrel::PageHostViewModel::Dependencies host;
+            host.auth = auth;
+            host.userProvider = users;
+            return new Vantrel::PageHostViewModel(std::move(host), parent);
+        };
         d.runMigrations = [this] { return migrate(migrationsSucceed); };
         d.log = Logging::Log(logger);
         return d;
@@ -144,12 +150,12 @@ private slots:
         f.appear(Kind::loggedIn);
         const QPointer<Vantrel::PageHostViewModel> host = f.root.pageHostViewModel();
         QVERIFY(host);
-        QTRY_COMPARE_WITH_TIMEOUT(host->email(), QStringLiteral("ada@example.com"), 2000);
         const int refreshes = f.users->refreshes;
         host->signOut();
         QTRY_COMPARE_WITH_TIMEOUT(f.root.screen(), RootViewModel::LoggedOut, 2000);
         QCOMPARE(f.session->logouts, 1);
         QCOMPARE(f.root.pageHostViewModel(), nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(!host, 2000);
         QTRY_COMPARE_WITH_TIMEOUT(f.users->refreshes, refreshes + 1, 2000);
         f.session->state.set(AuthState::token(tokenFor("user-1")));
         QTRY_COMPARE_WITH_TIMEOUT(f.root.screen(), RootViewModel::LoggedIn, 2000);

@@ -2,9 +2,11 @@
 // 300 ms after the area shows, goes when the keyboard comes up or the first message is sent, and
 // comes back when the keyboard goes while nothing is focused), a progress indicator while a
 // conversation loads without messages to show, and the message list with its composer, made anew
-// for each conversation. It opens the share screen for the shared message.
+// for each conversation. Share and Select Text from the list open the share screen and the
+// select-text sheet, through the main screen's presentation layer when it hands one over.
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Styleguide
 import Vantrel
 
@@ -17,11 +19,34 @@ Item {
     property bool showsHistory: false
     property string logoText: ""
     property bool keyboardVisible: Qt.inputMethod.visible
+    // Where the sheets are presented (a PresentationLayer); without one they open by themselves.
+    property var presenter: null
+    readonly property bool compact: width < 600
+    readonly property alias messagesView: messages.item
+    readonly property alias shareSheet: shareSheet
+    readonly property alias selectTextSheet: selectTextSheet
 
     signal focusServed()
 
     function showGreeting() {
         logoText = "Vantrel"
+    }
+    // Brings the start of the conversation into view.
+    function scrollToTop() {
+        if (messages.item)
+            messages.item.scrollToTop()
+    }
+    function present(sheet) {
+        if (presenter)
+            presenter.present(sheet)
+        else
+            sheet.open()
+    }
+    function dismiss(sheet) {
+        if (presenter)
+            presenter.dismiss()
+        else
+            sheet.close()
     }
 
     Component.onCompleted: greetingTimer.start()
@@ -39,6 +64,10 @@ Item {
         else if (!isFocused && viewModel.isNewThread)
             showGreeting()
     }
+    onIsFocusedChanged: {
+        if (isFocused && messages.item)
+            messages.item.focusRequested = true
+    }
     Connections {
         target: area.viewModel
         function onIsNewThreadChanged() {
@@ -46,6 +75,14 @@ Item {
                 area.logoText = ""
             else if (!area.keyboardVisible)
                 area.showGreeting()
+        }
+        function onShareViewModelChanged() {
+            if (area.viewModel.shareViewModel)
+                area.present(shareSheet)
+        }
+        function onSelectTextModelChanged() {
+            if (area.viewModel.selectTextModel)
+                area.present(selectTextSheet)
         }
     }
 
@@ -77,14 +114,67 @@ Item {
         anchors.fill: parent
         // A new list for each conversation.
         property string conversationId: area.viewModel.conversationId
-        onConversationIdChanged: {
+        function remake() {
             active = false
-            active = true
+            active = conversationId.length > 0
         }
-        sourceComponent: MessagesStandInView {
-            viewModel: area.viewModel.messagesViewModel
+        onConversationIdChanged: remake()
+        Component.onCompleted: remake()
+        active: false
+        sourceComponent: MessagesView {
+            messages: area.viewModel.messagesViewModel
             focusRequested: area.isFocused
-            onFocusServed: area.focusServed()
+            onFocusRequestedChanged: {
+                if (!focusRequested)
+                    area.focusServed()
+            }
+            onShareRequested: messageId => area.viewModel.share(messageId)
+            onSelectTextRequested: (messageId, code) => area.viewModel.selectText(messageId, code)
+            onHistoryRequested: show => area.showsHistory = show
+        }
+    }
+
+    // The sheets: the whole window in a compact one, a centred card in a wide one. Their content
+    // exists only while they are up, so each showing starts afresh.
+    component Sheet: T.Popup {
+        id: sheet
+        objectName: "sheet"
+        parent: T.Overlay.overlay
+        modal: true
+        padding: 0
+        width: area.compact ? (parent ? parent.width : 0) : 540
+        height: parent ? (area.compact ? parent.height - 40 : Math.min(620, parent.height - 80)) : 0
+        x: parent ? (parent.width - width) / 2 : 0
+        y: parent ? parent.height - height - (area.compact ? 0 : (parent.height - height) / 2) : 0
+        T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.3) }
+        background: Rectangle { radius: 12; color: Scheme.colors.appBackground }
+        onClosed: {
+            if (area.presenter)
+                area.presenter.closed(sheet)
+        }
+    }
+    Sheet {
+        id: shareSheet
+        objectName: "shareSheet"
+        onClosed: area.viewModel.clearSharedMessage()
+        contentItem: Loader {
+            active: shareSheet.visible && area.viewModel.shareViewModel !== null
+            sourceComponent: ShareScreen {
+                model: area.viewModel.shareViewModel
+                onCloseRequested: area.dismiss(shareSheet)
+            }
+        }
+    }
+    Sheet {
+        id: selectTextSheet
+        objectName: "selectTextSheet"
+        onClosed: area.viewModel.clearSelectText()
+        contentItem: Loader {
+            active: selectTextSheet.visible && area.viewModel.selectTextModel !== null
+            sourceComponent: SelectTextSheet {
+                model: area.viewModel.selectTextModel
+                onCloseRequested: area.dismiss(selectTextSheet)
+            }
         }
     }
 }

@@ -104,6 +104,49 @@ void ConversationViewModel::setSharedMessage(const std::optional<Tarvik::Message
     emit shareViewModelChanged();
 }
 
+std::optional<Tarvik::Message> ConversationViewModel::shownMessage(const QString &messageId) const {
+    if (coordinator_) {
+        const Tarvik::MessageList messages = coordinator_->messages();
+        const auto found =
+            std::find_if(messages.begin(), messages.end(),
+                         [&](const Tarvik::Message &message) { return message.id == messageId; });
+        if (found != messages.end())
+            return *found;
+    }
+    log_.error(QStringLiteral("No message to act on with ID ") + messageId);
+    return std::nullopt;
+}
+
+void ConversationViewModel::share(const QString &messageId) {
+    if (const auto message = shownMessage(messageId))
+        setSharedMessage(message);
+}
+
+void ConversationViewModel::selectText(const QString &messageId, const QVariant &code) {
+    const auto message = shownMessage(messageId);
+    if (!message)
+        return;
+    SelectTextSheetModel::Source source =
+        code.isValid()
+            ? SelectTextSheetModel::ItemSource{message->id, {TVKMarkdown::MarkdownCode{code.toString(), {}}}}
+            : SelectTextSheetModel::messageSource(*message);
+    if (selectText_) {
+        selectText_->setSource(std::move(source));
+        return;
+    }
+    selectText_ = new SelectTextSheetModel(std::move(source), dependencies_.disableRTLDetection, this);
+    emit selectTextModelChanged();
+}
+
+void ConversationViewModel::clearSelectText() {
+    if (!selectText_)
+        return;
+    QPointer<QObject> leaving = selectText_.data();
+    selectText_ = nullptr;
+    drop(leaving);
+    emit selectTextModelChanged();
+}
+
 void ConversationViewModel::setRefreshing(bool value) {
     if (value == isRefreshing_)
         return;

@@ -2,13 +2,15 @@
 // The conversation area's model: follows the current conversation, reloads a conversation from the
 // backend when one with another id becomes current (isRefreshing while the latest reload of it
 // runs), tells whether the conversation is new and whether it has messages, and hands out the view
-// models of its children: the message list's for the latest conversation asked for and the share
-// screen's for the latest message, each replaced when another is asked for. Main thread.
+// models of its children: the message list's for the latest conversation asked for, the share
+// screen's for the latest message, each replaced when another is asked for, and the select-text
+// sheet's while the user selects text of a message. Main thread.
 #include "Logging/Log.h"
 #include "Platform/Reactive/Subscription.h"
 #include "Tarvik/ConversationCoordinatorProvider.h"
 #include "Tarvik/ConversationRepository.h"
 #include "Vantrel/UI/Main/ConversationContext.h"
+#include "Vantrel/UI/Share/SelectTextSheetModel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -31,6 +33,9 @@ class ConversationViewModel : public QObject {
     Q_PROPERTY(QObject *messagesViewModel READ currentMessagesViewModel NOTIFY conversationChanged)
     // The share screen's model while a shared message is set; null otherwise.
     Q_PROPERTY(QObject *shareViewModel READ shareViewModel NOTIFY shareViewModelChanged)
+    // The select-text sheet's model while text is to be selected; null otherwise.
+    Q_PROPERTY(
+        Vantrel::SelectTextSheetModel *selectTextModel READ selectTextModel NOTIFY selectTextModelChanged)
 
 public:
     using CoordinatorPtr = std::shared_ptr<Tarvik::ConversationCoordinator>;
@@ -46,6 +51,8 @@ public:
         ShareViewModelFactory makeShareViewModel;
         // Default: Log::main().
         std::optional<Logging::Log> log;
+        // The remote switch that turns off right-to-left detection in selected text; empty: off.
+        std::function<bool()> disableRTLDetection;
     };
 
     explicit ConversationViewModel(Dependencies dependencies, QObject *parent = nullptr);
@@ -76,6 +83,15 @@ public:
     QObject *shareViewModel() const { return shared_ ? cachedShare_.data() : nullptr; }
     // The share screen closed.
     Q_INVOKABLE void clearSharedMessage() { setSharedMessage(std::nullopt); }
+    // Share chosen for a message of the conversation on screen; an id it does not show is dropped.
+    Q_INVOKABLE void share(const QString &messageId);
+
+    // Select Text chosen for a message of the conversation on screen, or for one of its code blocks
+    // (code: the block's code; invalid for the whole message). An id it does not show is dropped.
+    Q_INVOKABLE void selectText(const QString &messageId, const QVariant &code = QVariant());
+    SelectTextSheetModel *selectTextModel() const { return selectText_; }
+    // The select-text sheet closed.
+    Q_INVOKABLE void clearSelectText();
 
 signals:
     void isNewThreadChanged();
@@ -83,11 +99,13 @@ signals:
     void hasMessagesChanged();
     void conversationChanged();
     void shareViewModelChanged();
+    void selectTextModelChanged();
 
 private:
     void follow(const CoordinatorPtr &coordinator);
     void setRefreshing(bool value);
     void setHasMessages(bool value);
+    std::optional<Tarvik::Message> shownMessage(const QString &messageId) const;
     static QCoro::Task<void> reload(QPointer<ConversationViewModel> self,
                                     std::shared_ptr<Tarvik::ConversationRepository> repository,
                                     Tarvik::Conversation conversation, quint64 token, Logging::Log log);
@@ -106,6 +124,7 @@ private:
     QPointer<QObject> cachedShare_;
     QString cachedShareMessageId_;
     bool shared_ = false;
+    QPointer<SelectTextSheetModel> selectText_;
     Platform::Subscription contextCoordinator_;
     Platform::Subscription contextNewThread_;
     Platform::Subscription messages_;

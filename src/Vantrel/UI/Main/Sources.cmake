@@ -2,9 +2,10 @@
 list(APPEND vantrel_sources UI/Main/ConversationContext.cpp UI/Main/ConversationContext.h
                             UI/Main/ConversationViewModel.cpp UI/Main/ConversationViewModel.h
                             UI/Main/ConversationRootViewModel.cpp UI/Main/ConversationRootViewModel.h
-                            UI/Main/MessagesStandIn.cpp UI/Main/MessagesStandIn.h)
-list(APPEND vantrel_qml UI/Main/MainScreen.qml UI/Main/PresentationLayer.qml
+                            UI/Main/PageHostViewModel.cpp UI/Main/PageHostViewModel.h
+                            UI/Main/LoggedInScreens.cpp UI/Main/LoggedInScreens.h)
+list(APPEND vantrel_qml UI/Main/PageHostView.qml UI/Main/MainScreen.qml UI/Main/PresentationLayer.qml
                         UI/Main/TopBar.qml UI/Main/CapsuleButton.qml UI/Main/MainMenu.qml UI/Main/MainMenuItem.qml
                         UI/Main/AlertDialog.qml UI/Main/SheetHeader.qml UI/Main/HistoryPage.qml
                         UI/Main/SettingsPlaceholder.qml UI/Main/DisclosuresView.qml UI/Main/ConversationArea.qml
-                        UI/Main/MessagesStandInView.qml UI/Main/PagingView.qml)
+                        UI/Main/PagingView.qml)

@@ -79,13 +79,8 @@ Item {
         objectName: "loggedIn"
         anchors.fill: parent
         active: root.screen === RootViewModel.LoggedIn && root.viewModel.pageHostViewModel !== null
-        sourceComponent: StandInScreen {
-            dark: root.dark
-            heading: "loggedIn"
-            detail: root.viewModel.pageHostViewModel ? root.viewModel.pageHostViewModel.email : ""
-            actionTitle: "Sign out"
-            actionEnabled: root.viewModel.pageHostViewModel && !root.viewModel.pageHostViewModel.isSigningOut
-            onAction: root.viewModel.pageHostViewModel.signOut()
+        sourceComponent: PageHostView {
+            viewModel: root.viewModel.pageHostViewModel
         }
     }
     Loader {

@@ -1,0 +1,27 @@
+// The logged-in host: the main screen over the page host's view model. Coming on screen refreshes
+// the list, the user and the models; the app becoming active again fetches the models.
+import QtQuick
+import Vantrel
+
+Item {
+    id: host
+
+    required property PageHostViewModel viewModel
+
+    Component.onCompleted: viewModel.appeared()
+    Connections {
+        target: Qt.application
+        function onStateChanged() {
+            if (Qt.application.state === Qt.ApplicationActive)
+                host.viewModel.becameActive()
+        }
+    }
+
+    MainScreen {
+        objectName: "mainScreen"
+        anchors.fill: parent
+        viewModel: host.viewModel.conversationRootViewModel
+        signingOut: host.viewModel.isSigningOut
+        onSignOut: host.viewModel.signOut()
+    }
+}

@@ -1,0 +1,85 @@
+#include "Vantrel/UI/Main/PageHostViewModel.h"
+
+#include "Platform/Async/Error.h"
+#include "Platform/Async/Spawn.h"
+
+namespace Vantrel {
+
+PageHostViewModel::PageHostViewModel(Dependencies dependencies, QObject *parent)
+    : QObject(parent)
+    , dependencies_(std::move(dependencies))
+    , log_(dependencies_.log.value_or(Logging::Log::main())) {}
+
+ConversationRootViewModel *PageHostViewModel::conversationRootViewModel() {
+    if (!root_)
+        root_ = dependencies_.makeConversationRootViewModel(this);
+    return root_;
+}
+
+void PageHostViewModel::appeared() {
+    refresh();
+    fetchModels();
+}
+
+void PageHostViewModel::becameActive() {
+    if (lastModelsFetch_.isValid() && lastModelsFetch_.msecsTo(dependencies_.clock->now()) <
+                                          std::chrono::milliseconds(activationFetchInterval).count())
+        return;
+    fetchModels();
+}
+
+void PageHostViewModel::refresh() {
+    Platform::spawn(refreshList(dependencies_.repository));
+    Platform::spawn(refreshUser(dependencies_.userProvider, log_));
+}
+
+void PageHostViewModel::fetchModels() {
+    lastModelsFetch_ = dependencies_.clock->now();
+    Platform::spawn(fetch(dependencies_.modelsProvider, dependencies_.settings->historyEnabled(), log_));
+}
+
+void PageHostViewModel::signOut() {
+    if (isSigningOut_)
+        return;
+    isSigningOut_ = true;
+    emit isSigningOutChanged();
+    Platform::spawn(logout(dependencies_.auth));
+}
+
+// The tasks never keep a session's service alive: each is started, then the service is let go, so
+// one that ends with its session (or the app) finds itself gone and stops.
+QCoro::Task<void> PageHostViewModel::refreshList(std::shared_ptr<Tarvik::ConversationRepository> repository) {
+    QCoro::Task<void> refresh = repository->refreshConversationList();
+    repository.reset();
+    co_await std::move(refresh);
+}
+
+QCoro::Task<void> PageHostViewModel::refreshUser(std::shared_ptr<Tarvik::UserProviderType> userProvider,
+                                                 Logging::Log log) {
+    try {
+        auto refresh = userProvider->refreshCurrentUser();
+        userProvider.reset();
+        co_await std::move(refresh);
+    } catch (const Platform::CancelledError &) {
+    } catch (const std::exception &error) {
+        log.error(QStringLiteral("Unable to refresh current user"), error);
+    }
+}
+
+QCoro::Task<void> PageHostViewModel::fetch(std::shared_ptr<Tarvik::ModelsProvider> modelsProvider,
+                                           bool historyEnabled, Logging::Log log) {
+    try {
+        QCoro::Task<void> fetch = modelsProvider->fetchModels(historyEnabled);
+        modelsProvider.reset();
+        co_await std::move(fetch);
+    } catch (const Platform::CancelledError &) {
+    } catch (const std::exception &error) {
+        log.error(QStringLiteral("Unable to fetch the list of available models"), error);
+    }
+}
+
+QCoro::Task<void> PageHostViewModel::logout(std::shared_ptr<Auth::Auth> auth) {
+    co_await auth->logout();
+}
+
+} // namespace Vantrel

@@ -1,0 +1,117 @@
+// The page host over the real repository and models provider: three independent refreshes when it
+// comes on screen (a failure of one logged, the others unharmed), the models again when the app
+// becomes active at most once a minute, the history setting carried to the models request, and one
+// main-screen view model for its life.
+#include "MainFixture.h"
+#include "Vantrel/UI/Main/PageHostViewModel.h"
+
+using namespace MainTest;
+using TarvikTest::drainEvents;
+
+namespace {
+
+class CountingUserProvider final : public Tarvik::UserProviderType {
+public:
+    int refreshes = 0;
+    bool fails = false;
+    std::optional<Tarvik::User> currentUser() const override { return std::nullopt; }
+    Platform::Publisher<std::optional<Tarvik::User>> currentUserPublisher() const override {
+        return user_.publisher();
+    }
+    bool isRefreshingUser() const override { return false; }
+    Platform::Publisher<bool> isRefreshingUserPublisher() const override { return refreshing_.publisher(); }
+    QCoro::Task<std::optional<Tarvik::User>> refreshCurrentUser() override {
+        ++refreshes;
+        if (fails)
+            throw std::runtime_error("user refused");
+        co_return std::nullopt;
+    }
+
+private:
+    Platform::Published<std::optional<Tarvik::User>> user_{std::nullopt};
+    Platform::Published<bool> refreshing_{false};
+};
+
+struct HostFixture : MainFixture {
+    std::shared_ptr<CountingUserProvider> users = std::make_shared<CountingUserProvider>();
+
+    Vantrel::PageHostViewModel::Dependencies hostDependencies() {
+        Vantrel::PageHostViewModel::Dependencies d;
+        d.repository = repository;
+        d.modelsProvider = modelsProvider;
+        d.userProvider = users;
+        d.settings = settings;
+        d.clock = sharedClock;
+        d.makeConversationRootViewModel = [this](QObject *parent) {
+            return new Vantrel::ConversationRootViewModel(rootDependencies(), parent);
+        };
+        d.log = Logging::Log(logger);
+        return d;
+    }
+    qsizetype requestsTo(const QString &path) const { return transport->requestsTo(path).size(); }
+    qsizetype logged(const QString &line) const { return logger->lines().count(line); }
+};
+
+const QString userFailure = QStringLiteral("error: Unable to refresh current user");
+const QString modelsFailure = QStringLiteral("error: Unable to fetch the list of available models");
+
+} // namespace
+
+class PageHostTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void refreshesOnShowAndFetchesModelsOnActivation() {
+        HostFixture f;
+        f.users->fails = true;
+        f.settings->setHistoryEnabled(false);
+        Vantrel::PageHostViewModel host(f.hostDependencies());
+        QCOMPARE(host.conversationRootViewModel(), host.conversationRootViewModel());
+        drainEvents();
+        f.logger->clear();
+        f.transport->requests.clear();
+        host.appeared();
+        QTRY_COMPARE_WITH_TIMEOUT(f.requestsTo(QStringLiteral("/models")), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.users->refreshes, 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.requestsTo(QStringLiteral("/conversations")), 1, 2000);
+        drainEvents();
+        QVERIFY(f.transport->requestsTo(QStringLiteral("/models"))
+                    .first()
+                    .url.query()
+                    .contains(QStringLiteral("history_and_training_disabled=true")));
+        // The user's failure is logged once and harms neither the list nor the models.
+        QCOMPARE(f.logged(userFailure), 1);
+        QCOMPARE(f.modelsProvider->models().size(), 1);
+        QCOMPARE(f.logged(modelsFailure), 0);
+
+        // Activations within a minute of the last fetch ask for nothing; later ones for the models
+        // alone.
+        f.sharedClock->advance(std::chrono::seconds(59));
+        host.becameActive();
+        drainEvents();
+        QCOMPARE(f.requestsTo(QStringLiteral("/models")), 1);
+        f.sharedClock->advance(std::chrono::seconds(1));
+        host.becameActive();
+        QTRY_COMPARE_WITH_TIMEOUT(f.requestsTo(QStringLiteral("/models")), 2, 2000);
+        drainEvents();
+        QCOMPARE(f.users->refreshes, 1);
+        QCOMPARE(f.requestsTo(QStringLiteral("/conversations")), 1);
+    }
+
+    void aFailedModelsFetchIsLoggedOnce() {
+        HostFixture f;
+        f.transport->route(QStringLiteral("/models"), QByteArray("{}"), 500);
+        Vantrel::PageHostViewModel host(f.hostDependencies());
+        f.logger->clear();
+        host.appeared();
+        QTRY_COMPARE_WITH_TIMEOUT(f.logged(modelsFailure), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.users->refreshes, 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.requestsTo(QStringLiteral("/conversations")), 1, 2000);
+        drainEvents();
+        QCOMPARE(f.logged(modelsFailure), 1);
+        QCOMPARE(f.logged(userFailure), 0);
+    }
+};
+
+VANTREL_TEST_MAIN(PageHostTest)
+#include "PageHostTest.moc"
