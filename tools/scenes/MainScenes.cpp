@@ -7,7 +7,7 @@
 #include "Vantrel/LoginPresenters.h"
 #include "Vantrel/Registrations.h"
 #include "Vantrel/UI/Main/ConversationContext.h"
-#include "Vantrel/UI/Main/MessagesStandIn.h"
+#include "Vantrel/UI/MessageList/ConversationMessages.h"
 
 MainScenes::MainScenes()
     : server_(std::make_unique<Emulator::Server>())
@@ -36,8 +36,8 @@ Vantrel::ConversationRootViewModel *MainScenes::screenModel(bool titled, bool fi
     auto dependencies = Vantrel::ConversationRootViewModel::Dependencies::resolve(*container_);
     dependencies.settings->setSeenDisclosures(!firstRun);
     dependencies.clock = std::make_shared<Platform::SystemClock>();
-    dependencies.makeMessagesViewModel = [](const auto &coordinator) {
-        return new Vantrel::MessagesStandIn(coordinator);
+    dependencies.makeMessagesViewModel = [this](const auto &coordinator) {
+        return Vantrel::ConversationMessages::make(*container_, coordinator).release();
     };
     dependencies.makeShareViewModel = [](const auto &, const QString &) { return new QObject; };
     dependencies.track = [](const auto &, const auto &) {};

@@ -10,6 +10,7 @@
 #include "Settings/SettingsManager.h"
 #include "Support/Await.h"
 #include "Support/TestMain.h"
+#include "TVKMarkdown/CodeHighlighter.h"
 #include "Tarvik/DomainServices.h"
 #include "Tarvik/FileConversationCache.h"
 #include "Vantrel/AppShell.h"
@@ -220,6 +221,9 @@ class MainScreenEmulatorTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // The highlighter's engine lives for the process, as in the app, which ends it before it exits.
+    void cleanupTestCase() { TVKMarkdown::endSharedCodeHighlighter(); }
+
     void chatsFromFirstLaunchToSignOut() {
         Emulator::Server server;
         auto keychain = std::make_shared<Platform::InMemorySecureStore>();
@@ -294,11 +298,6 @@ private slots:
             QTest::keyClick(app.window, Qt::Key_A, Qt::ControlModifier);
             app.type(QStringLiteral("Trip"));
             app.click(QStringLiteral("alertButton_OK"));
-            QEXPECT_FAIL(
-                "",
-                "OK in the rename alert closes it without renaming: the alert's text reaches the field "
-                "but not the conversation, so the emulator keeps the first title",
-                Continue);
             QTRY_VERIFY_WITH_TIMEOUT(!stored(server, QStringLiteral("Trip")).isEmpty(), 5000);
             QTRY_VERIFY_WITH_TIMEOUT(!app.opened(QStringLiteral("renameAlert")), waitMs);
 

@@ -6,7 +6,8 @@
 // disclosures marking themselves seen once per dismissal. The paging view's two-way index.
 #include "MainFixture.h"
 #include "Styleguide/Appearance.h"
-#include "Vantrel/UI/Main/MessagesStandIn.h"
+#include "Support/FakeConversationMessages.h"
+#include "Vantrel/UI/Messages/MessagesConversation.h"
 
 #include <QElapsedTimer>
 #include <QQmlComponent>
@@ -39,6 +40,7 @@ QObject *findIn(QObject *root, const QString &name) {
 // conversation area shows the stand-in list of the conversation.
 struct Screen {
     MainFixture f;
+    TestSupport::FakeConversationMessages messages;
     std::unique_ptr<ConversationRootViewModel> root;
     QQmlEngine engine;
     QQuickWindow window;
@@ -53,8 +55,9 @@ struct Screen {
 
     void build() {
         auto dependencies = f.rootDependencies();
-        dependencies.makeMessagesViewModel = [](const auto &coordinator) {
-            return new Vantrel::MessagesStandIn(coordinator);
+        dependencies.makeMessagesViewModel = [this](const auto &coordinator) {
+            return new Vantrel::ConversationMessages(
+                messages.parts(Vantrel::MessagesConversation::of(coordinator)));
         };
         root = std::make_unique<ConversationRootViewModel>(std::move(dependencies));
     }
@@ -203,6 +206,9 @@ private slots:
             s.openMenu();
             s.click(QStringLiteral("newChatItem"));
             QTRY_VERIFY_WITH_TIMEOUT(s.isShut(QStringLiteral("menu")), 2000);
+            // The list serves a focus request a moment later, on its own clock.
+            drainEvents();
+            s.messages.clock->advance(std::chrono::milliseconds(250));
             QTRY_VERIFY_WITH_TIMEOUT(
                 s.window.activeFocusItem() && area->isAncestorOf(s.window.activeFocusItem()), 2000);
             drainEvents();

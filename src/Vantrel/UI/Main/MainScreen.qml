@@ -46,6 +46,7 @@ Rectangle {
         objectName: "conversationArea"
         anchors.fill: parent
         viewModel: screen.viewModel.conversationViewModel
+        presenter: layer
         isFocused: screen.viewModel.conversationActive
         // Cleared on the next turn: cleared while the request still propagates, the binding above
         // would loop and keep the request set, so the next one would never reach the composer.
@@ -57,12 +58,8 @@ Rectangle {
         objectName: "topBar"
         anchors { left: parent.left; right: parent.right; top: parent.top }
         viewModel: screen.viewModel
-        // A click on the bar takes the conversation back to its top (while the area has no list that
-        // scrolls, it has no such function, and the click does nothing).
-        onTapped: {
-            if (typeof area.scrollToTop === "function")
-                area.scrollToTop()
-        }
+        // A click on the bar takes the conversation back to its top.
+        onTapped: area.scrollToTop()
         onMenuTapped: {
             screen.viewModel.menuTapped()
             const origin = menuButton.mapToItem(screen, menuButton.width, menuButton.height)
