@@ -16,7 +16,7 @@ namespace Bench {
 // `beforeRun` runs once the application exists, before the first benchmark (warm-ups that are no
 // cost of whichever benchmark comes first, graphics settings).
 template <typename Application = QCoreApplication>
-int runBenchmarks(int argc, char **argv, void (*beforeRun)() = nullptr) {
+int runBenchmarks(int argc, char **argv, void (*beforeRun)() = nullptr, void (*afterRun)() = nullptr) {
     Platform::setUpAllocator();
     Application app(argc, argv);
     Logging::Log::setupLogging(false);
@@ -25,6 +25,8 @@ int runBenchmarks(int argc, char **argv, void (*beforeRun)() = nullptr) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (afterRun)
+        afterRun();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }

@@ -24,6 +24,7 @@
 #include "Platform/Async/Wakeup.h"
 #include "Support/Await.h"
 #include "Support/FakeConversationMessages.h"
+#include "TVKMarkdown/CodeHighlighter.h"
 #include "TVKMarkdown/Views/MarkdownViewModel.h"
 #include "Vantrel/UI/MessageList/ConversationMessages.h"
 #include "Vantrel/UI/MessageList/MessageListScroller.h"
@@ -327,11 +328,17 @@ int main(int argc, char **argv) {
         ->Arg(512)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
-    return Bench::runBenchmarks<QGuiApplication>(argc, argv, [] {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        driver = new SlotAnimationDriver(QCoreApplication::instance());
-        driver->install();
-    });
+    return Bench::runBenchmarks<QGuiApplication>(
+        argc, argv,
+        [] {
+            QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+            driver = new SlotAnimationDriver(QCoreApplication::instance());
+            driver->install();
+        },
+        [] {
+            // The highlighter's engine lives for the process; it ends while the application still does.
+            TVKMarkdown::endSharedCodeHighlighter();
+        });
 }
 
 #include "MessageListFrameBench.moc"
