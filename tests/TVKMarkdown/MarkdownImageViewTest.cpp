@@ -3,7 +3,6 @@
 #include "Emulator/Server.h"
 #include "TVKMarkdown/Views/ImageLoader.h"
 #include "TVKMarkdown/Views/ImageSharer.h"
-#include "TVKMarkdown/Views/ImageSharer.h"
 #include "TVKMarkdown/Views/LinkPolicy.h"
 #include "TVKMarkdown/Views/MarkdownImageView.h"
 #include "TVKMarkdown/Views/MarkdownItemActions.h"
