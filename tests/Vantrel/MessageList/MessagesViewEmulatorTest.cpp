@@ -99,10 +99,8 @@ private slots:
         f.click(f.find(QStringLiteral("continueGenerating")));
         QTRY_VERIFY_WITH_TIMEOUT(coordinator->messages().last().text().endsWith(continuation), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(coordinator->state(), ConversationState::ready(), 5000);
-        // The continued reply comes as a second message with the reply's id, and the list shows the
-        // first message of an id, so the row keeps the text from before the continuation.
-        QEXPECT_FAIL("", "the list shows the first of two messages with one id", Continue);
-        QVERIFY(rowText(f, 1).endsWith(continuation));
+        // The continued reply comes as a second message with the reply's id, shown in the reply's row.
+        QTRY_VERIFY_WITH_TIMEOUT(rowText(f, 1).endsWith(continuation), 2000);
         QCOMPARE(f.rowCount(), 2);
         QCOMPARE(f.row(1)->property("messageId").toString(), repliedId);
 

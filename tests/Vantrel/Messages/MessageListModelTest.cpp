@@ -151,22 +151,31 @@ private slots:
     }
 
     // Two messages with one id: one row, showing the first; logged once however often it comes.
-    void aRepeatedIdMakesOneRowShowingTheFirst() {
+    // A continued reply comes back as a second message with the reply's id: the id's one row, where it
+    // first stood, shows the latest of them, also while it streams.
+    void aRepeatedIdMakesOneRowShowingTheLatest() {
         ModelFixture fixture;
         const Message first = MessageSample{.id = "a", .text = "first"};
         const Message second = MessageSample{.id = "a", .text = "second"};
         const Message other = MessageSample{.id = "b", .text = "other"};
         const MessageList withRepeat({first, other, second});
         fixture.model.setMessages(withRepeat);
-        fixture.model.setMessages(withRepeat.withLast(MessageSample{.id = "a", .text = "2nd"}));
-        fixture.model.setMessages(MessageList({first, second, other}));
+        QCOMPARE(rowIds(fixture.model), (QStringList{"a", "b"}));
+        QCOMPARE(fixture.model.message("a")->text(), QStringLiteral("second"));
 
+        QSignalSpy changed(&fixture.model, &QAbstractItemModel::dataChanged);
+        fixture.model.setMessages(withRepeat.withLast(MessageSample{.id = "a", .text = "2nd"}));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 0);
+        QCOMPARE(fixture.model.data(fixture.model.index(0), M::displayContentRole).toString(),
+                 QStringLiteral("2nd"));
+
+        fixture.model.setMessages(MessageList({first, second, other}));
         QCOMPARE(rowIds(fixture.model), (QStringList{"a", "b"}));
         QCOMPARE(fixture.model.data(fixture.model.index(0), M::displayContentRole).toString(),
-                 QStringLiteral("first"));
-        QCOMPARE(fixture.model.message("a")->text(), QStringLiteral("first"));
+                 QStringLiteral("second"));
         QCOMPARE(fixture.logger->lines(),
-                 QStringList{QStringLiteral("error: Two messages share one id; the list shows the first")});
+                 QStringList{QStringLiteral("error: Two messages share one id; the list shows the latest")});
     }
 
     // A new user touches the header roles of user rows only, and only those that changed.

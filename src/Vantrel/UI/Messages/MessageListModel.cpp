@@ -208,10 +208,8 @@ void MessageListModel::setMessages(const Tarvik::MessageList &next) {
         next.last().id == messages_.last().id) {
         const Message before = messages_.last();
         messages_ = next;
-        const int row = rowOf(next.last().id);
-        // A last message that repeats an earlier id shows in no row of its own.
-        if (messageIndex_.at(row) == next.size() - 1)
-            emitRowChanged(row, changedRoles(before, next.last()));
+        // A last message that repeats an earlier id is shown by that id's row.
+        emitRowChanged(rowOf(next.last().id), changedRoles(before, next.last()));
         return;
     }
 
@@ -224,12 +222,15 @@ void MessageListModel::setMessages(const Tarvik::MessageList &next) {
     nextIndex.reserve(next.size());
     for (qsizetype i = 0; i < next.size(); ++i) {
         const QString &id = next.at(i).id;
-        if (nextRowById.contains(id)) {
+        // A continued reply comes back as a second message with the reply's id, holding the reply
+        // so far: the id's one row, where it first stood, shows the latest of them.
+        if (const auto found = nextRowById.constFind(id); found != nextRowById.cend()) {
             if (!loggedDuplicates_.contains(id)) {
                 loggedDuplicates_.insert(id);
-                log_.error(QStringLiteral("Two messages share one id; the list shows the first"), {},
+                log_.error(QStringLiteral("Two messages share one id; the list shows the latest"), {},
                            {{QStringLiteral("id"), id}});
             }
+            nextIndex[*found] = i;
             continue;
         }
         nextRowById.insert(id, int(nextIds.size()));
