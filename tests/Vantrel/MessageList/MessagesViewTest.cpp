@@ -297,7 +297,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(f.scroller()->rowsRevealed(), 1000);
         QVERIFY(reachableRows(list) > 0);
         QTRY_COMPARE_WITH_TIMEOUT(pointed.count(), 1, 1000);
-        QCOMPARE(pointed.front().front().value<QQuickItem *>(), f.row(29));
+        // By its message: under load the list may have placed the last row again since (rows are
+        // reused), so the item that showed it first need not be the one showing it now.
+        QCOMPARE(pointed.front().front().value<QQuickItem *>()->property("messageId"),
+                 f.row(29)->property("messageId"));
         // Once only.
         f.show(conversation(31));
         QCOMPARE(pointed.count(), 1);
