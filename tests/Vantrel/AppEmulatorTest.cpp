@@ -12,6 +12,7 @@
 #include "Settings/SettingsManager.h"
 #include "Styleguide/Appearance.h"
 #include "Support/Await.h"
+#include "Support/EmulatorAppOptions.h"
 #include "Support/TestMain.h"
 #include "Tarvik/DomainServices.h"
 #include "Tarvik/FileConversationCache.h"
@@ -69,15 +70,7 @@ struct App {
     }
 
     void start() {
-        const Emulator::Deployment emulator = server.deployment();
-        Vantrel::AppServicesOptions options;
-        options.deployment.backendOrigin = emulator.origin;
-        options.deployment.identityOrigin = emulator.origin;
-        options.deployment.clientId = emulator.clientId;
-        options.deployment.audience = emulator.audience;
-        options.deployment.userIdClaimNamespace = emulator.claimNamespace;
-        options.deviceId = QStringLiteral("11111111-2222-3333-4444-555555555555");
-        options.presenter = std::make_shared<Vantrel::HeadlessLoginPresenter>();
+        Vantrel::AppServicesOptions options = TestSupport::emulatorAppOptions(server.deployment());
         options.authKeychain = keychain;
         options.standardSuite = standardSuite;
         options.networkPathMonitor = network;

@@ -4,6 +4,7 @@
 #include "Platform/Container/Container.h"
 #include "Platform/Device/FakeDevice.h"
 #include "Platform/Storage/InMemorySecureStore.h"
+#include "Support/EmulatorAppOptions.h"
 #include "Vantrel/LoginPresenters.h"
 #include "Vantrel/Registrations.h"
 #include "Vantrel/UI/Main/ConversationContext.h"
@@ -12,15 +13,7 @@
 MainScenes::MainScenes()
     : server_(std::make_unique<Emulator::Server>())
     , container_(std::make_unique<Platform::Container>()) {
-    const Emulator::Deployment emulator = server_->deployment();
-    Vantrel::AppServicesOptions options;
-    options.deployment.backendOrigin = emulator.origin;
-    options.deployment.identityOrigin = emulator.origin;
-    options.deployment.clientId = emulator.clientId;
-    options.deployment.audience = emulator.audience;
-    options.deployment.userIdClaimNamespace = emulator.claimNamespace;
-    options.deviceId = QStringLiteral("11111111-2222-3333-4444-555555555555");
-    options.presenter = std::make_shared<Vantrel::HeadlessLoginPresenter>();
+    Vantrel::AppServicesOptions options = TestSupport::emulatorAppOptions(server_->deployment());
     options.authKeychain = std::make_shared<Platform::InMemorySecureStore>();
     options.standardSuite =
         std::make_shared<Platform::KeyValueStore>(QStringLiteral("standard"), folder_.path());

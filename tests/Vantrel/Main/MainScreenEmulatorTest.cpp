@@ -9,6 +9,7 @@
 #include "Platform/Storage/InMemorySecureStore.h"
 #include "Settings/SettingsManager.h"
 #include "Support/Await.h"
+#include "Support/EmulatorAppOptions.h"
 #include "Support/TestMain.h"
 #include "TVKMarkdown/CodeHighlighter.h"
 #include "Tarvik/DomainServices.h"
@@ -47,15 +48,7 @@ struct App {
     App(Emulator::Server &server, std::shared_ptr<Platform::InMemorySecureStore> keychain, bool fresh)
         : server(server)
         , keychain(std::move(keychain)) {
-        const Emulator::Deployment emulator = server.deployment();
-        Vantrel::AppServicesOptions options;
-        options.deployment.backendOrigin = emulator.origin;
-        options.deployment.identityOrigin = emulator.origin;
-        options.deployment.clientId = emulator.clientId;
-        options.deployment.audience = emulator.audience;
-        options.deployment.userIdClaimNamespace = emulator.claimNamespace;
-        options.deviceId = QStringLiteral("11111111-2222-3333-4444-555555555555");
-        options.presenter = std::make_shared<Vantrel::HeadlessLoginPresenter>();
+        Vantrel::AppServicesOptions options = TestSupport::emulatorAppOptions(server.deployment());
         options.authKeychain = this->keychain;
         options.standardSuite = std::make_shared<Platform::KeyValueStore>(QStringLiteral("standard"));
         if (fresh)
