@@ -237,6 +237,22 @@ Item {
             tryVerify(() => itemView(view, 1).feeder.highlighted, 10000)
         }
 
+        // A row in the middle that grows moves the rows after it and none before; the rows stay
+        // one under the other, the options' spacing apart, and the view is as tall as they are.
+        function test_middleRowGrows() {
+            const view = settledView("First.\n\n```\na\n```\n\nLast.")
+            view.viewModel.interContentSpacing = 8
+            const slots = [0, 1, 2].map(i => view.itemViews.itemAt(i))
+            const codeHeight = slots[1].height, firstY = slots[0].y, codeY = slots[1].y
+            view.text = "First.\n\n```\na\nb\nc\n```\n\nLast."
+            tryVerify(() => view.viewModel.settled && slots[1].height > codeHeight, 2000)
+            compare([0, 1, 2].map(i => view.itemViews.itemAt(i)), slots)
+            compare(slots[0].y, firstY)
+            compare(slots[1].y, codeY)
+            compare(slots[2].y, slots[1].y + slots[1].height + 8)
+            compare(view.implicitHeight, slots[2].y + slots[2].height)
+        }
+
         // Item views outside the shown area leave the scene, keeping their place, their height and
         // their feeding; with no area all are in the scene.
         function test_shownArea() {
@@ -244,7 +260,7 @@ Item {
             tryVerify(() => itemView(view, 1).feeder.highlighted, 10000)
             compare(view.itemViews.count, 3)
             const slots = [0, 1, 2].map(i => view.itemViews.itemAt(i))
-            const inScene = () => [0, 1, 2].map(i => itemView(view, i).parent !== null)
+            const inScene = () => [0, 1, 2].map(i => view.itemViews.isShown(i))
             compare(inScene(), [true, true, true])
             const heights = slots.map(slot => slot.height)
             view.shownArea = Qt.rect(0, slots[1].y, view.width, 1)
@@ -259,11 +275,11 @@ Item {
             view.text += "\n\n```\nb\n```"
             tryVerify(() => view.itemViews.count === 4 && view.itemViews.itemAt(3).y > slots[2].y)
             view.shownArea = Qt.rect(0, view.itemViews.itemAt(3).y, view.width, 1)
-            tryVerify(() => itemView(view, 3) && itemView(view, 3).parent !== null)
+            tryVerify(() => view.itemViews.isShown(3))
             compare(inScene(), [false, false, false])
             view.shownArea = Qt.rect(0, 0, 0, 0)
             compare(inScene(), [true, true, true])
-            verify(itemView(view, 3).parent !== null)
+            verify(view.itemViews.isShown(3))
         }
     }
 }
