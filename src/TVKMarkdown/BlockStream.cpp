@@ -49,6 +49,7 @@ void BlockStream::reset() {
     committed_.clear();
     lastCommittedKind_.reset();
     settled_.clear();
+    unchangedSettled_ = 0;
     keptDefinitions_.clear();
     prelude_.clear();
     openDefinitions_.clear();
@@ -204,6 +205,7 @@ void BlockStream::recompilePieces(const QSet<QByteArray> &changed) {
     if (!committed_.isEmpty())
         committed_.last() = from.lastBefore;
     settled_.resize(from.settledBefore);
+    unchangedSettled_ = qMin(unchangedSettled_, settled_.size());
     lastCommittedKind_ = from.kindBefore;
     for (qsizetype index = first; index < pieces_.size(); ++index)
         joinPiece(pieces_[index]);
@@ -330,6 +332,9 @@ void BlockStream::begin(const QString &text) {
 }
 
 MarkdownResult BlockStream::update(const QString &text, bool finished) {
+    // The last result began with the settled items as they are now; the update only appends to them
+    // unless it compiles some again.
+    unchangedSettled_ = settled_.size();
     begin(text);
     if (finished)
         longParagraph_.reset();
@@ -343,7 +348,7 @@ MarkdownResult BlockStream::update(const QString &text, bool finished) {
     context.append(std::exchange(window_, {}));
     MarkdownItems rest;
     trimAroundImagesAndDropEmpty(context, hasLeft ? 1 : 0, context.size(), rest);
-    return MarkdownResult(settled_, std::move(rest));
+    return MarkdownResult(settled_, std::move(rest), unchangedSettled_);
 }
 
 std::optional<MarkdownItems> BlockStream::updateContent(const QString &text) {

@@ -102,6 +102,7 @@ private:
     MarkdownItems committed_; // the kept blocks' items, as the walk appends them, before clean-up
     std::optional<NodeKind> lastCommittedKind_; // decides the separator before the next block
     MarkdownItems settled_; // of a reply: clean-up of committed_[0 .. size-2], whose neighbours are final
+    qsizetype unchangedSettled_ = 0;       // the leading settled items untouched since the last update
     ReferenceDefinitions keptDefinitions_; // defined in the kept text
     QString prelude_;                      // those as Markdown, parsed before the rest
     ReferenceDefinitions openDefinitions_; // defined in the rest, as of the last update

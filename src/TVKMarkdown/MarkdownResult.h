@@ -77,25 +77,29 @@ public:
     MarkdownResult() = default;
     explicit MarkdownResult(MarkdownItems items)
         : kept_(std::move(items)) {}
-    MarkdownResult(MarkdownItems kept, MarkdownItems rest)
+    MarkdownResult(MarkdownItems kept, MarkdownItems rest, qsizetype unchanged)
         : kept_(std::move(kept))
-        , rest_(std::move(rest)) {}
+        , rest_(std::move(rest))
+        , unchanged_(unchanged) {}
 
     MarkdownItems items() const { return rest_.isEmpty() ? kept_ : kept_ + rest_; }
     void setItems(MarkdownItems items) {
         kept_ = std::move(items);
         rest_.clear();
+        unchanged_ = 0;
     }
     qsizetype size() const { return kept_.size() + rest_.size(); }
     const MarkdownItem &at(qsizetype index) const {
         return index < kept_.size() ? kept_.at(index) : rest_.at(index - kept_.size());
     }
-    // How many leading items are shared with the result of the previous update.
-    qsizetype keptCount() const { return kept_.size(); }
+    // How many leading items are those of the previous update's result, unchanged: a view that shows
+    // that result compares only the items after them.
+    qsizetype unchangedCount() const { return unchanged_; }
 
 private:
     MarkdownItems kept_;
     MarkdownItems rest_;
+    qsizetype unchanged_ = 0;
 };
 
 // Adds text at the end, concatenated onto a trailing text item.

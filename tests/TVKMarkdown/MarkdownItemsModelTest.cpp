@@ -98,47 +98,58 @@ private slots:
         QTest::addColumn<QString>("next");
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("steps");
+        QTest::addColumn<int>("unchanged"); // leading items known to be those shown
         QTest::newRow("first fill") << ""
                                     << "text,code"
                                     << "all"
-                                    << "append 0, append 1";
+                                    << "append 0, append 1" << 0;
         QTest::newRow("paragraph gains code") << "text"
                                               << "text,code"
                                               << "all"
-                                              << "update 0, append 1";
+                                              << "update 0, append 1" << 0;
         QTest::newRow("table before the code") << "text,code"
                                                << "text,table,code"
                                                << "all"
-                                               << "update 0, replace 1, append 2";
+                                               << "update 0, replace 1, append 2" << 0;
         QTest::newRow("three items to one") << "text,code,text"
                                             << "text"
                                             << "all"
-                                            << "update 0, remove 2, remove 1";
+                                            << "update 0, remove 2, remove 1" << 0;
         QTest::newRow("prominent image over a text") << "text"
                                                      << "text,image,code"
                                                      << "prominent"
-                                                     << "replace 0";
+                                                     << "replace 0" << 0;
         QTest::newRow("prominent of text alone") << "text"
                                                  << "text"
                                                  << "prominent"
-                                                 << "update 0";
+                                                 << "update 0" << 0;
         QTest::newRow("prominent of code and image") << "image"
                                                      << "code,image"
                                                      << "prominent"
-                                                     << "replace 0";
+                                                     << "replace 0" << 0;
         QTest::newRow("back to all items") << "image"
                                            << "text,image,code"
                                            << "all"
-                                           << "replace 0, append 1, append 2";
+                                           << "replace 0, append 1, append 2" << 0;
+        // A streamed reply whose compiler knows its first items stayed: steps for its end only.
+        QTest::newRow("grown end after unchanged items") << "text,code,text,table"
+                                                         << "text,code,text,table,code"
+                                                         << "all"
+                                                         << "update 3, append 4" << 3;
+        QTest::newRow("unchanged beyond a shorter list") << "text,code,text"
+                                                         << "text"
+                                                         << "all"
+                                                         << "remove 2, remove 1" << 3;
     }
     void reconciliation() {
         QFETCH(QString, shown);
         QFETCH(QString, next);
         QFETCH(QString, mode);
         QFETCH(QString, steps);
+        QFETCH(int, unchanged);
         const auto displayed = displayedItems(items(next), mode == u"all" ? DisplayMode::AllItems
                                                                           : DisplayMode::MostProminentItem);
-        QCOMPARE(describe(reconcile(kindsOf(shown), displayed)), steps);
+        QCOMPARE(describe(reconcile(kindsOf(shown), displayed, unchanged)), steps);
     }
 
     // The model follows the steps, with dataChanged only for an item that differs.
@@ -220,9 +231,17 @@ private slots:
     }
 
     // After every prefix of a reply, streamed, the settled view equals a full compile of that prefix;
-    // the text item at index 0 is never replaced.
+    // the text item at index 0 is never replaced. A definition that arrives late changes items the
+    // compiler had kept.
+    void everyPrefixSettlesLikeAFullCompile_data() {
+        QTest::addColumn<QString>("reply");
+        QTest::newRow("reply") << QString::fromUtf8(kReply);
+        QTest::newRow("late definition")
+            << u"See [the guide][g].\n\n```\ncode\n```\n\n| a |\n|---|\n| [g] |\n\nMore [g] text.\n\n"
+               "[g]: https://g.test/a\n\nEnd."_qs;
+    }
     void everyPrefixSettlesLikeAFullCompile() {
-        const QString reply = QString::fromUtf8(kReply);
+        QFETCH(QString, reply);
         MarkdownViewModel view;
         QAbstractItemModelTester tester(view.items(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         view.setStreaming(true);

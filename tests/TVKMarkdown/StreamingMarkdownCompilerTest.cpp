@@ -61,7 +61,8 @@ QString describeDifference(const MarkdownItems &a, const MarkdownItems &b) {
     return QStringLiteral("streamed: %1\nfull:     %2").arg(text(a), text(b));
 }
 
-// Feeds every prefix of text in steps and compares each update with a full compile.
+// Feeds every prefix of text in steps and compares each update with a full compile; the items an
+// update calls unchanged are those of the update before.
 bool streamsLikeFullCompile(const QString &text, qsizetype step, qsizetype from, QString *failure);
 
 bool streamsLikeFullCompile(const QString &text, qsizetype step, QString *failure) {
@@ -73,9 +74,11 @@ bool streamsLikeFullCompile(const QString &text, qsizetype step, qsizetype from,
     const MarkdownCompiler compiler({});
     const MarkdownOptions options;
     StreamingMarkdownCompiler streaming(compiler, options);
+    MarkdownItems previous;
     for (qsizetype length = from;; length = qMin(length + step, text.size())) {
         const QString prefix = text.left(length);
-        const MarkdownItems streamed = streaming.update(prefix).items();
+        const MarkdownResult result = streaming.update(prefix);
+        const MarkdownItems streamed = result.items();
         const MarkdownItems full = compiler.result(prefix, options).items();
         if (!(streamed == full)) {
             *failure = QStringLiteral("prefix of %1 characters:\n%2\n%3")
@@ -83,6 +86,15 @@ bool streamsLikeFullCompile(const QString &text, qsizetype step, qsizetype from,
                            .arg(prefix, describeDifference(streamed, full));
             return false;
         }
+        const qsizetype unchanged = result.unchangedCount();
+        if (unchanged > previous.size() || !(streamed.first(unchanged) == previous.first(unchanged))) {
+            *failure = QStringLiteral("prefix of %1 characters: %2 items called unchanged:\n%3\n%4")
+                           .arg(length)
+                           .arg(unchanged)
+                           .arg(prefix, describeDifference(streamed, previous));
+            return false;
+        }
+        previous = streamed;
         if (length == text.size())
             return true;
     }
@@ -281,6 +293,11 @@ private slots:
                                             "https://g.test/a \"A\"\n\nLast [g].\n\n");
         QString failure;
         QVERIFY2(streamsLikeFullCompile(text, 1, &failure), qPrintable(failure));
+        // Kept blocks of other kinds before the definition are compiled again: not unchanged.
+        const QString blocks =
+            QStringLiteral("See [g].\n\n```\ncode\n```\n\n| a |\n|---|\n| [g] |\n\nMore [g] "
+                           "text.\n\n[g]: https://g.test/a\n\nEnd.");
+        QVERIFY2(streamsLikeFullCompile(blocks, 1, &failure), qPrintable(failure));
         StreamingMarkdownCompiler streaming(MarkdownCompiler({}), MarkdownOptions{});
         streaming.update(text.left(text.indexOf(QStringLiteral("[g]:"))));
         const qsizetype beforeDefinition = streaming.committedLength();

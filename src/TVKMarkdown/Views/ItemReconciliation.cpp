@@ -1,5 +1,7 @@
 #include "TVKMarkdown/Views/ItemReconciliation.h"
 
+#include <algorithm>
+
 namespace TVKMarkdown {
 
 ItemKind itemKind(const MarkdownItem &item) {
@@ -16,11 +18,13 @@ MarkdownItems displayedItems(const MarkdownItems &items, DisplayMode mode) {
     return {items.first()};
 }
 
-QList<ReconcileStep> reconcile(const QList<ItemKind> &shown, const MarkdownItems &displayed) {
+QList<ReconcileStep> reconcile(const QList<ItemKind> &shown, const MarkdownItems &displayed,
+                               qsizetype unchanged) {
     using Op = ReconcileStep::Op;
+    const qsizetype from = std::clamp<qsizetype>(unchanged, 0, std::min(shown.size(), displayed.size()));
     QList<ReconcileStep> steps;
-    steps.reserve(std::max(shown.size(), displayed.size()));
-    for (qsizetype i = 0; i < displayed.size(); ++i) {
+    steps.reserve(std::max(shown.size(), displayed.size()) - from);
+    for (qsizetype i = from; i < displayed.size(); ++i) {
         if (i >= shown.size())
             steps.append({Op::Append, i});
         else

@@ -32,7 +32,10 @@ struct ReconcileStep {
     bool operator==(const ReconcileStep &) const = default;
 };
 
-// Updates, replacements and appends index by index, then removals from the end, last first.
-QList<ReconcileStep> reconcile(const QList<ItemKind> &shown, const MarkdownItems &displayed);
+// Updates, replacements and appends index by index, then removals from the end, last first. The
+// items before `unchanged` are known to be those shown: they get no step, so a reply that grows costs
+// steps for its end only.
+QList<ReconcileStep> reconcile(const QList<ItemKind> &shown, const MarkdownItems &displayed,
+                               qsizetype unchanged = 0);
 
 } // namespace TVKMarkdown

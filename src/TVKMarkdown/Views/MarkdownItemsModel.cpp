@@ -23,17 +23,9 @@ QString kindName(ItemKind kind) {
 MarkdownItemsModel::MarkdownItemsModel(QObject *parent)
     : QAbstractListModel(parent) {}
 
-QList<ItemKind> MarkdownItemsModel::kinds() const {
-    QList<ItemKind> kinds;
-    kinds.reserve(items_.size());
-    for (const auto &item : items_)
-        kinds.append(itemKind(item));
-    return kinds;
-}
-
-void MarkdownItemsModel::apply(const MarkdownItems &displayed) {
+void MarkdownItemsModel::apply(const MarkdownItems &displayed, qsizetype unchanged) {
     using Op = ReconcileStep::Op;
-    const auto steps = reconcile(kinds(), displayed);
+    const auto steps = reconcile(kinds_, displayed, unchanged);
     for (qsizetype s = 0; s < steps.size(); ++s) {
         const qsizetype i = steps.at(s).index;
         switch (steps.at(s).op) {
@@ -47,16 +39,21 @@ void MarkdownItemsModel::apply(const MarkdownItems &displayed) {
         case Op::Replace:
             beginRemoveRows({}, int(i), int(i));
             items_.removeAt(i);
+            kinds_.removeAt(i);
             endRemoveRows();
             beginInsertRows({}, int(i), int(i));
             items_.insert(i, displayed.at(i));
+            kinds_.insert(i, itemKind(displayed.at(i)));
             endInsertRows();
             break;
         case Op::Append: {
             // The appends are the last steps before any removal: one insert for all of them.
             const qsizetype last = displayed.size() - 1;
             beginInsertRows({}, int(i), int(last));
-            items_.append(displayed.mid(i));
+            for (qsizetype a = i; a <= last; ++a) {
+                items_.append(displayed.at(a));
+                kinds_.append(itemKind(displayed.at(a)));
+            }
             endInsertRows();
             s += last - i;
             break;
@@ -64,6 +61,7 @@ void MarkdownItemsModel::apply(const MarkdownItems &displayed) {
         case Op::Remove:
             beginRemoveRows({}, int(i), int(i));
             items_.removeAt(i);
+            kinds_.removeAt(i);
             endRemoveRows();
             break;
         }

@@ -26,11 +26,10 @@ public:
 
     explicit MarkdownItemsModel(QObject *parent = nullptr);
 
-    // Shows `displayed`.
-    void apply(const MarkdownItems &displayed);
+    // Shows `displayed`, whose first `unchanged` items are known to be those shown.
+    void apply(const MarkdownItems &displayed, qsizetype unchanged = 0);
 
     const MarkdownItems &items() const { return items_; }
-    QList<ItemKind> kinds() const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -38,6 +37,7 @@ public:
 
 private:
     MarkdownItems items_;
+    QList<ItemKind> kinds_; // of items_
 };
 
 } // namespace TVKMarkdown

@@ -144,6 +144,7 @@ void MarkdownViewModel::reload() {
 void MarkdownViewModel::compileNow() {
     if (isSettled())
         return;
+    shownFrom_.reset();
     show(content_.kind == MarkdownContent::Kind::PlainText
              ? plainTextItems()
              : nonEmpty(MarkdownCompiler(parsers_).result(content_.text, options_).items()));
@@ -156,9 +157,10 @@ MarkdownItems MarkdownViewModel::plainTextItems() const {
     return {MarkdownItem{StyledText(content_.text, baseAttributes(options_, rightToLeft))}};
 }
 
-void MarkdownViewModel::show(MarkdownItems items) {
+void MarkdownViewModel::show(MarkdownItems items, qsizetype unchanged) {
     allItems_ = std::move(items);
-    items_.apply(displayedItems(allItems_, displayMode_));
+    items_.apply(displayedItems(allItems_, displayMode_),
+                 displayMode_ == DisplayMode::AllItems ? unchanged : 0);
 }
 
 QCoro::Task<> MarkdownViewModel::compileLatest() {
@@ -202,7 +204,9 @@ QCoro::Task<> MarkdownViewModel::compileLatest() {
             continue; // options or parsers changed meanwhile: compiled again with the new compiler
         if (serial <= appliedSerial_)
             continue; // the synchronous path showed newer items
-        show(nonEmpty(outcome.result.items()));
+        const bool follows = shownFrom_.lock() == compiler;
+        shownFrom_ = compiler;
+        show(nonEmpty(outcome.result.items()), follows ? outcome.result.unchangedCount() : 0);
         appliedSerial_ = serial;
         if (isSettled())
             emit settledChanged();

@@ -178,7 +178,8 @@ private:
     void reload();
     void newCompiler();
     QCoro::Task<> compileLatest();
-    void show(MarkdownItems items);
+    // `unchanged`: how many leading items are those of allItems_.
+    void show(MarkdownItems items, qsizetype unchanged = 0);
     MarkdownItems plainTextItems() const;
 
     MarkdownItemsModel items_;
@@ -194,6 +195,9 @@ private:
     // meanwhile; a new compiler (new options or parsers) replaces it, and the old one's result is
     // dropped.
     std::shared_ptr<StreamingMarkdownCompiler> compiler_;
+    // The compiler whose last update's items are shown, if they are: its next update tells which
+    // leading items stay.
+    std::weak_ptr<StreamingMarkdownCompiler> shownFrom_;
     bool compiling_ = false;
     // Every change of what the items depend on counts up contentSerial_; appliedSerial_ is the serial
     // of the items shown.
