@@ -10,6 +10,7 @@
 #include "Platform/Launch/OpenUrlHandler.h"
 #include "Platform/Memory/AllocatorSetup.h"
 #include "TVKMarkdown/CodeHighlighter.h"
+#include "TVKMarkdown/Views/ItemViewWarmUp.h"
 #include "Vantrel/AppShell.h"
 #include "Vantrel/LoginPresenters.h"
 
@@ -97,6 +98,8 @@ QCoro::Task<void> startApp(Running *running, Vantrel::StartupFacades *facades,
         co_return;
     }
     auto *window = qobject_cast<QQuickWindow *>(running->engine->rootObjects().constFirst());
+    // Before the first reply, so that its first item views do not stall a frame.
+    TVKMarkdown::warmUpItemViews(running->engine.get());
 
     Vantrel::RootViewModel *root = scene->rootViewModel();
     QObject::connect(root, &Vantrel::RootViewModel::stateChanged, root,
