@@ -34,8 +34,9 @@ class ItemViewWarmUpTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // The warm-up ends in a later turn, having made a code view (which asked for its colours); a
-    // second start in the process finds it done and answers at once.
+    // The warm-up ends in a later turn without asking the highlighter anything (an answer still due
+    // when the process ends would never come); a second start in the process finds it done and
+    // answers at once.
     void warmsUpOnceAndTellsWhenDone() {
         RecordingHighlighter highlighter;
         setCodeViewHighlighter(&highlighter);
@@ -44,8 +45,7 @@ private slots:
         warmUpItemViews(&engine, [&ready] { ++ready; });
         QCOMPARE(ready, 0);
         QTRY_COMPARE_WITH_TIMEOUT(ready, 1, 10000);
-        QCOMPARE(highlighter.requested.size(), 1);
-        QVERIFY(highlighter.requested.first().contains(u"ready"));
+        QCOMPARE(highlighter.requested, QStringList());
         bool again = false;
         warmUpItemViews(&engine, [&again] { again = true; });
         QVERIFY(again);

@@ -1,7 +1,6 @@
 #include "TVKMarkdown/Views/ItemViewWarmUp.h"
 
 #include "TVKMarkdown/MarkdownLog.h"
-#include "TVKMarkdown/Views/MarkdownViewModel.h"
 
 #include <QPointer>
 #include <QQmlComponent>
@@ -14,32 +13,21 @@ namespace TVKMarkdown {
 
 namespace {
 
-// One sample of each kind of item view, in turn. The image's scheme is one the loader refuses
-// without a request, so its error panel and its button are made as well.
+// One item view of each kind, and a view of plain text. None has anything to fetch or to colour: an
+// image with no picture, code with no view to ask the highlighter for (the process may end before an
+// answer, which would then never come); the code's text is set by hand so its font is laid out.
 const char *const kSamples[] = {
-    "Some **bold** words, a [link](https://example.test/) and `code`.\n\n> A quote.",
-    "```python\nprint(\"ready\")\n```",
-    "| Name | Size |\n|---|--:|\n| a | 1 |",
-    "![chart](data:,)",
+    "MarkdownView { width: 390; plainText: true; text: \"Some words\" }",
+    "MarkdownCodeItem { width: 390; Component.onCompleted: textEdit.text = \"print(1)\" }",
+    "MarkdownTableItem { width: 390 }",
+    "MarkdownImageItem { width: 390 }",
 };
 
 class WarmUp : public QObject {
 public:
     explicit WarmUp(QQmlEngine *engine)
-        : QObject(engine) {
-        QQmlComponent component(engine);
-        component.setData("import TVKMarkdown\nMarkdownView { width: 390 }", QUrl());
-        view_.reset(component.create());
-        auto *model = view_ ? view_->property("viewModel").value<MarkdownViewModel *>() : nullptr;
-        if (!model) {
-            markdownLog().warn(QStringLiteral("Item views not warmed up: %1").arg(component.errorString()));
-            QTimer::singleShot(0, this, &WarmUp::finish);
-            return;
-        }
-        connect(model, &MarkdownViewModel::settledChanged, this, [this, model] {
-            if (model->isSettled())
-                QTimer::singleShot(0, this, &WarmUp::next);
-        });
+        : QObject(engine)
+        , engine_(engine) {
         QTimer::singleShot(0, this, &WarmUp::next);
     }
 
@@ -50,29 +38,38 @@ public:
     }
 
 private:
+    // Drops the last sample's view and makes the next one.
     void next() {
+        if (made_)
+            made_.release()->deleteLater();
         if (sample_ == std::size(kSamples)) {
             finish();
             return;
         }
-        view_->setProperty("text", QString::fromUtf8(kSamples[sample_++]));
+        QQmlComponent component(engine_);
+        component.setData(QByteArray("import QtQuick\nimport TVKMarkdown\n") + kSamples[sample_++], QUrl());
+        made_.reset(component.create());
+        if (!made_)
+            markdownLog().warn(QStringLiteral("Item view not warmed up: %1").arg(component.errorString()));
+        QTimer::singleShot(0, this, &WarmUp::next);
     }
 
     void finish() {
-        if (done_)
-            return;
         done_ = true;
-        if (view_)
-            view_.release()->deleteLater();
         for (const auto &ready : std::exchange(waiting_, {}))
             ready();
     }
 
-    std::unique_ptr<QObject> view_;
+    QQmlEngine *engine_;
+    std::unique_ptr<QObject> made_;
     std::size_t sample_ = 0;
     bool done_ = false;
     std::vector<std::function<void()>> waiting_;
 };
+
+} // namespace
+
+namespace {
 
 QPointer<WarmUp> &running() {
     static QPointer<WarmUp> warmUp;
