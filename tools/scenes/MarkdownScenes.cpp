@@ -4,7 +4,10 @@
 
 #include "Emulator/Server.h"
 #include "TVKMarkdown/CodeHighlighter.h"
+#include "TVKMarkdown/Views/ItemViewColumn.h"
 #include "TVKMarkdown/Views/MarkdownCodeFeeder.h"
+#include "TVKMarkdown/Views/MarkdownImageView.h"
+#include "TVKMarkdown/Views/MarkdownViewModel.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -68,4 +71,34 @@ QUrl MarkdownScenes::missing() const {
 
 QUrl MarkdownScenes::pending() const {
     return silent_->origin().resolved(QUrl(QStringLiteral("/images/chart.png")));
+}
+
+bool MarkdownScenes::settled(QQuickItem *markdownView) const {
+    const auto *model = markdownView
+                            ? markdownView->property("viewModel").value<TVKMarkdown::MarkdownViewModel *>()
+                            : nullptr;
+    const auto *column =
+        markdownView ? markdownView->property("itemViews").value<TVKMarkdown::ItemViewColumn *>() : nullptr;
+    if (!model || !column || !model->isSettled())
+        return false;
+    for (int i = 0; i < column->count(); ++i) {
+        // The slot's loader holds the item view.
+        const QQuickItem *slot = column->itemAt(i);
+        const auto *view = slot->childItems().isEmpty()
+                               ? nullptr
+                               : slot->childItems().first()->property("item").value<QQuickItem *>();
+        if (!view)
+            return false;
+        if (const auto *image = view->property("image").value<TVKMarkdown::MarkdownImageView *>()) {
+            if (image->status() == TVKMarkdown::MarkdownImageView::Status::Loading &&
+                image->url() != pending())
+                return false;
+        }
+        if (const QObject *feeder = view->property("feeder").value<QObject *>()) {
+            const QVariant highlighted = feeder->property("highlighted");
+            if (highlighted.isValid() && !highlighted.toBool())
+                return false;
+        }
+    }
+    return true;
 }

@@ -89,10 +89,29 @@ public:
         if (const QVariant size = view_->rootObject()->property("windowSize"); size.isValid())
             view_->resize(size.toSize());
         view_->show();
-        QTimer::singleShot(700, this, [this, job] { grab(job); });
+        QTimer::singleShot(700, this, [this, job] { grabWhenReady(job, 0); });
     }
 
 private:
+    // A scene whose root defines isReady() (images loaded, code highlighted) is grabbed once it
+    // returns true, at most 10 s after loading.
+    void grabWhenReady(const Job &job, int polls) {
+        QObject *root = view_->rootObject();
+        bool ready = true;
+        if (root->metaObject()->indexOfMethod("isReady()") >= 0) {
+            QVariant answer;
+            QMetaObject::invokeMethod(root, "isReady", Q_RETURN_ARG(QVariant, answer));
+            ready = answer.toBool();
+        }
+        if (!ready && polls < 186) {
+            QTimer::singleShot(50, this, [this, job, polls] { grabWhenReady(job, polls + 1); });
+            return;
+        }
+        if (!ready)
+            std::fprintf(stderr, "scene %s not ready after 10 s\n", qPrintable(job.scene));
+        grab(job);
+    }
+
     void grab(const Job &job) {
         const QImage image = view_->grabWindow();
         const QString file =

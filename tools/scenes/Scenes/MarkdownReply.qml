@@ -12,7 +12,13 @@ Rectangle {
 
     color: Scheme.colors.appBackground
 
+    // The picture waits for the image and the highlighted code.
+    function isReady() {
+        return MarkdownScenes.settled(view)
+    }
+
     MarkdownView {
+        id: view
         x: 16
         y: 16
         width: parent.width - 32

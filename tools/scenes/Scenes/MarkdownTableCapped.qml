@@ -1,6 +1,7 @@
 import QtQuick
 import Styleguide
 import TVKMarkdown
+import Scenes
 
 // A table shown with a cap of three rows (the header and two body rows), as a conversation preview
 // shows it, above a table whose cells wrap.
@@ -11,6 +12,10 @@ Rectangle {
 
     color: Scheme.colors.appBackground
 
+    function isReady() {
+        return MarkdownScenes.settled(capped) && MarkdownScenes.settled(wrapped)
+    }
+
     Column {
         x: 16
         y: 16
@@ -18,6 +23,7 @@ Rectangle {
         spacing: 24
 
         MarkdownView {
+            id: capped
             width: parent.width
             dark: Scheme.dark
             Component.onCompleted: viewModel.maxLines = 3
@@ -25,6 +31,7 @@ Rectangle {
         }
 
         MarkdownView {
+            id: wrapped
             width: parent.width
             dark: Scheme.dark
             text: "| Step | What happens |\n|---|---|\n| Configure | The build files are written for the toolchain that was found, with every option the project declares |\n| Compile | Each source becomes an object file |\n"
