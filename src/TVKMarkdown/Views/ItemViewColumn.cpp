@@ -47,8 +47,6 @@ void ItemViewColumn::setModel(QAbstractItemModel *model) {
                 [this](const QModelIndex &, int first, int last) { removeSlots(first, last); });
         connect(model_, &QAbstractItemModel::dataChanged, this, &ItemViewColumn::refeed);
         connect(model_, &QAbstractItemModel::modelReset, this, &ItemViewColumn::rebuild);
-        connect(model_, &QAbstractItemModel::rowsMoved, this, &ItemViewColumn::rebuild);
-        connect(model_, &QAbstractItemModel::layoutChanged, this, &ItemViewColumn::rebuild);
     }
     emit modelChanged();
     rebuild();

@@ -266,6 +266,10 @@ Item {
             view.shownArea = Qt.rect(0, slots[1].y, view.width, 1)
             compare(inScene(), [false, true, false])
             compare(slots.map(slot => slot.height), heights)
+            // A point of the view never falls in a slot that waits outside the scene (a hit test of
+            // the message row maps its points into the slots).
+            const corner = view.mapToItem(slots[0], 5, 5)
+            verify(corner.x < 0 || corner.x >= slots[0].width, "x " + corner.x)
             compare(view.height, view.implicitHeight)
             view.text = "First.\n\n```\na\n```\n\nLast, longer now."
             tryVerify(() => view.viewModel.settled, 2000)
