@@ -116,19 +116,19 @@ struct Screen {
     }
     void click(const QString &name) { click(item(name)); }
 
-    // The menu has its full height from its first frame on: every item lies within it, so a click
-    // on an item never falls outside the menu and closes it instead.
+    // The menu has its full height as soon as it is open, before any frame: every item lies within
+    // it, so a click on an item never falls outside the menu and closes it instead.
     void openMenu() {
-        QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
         click(QStringLiteral("menuButton"));
-        QVERIFY(frames.wait(2000));
-        auto *list = object(QStringLiteral("menu"))->property("contentItem").value<QQuickItem *>();
-        const QRectF menuRect = sceneRect(list->parentItem());
-        for (const QString &name : {QStringLiteral("renameItem"), QStringLiteral("newChatItem")}) {
+        QVERIFY(isOpen(QStringLiteral("menu")));
+        auto *content = object(QStringLiteral("menu"))->property("contentItem").value<QQuickItem *>();
+        const QRectF menuRect = sceneRect(content->parentItem());
+        for (const QString &name :
+             {QStringLiteral("threadHeader"), QStringLiteral("renameItem"), QStringLiteral("deleteItem"),
+              QStringLiteral("historyItem"), QStringLiteral("settingsItem"), QStringLiteral("newChatItem")}) {
             if (isShown(name))
                 QVERIFY2(menuRect.contains(sceneRect(item(name))), qPrintable(name));
         }
-        QTRY_VERIFY_WITH_TIMEOUT(isOpen(QStringLiteral("menu")), 2000);
     }
     // A button of an alert, by its text.
     QQuickItem *alertButton(const QString &alertName, const QString &text) const {

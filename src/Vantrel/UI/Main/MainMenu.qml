@@ -17,14 +17,18 @@ Menu {
 
     width: 260
     padding: 6
-    // Every item laid out at once: a list lays out only what fits its height, here its content's,
-    // so the menu would grow over several frames and a click meanwhile would fall outside it.
-    contentItem: ListView {
-        implicitHeight: contentHeight
-        model: menu.contentModel
-        currentIndex: menu.currentIndex
-        interactive: false
-        cacheBuffer: 10000
+    // Every item laid out as the menu shows, before it counts as opened, whatever the window's
+    // frames: a layout otherwise waits for the next frame, so the menu opened 25 px tall and grew
+    // a frame later, and a click meanwhile fell outside it. Not earlier: a column skips the items
+    // of a menu that is not yet visible.
+    onVisibleChanged: {
+        if (visible)
+            contentItem.forceLayout()
+    }
+    contentItem: Column {
+        Repeater {
+            model: menu.contentModel
+        }
     }
     background: Rectangle {
         radius: 12
