@@ -18,6 +18,8 @@
 #include "Vantrel/LoginPresenters.h"
 #include "Vantrel/UI/Main/ConversationContext.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QJsonArray>
 #include <QProcess>
@@ -77,6 +79,14 @@ struct App {
         return shell->container().resolve(Vantrel::conversationContextKey);
     }
     QString conversationId() { return context()->currentCoordinator()->conversation().id; }
+    // Rename and Delete act on the conversations the history lists, which the repository's list
+    // takes in a moment after the first reply.
+    bool listed(const QString &conversationId) {
+        const auto repository = shell->container().resolve(Tarvik::conversationRepositoryKey);
+        const auto conversations = repository->conversations().get();
+        return std::any_of(conversations.cbegin(), conversations.cend(),
+                           [&](const Tarvik::Conversation &c) { return c.id == conversationId; });
+    }
     Tarvik::MessageList messages() { return context()->currentCoordinator()->messages(); }
 
     // The items of that name in the window, popups included, by object and by visual parent (a
@@ -105,6 +115,25 @@ struct App {
         QQuickItem *found = item(name);
         return found && found->isVisible() && found->window();
     }
+    // Shown, and settled where a click would reach it: inside its popup (a menu, a sheet, an
+    // alert), once that popup is open and has taken its size. A click before then may fall outside
+    // the popup and close it.
+    static bool ready(QQuickItem *target) {
+        if (!target || !target->isVisible() || !target->window() || target->width() <= 0 ||
+            target->height() <= 0)
+            return false;
+        QQuickItem *popupItem = target->parentItem();
+        while (popupItem && !popupItem->inherits("QQuickPopupItem"))
+            popupItem = popupItem->parentItem();
+        if (!popupItem)
+            return true;
+        const auto sceneRect = [](QQuickItem *item) {
+            return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        };
+        return popupItem->parent()->property("opened").toBool() &&
+               sceneRect(popupItem).contains(sceneRect(target));
+    }
+    bool ready(const QString &name) const { return ready(item(name)); }
     bool opened(const QString &popup) const {
         QObject *found = window->findChild<QObject *>(popup);
         return found && found->property("opened").toBool();
@@ -156,15 +185,17 @@ struct App {
             collectTypes(list, found);
         return found;
     }
-    // A right click on the message's row, unless its menu is up already; true once the menu shows
-    // the entry of that title. The row may still be moving into place after the list changed.
+    // A right click on the header of the message's row, unless its menu is up already; true once
+    // the menu shows the entry of that title, ready for a click. The header, since a click on the
+    // row's code block or table opens that item's own menu. The row may still be moving into place
+    // after the list changed.
     bool openMenu(const QString &messageId, const QString &title) const {
-        if (menuEntry(title))
-            return true;
+        if (QQuickItem *entry = menuEntry(title))
+            return ready(entry);
         const auto rows = rowsOf(messageId);
         if (!rows.isEmpty() && !rows.first()->parentItem()->parentItem()->property("moving").toBool())
-            click(rows.first(), Qt::RightButton);
-        return menuEntry(title) != nullptr;
+            click(rows.first()->property("header").value<QQuickItem *>(), Qt::RightButton);
+        return false;
     }
     // The entry of that title in the menu that a right click on the message's row opened.
     QQuickItem *menuEntry(const QString &title) const {
@@ -225,12 +256,12 @@ private slots:
             App app(server, keychain, true);
             QVERIFY(app.window);
             app.settings()->setFirstLaunch(false);
-            QTRY_VERIFY_WITH_TIMEOUT(app.visible(QStringLiteral("logIn")), waitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(app.ready(QStringLiteral("logIn")), waitMs);
             app.click(QStringLiteral("logIn"));
 
             // The disclosures cover the first main screen; Continue marks them seen.
             QTRY_VERIFY_WITH_TIMEOUT(app.opened(QStringLiteral("disclosures")), waitMs);
-            QTRY_VERIFY_WITH_TIMEOUT(app.visible(QStringLiteral("continueButton")), waitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(app.ready(QStringLiteral("continueButton")), waitMs);
             app.click(QStringLiteral("continueButton"));
             QTRY_VERIFY_WITH_TIMEOUT(!app.opened(QStringLiteral("disclosures")), waitMs);
             QVERIFY(app.settings()->seenDisclosures());
@@ -245,7 +276,6 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(app.rows(), 2, waitMs);
             QTRY_VERIFY_WITH_TIMEOUT(app.messages().size() == 2 && app.messages().at(1).isComplete, waitMs);
             QCOMPARE(app.messages().at(0).text(), QStringLiteral("Plan a trip"));
-            const QString reply = app.messages().at(1).id;
             QTRY_VERIFY_WITH_TIMEOUT(app.drawnTypes().contains(QStringLiteral("MarkdownCodeItem")) &&
                                          app.drawnTypes().contains(QStringLiteral("MarkdownTableItem")),
                                      waitMs);
@@ -255,7 +285,10 @@ private slots:
             // Regenerate from the reply's menu gives the prompt a second branch, shown in place.
             server.queueReply(QStringLiteral("Another plan."));
             QTRY_VERIFY_WITH_TIMEOUT(app.visible(QStringLiteral("sendButton")), waitMs);
-            QTRY_VERIFY_WITH_TIMEOUT(app.openMenu(reply, QStringLiteral("Regenerate Response")), waitMs);
+            // The reply as the list shows it: its id may still change as the stream ends.
+            QTRY_VERIFY_WITH_TIMEOUT(
+                app.openMenu(app.messages().at(1).id, QStringLiteral("Regenerate Response")), waitMs);
+            const QString reply = app.messages().at(1).id;
             app.click(app.menuEntry(QStringLiteral("Regenerate Response")));
             QTRY_VERIFY_WITH_TIMEOUT(app.messages().size() == 2 && app.messages().at(1).id != reply &&
                                          app.messages().at(1).text() == QStringLiteral("Another plan."),
@@ -283,21 +316,23 @@ private slots:
             first = app.conversationId();
 
             // Rename from the menu, prefilled with the title; the emulator stores the new one.
+            QTRY_VERIFY_WITH_TIMEOUT(app.listed(first), waitMs);
             app.click(QStringLiteral("menuButton"));
-            QTRY_VERIFY_WITH_TIMEOUT(app.visible(QStringLiteral("renameItem")), waitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(app.ready(QStringLiteral("renameItem")), waitMs);
             app.click(QStringLiteral("renameItem"));
-            QTRY_VERIFY_WITH_TIMEOUT(app.visible(QStringLiteral("alertField")), waitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(app.ready(QStringLiteral("alertField")), waitMs);
             app.click(QStringLiteral("alertField"));
             QTest::keyClick(app.window, Qt::Key_A, Qt::ControlModifier);
             app.type(QStringLiteral("Trip"));
+            QTRY_VERIFY_WITH_TIMEOUT(app.ready(QStringLiteral("alertButton_OK")), waitMs);
             app.click(QStringLiteral("alertButton_OK"));
-            QTRY_VERIFY_WITH_TIMEOUT(!stored(server, QStringLiteral("Trip")).isEmpty(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(!stored(server, QStringLiteral("Trip")).isEmpty(), waitMs);
             QTRY_VERIFY_WITH_TIMEOUT(!app.opened(QStringLiteral("renameAlert")), waitMs);
 
             // New chat from the menu; that chat is deleted after its confirmation and another new
             // one starts.
             app.click(QStringLiteral("menuButton"));
-            QTRY_VERIFY_WITH_TIMEOUT(app.visible(QStringLiteral("newChatItem")), waitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(app.ready(QStringLiteral("newChatItem")), waitMs);
             app.click(QStringLiteral("newChatItem"));
             QTRY_VERIFY_WITH_TIMEOUT(app.conversationId() != first, waitMs);
             QVERIFY(app.context()->isNewThread());
@@ -306,10 +341,11 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(app.messages().size() == 2 && app.messages().at(1).isComplete, waitMs);
             QTRY_COMPARE_WITH_TIMEOUT(app.rows(), 2, waitMs);
             const QString second = app.conversationId();
+            QTRY_VERIFY_WITH_TIMEOUT(app.listed(second), waitMs);
             app.click(QStringLiteral("menuButton"));
-            QTRY_VERIFY_WITH_TIMEOUT(app.visible(QStringLiteral("deleteItem")), waitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(app.ready(QStringLiteral("deleteItem")), waitMs);
             app.click(QStringLiteral("deleteItem"));
-            QTRY_VERIFY_WITH_TIMEOUT(app.visible(QStringLiteral("alertButton_Delete")), waitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(app.ready(QStringLiteral("alertButton_Delete")), waitMs);
             app.click(QStringLiteral("alertButton_Delete"));
             QTRY_VERIFY_WITH_TIMEOUT(app.conversationId() != second, waitMs);
             QVERIFY(app.context()->isNewThread());
@@ -353,11 +389,11 @@ private slots:
         const QString cache = Tarvik::FileConversationCache::defaultDirectory();
         QVERIFY(!jsonFiles(cache).isEmpty());
         app.click(QStringLiteral("menuButton"));
-        QTRY_VERIFY_WITH_TIMEOUT(app.visible(QStringLiteral("settingsItem")), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(app.ready(QStringLiteral("settingsItem")), waitMs);
         app.click(QStringLiteral("settingsItem"));
-        QTRY_VERIFY_WITH_TIMEOUT(app.visible(QStringLiteral("signOutButton")), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(app.ready(QStringLiteral("signOutButton")), waitMs);
         app.click(QStringLiteral("signOutButton"));
-        QTRY_VERIFY_WITH_TIMEOUT(app.visible(QStringLiteral("logIn")), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(app.ready(QStringLiteral("logIn")), waitMs);
         QTRY_VERIFY_WITH_TIMEOUT(jsonFiles(cache).isEmpty(), waitMs);
     }
 };
