@@ -1,12 +1,19 @@
 // The conversation area's answers to the list's requests: Share and Select Text of a message it
 // shows (the whole message, or one code block as an item of it), the select-text model kept while
-// the sheet is up and given each new source, and ids it does not show dropped with an error.
+// the sheet is up and given each new source, and ids it does not show dropped with an error. The
+// remote switch that turns off right-to-left detection reaches the select-text sheet of the screen.
 #include "MainFixture.h"
 #include "Vantrel/UI/Main/ConversationViewModel.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickTextDocument>
 #include <QSignalSpy>
+#include <QTextBlock>
 
 using namespace MainTest;
+using Flagpole::RemoteFeatureFlagKey;
 using TarvikTest::drainEvents;
 
 class ConversationRequestsTest : public QObject {
@@ -69,7 +76,45 @@ private slots:
         QCOMPARE(area.selectTextModel()->sourceId(), source);
         QCOMPARE(f.logger->lines().count(QStringLiteral("error: No message to act on with ID elsewhere")), 2);
     }
+
+    // A reply in Hebrew, selected from the main screen's conversation area: its paragraph is set
+    // right to left, unless the remote switch turns the detection off and leaves the paragraph's
+    // direction to the text (natural).
+    void theRemoteSwitchReachesTheSelectTextSheet_data() {
+        QTest::addColumn<bool>("detectionOff");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("detected") << false << Qt::RightToLeft;
+        QTest::newRow("switched off") << true << Qt::LayoutDirectionAuto;
+    }
+    void theRemoteSwitchReachesTheSelectTextSheet() {
+        QFETCH(bool, detectionOff);
+        QFETCH(Qt::LayoutDirection, direction);
+        MainFixture f;
+        f.setFlag(RemoteFeatureFlagKey::disableRTLDetection, detectionOff);
+        auto coordinator = f.provider->coordinator(TarvikTest::newConversation(QStringLiteral("C-1")));
+        TarvikTest::reply(
+            f, *coordinator, QStringLiteral("Hello"),
+            {TarvikTest::line(QStringLiteral("R-1"), QStringLiteral("A-1"), QStringLiteral("assistant"),
+                              QStringLiteral("\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd"))});
+        f.context->setCurrentCoordinator(coordinator);
+        Vantrel::ConversationRootViewModel root(f.rootDependencies());
+        Vantrel::ConversationViewModel *area = root.conversationViewModel();
+        drainEvents();
+        area->selectText(QStringLiteral("A-1"));
+        QVERIFY(area->selectTextModel());
+
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nTextEdit {}", QUrl());
+        std::unique_ptr<QObject> edit(component.create());
+        QVERIFY2(edit, qPrintable(component.errorString()));
+        auto *document = edit->property("textDocument").value<QQuickTextDocument *>();
+        area->selectTextModel()->fill(document);
+        const QTextBlock block = document->textDocument()->firstBlock();
+        QVERIFY(block.text().startsWith(QChar(0x05e9)));
+        QCOMPARE(block.blockFormat().layoutDirection(), direction);
+    }
 };
 
-VANTREL_TEST_MAIN(ConversationRequestsTest)
+VANTREL_GUI_TEST_MAIN(ConversationRequestsTest)
 #include "ConversationRequestsTest.moc"

@@ -106,7 +106,9 @@ public:
                 },
                 [](const Vantrel::ConversationViewModel::CoordinatorPtr &coordinator,
                    const QString &messageId) { return new Child(coordinator->conversation().id, messageId); },
-                Logging::Log(logger)};
+                Logging::Log(logger),
+                // Right-to-left detection stays on.
+                {}};
     }
 
     Vantrel::ConversationRootViewModel::Dependencies rootDependencies() const {

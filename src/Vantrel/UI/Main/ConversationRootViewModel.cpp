@@ -238,9 +238,15 @@ HistoryViewModel *ConversationRootViewModel::historyViewModel() {
 
 ConversationViewModel *ConversationRootViewModel::conversationViewModel() {
     if (!conversationViewModel_) {
+        // The switch is read at each fill of the select-text sheet, so a change of the remote
+        // flags holds from the next sheet on.
+        auto disableRTLDetection = [flags = dependencies_.remoteFlags] {
+            return flags->boolFor(Flagpole::RemoteFeatureFlagKey::disableRTLDetection);
+        };
         conversationViewModel_ = new ConversationViewModel(
             {dependencies_.context, dependencies_.coordinatorProvider, dependencies_.repository,
-             dependencies_.makeMessagesViewModel, dependencies_.makeShareViewModel, dependencies_.log},
+             dependencies_.makeMessagesViewModel, dependencies_.makeShareViewModel, dependencies_.log,
+             std::move(disableRTLDetection)},
             this);
     }
     return conversationViewModel_;
