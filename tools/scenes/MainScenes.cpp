@@ -1,6 +1,8 @@
 #include "MainScenes.h"
 
+#include "Auth/Auth.h"
 #include "Emulator/Server.h"
+#include "Platform/Async/Spawn.h"
 #include "Platform/Container/Container.h"
 #include "Platform/Device/FakeDevice.h"
 #include "Platform/Storage/InMemorySecureStore.h"
@@ -9,6 +11,19 @@
 #include "Vantrel/Registrations.h"
 #include "Vantrel/UI/Main/ConversationContext.h"
 #include "Vantrel/UI/MessageList/ConversationMessages.h"
+
+namespace {
+
+// Signs in through the emulator's login page, then sends the prompt; returns once the reply's
+// stream has started.
+QCoro::Task<void> signInAndSend(std::shared_ptr<Auth::Auth> auth,
+                                std::shared_ptr<Tarvik::ConversationCoordinator> coordinator,
+                                QString prompt) {
+    co_await auth->login(Auth::LoginConnection::all);
+    co_await coordinator->submit(std::move(prompt));
+}
+
+} // namespace
 
 MainScenes::MainScenes()
     : server_(std::make_unique<Emulator::Server>())
@@ -42,6 +57,23 @@ Vantrel::ConversationRootViewModel *MainScenes::screenModel(bool titled, bool fi
         dependencies.context->setCurrentCoordinator(dependencies.coordinatorProvider->coordinator(trip));
     }
     return new Vantrel::ConversationRootViewModel(std::move(dependencies), this);
+}
+
+Vantrel::ConversationRootViewModel *MainScenes::streamingModel() {
+    auto *model = screenModel(false, false);
+    server_->queueReply(QStringLiteral(
+        "A weekend in Lisbon, at an easy pace:\n\n"
+        "1. **Saturday morning**: the old town on foot, up to the castle for the view over the river.\n"
+        "2. **Saturday afternoon**: a tram ride west, pastries by the monastery, the riverside walk.\n"
+        "3. **Sunday**: a day trip by train to the hills, with its palaces and gardens."));
+    // The reply's events arrive; its end never does.
+    Emulator::Fault open;
+    open.holdOpen = true;
+    server_->setFault(QStringLiteral("stream"), open);
+    Platform::spawn(signInAndSend(container_->resolve(Auth::authKey),
+                                  container_->resolve(Vantrel::conversationContextKey)->currentCoordinator(),
+                                  QStringLiteral("Plan a weekend in Lisbon")));
+    return model;
 }
 
 void MainScenes::act(QQuickItem *screen, const QString &objectName, const QString &signal) {

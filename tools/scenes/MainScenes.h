@@ -1,8 +1,8 @@
 #pragma once
 // The main screen's view models for the scenes: the app's own services on the local emulator, not
-// signed in, a conversation area over the stand-in list, preferences in a temporary folder. A
-// titled screen shows "Trip", a chat already on the backend. QML reads it as the singleton
-// MainScenes; each scene has its own engine and so its own services.
+// signed in (but for the chat mid-stream), the conversation area over the real message list,
+// preferences in a temporary folder. A titled screen shows "Trip", a chat already on the backend. QML reads
+// it as the singleton MainScenes; each scene has its own engine and so its own services.
 #include "Vantrel/UI/Main/ConversationRootViewModel.h"
 
 #include <QObject>
@@ -30,6 +30,8 @@ public:
 
     // The screen's model: a new chat, or the titled chat; the first-run disclosures only when asked.
     Q_INVOKABLE Vantrel::ConversationRootViewModel *screenModel(bool titled, bool firstRun);
+    // A new chat, signed in, whose first reply streams and never ends: the screen mid-stream.
+    Q_INVOKABLE Vantrel::ConversationRootViewModel *streamingModel();
     // What a user's action sets off: the signal of the screen's item of that name (the menu
     // button's tap, a menu entry chosen), so that the screen's own handlers present what follows.
     Q_INVOKABLE void act(QQuickItem *screen, const QString &objectName, const QString &signal);
