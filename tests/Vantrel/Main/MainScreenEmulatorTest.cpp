@@ -267,6 +267,13 @@ private slots:
             QVERIFY(app.settings()->seenDisclosures());
             QVERIFY(app.context()->isNewThread());
             QTRY_VERIFY_WITH_TIMEOUT(app.visible(QStringLiteral("composerField")), waitMs);
+            // The product's name fades in over the new chat once the health check's progress has
+            // faded out.
+            QTRY_VERIFY_WITH_TIMEOUT(!app.item(QStringLiteral("healthCheck"))->property("active").toBool(),
+                                     waitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(app.item(QStringLiteral("logo"))->opacity(), 1.0, waitMs);
+            QCOMPARE(app.item(QStringLiteral("logo"))->property("text").toString(),
+                     QStringLiteral("Vantrel"));
             app.picture(QStringLiteral("e2e-new-chat"));
 
             // A prompt sent with Return; the reply streams into the list with its code block and
@@ -296,6 +303,7 @@ private slots:
             const auto tree = app.context()->currentCoordinator()->conversation().tree();
             QVERIFY(tree->first([](const Tarvik::TreeNode &node) { return node.children().size() == 2; }));
             QCOMPARE(app.rows(), 2);
+            app.picture(QStringLiteral("e2e-regenerated"));
 
             // Stop keeps the part of the reply that arrived.
             server.updateKnobs([](Emulator::Knobs &knobs) { knobs.stream.paceMs = 300; });
