@@ -13,6 +13,7 @@
 #include "TVKMarkdown/Views/ItemViewWarmUp.h"
 #include "Vantrel/AppShell.h"
 #include "Vantrel/LoginPresenters.h"
+#include "Vantrel/UI/Login/LoginViewModel.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -21,6 +22,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(VantrelPlugin)
 Q_IMPORT_QML_PLUGIN(StyleguidePlugin)
@@ -42,8 +44,9 @@ Arguments parseArguments(const QGuiApplication &app) {
                                  QStringLiteral("[url]"));
     const QCommandLineOption headless(
         QStringLiteral("headless-login"),
-        QStringLiteral("Follow the login page's redirect without a browser "
-                       "(for a service that asks nothing, as the local emulator)."));
+        QStringLiteral("Sign in as soon as the login screen first shows, following the login page's "
+                       "redirect without a browser (for a service that asks nothing, as the local "
+                       "emulator)."));
     const QCommandLineOption exitOn(
         QStringLiteral("exit-on-screen"),
         QStringLiteral("Exit with status 0 once the screen of this state shows "
@@ -114,6 +117,20 @@ QCoro::Task<void> startApp(Running *running, Vantrel::StartupFacades *facades,
                              Qt::SingleShotConnection);
                          window->update();
                      });
+
+    // Headless, nobody is there to press "Log in": the login screen's login starts by itself the
+    // first time that screen shows (not again after a sign-out).
+    if (arguments.headlessLogin) {
+        const auto signIn = [root, pending = std::make_shared<bool>(true)] {
+            if (*pending && root->stateName() == QLatin1String("loggedOut") && root->loginViewModel()) {
+                *pending = false;
+                root->loginViewModel()->login(Vantrel::LoginViewModel::All);
+            }
+        };
+        QObject::connect(root, &Vantrel::RootViewModel::stateChanged, root, signIn);
+        QObject::connect(root, &Vantrel::RootViewModel::screenViewModelsChanged, root, signIn);
+        signIn();
+    }
 
     running->subscriptions +=
         handler->urls().subscribe(root, [&shell](const QUrl &url) { shell.openUrl(url); });
