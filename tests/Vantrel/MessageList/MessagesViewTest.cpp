@@ -97,6 +97,39 @@ private slots:
         QVERIFY(!f.find(QStringLiteral("stopGenerating"))->isVisible());
     }
 
+    // A reply far taller than the view, pinned at its end: only its item views in the list's visible
+    // area are drawn, so a frame walks what shows of it, not the whole reply.
+    void aLongReplyDrawsOnlyWhatShows() {
+        Fixture f;
+        QVERIFY(f.view);
+        QString text;
+        for (int i = 0; i < 60; ++i)
+            text +=
+                QStringLiteral("The keeper's log, night %1:\n\n```\nlamp turned until dawn\n```\n\n").arg(i);
+        auto list = conversation(2);
+        list << message("r", Message::Role::assistant, text);
+        f.show(list);
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(f.scroller()->distanceToBottom()) < 1, 3000);
+        QQuickItem *reply = f.row(2);
+        QVERIFY(reply);
+        QVERIFY(reply->height() > 3 * f.list()->height());
+        QObject *itemViews =
+            reply->property("markdownView").value<QQuickItem *>()->property("itemViews").value<QObject *>();
+        const int count = itemViews->property("count").toInt();
+        QVERIFY2(count >= 60, qPrintable(QString::number(count)));
+        const auto slot = [&](int i) {
+            QQuickItem *item = nullptr;
+            QMetaObject::invokeMethod(itemViews, "itemAt", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, i));
+            return item;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(slot(count - 1)->property("shown").toBool(), 1000);
+        QVERIFY(!slot(0)->property("shown").toBool());
+        int shown = 0;
+        for (int i = 0; i < count; ++i)
+            shown += slot(i)->property("shown").toBool() ? 1 : 0;
+        QVERIFY2(shown < count / 2, qPrintable(QString::number(shown)));
+    }
+
     // Each reply's header wears its own model family's colour inside the list.
     void aReplyWearsItsModelFamily() {
         using Family = Message::ModelType;
