@@ -169,15 +169,22 @@ private:
 
 SlotAnimationDriver *driver = nullptr;
 
-// Counts the content updates of the reply's row.
+// The most content updates the reply's Markdown view got in one frame: those since the previous
+// frame's polish, counted when the window synchronises a frame (on the GUI thread with the software
+// scene graph).
 class UpdateCounter : public QObject {
     Q_OBJECT
 
 public:
     int count = 0;
+    int most = 0;
 
 public slots:
     void hit() { ++count; }
+    void frame() {
+        most = std::max(most, count);
+        count = 0;
+    }
 };
 
 // A page that holds the message list: its QML component and the initial properties that set it up
@@ -254,11 +261,13 @@ void messageListFrames(benchmark::State &state, const Page &page) {
         CoordinatorBench::Run run;
         auto task = CoordinatorBench::submitAndQuit(coordinator, &run);
         QList<qint64> frameTimes;
-        int mostUpdates = 0;
         int lockMisses = 0;
         UpdateCounter updates;
+        QObject::connect(&window, &QQuickWindow::beforeSynchronizing, &updates, &UpdateCounter::frame,
+                         Qt::DirectConnection);
         QMetaObject::Connection counting;
         QQuickItem *replyRow = nullptr;
+        bool replyShown = false;
         for (int slot = 0; !run.done || slot % 2 == 1; ++slot) {
             const qint64 start = threadCpuNanoseconds();
             if (slot % 2 == 0 && !streams->finished())
@@ -271,23 +280,22 @@ void messageListFrames(benchmark::State &state, const Page &page) {
             // Outside the measured time: the compile the slot started, then the frame's checks.
             const int count = list->property("count").toInt();
             QQuickItem *last = itemAt(list, count - 1);
-            if (last != replyRow) {
-                QObject::disconnect(counting);
-                replyRow = last;
-                if (replyRow)
-                    counting =
-                        QObject::connect(replyRow, SIGNAL(displayContentChanged()), &updates, SLOT(hit()));
-            }
-            auto *markdown = replyRow ? replyRow->property("markdownView").value<QQuickItem *>() : nullptr;
+            auto *markdown = last ? last->property("markdownView").value<QQuickItem *>() : nullptr;
             auto *viewModel = markdown
                                   ? markdown->property("viewModel").value<TVKMarkdown::MarkdownViewModel *>()
                                   : nullptr;
+            if (last != replyRow) {
+                QObject::disconnect(counting);
+                replyRow = last;
+                if (viewModel)
+                    counting = QObject::connect(viewModel, &TVKMarkdown::MarkdownViewModel::contentChanged,
+                                                &updates, &UpdateCounter::hit);
+            }
+            replyShown = replyShown || (viewModel && !viewModel->text().isEmpty());
             for (int wait = 0; viewModel && !viewModel->isSettled() && wait < 2000; ++wait) {
                 QThread::usleep(100);
                 QCoreApplication::processEvents();
             }
-            mostUpdates = std::max(mostUpdates, updates.count);
-            updates.count = 0;
             for (QQuickItem *row : rowsOf(list))
                 if (!warmRows.contains(row))
                     made.insert(row);
@@ -301,6 +309,10 @@ void messageListFrames(benchmark::State &state, const Page &page) {
                     ++lockMisses;
             }
         }
+        if (!replyShown) {
+            state.SkipWithError("the page showed no reply");
+            return;
+        }
         const qsizetype quarter = std::max<qsizetype>(1, frameTimes.size() / 4);
         const double firstP99 = quantileMs(frameTimes.first(quarter), 0.99);
         const double lastP99 = quantileMs(frameTimes.last(quarter), 0.99);
@@ -311,7 +323,7 @@ void messageListFrames(benchmark::State &state, const Page &page) {
         state.counters["slots_over_16ms"] = double(
             std::count_if(frameTimes.begin(), frameTimes.end(), [](qint64 s) { return s > 16'000'000; }));
         state.counters["last_over_first_quarter_p99"] = firstP99 > 0 ? lastP99 / firstP99 : 0;
-        state.counters["most_markdown_updates_per_frame"] = mostUpdates;
+        state.counters["most_markdown_updates_per_frame"] = updates.most;
         state.counters["delegates_made_in_stream"] = double(made.size());
         state.counters["lock_misses"] = lockMisses;
     }

@@ -15,10 +15,12 @@ import Styleguide
 import TVKMarkdown
 import Vantrel
 
-Item {
+// The message's id and display content are MessageRowContent's, which feeds the content to the
+// Markdown view at most once per frame.
+MessageRowContent {
     id: row
 
-    property string messageId
+    markdown: content.viewModel
     property bool hasMessage: messageId !== ""
     property string authorRole
     property string modelFamily
@@ -26,7 +28,6 @@ Item {
     property url userPictureUrl
     property string pluginName
     property url pluginLogoUrl
-    property string displayContent
     property bool displayPlainText
     property bool isStreaming
     property bool isFlagged
@@ -37,6 +38,10 @@ Item {
     property QtObject actions: null
     // Read once, when the row is made.
     property bool disableRTLDetection
+    // The part of the row the user sees, in the row's coordinates, when a list clips it: only the
+    // Markdown item views there are drawn, so a frame of a long reply costs what shows of it. Empty:
+    // all of it.
+    property rect shownArea
 
     readonly property alias header: header
     readonly property alias markdownView: content
@@ -97,9 +102,11 @@ Item {
         MarkdownView {
             id: content
             width: parent.width
-            text: row.hasMessage ? row.displayContent : ""
             plainText: !row.hasMessage || row.displayPlainText
             streaming: row.isStreaming
+            shownArea: row.shownArea.width > 0 ? Qt.rect(row.shownArea.x, row.shownArea.y - column.y - y,
+                                                         row.shownArea.width, row.shownArea.height)
+                                               : Qt.rect(0, 0, 0, 0)
             onContentWillResize: row.contentWillResize()
         }
 

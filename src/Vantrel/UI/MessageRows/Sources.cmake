@@ -6,6 +6,7 @@ list(APPEND vantrel_sources UI/MessageRows/MessageDisplayContent.cpp UI/MessageR
                             UI/MessageRows/CitationImageProvider.cpp UI/MessageRows/CitationImageProvider.h
                             UI/MessageRows/MessageMarkdownStyle.cpp UI/MessageRows/MessageMarkdownStyle.h
                             UI/MessageRows/RemoteIconView.cpp UI/MessageRows/RemoteIconView.h
-                            UI/MessageRows/TextDrag.cpp UI/MessageRows/TextDrag.h)
+                            UI/MessageRows/TextDrag.cpp UI/MessageRows/TextDrag.h
+                            UI/MessageRows/MessageRowContent.cpp UI/MessageRows/MessageRowContent.h)
 list(APPEND vantrel_qml UI/MessageRows/MessageRow.qml UI/MessageRows/MessageHeader.qml
                         UI/MessageRows/ContentWarning.qml UI/MessageRows/ErrorRow.qml UI/MessageRows/MessageMenu.qml)

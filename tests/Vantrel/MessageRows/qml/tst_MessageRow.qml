@@ -19,6 +19,11 @@ TestCase {
         }
     }
 
+    Component {
+        id: spyComponent
+        SignalSpy {}
+    }
+
     function make(properties) {
         return createTemporaryObject(rowComponent, test, properties)
     }
@@ -95,6 +100,38 @@ TestCase {
         verify(!row.warning.visible)
         compare(row.markdownView.viewModel.text, "## Answer")
         verify(!row.markdownView.viewModel.plainText)
+    }
+
+    // A reply's events can come several to a frame: its Markdown view gets the first at once and,
+    // of the rest, only the latest, on the next frame.
+    function test_oneContentUpdatePerFrame() {
+        const row = make(assistant({ displayContent: "One", isStreaming: true }))
+        const view = row.markdownView.viewModel
+        waitForRendering(row)
+        const updates = createTemporaryObject(spyComponent, test, { target: view, signalName: "contentChanged" })
+        row.displayContent = "One two"
+        row.displayContent = "One two three"
+        row.displayContent = "One two three four"
+        compare(view.text, "One two")
+        tryCompare(view, "text", "One two three four")
+        compare(updates.count, 2)
+    }
+
+    // A row bound to another message in the frame it was fed shows the new message at once, whatever
+    // the order its properties come in.
+    function test_anotherMessageIsFedAtOnce_data() {
+        return [ { tag: "id first", idFirst: true }, { tag: "content first", idFirst: false } ]
+    }
+    function test_anotherMessageIsFedAtOnce(data) {
+        const row = make(assistant({ displayContent: "One", isStreaming: true }))
+        waitForRendering(row)
+        row.displayContent = "One two"
+        if (data.idFirst)
+            row.messageId = "a2"
+        row.displayContent = "Another"
+        if (!data.idFirst)
+            row.messageId = "a2"
+        compare(row.markdownView.viewModel.text, "Another")
     }
 
     // A row whose message cannot be found is empty and takes no height.

@@ -1,0 +1,71 @@
+#include "Vantrel/UI/MessageRows/MessageRowContent.h"
+
+#include <QQuickWindow>
+
+namespace Vantrel {
+
+MessageRowContent::MessageRowContent(QQuickItem *parent)
+    : QQuickItem(parent) {}
+
+void MessageRowContent::setMessageId(const QString &id) {
+    if (id == messageId_)
+        return;
+    messageId_ = id;
+    // Another message: what it shows is fed now, whatever the frame.
+    fedFrame_ = 0;
+    if (waiting_)
+        feed();
+    emit messageIdChanged();
+}
+
+void MessageRowContent::setDisplayContent(const QString &content) {
+    if (content == content_)
+        return;
+    content_ = content;
+    feed();
+    emit displayContentChanged();
+}
+
+void MessageRowContent::setMarkdown(TVKMarkdown::MarkdownViewModel *markdown) {
+    if (markdown == markdown_)
+        return;
+    markdown_ = markdown;
+    fedFrame_ = 0;
+    feed();
+    emit markdownChanged();
+}
+
+void MessageRowContent::feed(bool atFrameStart) {
+    if (!markdown_)
+        return;
+    const quint64 frame = atFrameStart ? frames_ : frames_ + 1;
+    if (window() && fedFrame_ == frame) {
+        waiting_ = true;
+        window()->update();
+        return;
+    }
+    waiting_ = false;
+    fedFrame_ = window() ? frame : 0;
+    markdown_->setText(content_);
+}
+
+void MessageRowContent::frame() {
+    ++frames_;
+    if (waiting_)
+        feed(true);
+}
+
+void MessageRowContent::itemChange(ItemChange change, const ItemChangeData &data) {
+    if (change == ItemSceneChange) {
+        disconnect(frameConnection_);
+        fedFrame_ = 0;
+        if (data.window)
+            frameConnection_ =
+                connect(data.window, &QQuickWindow::afterAnimating, this, &MessageRowContent::frame);
+        if (waiting_)
+            feed();
+    }
+    QQuickItem::itemChange(change, data);
+}
+
+} // namespace Vantrel

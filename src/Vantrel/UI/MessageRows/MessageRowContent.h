@@ -1,0 +1,68 @@
+#pragma once
+// The base of a message row: the message it shows and its display content, which it feeds to the
+// row's Markdown view at most once per frame of its window, the latest winning. A reply streams in
+// events that can come several to a frame, and each update of the view is a compile. An update is
+// fed at once unless one was already fed for the coming frame; then it waits, and the latest of
+// those waiting is fed when the frame after that begins (which it asks for). A row bound to another
+// message is fed at once, so a reused row never shows the previous message. Out of a window every
+// update is fed at once.
+//
+// The content lives here, in C++, and reaches the view without a script binding: a QML string
+// property keeps its text in the script heap, so each streamed event would put the whole reply
+// there again and soon set off a garbage collection of the page. Main thread.
+#include "TVKMarkdown/Views/MarkdownViewModel.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+namespace Vantrel {
+
+class MessageRowContent : public QQuickItem {
+    Q_OBJECT
+    QML_ELEMENT
+    // Empty: no message (an id the list cannot resolve).
+    Q_PROPERTY(QString messageId READ messageId WRITE setMessageId NOTIFY messageIdChanged)
+    Q_PROPERTY(
+        QString displayContent READ displayContent WRITE setDisplayContent NOTIFY displayContentChanged)
+    // The row's Markdown view, fed with the display content.
+    Q_PROPERTY(
+        TVKMarkdown::MarkdownViewModel *markdown READ markdown WRITE setMarkdown NOTIFY markdownChanged)
+
+public:
+    explicit MessageRowContent(QQuickItem *parent = nullptr);
+
+    QString messageId() const { return messageId_; }
+    void setMessageId(const QString &id);
+    QString displayContent() const { return content_; }
+    void setDisplayContent(const QString &content);
+    TVKMarkdown::MarkdownViewModel *markdown() const { return markdown_; }
+    void setMarkdown(TVKMarkdown::MarkdownViewModel *markdown);
+
+signals:
+    void messageIdChanged();
+    void displayContentChanged();
+    void markdownChanged();
+
+protected:
+    void itemChange(ItemChange change, const ItemChangeData &data) override;
+
+private:
+    // atFrameStart: in the window's afterAnimating, before the frame's polish, so that the update
+    // is in that frame; otherwise it is in the next frame.
+    void feed(bool atFrameStart = false);
+    void frame();
+
+    QString messageId_;
+    QString content_;
+    QPointer<TVKMarkdown::MarkdownViewModel> markdown_;
+    QMetaObject::Connection frameConnection_;
+    // Frames begun since the row entered its window, and the frame its last update is in (0: none
+    // fed in this window or for this message).
+    quint64 frames_ = 0;
+    quint64 fedFrame_ = 0;
+    bool waiting_ = false;
+};
+
+} // namespace Vantrel
