@@ -8,21 +8,24 @@
 // the window (polish, sync, render); the slot's GUI-thread CPU time is measured without sleeping,
 // and the Markdown compile the slot started is waited for outside the measured time.
 //
-// messageListFrames/<reply KB> (1 KB: the smoke run of the test build): slot p50 / p99 / max, frameTimes over
-// 16 ms, the p99 of the stream's last quarter over that of its first (the streaming stays incremental when
-// near 1), the most content updates of the reply's Markdown view in one frame, row delegates made during the
-// stream, and the frames where the lock did not hold within 1 px (last-item-top: the reply's top at the
-// visible area's top; bottom: the end at the visible area's end). The software rasteriser makes the 16 ms
-// threshold indicative only. The page is a parameter (a QML component and its set-up), so that
-// another page holding the list can be measured by the same code.
+// Two pages: messageListFrames, the messages view alone, and mainScreenFrames, the whole main screen
+// (top bar, banner, conversation area) over the app's services on an in-process emulator, the
+// coordinator's conversation its current one. <page>/<reply KB> (1 KB: the smoke run of the test
+// build): slot p50 / p99 / max, slots over 16 ms, the p99 of the stream's last quarter over that of its
+// first (the streaming stays incremental when near 1), the most content updates of the reply's
+// Markdown view in one frame, row delegates made during the stream, and the frames where the lock did
+// not hold within 1 px (last-item-top: the reply's top at the visible area's top; bottom: the end at
+// the visible area's end). The software rasteriser makes the 16 ms threshold indicative only.
 #include "BenchMain.h"
 #include "CoordinatorBenchServices.h"
 #include "MarkdownCorpus.h"
 
 #include "API/RequestMaker.h"
 #include "Emulator/Server.h"
+#include "Platform/Async/PendingWork.h"
 #include "Platform/Async/Wakeup.h"
 #include "Support/Await.h"
+#include "Support/EmulatorMainScreen.h"
 #include "Support/FakeConversationMessages.h"
 #include "TVKMarkdown/CodeHighlighter.h"
 #include "TVKMarkdown/Views/MarkdownViewModel.h"
@@ -187,17 +190,17 @@ public slots:
     }
 };
 
-// A page that holds the message list: its QML component and the initial properties that set it up
-// over the coordinator's conversation (owning what they made through `keep`).
+// A page that holds the messages view: its QML component and the initial properties that set it up
+// over the coordinator's conversation (owning what they made through `keep`, which goes after the
+// page).
 struct Page {
     QUrl url;
     std::function<QVariantMap(const std::shared_ptr<Tarvik::ConversationCoordinator> &,
                               std::vector<std::shared_ptr<void>> &keep)>
         setUp;
-    // The list inside the page.
-    std::function<QQuickItem *(QQuickItem *page)> list;
 };
 
+// One conversation's messages view alone, with quiet services.
 Page messagesView() {
     return {QUrl(QStringLiteral("qrc:/Vantrel/MessagesView.qml")),
             [](const std::shared_ptr<Tarvik::ConversationCoordinator> &coordinator,
@@ -208,8 +211,32 @@ Page messagesView() {
                 keep.push_back(services);
                 keep.push_back(messages);
                 return QVariantMap{{QStringLiteral("messages"), QVariant::fromValue(messages.get())}};
-            },
-            [](QQuickItem *page) { return page->property("list").value<QQuickItem *>(); }};
+            }};
+}
+
+// The whole main screen (top bar, banner, conversation area) over the app's services on an
+// in-process emulator, the coordinator's conversation its current one.
+Page mainScreen() {
+    return {QUrl(QStringLiteral("qrc:/Vantrel/MainScreen.qml")),
+            [](const std::shared_ptr<Tarvik::ConversationCoordinator> &coordinator,
+               std::vector<std::shared_ptr<void>> &keep) {
+                auto app = std::make_shared<TestSupport::EmulatorMainScreen>();
+                auto dependencies = app->dependencies(false);
+                dependencies.context->setCurrentCoordinator(coordinator);
+                auto screen = std::make_shared<Vantrel::ConversationRootViewModel>(std::move(dependencies));
+                // The screen's model goes before the services it stands on.
+                keep.push_back(screen);
+                keep.push_back(app);
+                return QVariantMap{{QStringLiteral("viewModel"), QVariant::fromValue(screen.get())}};
+            }};
+}
+
+// The messages view inside a page, once the page has made it.
+QQuickItem *messagesViewIn(QQuickItem *page) {
+    if (page->property("scroller").isValid())
+        return page;
+    auto *list = page->findChild<QQuickItem *>(QStringLiteral("messageList"));
+    return list ? list->parentItem() : nullptr;
 }
 
 QQuickItem *itemAt(QQuickItem *list, int index) {
@@ -248,13 +275,19 @@ void messageListFrames(benchmark::State &state, const Page &page) {
         }
         window.setContent(page.url, &component, root);
         window.show();
-        QQuickItem *list = page.list(root);
-        auto *scroller = root->property("scroller").value<Vantrel::MessageListScroller *>();
         // Warm-up: the earlier messages laid out and pinned.
-        for (int i = 0; i < 30; ++i) {
+        QQuickItem *view = nullptr;
+        for (int i = 0; i < 30 || (!view && i < 300); ++i) {
             QCoreApplication::processEvents();
             benchmark::DoNotOptimize(window.grabWindow());
+            view = messagesViewIn(root);
         }
+        if (!view) {
+            state.SkipWithError("the page showed no messages view");
+            return;
+        }
+        auto *list = view->property("list").value<QQuickItem *>();
+        auto *scroller = view->property("scroller").value<Vantrel::MessageListScroller *>();
         const QSet<QQuickItem *> warmRows = rowsOf(list);
         QSet<QQuickItem *> made;
 
@@ -332,14 +365,16 @@ void messageListFrames(benchmark::State &state, const Page &page) {
 } // namespace
 
 int main(int argc, char **argv) {
-    benchmark::RegisterBenchmark("messageListFrames",
-                                 [](benchmark::State &state) { messageListFrames(state, messagesView()); })
-        ->Arg(1)
-        ->Arg(32)
-        ->Arg(128)
-        ->Arg(512)
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
+    for (const auto &[name, page] :
+         {std::pair{"messageListFrames", messagesView()}, std::pair{"mainScreenFrames", mainScreen()}})
+        benchmark::RegisterBenchmark(name,
+                                     [page](benchmark::State &state) { messageListFrames(state, page); })
+            ->Arg(1)
+            ->Arg(32)
+            ->Arg(128)
+            ->Arg(512)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
     return Bench::runBenchmarks<QGuiApplication>(
         argc, argv,
         [] {
@@ -348,7 +383,9 @@ int main(int argc, char **argv) {
             driver->install();
         },
         [] {
-            // The highlighter's engine lives for the process; it ends while the application still does.
+            // The waits the pages cancelled when they went (a new-chat hint's second) end, and the
+            // highlighter's engine, which lives for the process, ends while the application still does.
+            Platform::finishPendingWork();
             TVKMarkdown::endSharedCodeHighlighter();
         });
 }
