@@ -4,6 +4,7 @@
 // panel's three places, the focus request, requests going up, a scroll to a message.
 #include "MessagesViewFixture.h"
 #include "Support/TestMain.h"
+#include "TVKMarkdown/CodeHighlighter.h"
 #include "Vantrel/UI/MessageRows/MessageDisplayContent.h"
 #include "Vantrel/UI/MessageRows/MessageHeaderLook.h"
 
@@ -37,6 +38,8 @@ class MessagesViewTest : public QObject {
 
 private slots:
     void initTestCase() { RenderedView::useSoftwareRendering(); }
+    // The code blocks' highlighter lives for the process; it ends while the application still does.
+    void cleanupTestCase() { TVKMarkdown::endSharedCodeHighlighter(); }
 
     void aLoadedConversationRestsAtItsEnd_data() { addSizeRows(); }
     void aLoadedConversationRestsAtItsEnd() {
@@ -146,7 +149,8 @@ private slots:
             QVERIFY(row);
             QObject *header =
                 row->property("header").value<QQuickItem *>()->property("model").value<QObject *>();
-            const Vantrel::MessageHeaderLook::Author author{Message::Role::assistant, families.at(i)};
+            Vantrel::MessageHeaderLook::Author author;
+            author.model = families.at(i);
             QCOMPARE(header->property("iconBackground").value<QColor>(),
                      Vantrel::MessageHeaderLook::iconBackground(author, false));
         }
