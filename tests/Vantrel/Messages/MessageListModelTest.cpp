@@ -150,9 +150,9 @@ private slots:
                  QStringLiteral("A longer reply."));
     }
 
-    // Two messages with one id: one row, showing the first; logged once however often it comes.
     // A continued reply comes back as a second message with the reply's id: the id's one row, where it
-    // first stood, shows the latest of them, also while it streams.
+    // first stood, shows the latest of them, also while it streams. Routine, so noted once per id at
+    // the info level, through the model's own logger.
     void aRepeatedIdMakesOneRowShowingTheLatest() {
         ModelFixture fixture;
         const Message first = MessageSample{.id = "a", .text = "first"};
@@ -175,7 +175,7 @@ private slots:
         QCOMPARE(fixture.model.data(fixture.model.index(0), M::displayContentRole).toString(),
                  QStringLiteral("second"));
         QCOMPARE(fixture.logger->lines(),
-                 QStringList{QStringLiteral("error: Two messages share one id; the list shows the latest")});
+                 QStringList{QStringLiteral("info: Two messages share one id; the list shows the latest")});
     }
 
     // A new user touches the header roles of user rows only, and only those that changed.
@@ -188,8 +188,9 @@ private slots:
         fixture.model.setError(Error(Error::Kind::unknown));
         StructureSpy spy(fixture.model);
 
-        Tarvik::User user{.givenName = QStringLiteral("Ada"),
-                          .pictureURL = QUrl("https://example.com/a.png")};
+        Tarvik::User user;
+        user.givenName = QStringLiteral("Ada");
+        user.pictureURL = QUrl("https://example.com/a.png");
         fixture.model.setCurrentUser(user);
         QCOMPARE(spy.changed.count(), 2);
         for (int i = 0; i < 2; ++i) {

@@ -15,10 +15,6 @@ const QString &failedRequestText() {
     return text;
 }
 
-QString modelName(Message::ModelType model) {
-    return model == Message::ModelType::qrm4 ? QStringLiteral("qrm4") : QStringLiteral("qrm3_5");
-}
-
 QString pluginName(const Message &message) {
     if (const auto *call = std::get_if<Tarvik::PluginCommand>(&message.content))
         return call->pluginName;
@@ -109,7 +105,7 @@ QVariant MessageListModel::messageData(const Message &message, int role) const {
     case authorRoleRole:
         return Tarvik::rawValue(message.role);
     case modelFamilyRole:
-        return modelName(message.model);
+        return MessageDisplay::modelFamily(message);
     case userNameRole:
         return byUser && user_ ? user_->givenName.value_or(QString()) : QString();
     case userPictureUrlRole:
@@ -225,10 +221,11 @@ void MessageListModel::setMessages(const Tarvik::MessageList &next) {
         // A continued reply comes back as a second message with the reply's id, holding the reply
         // so far: the id's one row, where it first stood, shows the latest of them.
         if (const auto found = nextRowById.constFind(id); found != nextRowById.cend()) {
+            // Routine after every Continue, so worth a note, not an error.
             if (!loggedDuplicates_.contains(id)) {
                 loggedDuplicates_.insert(id);
-                log_.error(QStringLiteral("Two messages share one id; the list shows the latest"), {},
-                           {{QStringLiteral("id"), id}});
+                log_.info(QStringLiteral("Two messages share one id; the list shows the latest"), {},
+                          {{QStringLiteral("id"), id}});
             }
             nextIndex[*found] = i;
             continue;

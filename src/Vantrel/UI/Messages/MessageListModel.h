@@ -5,9 +5,10 @@
 // never reset. A streamed event (only the last message grew) is one dataChanged of one row, found
 // without comparing the earlier messages (MessageList::sharesEarlierMessages).
 //
-// Two messages with one id make one row showing the first of them (the one message(id) answers),
-// and the duplicate is logged once per id. A change of the signed-in user touches only the header
-// roles of user rows. Main thread.
+// Two messages with one id (a continued reply comes back as a second message with the reply's id)
+// make one row, where the id first stood, showing the latest of them (the one message(id)
+// answers); the repeat is noted in the log once per id. A change of the signed-in user touches only the
+// header roles of user rows. Main thread.
 #include "Logging/Log.h"
 #include "Tarvik/ConversationCoordinatorState.h"
 #include "Tarvik/MessageList.h"
@@ -76,7 +77,7 @@ public:
     void setAnyReplyStreaming(bool streaming);
 
     const Tarvik::MessageList &messages() const { return messages_; }
-    // The message of a row's id (the first of a duplicated id); null for an unknown id.
+    // The message of a row's id (the latest of a repeated id); null for an unknown id.
     const Tarvik::Message *message(const QString &id) const;
     // The row of a message id; -1 for an unknown id.
     int rowOf(const QString &id) const;
@@ -101,7 +102,7 @@ private:
 
     Logging::Log log_;
     Tarvik::MessageList messages_;
-    // One per row, in row order: the first message of each id.
+    // One per row, in row order: each id where it first stands.
     QList<QString> ids_;
     // Per row, the position of its message in messages_.
     QList<qsizetype> messageIndex_;
