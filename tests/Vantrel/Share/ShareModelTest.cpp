@@ -149,6 +149,18 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(footer.count(), 2, 2000); // published again even when unchanged
     }
 
+    // A shared reply wears its own model family's colour, as in the list.
+    void aPreviewRowWearsItsModelFamily() {
+        for (const auto &[family, name] : {std::pair{Message::ModelType::qrm4, QStringLiteral("qrm4")},
+                                           std::pair{Message::ModelType::qrm3_5, QStringLiteral("qrm3_5")}}) {
+            const Message reply("r1", "c1", "g1", Role::assistant, Message::Markdown{"Beams"},
+                                Tarvik::Instant::fromUnixSeconds(1'700'000'000), true, false, false, false,
+                                family);
+            QCOMPARE(ConversationPreview::rowProperties(reply, std::nullopt).value("modelFamily").toString(),
+                     name);
+        }
+    }
+
     void aBlockedMessageIsNeitherPicturedNorSelectable() {
         Message blocked("b1", "c1", "g1", Role::assistant, Message::Markdown{"the blocked words"},
                         Tarvik::Instant::fromUnixSeconds(1'700'000'000), true, true, false, false,

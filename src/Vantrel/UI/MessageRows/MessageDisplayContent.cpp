@@ -75,6 +75,10 @@ QString displayText(const Message &message) {
     return message.isBlocked ? blockedNotice() : withDotWhileIncomplete(message);
 }
 
+QString modelFamily(const Message &message) {
+    return message.model == Message::ModelType::qrm4 ? QStringLiteral("qrm4") : QStringLiteral("qrm3_5");
+}
+
 QString copiedText(const Message &message) {
     return message.isBlocked ? blockedNotice() : message.text();
 }

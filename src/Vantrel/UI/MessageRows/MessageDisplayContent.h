@@ -1,7 +1,7 @@
 #pragma once
 // What one message shows, as pure functions of the message: the content its row's Markdown view
-// renders, the message as one plain string (the history list's preview and a drag of the row), and
-// the text a copy of the whole message puts on the pasteboard.
+// renders, the message as one plain string (the history list's preview and a drag of the row), the
+// model family its header shows, and the text a copy of the whole message puts on the pasteboard.
 //
 // A blocked message shows and gives the moderation notice whatever its content kind, so nothing it
 // held reaches the screen, a shared image, the pasteboard or another app. Any thread.
@@ -26,6 +26,9 @@ TVKMarkdown::MarkdownContent displayContent(const Tarvik::Message &message);
 // The notice when blocked; otherwise the plain text, followed directly by the typing dot while the
 // message is incomplete. Also what a drag of the message carries.
 QString displayText(const Tarvik::Message &message);
+
+// The model family whose colour the message's header wears: "qrm4" or "qrm3_5".
+QString modelFamily(const Tarvik::Message &message);
 
 // What Copy of the whole message gives: the notice when blocked, otherwise the plain text (the dot
 // is no text of the message).

@@ -112,6 +112,7 @@ QVariantMap ConversationPreview::rowProperties(const Tarvik::Message &message,
     return {
         {QStringLiteral("messageId"), message.id},
         {QStringLiteral("authorRole"), Tarvik::rawValue(message.role)},
+        {QStringLiteral("modelFamily"), MessageDisplay::modelFamily(message)},
         {QStringLiteral("userName"), byUser && user ? user->givenName.value_or(QString()) : QString()},
         {QStringLiteral("userPictureUrl"), byUser && user ? user->pictureURL.value_or(QUrl()) : QUrl()},
         {QStringLiteral("displayContent"), content.text},
