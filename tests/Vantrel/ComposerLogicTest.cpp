@@ -37,8 +37,11 @@ struct ComposerFixture {
         std::make_shared<TestSupport::RecordingHapticEngine>();
     Tracked tracked;
     Platform::Published<KeyboardState> keyboard;
-    std::unique_ptr<ComposerLogic> logic = std::make_unique<ComposerLogic>(
-        ComposerLogic::Dependencies{haptics, tracked.tracker(), keyboard.publisher()});
+    std::unique_ptr<ComposerLogic> logic =
+        std::make_unique<ComposerLogic>(ComposerLogic::Dependencies{.haptics = haptics,
+                                                                    .track = tracked.tracker(),
+                                                                    .keyboard = keyboard.publisher(),
+                                                                    .screenReader = nullptr});
 };
 
 struct SlideFixture {
