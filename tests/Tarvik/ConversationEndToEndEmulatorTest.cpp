@@ -3,6 +3,7 @@
 // written to its file and listed by the backend, deleting it stops its coordinator, and logout (done
 // as the app's login-state handling does it) leaves no coordinator, no streaming and no file behind.
 #include "SignedInServices.h"
+#include "Support/SignedInEmulator.h"
 #include "Support/TestMain.h"
 #include "Tarvik/ConversationCoordinatorProvider.h"
 #include "Tarvik/DomainServices.h"
@@ -27,30 +28,23 @@ qsizetype moderated(const ConversationCoordinator &coordinator) {
 class ConversationEndToEndEmulatorTest : public QObject {
     Q_OBJECT
 
-    APITestSupport::EmulatorClient emulator_;
-    std::unique_ptr<Platform::Container> container_;
+    TestSupport::SignedInEmulator backend_;
 
 private slots:
-    void init() {
-        emulator_.start();
-        container_ = std::make_unique<Platform::Container>();
-        TarvikTest::registerSignedInServices(*container_, emulator_);
-    }
-    void cleanup() {
-        container_.reset();
-        emulator_.stop();
-    }
+    void init() { backend_.start(); }
+    void cleanup() { backend_.stop(); }
 
     void fromTheFirstMessageToLogout() {
         const QString folder = FileConversationCache::defaultDirectory();
-        const auto repository = container_->resolve(conversationRepositoryKey);
-        ConversationCoordinatorProvider provider(repository,
-                                                 ConversationCoordinator::Dependencies::resolve(*container_));
-        const Model model = awaitTask(container_->resolve(modelsProviderKey)->requireDefaultModel(true));
+        const auto repository = backend_.container->resolve(conversationRepositoryKey);
+        ConversationCoordinatorProvider provider(
+            repository, ConversationCoordinator::Dependencies::resolve(*backend_.container));
+        const Model model =
+            awaitTask(backend_.container->resolve(modelsProviderKey)->requireDefaultModel(true));
 
         // The reply streams into the tree under the user's message and is stored once complete.
         // "[flag]" makes the emulator flag a message when it is moderated.
-        emulator_.server->queueReply(QStringLiteral("Hello **there**."));
+        backend_.emulator.server->queueReply(QStringLiteral("Hello **there**."));
         const Conversation started(makeDeviceId(), ConversationConfig{model.slug, QList<QString>{}});
         const auto coordinator = provider.coordinator(started);
         awaitTask(coordinator->singleShotSubmit(QStringLiteral("Hi [flag]")));
@@ -95,14 +89,14 @@ private slots:
         QVERIFY(TestSupport::runUntil([&] { return moderated(*second) == 2; }));
 
         // Logout as the app's login-state handling does it.
-        container_->resetScope(Platform::Scope::Session);
+        backend_.container->resetScope(Platform::Scope::Session);
         provider.reset();
         awaitTask(repository->reset());
         QVERIFY(filesIn(folder).isEmpty());
         QVERIFY(!provider.coordinator(started.id));
         QVERIFY(second->isDeleted());
         QVERIFY(!provider.isStreaming());
-        QVERIFY(container_->resolve(conversationRepositoryKey) != repository);
+        QVERIFY(backend_.container->resolve(conversationRepositoryKey) != repository);
     }
 };
 

@@ -3,9 +3,9 @@
 // the list, Stop keeps the partial reply, Continue goes on from it, and Regenerate makes a second
 // reply under the prompt, which the list shows in place of the first.
 #include "MessagesViewFixture.h"
+#include "Support/SignedInEmulator.h"
 #include "Support/TestMain.h"
 #include "Tarvik/ConversationCoordinatorProvider.h"
-#include "Tarvik/SignedInServices.h"
 
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -32,36 +32,28 @@ QString rowText(const Fixture &f, int index) {
 class MessagesViewEmulatorTest : public QObject {
     Q_OBJECT
 
-    APITestSupport::EmulatorClient emulator_;
-    std::unique_ptr<Platform::Container> container_;
+    TestSupport::SignedInEmulator backend_;
 
 private slots:
     void initTestCase() { RenderedView::useSoftwareRendering(); }
-    void init() {
-        emulator_.start();
-        container_ = std::make_unique<Platform::Container>();
-        TarvikTest::registerSignedInServices(*container_, emulator_);
-    }
-    void cleanup() {
-        container_.reset();
-        emulator_.stop();
-    }
+    void init() { backend_.start(); }
+    void cleanup() { backend_.stop(); }
 
     void sendStopContinueRegenerate() {
         // Slow enough to stop half way.
-        emulator_.server->updateKnobs([](Emulator::Knobs &knobs) {
+        backend_.emulator.server->updateKnobs([](Emulator::Knobs &knobs) {
             knobs.stream.paceMs = 30;
             knobs.stream.chunkChars = 4;
         });
         const QString reply = QStringLiteral(
             "A lighthouse lens is built from rings of glass prisms. Each ring bends the lamp's light "
             "toward the horizon, so that one small flame is seen far out at sea on a clear night.");
-        emulator_.server->queueReply(reply);
+        backend_.emulator.server->queueReply(reply);
         Tarvik::ConversationCoordinatorProvider provider(
-            container_->resolve(Tarvik::conversationRepositoryKey),
-            Tarvik::ConversationCoordinator::Dependencies::resolve(*container_));
+            backend_.container->resolve(Tarvik::conversationRepositoryKey),
+            Tarvik::ConversationCoordinator::Dependencies::resolve(*backend_.container));
         const Tarvik::Model model =
-            awaitTask(container_->resolve(Tarvik::modelsProviderKey)->requireDefaultModel(true));
+            awaitTask(backend_.container->resolve(Tarvik::modelsProviderKey)->requireDefaultModel(true));
         const auto coordinator = provider.coordinator(
             Tarvik::Conversation(Tarvik::makeDeviceId(), Tarvik::ConversationConfig{model.slug, {}}));
         Fixture f({390, 844}, {}, Vantrel::MessagesConversation::of(coordinator));
@@ -93,7 +85,7 @@ private slots:
 
         // Continue, in Stop's place, goes on from the reply.
         const QString continuation = QStringLiteral(" The keeper polished the prisms every morning.");
-        emulator_.server->queueReply(continuation);
+        backend_.emulator.server->queueReply(continuation);
         QTRY_VERIFY_WITH_TIMEOUT(f.find(QStringLiteral("continueGenerating")), 1000);
         const QString repliedId = f.row(1)->property("messageId").toString();
         f.click(f.find(QStringLiteral("continueGenerating")));
@@ -105,9 +97,9 @@ private slots:
         QCOMPARE(f.row(1)->property("messageId").toString(), repliedId);
 
         // Regenerate, from the reply's menu: a second reply under the prompt, shown in its place.
-        emulator_.server->updateKnobs([](Emulator::Knobs &knobs) { knobs.stream.paceMs = 0; });
+        backend_.emulator.server->updateKnobs([](Emulator::Knobs &knobs) { knobs.stream.paceMs = 0; });
         const QString second = QStringLiteral("The prisms gather the lamp's light into one bright beam.");
-        emulator_.server->queueReply(second);
+        backend_.emulator.server->queueReply(second);
         f.click(f.row(1), Qt::RightButton);
         QQuickItem *regenerate = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
