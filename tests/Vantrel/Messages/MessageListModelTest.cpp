@@ -150,6 +150,24 @@ private slots:
                  QStringLiteral("A longer reply."));
     }
 
+    // The awaited reply's stand-in giving way to the reply the stream names (another id in the last
+    // place) re-binds the last row: no row goes or comes, so the list keeps the row's item.
+    void aMessageTakingTheLastPlaceKeepsItsRow() {
+        ModelFixture fixture;
+        const Message prompt = MessageSample{.id = "p", .text = "Tell me about lenses"};
+        fixture.model.setMessages(MessageList({prompt, MessageSample{.id = "stand-in", .text = ""}}));
+        StructureSpy spy(fixture.model);
+        fixture.model.setMessages(MessageList({prompt, MessageSample{.id = "reply-1", .text = "Rings of"}}));
+        QCOMPARE(rowIds(fixture.model), (QStringList{"p", "reply-1"}));
+        QCOMPARE(spy.structural(), 0);
+        QCOMPARE(spy.changed.count(), 1);
+        QCOMPARE(spy.changed.first().at(0).toModelIndex().row(), 1);
+        QVERIFY(spy.changed.first().at(2).value<QList<int>>().contains(M::messageIdRole));
+        QCOMPARE(fixture.model.rowOf("reply-1"), 1);
+        QCOMPARE(fixture.model.rowOf("stand-in"), -1);
+        QCOMPARE(fixture.model.message("reply-1")->text(), QStringLiteral("Rings of"));
+    }
+
     // A continued reply comes back as a second message with the reply's id: the id's one row, where it
     // first stood, shows the latest of them, also while it streams. Routine, so noted once per id at
     // the info level, through the model's own logger.

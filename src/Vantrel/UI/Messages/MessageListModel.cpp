@@ -4,6 +4,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 namespace Vantrel {
 
 using Tarvik::Message;
@@ -240,6 +242,16 @@ void MessageListModel::setMessages(const Tarvik::MessageList &next) {
     QHash<QString, qsizetype> previousIndex;
     for (int row = 0; row < ids_.size(); ++row)
         previousIndex.insert(ids_.at(row), messageIndex_.at(row));
+
+    // A message that takes the last one's place (the awaited reply's stand-in giving way to the reply
+    // the stream names, a regenerated reply) keeps the row, re-bound in place: its item stays, where
+    // a remove and an insert would make the list build the row again mid-stream.
+    if (!ids_.isEmpty() && ids_.size() == nextIds.size() && ids_.last() != nextIds.last() &&
+        !nextRowById.contains(ids_.last()) && !previousIndex.contains(nextIds.last()) &&
+        std::equal(ids_.cbegin(), ids_.cend() - 1, nextIds.cbegin())) {
+        previousIndex.insert(nextIds.last(), previousIndex.take(ids_.last()));
+        ids_.last() = nextIds.last();
+    }
 
     // Rows that go, from the bottom up, a contiguous run at a time.
     for (int row = int(ids_.size()) - 1; row >= 0;) {

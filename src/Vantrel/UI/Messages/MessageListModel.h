@@ -3,7 +3,8 @@
 // while the conversation is in its error state. Changes arrive as targeted inserts, removes and moves
 // and as dataChanged naming only the roles whose values changed; after the first fill the model is
 // never reset. A streamed event (only the last message grew) is one dataChanged of one row, found
-// without comparing the earlier messages (MessageList::sharesEarlierMessages).
+// without comparing the earlier messages (MessageList::sharesEarlierMessages); a message that takes
+// the last one's place is a dataChanged of that row too.
 //
 // Two messages with one id (a continued reply comes back as a second message with the reply's id)
 // make one row, where the id first stood, showing the latest of them (the one message(id)
