@@ -13,7 +13,8 @@
 // coordinator's conversation its current one. <page>/<reply KB> (1 KB: the smoke run of the test
 // build): slot p50 / p99 / max, slots over 16 ms, the p99 of the stream's last quarter over that of its
 // first (the streaming stays incremental when near 1), the most content updates of the reply's
-// Markdown view in one frame, row delegates made during the stream, and the frames where the lock did
+// Markdown view in one frame, row items made or re-bound while the reply streams (once the prompt's and
+// the reply's rows are in), and the frames where the lock did
 // not hold within 1 px (last-item-top: the reply's top at the visible area's top; bottom: the end at
 // the visible area's end). The software rasteriser makes the 16 ms threshold indicative only.
 #include "BenchMain.h"
@@ -172,9 +173,9 @@ private:
 
 SlotAnimationDriver *driver = nullptr;
 
-// The most content updates the reply's Markdown view got in one frame: those since the previous
-// frame's polish, counted when the window synchronises a frame (on the GUI thread with the software
-// scene graph).
+// The most content updates the reply's Markdown view got for one message in one frame: those since
+// the previous frame's polish, counted when the window synchronises a frame (on the GUI thread with
+// the software scene graph).
 class UpdateCounter : public QObject {
     Q_OBJECT
 
@@ -184,6 +185,8 @@ public:
 
 public slots:
     void hit() { ++count; }
+    // A row re-bound to another message feeds it at once: that message's updates count anew.
+    void anotherMessage() { count = 0; }
     void frame() {
         most = std::max(most, count);
         count = 0;
@@ -288,7 +291,10 @@ void messageListFrames(benchmark::State &state, const Page &page) {
         }
         auto *list = view->property("list").value<QQuickItem *>();
         auto *scroller = view->property("scroller").value<Vantrel::MessageListScroller *>();
-        const QSet<QQuickItem *> warmRows = rowsOf(list);
+        // The rows once the submit has added the prompt's and the reply's: any other row item that
+        // shows after that was made or re-bound while the reply streamed.
+        const int warmCount = list->property("count").toInt();
+        std::optional<QSet<QQuickItem *>> streamRows;
         QSet<QQuickItem *> made;
 
         CoordinatorBench::Run run;
@@ -299,6 +305,7 @@ void messageListFrames(benchmark::State &state, const Page &page) {
         QObject::connect(&window, &QQuickWindow::beforeSynchronizing, &updates, &UpdateCounter::frame,
                          Qt::DirectConnection);
         QMetaObject::Connection counting;
+        QMetaObject::Connection renaming;
         QQuickItem *replyRow = nullptr;
         bool replyShown = false;
         for (int slot = 0; !run.done || slot % 2 == 1; ++slot) {
@@ -319,20 +326,26 @@ void messageListFrames(benchmark::State &state, const Page &page) {
                                   : nullptr;
             if (last != replyRow) {
                 QObject::disconnect(counting);
+                QObject::disconnect(renaming);
                 replyRow = last;
-                if (viewModel)
+                if (viewModel) {
                     counting = QObject::connect(viewModel, &TVKMarkdown::MarkdownViewModel::contentChanged,
                                                 &updates, &UpdateCounter::hit);
+                    renaming =
+                        QObject::connect(last, SIGNAL(messageIdChanged()), &updates, SLOT(anotherMessage()));
+                }
             }
             replyShown = replyShown || (viewModel && !viewModel->text().isEmpty());
             for (int wait = 0; viewModel && !viewModel->isSettled() && wait < 2000; ++wait) {
                 QThread::usleep(100);
                 QCoreApplication::processEvents();
             }
-            for (QQuickItem *row : rowsOf(list))
-                if (!warmRows.contains(row))
+            if (!streamRows && count >= warmCount + 2 && last)
+                streamRows = rowsOf(list);
+            for (QQuickItem *row : streamRows ? rowsOf(list) : QSet<QQuickItem *>())
+                if (!streamRows->contains(row))
                     made.insert(row);
-            if (replyRow && scroller) {
+            if (replyRow && scroller && !scroller->isAnimating()) {
                 const double top = replyRow->y() - list->property("contentY").toDouble() -
                                    list->property("topMargin").toDouble();
                 const QString lock = scroller->lockName();

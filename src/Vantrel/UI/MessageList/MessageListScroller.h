@@ -46,6 +46,8 @@ public:
     bool scrollingToTop() const { return machine_.isScrollingToTop(); }
     const ScrollLockMachine &machine() const { return machine_; }
     bool rowsRevealed() const { return rowsRevealed_; }
+    // A move of the lock or to the top runs (animated); the lock holds once it lands.
+    bool isAnimating() const { return animation_.state() == QAbstractAnimation::Running; }
 
     // ListScroller
     std::optional<ScrollLock> lock() const override { return machine_.lock(); }
