@@ -120,16 +120,16 @@ private slots:
             reply->property("markdownView").value<QQuickItem *>()->property("itemViews").value<QObject *>();
         const int count = itemViews->property("count").toInt();
         QVERIFY2(count >= 60, qPrintable(QString::number(count)));
-        const auto slot = [&](int i) {
-            QQuickItem *item = nullptr;
-            QMetaObject::invokeMethod(itemViews, "itemAt", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, i));
-            return item;
+        const auto isShown = [&](int i) {
+            bool shown = false;
+            QMetaObject::invokeMethod(itemViews, "isShown", Q_RETURN_ARG(bool, shown), Q_ARG(int, i));
+            return shown;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(slot(count - 1)->property("shown").toBool(), 1000);
-        QVERIFY(!slot(0)->property("shown").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(isShown(count - 1), 1000);
+        QVERIFY(!isShown(0));
         int shown = 0;
         for (int i = 0; i < count; ++i)
-            shown += slot(i)->property("shown").toBool() ? 1 : 0;
+            shown += isShown(i) ? 1 : 0;
         QVERIFY2(shown < count / 2, qPrintable(QString::number(shown)));
     }
 
