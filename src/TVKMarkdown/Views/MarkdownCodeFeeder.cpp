@@ -36,13 +36,10 @@ void MarkdownCodeFeeder::setItemData(const QVariant &data) {
     if (!code || *code == code_)
         return;
     code_ = *code;
+    setAccessibleText(code_.language ? *code_.language + QStringLiteral(" code block: ") + code_.code
+                                     : QStringLiteral("Code block: ") + code_.code);
     emit inputChanged();
     refresh();
-}
-
-QString MarkdownCodeFeeder::accessibleText() const {
-    return code_.language ? *code_.language + QStringLiteral(" code block: ") + code_.code
-                          : QStringLiteral("Code block: ") + code_.code;
 }
 
 void MarkdownCodeFeeder::refresh() {

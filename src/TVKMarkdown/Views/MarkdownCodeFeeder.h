@@ -19,7 +19,6 @@ class MarkdownCodeFeeder : public MarkdownDocumentFeeder {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariant itemData READ itemData WRITE setItemData NOTIFY inputChanged)
-    Q_PROPERTY(QString accessibleText READ accessibleText NOTIFY inputChanged)
     Q_PROPERTY(bool highlighted READ isHighlighted NOTIFY written)
     Q_PROPERTY(int highlightRequests READ highlightRequests NOTIFY written)
 
@@ -29,7 +28,6 @@ public:
     QVariant itemData() const { return QVariant::fromValue(MarkdownItem{code_}); }
     void setItemData(const QVariant &data);
 
-    QString accessibleText() const;
     bool isHighlighted() const { return highlighted_; }
     int highlightRequests() const { return highlightRequests_; }
 

@@ -19,8 +19,8 @@ Rectangle {
     clip: true
     height: block.height
 
+    // The feeder gives the name.
     Accessible.role: Accessible.StaticText
-    Accessible.name: feeder.accessibleText
 
     Rectangle {
         id: block
@@ -58,6 +58,7 @@ Rectangle {
         document: edit.textDocument
         itemData: root.itemData
         view: root.view
+        accessible: root.Accessible
     }
 
     ItemMenu {

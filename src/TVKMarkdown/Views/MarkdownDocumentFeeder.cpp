@@ -29,4 +29,22 @@ void MarkdownDocumentFeeder::setView(MarkdownViewModel *view) {
     refresh();
 }
 
+void MarkdownDocumentFeeder::setAccessible(QObject *accessible) {
+    if (accessible == accessible_)
+        return;
+    accessible_ = accessible;
+    if (accessible_)
+        accessible_->setProperty("name", accessibleText_);
+    emit inputChanged();
+}
+
+void MarkdownDocumentFeeder::setAccessibleText(QString text) {
+    if (text == accessibleText_)
+        return;
+    accessibleText_ = std::move(text);
+    if (accessible_)
+        accessible_->setProperty("name", accessibleText_);
+    emit accessibleTextChanged();
+}
+
 } // namespace TVKMarkdown

@@ -1,7 +1,7 @@
 #pragma once
-// What the text and code feeders share: the TextEdit's document they write and the view whose look
-// they write with. A new document, a new view or a new look of the view brings the document to the
-// item again. Main thread.
+// What the text and code feeders share: the TextEdit's document they write, the view whose look
+// they write with, and the item's accessible name. A new document, a new view or a new look of the
+// view brings the document to the item again. Main thread.
 #include "TVKMarkdown/Views/MarkdownViewModel.h"
 
 #include <QPointer>
@@ -15,15 +15,25 @@ class MarkdownDocumentFeeder : public QObject {
     QML_ANONYMOUS
     Q_PROPERTY(QQuickTextDocument *document READ document WRITE setDocument NOTIFY inputChanged)
     Q_PROPERTY(TVKMarkdown::MarkdownViewModel *view READ view WRITE setView NOTIFY inputChanged)
+    // The item's Accessible attached object, whose name the feeder writes from here. A binding
+    // would copy the growing text into a script string on every update of a streamed reply, and
+    // those strings start the QML engine's garbage collection, which marks every item view.
+    Q_PROPERTY(QObject *accessible READ accessible WRITE setAccessible NOTIFY inputChanged)
+    // What accessibility reads for the item.
+    Q_PROPERTY(QString accessibleText READ accessibleText NOTIFY accessibleTextChanged)
 
 public:
     QQuickTextDocument *document() const { return document_; }
     void setDocument(QQuickTextDocument *document);
     MarkdownViewModel *view() const { return view_; }
     void setView(MarkdownViewModel *view);
+    QObject *accessible() const { return accessible_; }
+    void setAccessible(QObject *accessible);
+    QString accessibleText() const { return accessibleText_; }
 
 signals:
     void inputChanged();
+    void accessibleTextChanged();
 
 protected:
     explicit MarkdownDocumentFeeder(QObject *parent = nullptr);
@@ -32,9 +42,15 @@ protected:
     virtual void documentReplaced(QQuickTextDocument *previous) = 0;
     // Writes the item into the document, as far as it differs from what the document shows.
     virtual void refresh() = 0;
+    // Gives the item this accessible name.
+    void setAccessibleText(QString text);
 
     QPointer<QQuickTextDocument> document_;
     QPointer<MarkdownViewModel> view_;
+
+private:
+    QPointer<QObject> accessible_;
+    QString accessibleText_;
 };
 
 } // namespace TVKMarkdown

@@ -73,7 +73,8 @@ void MarkdownTextFeeder::refresh() {
     lastUpdate_ = writeStyledText(document, shown_, next, look);
     writtenCharacters_ += lastUpdate_.inserted;
     shown_ = next;
-    accessibleText_ = next.readableText();
+    // Accessibility reads the text's characters.
+    setAccessibleText(next.readableText());
     ++writes_;
     emit written();
 }

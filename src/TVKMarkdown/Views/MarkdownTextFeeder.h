@@ -10,8 +10,6 @@ class MarkdownTextFeeder : public MarkdownDocumentFeeder {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariant itemData READ itemData WRITE setItemData NOTIFY inputChanged)
-    // The text's characters, for accessibility.
-    Q_PROPERTY(QString accessibleText READ accessibleText NOTIFY written)
     // The least height: one line of the options' font and line height.
     Q_PROPERTY(qreal oneLineHeight READ oneLineHeight NOTIFY inputChanged)
     Q_PROPERTY(int writes READ writes NOTIFY written)
@@ -25,7 +23,6 @@ public:
     QVariant itemData() const { return QVariant::fromValue(item_); }
     void setItemData(const QVariant &data);
 
-    QString accessibleText() const { return accessibleText_; }
     qreal oneLineHeight() const;
     int writes() const { return writes_; }
     QVariantList quoteBarList() const;
@@ -46,7 +43,6 @@ private:
     // What the document holds, and the link look it was written with.
     StyledText shown_;
     LinkLook shownLook_;
-    QString accessibleText_;
     int writes_ = 0;
     DocumentUpdate lastUpdate_;
     qsizetype writtenCharacters_ = 0;

@@ -27,8 +27,8 @@ Rectangle {
                         + edit.bottomPadding)
     }
 
+    // The feeder gives the name.
     Accessible.role: Accessible.StaticText
-    Accessible.name: feeder.accessibleText
 
     TextEdit {
         id: edit
@@ -69,5 +69,6 @@ Rectangle {
         document: edit.textDocument
         itemData: root.itemData
         view: root.view
+        accessible: root.Accessible
     }
 }

@@ -46,6 +46,24 @@ Item {
             compare(itemView(view, 1).feeder.accessibleText, "bash code block: pip install requests")
         }
 
+        // Accessibility reads each item view's text, and follows it as the reply streams.
+        function test_accessibleNameFollowsTheStream() {
+            const view = makeView()
+            view.streaming = true
+            view.text = "Install it"
+            tryVerify(() => view.viewModel.settled, 2000)
+            const text = itemView(view, 0)
+            compare(text.Accessible.name, "Install it")
+            view.text = "Install it *now*:\n\n```bash\npip install"
+            tryVerify(() => view.viewModel.settled, 2000)
+            compare(text.Accessible.name, "Install it now:")
+            compare(itemView(view, 1).Accessible.name, "bash code block: pip install")
+            view.text += " requests"
+            tryVerify(() => view.viewModel.settled, 2000)
+            compare(itemView(view, 1).Accessible.name, "bash code block: pip install requests")
+            compare(text.Accessible.role, Accessible.StaticText)
+        }
+
         // A tap on a link goes through the link policy: the web and mail open; other schemes are
         // plain text in the reply and open nothing.
         function test_linkTaps_data() {
