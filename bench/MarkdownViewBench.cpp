@@ -5,7 +5,8 @@
 // Each frame slot delivers the events due, then polishes, syncs and renders the window; the slot's
 // GUI-thread CPU time is measured, without sleeping (the compile worker runs beside it as it would).
 // The item views are warmed up first, as the app does at start-up, outside the measured slots.
-// Reported: slot p50 / p99 / max and the slots over 16 ms, the run's total GUI-thread time, the mean
+// Reported: slot p50 / p99 / max, the slots over 16 ms and over 8 ms (half a frame: where pauses of the
+// QML engine's garbage collection show on a quiet machine), the run's total GUI-thread time, the mean
 // slot of the first and the last quarter of the replay (equal when a slot's cost does not grow with
 // the reply), model signals by kind, document characters written and the sizes of the document
 // updates, highlight requests and the highlighter's cache hits, delegates made, the worker's compile
@@ -256,8 +257,12 @@ void markdownViewReplay(benchmark::State &state) {
         state.counters["slot_p50_ms"] = percentile(frameTimes, 0.5);
         state.counters["slot_p99_ms"] = percentile(frameTimes, 0.99);
         state.counters["slot_max_ms"] = percentile(frameTimes, 1.0);
-        state.counters["slots_over_16ms"] = double(
-            std::count_if(frameTimes.begin(), frameTimes.end(), [](qint64 s) { return s > 16'000'000; }));
+        const auto slotsOver = [&](qint64 nanoseconds) {
+            return double(std::count_if(frameTimes.begin(), frameTimes.end(),
+                                        [nanoseconds](qint64 s) { return s > nanoseconds; }));
+        };
+        state.counters["slots_over_16ms"] = slotsOver(16'000'000);
+        state.counters["slots_over_8ms"] = slotsOver(8'000'000);
         state.counters["gui_total_ms"] = double(total) / 1e6;
         const qsizetype quarter = frameTimes.size() / 4;
         const auto meanOf = [&](qsizetype from) {
