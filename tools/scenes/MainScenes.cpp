@@ -1,16 +1,11 @@
 #include "MainScenes.h"
 
 #include "Auth/Auth.h"
-#include "Emulator/Server.h"
 #include "Platform/Async/Spawn.h"
-#include "Platform/Container/Container.h"
-#include "Platform/Device/FakeDevice.h"
-#include "Platform/Storage/InMemorySecureStore.h"
-#include "Support/EmulatorAppOptions.h"
+#include "Support/EmulatorMainScreen.h"
 #include "Vantrel/LoginPresenters.h"
 #include "Vantrel/Registrations.h"
 #include "Vantrel/UI/Main/ConversationContext.h"
-#include "Vantrel/UI/MessageList/ConversationMessages.h"
 
 namespace {
 
@@ -26,29 +21,12 @@ QCoro::Task<void> signInAndSend(std::shared_ptr<Auth::Auth> auth,
 } // namespace
 
 MainScenes::MainScenes()
-    : server_(std::make_unique<Emulator::Server>())
-    , container_(std::make_unique<Platform::Container>()) {
-    Vantrel::AppServicesOptions options = TestSupport::emulatorAppOptions(server_->deployment());
-    options.authKeychain = std::make_shared<Platform::InMemorySecureStore>();
-    options.standardSuite =
-        std::make_shared<Platform::KeyValueStore>(QStringLiteral("standard"), folder_.path());
-    options.networkPathMonitor = std::make_shared<Platform::Device::FakeNetworkPathMonitor>();
-    options.powerSource = std::make_shared<Platform::Device::FakePowerSource>();
-    options.inputModes = std::make_shared<Platform::Device::FakeInputModeSource>();
-    Vantrel::registerAppServices(*container_, std::move(options));
-}
+    : world_(std::make_unique<TestSupport::EmulatorMainScreen>()) {}
 
 MainScenes::~MainScenes() = default;
 
 Vantrel::ConversationRootViewModel *MainScenes::screenModel(bool titled, bool firstRun) {
-    auto dependencies = Vantrel::ConversationRootViewModel::Dependencies::resolve(*container_);
-    dependencies.settings->setSeenDisclosures(!firstRun);
-    dependencies.clock = std::make_shared<Platform::SystemClock>();
-    dependencies.makeMessagesViewModel = [this](const auto &coordinator) {
-        return Vantrel::ConversationMessages::make(*container_, coordinator).release();
-    };
-    dependencies.makeShareViewModel = [](const auto &, const QString &) { return new QObject; };
-    dependencies.track = [](const auto &, const auto &) {};
+    auto dependencies = world_->dependencies(firstRun);
     if (titled) {
         Tarvik::Conversation trip(QStringLiteral("C-1"),
                                   Tarvik::ConversationConfig{QStringLiteral("qrm-4"), {}});
@@ -61,7 +39,7 @@ Vantrel::ConversationRootViewModel *MainScenes::screenModel(bool titled, bool fi
 
 Vantrel::ConversationRootViewModel *MainScenes::streamingModel() {
     auto *model = screenModel(false, false);
-    server_->queueReply(QStringLiteral(
+    world_->server.queueReply(QStringLiteral(
         "A weekend in Lisbon, at an easy pace:\n\n"
         "1. **Saturday morning**: the old town on foot, up to the castle for the view over the river.\n"
         "2. **Saturday afternoon**: a tram ride west, pastries by the monastery, the riverside walk.\n"
@@ -69,10 +47,11 @@ Vantrel::ConversationRootViewModel *MainScenes::streamingModel() {
     // The reply's events arrive; its end never does.
     Emulator::Fault open;
     open.holdOpen = true;
-    server_->setFault(QStringLiteral("stream"), open);
-    Platform::spawn(signInAndSend(container_->resolve(Auth::authKey),
-                                  container_->resolve(Vantrel::conversationContextKey)->currentCoordinator(),
-                                  QStringLiteral("Plan a weekend in Lisbon")));
+    world_->server.setFault(QStringLiteral("stream"), open);
+    Platform::spawn(
+        signInAndSend(world_->container.resolve(Auth::authKey),
+                      world_->container.resolve(Vantrel::conversationContextKey)->currentCoordinator(),
+                      QStringLiteral("Plan a weekend in Lisbon")));
     return model;
 }
 

@@ -7,16 +7,12 @@
 
 #include <QObject>
 #include <QQuickItem>
-#include <QTemporaryDir>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
-namespace Emulator {
-class Server;
-}
-namespace Platform {
-class Container;
+namespace TestSupport {
+class EmulatorMainScreen;
 }
 
 class MainScenes : public QObject {
@@ -37,7 +33,5 @@ public:
     Q_INVOKABLE void act(QQuickItem *screen, const QString &objectName, const QString &signal);
 
 private:
-    std::unique_ptr<Emulator::Server> server_;
-    QTemporaryDir folder_;
-    std::unique_ptr<Platform::Container> container_;
+    std::unique_ptr<TestSupport::EmulatorMainScreen> world_;
 };
