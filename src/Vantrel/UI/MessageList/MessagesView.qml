@@ -146,8 +146,9 @@ Item {
                     required userPictureUrl
                     required pluginName
                     required pluginLogoUrl
-                    required displayContent
+                    // The kind before the text: the row feeds its view both in one update.
                     required displayPlainText
+                    required displayContent
                     required isStreaming
                     required isFlagged
                     required isBlocked

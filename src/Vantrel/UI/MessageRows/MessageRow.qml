@@ -15,7 +15,7 @@ import Styleguide
 import TVKMarkdown
 import Vantrel
 
-// The message's id and display content are MessageRowContent's, which feeds the content to the
+// The message's id, display content and its kind are MessageRowContent's, which feeds them to the
 // Markdown view at most once per frame.
 MessageRowContent {
     id: row
@@ -28,7 +28,6 @@ MessageRowContent {
     property url userPictureUrl
     property string pluginName
     property url pluginLogoUrl
-    property bool displayPlainText
     property bool isStreaming
     property bool isFlagged
     property bool isBlocked
@@ -102,7 +101,6 @@ MessageRowContent {
         MarkdownView {
             id: content
             width: parent.width
-            plainText: !row.hasMessage || row.displayPlainText
             streaming: row.isStreaming
             shownArea: row.shownArea.width > 0 ? Qt.rect(row.shownArea.x, row.shownArea.y - column.y - y,
                                                          row.shownArea.width, row.shownArea.height)

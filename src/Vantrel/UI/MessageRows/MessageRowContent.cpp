@@ -10,11 +10,14 @@ MessageRowContent::MessageRowContent(QQuickItem *parent)
 void MessageRowContent::setMessageId(const QString &id) {
     if (id == messageId_)
         return;
+    const bool wasPlain = content().kind == TVKMarkdown::MarkdownContent::Kind::PlainText;
     messageId_ = id;
     // Another message: what it shows is fed now, whatever the frame.
     fedFrame_ = 0;
     if (waiting_)
         feed();
+    else if (wasPlain != (content().kind == TVKMarkdown::MarkdownContent::Kind::PlainText))
+        feedAtFrameStart();
     emit messageIdChanged();
 }
 
@@ -24,6 +27,14 @@ void MessageRowContent::setDisplayContent(const QString &content) {
     content_ = content;
     feed();
     emit displayContentChanged();
+}
+
+void MessageRowContent::setDisplayPlainText(bool plain) {
+    if (plain == plainText_)
+        return;
+    plainText_ = plain;
+    feedAtFrameStart();
+    emit displayPlainTextChanged();
 }
 
 void MessageRowContent::setMarkdown(TVKMarkdown::MarkdownViewModel *markdown) {
@@ -46,7 +57,23 @@ void MessageRowContent::feed(bool atFrameStart) {
     }
     waiting_ = false;
     fedFrame_ = window() ? frame : 0;
-    markdown_->setText(content_);
+    markdown_->setContent(content());
+}
+
+void MessageRowContent::feedAtFrameStart() {
+    if (!markdown_ || !window()) {
+        feed();
+        return;
+    }
+    waiting_ = true;
+    window()->update();
+}
+
+TVKMarkdown::MarkdownContent MessageRowContent::content() const {
+    const bool plain = messageId_.isEmpty() || plainText_;
+    return {plain ? TVKMarkdown::MarkdownContent::Kind::PlainText
+                  : TVKMarkdown::MarkdownContent::Kind::Markdown,
+            content_};
 }
 
 void MessageRowContent::frame() {

@@ -7,6 +7,11 @@
 // message is fed at once, so a reused row never shows the previous message. Out of a window every
 // update is fed at once.
 //
+// The text and its kind (Markdown or plain text) reach the view as one update: a change of kind alone
+// waits for the frame to begin, so the text that comes with it (the awaited reply's plain typing dot
+// giving way to its first Markdown) takes both at once. That holds when the kind is written first, as
+// the list does.
+//
 // The content lives here, in C++, and reaches the view without a script binding: a QML string
 // property keeps its text in the script heap, so each streamed event would put the whole reply
 // there again and soon set off a garbage collection of the page. Main thread.
@@ -26,6 +31,9 @@ class MessageRowContent : public QQuickItem {
     Q_PROPERTY(QString messageId READ messageId WRITE setMessageId NOTIFY messageIdChanged)
     Q_PROPERTY(
         QString displayContent READ displayContent WRITE setDisplayContent NOTIFY displayContentChanged)
+    // The content is plain text, not Markdown; so is the content of no message.
+    Q_PROPERTY(
+        bool displayPlainText READ displayPlainText WRITE setDisplayPlainText NOTIFY displayPlainTextChanged)
     // The row's Markdown view, fed with the display content.
     Q_PROPERTY(
         TVKMarkdown::MarkdownViewModel *markdown READ markdown WRITE setMarkdown NOTIFY markdownChanged)
@@ -37,12 +45,15 @@ public:
     void setMessageId(const QString &id);
     QString displayContent() const { return content_; }
     void setDisplayContent(const QString &content);
+    bool displayPlainText() const { return plainText_; }
+    void setDisplayPlainText(bool plain);
     TVKMarkdown::MarkdownViewModel *markdown() const { return markdown_; }
     void setMarkdown(TVKMarkdown::MarkdownViewModel *markdown);
 
 signals:
     void messageIdChanged();
     void displayContentChanged();
+    void displayPlainTextChanged();
     void markdownChanged();
 
 protected:
@@ -52,10 +63,14 @@ private:
     // atFrameStart: in the window's afterAnimating, before the frame's polish, so that the update
     // is in that frame; otherwise it is in the next frame.
     void feed(bool atFrameStart = false);
+    // Feeds when the next frame begins, or at once out of a window.
+    void feedAtFrameStart();
+    TVKMarkdown::MarkdownContent content() const;
     void frame();
 
     QString messageId_;
     QString content_;
+    bool plainText_ = false;
     QPointer<TVKMarkdown::MarkdownViewModel> markdown_;
     QMetaObject::Connection frameConnection_;
     // Frames begun since the row entered its window, and the frame its last update is in (0: none

@@ -165,10 +165,12 @@ QList<int> MessageListModel::changedRoles(const Message &before, const Message &
     if (displayInputsDiffer(before, after)) {
         const TVKMarkdown::MarkdownContent was = MessageDisplay::displayContent(before);
         const TVKMarkdown::MarkdownContent is = MessageDisplay::displayContent(after);
-        if (was.text != is.text)
-            roles.append(displayContentRole);
+        // The kind before the text: a row feeds its Markdown view the pair in one update when the
+        // text comes last.
         if (was.kind != is.kind)
             roles.append(displayPlainTextRole);
+        if (was.text != is.text)
+            roles.append(displayContentRole);
     }
     return roles;
 }

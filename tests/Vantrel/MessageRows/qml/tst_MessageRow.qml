@@ -92,8 +92,9 @@ TestCase {
         row.authorRole = "assistant"
         row.userName = ""
         row.userPictureUrl = ""
-        row.displayContent = "## Answer"
+        // The kind before the text, as the list writes them.
         row.displayPlainText = false
+        row.displayContent = "## Answer"
         row.isFlagged = false
         compare(findChild(row, "authorName").text, "VANTREL")
         compare(findChild(row, "remoteIcon").url.toString(), "")
@@ -132,6 +133,31 @@ TestCase {
         if (!data.idFirst)
             row.messageId = "a2"
         compare(row.markdownView.viewModel.text, "Another")
+    }
+
+    // The awaited reply's stand-in (a plain-text typing dot) gives way to the reply's first Markdown
+    // in the row it held: the view gets the new text and its kind in one update, never the text as
+    // plain text first. A change of kind alone reaches the view by the next frame.
+    function test_standInGivesWayToTheReplyInOneUpdate() {
+        const row = make(assistant({ messageId: "stand-in", displayContent: "\u25CF", displayPlainText: true }))
+        const view = row.markdownView.viewModel
+        waitForRendering(row)
+        verify(view.plainText)
+        const updates = createTemporaryObject(spyComponent, test, { target: view, signalName: "contentChanged" })
+        row.messageId = "a2"
+        row.isStreaming = true
+        row.displayPlainText = false
+        row.displayContent = "Hello **there**"
+        compare(updates.count, 1)
+        compare(view.text, "Hello **there**")
+        verify(!view.plainText)
+        waitForRendering(row)
+        compare(updates.count, 1)
+
+        row.displayPlainText = true
+        tryVerify(() => view.plainText)
+        compare(updates.count, 2)
+        compare(view.text, "Hello **there**")
     }
 
     // A row whose message cannot be found is empty and takes no height.
