@@ -16,9 +16,12 @@
 // Markdown view in one frame, row items made or re-bound while the reply streams (once the prompt's and
 // the reply's rows are in), and the frames where the lock did
 // not hold within 1 px (last-item-top: the reply's top at the visible area's top; bottom: the end at
-// the visible area's end). The software rasteriser makes the 16 ms threshold indicative only.
+// the visible area's end). The software rasteriser makes the 16 ms threshold indicative only. Each
+// slot over 16 ms is printed with the phases it spent its time in, whether an event came in it, and
+// the reply's Markdown updates in it.
 #include "BenchMain.h"
 #include "CoordinatorBenchServices.h"
+#include "FramePhases.h"
 #include "MarkdownCorpus.h"
 
 #include "API/RequestMaker.h"
@@ -46,7 +49,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
 
 Q_IMPORT_QML_PLUGIN(VantrelPlugin)
 Q_IMPORT_QML_PLUGIN(StyleguidePlugin)
@@ -56,12 +58,6 @@ namespace {
 constexpr qint64 slotNanoseconds = 16'666'667;
 // The most events of one reply: a larger reply comes in larger events.
 constexpr qsizetype maxEvents = 512;
-
-qint64 threadCpuNanoseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
 
 double quantileMs(QList<qint64> values, double p) {
     if (values.isEmpty())
@@ -182,9 +178,13 @@ class UpdateCounter : public QObject {
 public:
     int count = 0;
     int most = 0;
+    int total = 0; // of every message, in the whole run
 
 public slots:
-    void hit() { ++count; }
+    void hit() {
+        ++count;
+        ++total;
+    }
     // A row re-bound to another message feeds it at once: that message's updates count anew.
     void anotherMessage() { count = 0; }
     void frame() {
@@ -258,7 +258,7 @@ QSet<QQuickItem *> rowsOf(QQuickItem *list) {
     return rows;
 }
 
-void messageListFrames(benchmark::State &state, const Page &page) {
+void messageListFrames(benchmark::State &state, const char *name, const Page &page) {
     const auto streams = std::make_shared<RecordedStreams>();
     streams->events = recordReply(state.range(0) * 1024);
     const CoordinatorBench::Services services(streams);
@@ -300,6 +300,9 @@ void messageListFrames(benchmark::State &state, const Page &page) {
         CoordinatorBench::Run run;
         auto task = CoordinatorBench::submitAndQuit(coordinator, &run);
         QList<qint64> frameTimes;
+        QList<Bench::SlotPhases> phases;
+        QList<int> slotUpdates; // the reply's Markdown updates in each slot
+        Bench::PhaseClock clock(window);
         int lockMisses = 0;
         UpdateCounter updates;
         QObject::connect(&window, &QQuickWindow::beforeSynchronizing, &updates, &UpdateCounter::frame,
@@ -309,13 +312,20 @@ void messageListFrames(benchmark::State &state, const Page &page) {
         QQuickItem *replyRow = nullptr;
         bool replyShown = false;
         for (int slot = 0; !run.done || slot % 2 == 1; ++slot) {
-            const qint64 start = threadCpuNanoseconds();
-            if (slot % 2 == 0 && !streams->finished())
-                streams->release();
-            QCoreApplication::processEvents();
-            driver->step();
-            benchmark::DoNotOptimize(window.grabWindow());
-            frameTimes.append(threadCpuNanoseconds() - start);
+            const bool event = slot % 2 == 0 && !streams->finished();
+            const int updatesBefore = updates.total;
+            qint64 slotTime = 0;
+            phases.append(clock.slot(
+                window, event,
+                [&] {
+                    if (event)
+                        streams->release();
+                    QCoreApplication::processEvents();
+                    driver->step();
+                },
+                slotTime));
+            frameTimes.append(slotTime);
+            slotUpdates.append(updates.total - updatesBefore);
 
             // Outside the measured time: the compile the slot started, then the frame's checks.
             const int count = list->property("count").toInt();
@@ -359,6 +369,13 @@ void messageListFrames(benchmark::State &state, const Page &page) {
             state.SkipWithError("the page showed no reply");
             return;
         }
+        const QByteArray label = QByteArray(name) + ", " + QByteArray::number(state.range(0)) + " KB";
+        for (qsizetype i = 0; i < frameTimes.size(); ++i)
+            if (frameTimes.at(i) > 16'000'000)
+                Bench::printSlowSlot(
+                    label.constData(), i, frameTimes.size(), frameTimes.at(i), phases.at(i),
+                    QByteArray(", " + QByteArray::number(slotUpdates.at(i)) + " Markdown updates")
+                        .constData());
         const qsizetype quarter = std::max<qsizetype>(1, frameTimes.size() / 4);
         const double firstP99 = quantileMs(frameTimes.first(quarter), 0.99);
         const double lastP99 = quantileMs(frameTimes.last(quarter), 0.99);
@@ -380,8 +397,8 @@ void messageListFrames(benchmark::State &state, const Page &page) {
 int main(int argc, char **argv) {
     for (const auto &[name, page] :
          {std::pair{"messageListFrames", messagesView()}, std::pair{"mainScreenFrames", mainScreen()}})
-        benchmark::RegisterBenchmark(name,
-                                     [page](benchmark::State &state) { messageListFrames(state, page); })
+        benchmark::RegisterBenchmark(
+            name, [name, page](benchmark::State &state) { messageListFrames(state, name, page); })
             ->Arg(1)
             ->Arg(32)
             ->Arg(128)
