@@ -5,6 +5,7 @@
 #include "MessagesViewFixture.h"
 #include "Support/TestMain.h"
 #include "TVKMarkdown/CodeHighlighter.h"
+#include "TVKMarkdown/Views/MarkdownViewModel.h"
 #include "Vantrel/UI/MessageRows/MessageDisplayContent.h"
 #include "Vantrel/UI/MessageRows/MessageHeaderLook.h"
 
@@ -131,6 +132,39 @@ private slots:
         for (int i = 0; i < count; ++i)
             shown += isShown(i) ? 1 : 0;
         QVERIFY2(shown < count / 2, qPrintable(QString::number(shown)));
+    }
+
+    // The awaited reply's plain-text typing dot gives way to its first Markdown in the row it held,
+    // under the reply's id or another one: the row's Markdown view gets the text and its kind in one
+    // update, so the text is never compiled as plain text first.
+    void theTypingDotGivesWayToTheReplyInOneUpdate_data() {
+        QTest::addColumn<QString>("standInId");
+        QTest::newRow("the reply's id") << QStringLiteral("r");
+        QTest::newRow("another id") << QStringLiteral("stand-in");
+    }
+    void theTypingDotGivesWayToTheReplyInOneUpdate() {
+        QFETCH(QString, standInId);
+        Fixture f;
+        QVERIFY(f.view);
+        auto list = conversation(4);
+        list << message("p", Message::Role::user, "Tell me about lenses")
+             << message(standInId, Message::Role::assistant, Message::typingIndicator());
+        list.last().content = Message::PlainText{Message::typingIndicator()};
+        f.show(list, ConversationState::awaitingResponse());
+        QQuickItem *row = f.row(5);
+        QVERIFY(row);
+        auto *view = row->property("markdownView")
+                         .value<QQuickItem *>()
+                         ->property("viewModel")
+                         .value<TVKMarkdown::MarkdownViewModel *>();
+        QVERIFY(view && view->isPlainText());
+        QSignalSpy updates(view, &TVKMarkdown::MarkdownViewModel::contentChanged);
+        list.last() = message("r", Message::Role::assistant, "The **lens** gathers light", false);
+        f.show(list, ConversationState::receivingResponse());
+        QCOMPARE(f.row(5), row);
+        QCOMPARE(updates.count(), 1);
+        QVERIFY(!view->isPlainText());
+        QCOMPARE(view->text(), Vantrel::MessageDisplay::displayContent(list.last()).text);
     }
 
     // Each reply's header wears its own model family's colour inside the list.
