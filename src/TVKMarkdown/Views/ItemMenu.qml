@@ -8,7 +8,7 @@ import TVKMarkdown
 Item {
     id: root
 
-    property var itemData
+    property MarkdownItemSource source
     property MarkdownViewModel view
     property MarkdownImageView imageView
 
@@ -26,7 +26,7 @@ Item {
 
     MarkdownItemActions {
         id: actions
-        itemData: root.itemData
+        source: root.source
         view: root.view
         imageView: root.imageView
     }

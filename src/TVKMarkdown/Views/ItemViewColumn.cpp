@@ -95,12 +95,25 @@ void ItemViewColumn::rebuild() {
 }
 
 QQuickItem *ItemViewColumn::makeSlot(int row) {
-    QVariantMap properties;
-    const QModelIndex index = model_->index(row, 0);
-    const QHash<int, QByteArray> roles = model_->roleNames();
-    for (auto it = roles.cbegin(); it != roles.cend(); ++it)
-        properties.insert(QString::fromUtf8(it.value()), model_->data(index, it.key()));
-    QObject *made = delegate_->createWithInitialProperties(properties, delegate_->creationContext());
+    QObject *made = delegate_->beginCreate(delegate_->creationContext());
+    if (made) {
+        // Only the roles the delegate asks for: each one set costs a script value.
+        QVariantMap properties;
+        const QModelIndex index = model_->index(row, 0);
+        const QHash<int, QByteArray> roles = model_->roleNames();
+        for (auto it = roles.cbegin(); it != roles.cend(); ++it) {
+            if (made->metaObject()->indexOfProperty(it.value().constData()) >= 0)
+                properties.insert(QString::fromUtf8(it.value()), model_->data(index, it.key()));
+        }
+        if (made->metaObject()->indexOfProperty("index") >= 0)
+            properties.insert(QStringLiteral("index"), row);
+        delegate_->setInitialProperties(made, properties);
+        delegate_->completeCreate();
+        if (delegate_->isError()) {
+            delete made;
+            made = nullptr;
+        }
+    }
     auto *slot = qobject_cast<QQuickItem *>(made);
     if (!slot) {
         // Only a broken delegate gets here; an empty slot keeps the rows and slots in step.
@@ -120,6 +133,7 @@ void ItemViewColumn::insertSlots(int first, int last) {
         return;
     for (int row = first; row <= last; ++row)
         slots_.insert(row, makeSlot(row));
+    renumberFrom(last + 1);
     placeFrom(first);
     emit countChanged();
     for (int row = first; row <= last; ++row)
@@ -139,8 +153,17 @@ void ItemViewColumn::removeSlots(int first, int last) {
         emit itemRemoved(first + int(i), slot);
         slot->deleteLater();
     }
+    renumberFrom(first);
     placeFrom(first);
     emit countChanged();
+}
+
+void ItemViewColumn::renumberFrom(qsizetype first) {
+    for (qsizetype row = first; row < slots_.size(); ++row) {
+        QQuickItem *slot = slots_.at(row);
+        if (slot->metaObject()->indexOfProperty("index") >= 0)
+            slot->setProperty("index", int(row));
+    }
 }
 
 void ItemViewColumn::refeed(const QModelIndex &topLeft, const QModelIndex &bottomRight,
@@ -149,8 +172,10 @@ void ItemViewColumn::refeed(const QModelIndex &topLeft, const QModelIndex &botto
     for (int row = topLeft.row(); row <= bottomRight.row() && row < slots_.size(); ++row) {
         const QModelIndex index = model_->index(row, 0);
         for (auto it = names.cbegin(); it != names.cend(); ++it) {
-            if (roles.isEmpty() || roles.contains(it.key()))
-                slots_.at(row)->setProperty(it.value().constData(), model_->data(index, it.key()));
+            QQuickItem *slot = slots_.at(row);
+            if ((roles.isEmpty() || roles.contains(it.key())) &&
+                slot->metaObject()->indexOfProperty(it.value().constData()) >= 0)
+                slot->setProperty(it.value().constData(), model_->data(index, it.key()));
         }
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The item views of a Markdown view, one under the other: a slot made from the delegate for each row
-// of the model, with the model's roles as its properties, kept while its row stays and re-fed when
-// the row changes.
+// of the model, with those of the model's roles it declares as properties (and `index`, its row,
+// when it declares one), kept while its row stays and re-fed when the row changes.
 //
 // A long reply in one list row holds hundreds of item views, and a frame must not cost in
 // proportion to all of them:
@@ -68,6 +68,8 @@ private:
     void rebuild();
     void insertSlots(int first, int last);
     void removeSlots(int first, int last);
+    // Gives the slots from `first` on their rows again, after rows came or went before them.
+    void renumberFrom(qsizetype first);
     void refeed(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles);
     QQuickItem *makeSlot(int row);
     void slotResized(QQuickItem *slot);

@@ -30,8 +30,7 @@ void setCodeViewHighlighter(CodeHighlighter *highlighter) {
 MarkdownCodeFeeder::MarkdownCodeFeeder(QObject *parent)
     : MarkdownDocumentFeeder(parent) {}
 
-void MarkdownCodeFeeder::setItemData(const QVariant &data) {
-    const auto item = data.value<MarkdownItem>();
+void MarkdownCodeFeeder::takeItem(const MarkdownItem &item) {
     const auto *code = std::get_if<MarkdownCode>(&item.value);
     if (!code || *code == code_)
         return;

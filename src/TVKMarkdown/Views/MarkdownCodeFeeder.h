@@ -18,15 +18,11 @@ void setCodeViewHighlighter(CodeHighlighter *highlighter);
 class MarkdownCodeFeeder : public MarkdownDocumentFeeder {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QVariant itemData READ itemData WRITE setItemData NOTIFY inputChanged)
     Q_PROPERTY(bool highlighted READ isHighlighted NOTIFY written)
     Q_PROPERTY(int highlightRequests READ highlightRequests NOTIFY written)
 
 public:
     explicit MarkdownCodeFeeder(QObject *parent = nullptr);
-
-    QVariant itemData() const { return QVariant::fromValue(MarkdownItem{code_}); }
-    void setItemData(const QVariant &data);
 
     bool isHighlighted() const { return highlighted_; }
     int highlightRequests() const { return highlightRequests_; }
@@ -38,6 +34,7 @@ signals:
     void written();
 
 private:
+    void takeItem(const MarkdownItem &item) override;
     void documentReplaced(QQuickTextDocument *) override { shown_ = {}; }
     void refresh() override;
     QCoro::Task<> highlight(quint64 generation, QString code, std::optional<QString> language);

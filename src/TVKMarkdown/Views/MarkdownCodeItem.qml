@@ -7,7 +7,7 @@ import TVKMarkdown
 Rectangle {
     id: root
 
-    property var itemData
+    property MarkdownItemSource source
     property MarkdownViewModel view
 
     readonly property alias textEdit: edit
@@ -56,7 +56,7 @@ Rectangle {
     MarkdownCodeFeeder {
         id: feeder
         document: edit.textDocument
-        itemData: root.itemData
+        source: root.source
         view: root.view
         accessible: root.Accessible
     }
@@ -64,7 +64,7 @@ Rectangle {
     ItemMenu {
         id: itemMenu
         anchors.fill: parent
-        itemData: root.itemData
+        source: root.source
         view: root.view
     }
 }

@@ -5,6 +5,18 @@ namespace TVKMarkdown {
 MarkdownDocumentFeeder::MarkdownDocumentFeeder(QObject *parent)
     : QObject(parent) {}
 
+void MarkdownDocumentFeeder::setSource(MarkdownItemSource *source) {
+    if (source == source_)
+        return;
+    if (source_)
+        disconnect(source_, nullptr, this, nullptr);
+    source_ = source;
+    if (source_)
+        connect(source_, &MarkdownItemSource::itemChanged, this, [this] { takeItem(source_->item()); });
+    emit inputChanged();
+    takeItem(source_ ? source_->item() : MarkdownItem());
+}
+
 void MarkdownDocumentFeeder::setDocument(QQuickTextDocument *document) {
     if (document == document_)
         return;

@@ -1,7 +1,8 @@
 #pragma once
-// What the text and code feeders share: the TextEdit's document they write, the view whose look
-// they write with, and the item's accessible name. A new document, a new view or a new look of the
-// view brings the document to the item again. Main thread.
+// What the text and code feeders share: the source of their item, the TextEdit's document they
+// write, the view whose look they write with, and the item's accessible name. A new document, a new
+// view or a new look of the view brings the document to the item again. Main thread.
+#include "TVKMarkdown/Views/MarkdownItemSource.h"
 #include "TVKMarkdown/Views/MarkdownViewModel.h"
 
 #include <QPointer>
@@ -13,6 +14,7 @@ namespace TVKMarkdown {
 class MarkdownDocumentFeeder : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
+    Q_PROPERTY(TVKMarkdown::MarkdownItemSource *source READ source WRITE setSource NOTIFY inputChanged)
     Q_PROPERTY(QQuickTextDocument *document READ document WRITE setDocument NOTIFY inputChanged)
     Q_PROPERTY(TVKMarkdown::MarkdownViewModel *view READ view WRITE setView NOTIFY inputChanged)
     // The item's Accessible attached object, whose name the feeder writes from here. A binding
@@ -23,6 +25,8 @@ class MarkdownDocumentFeeder : public QObject {
     Q_PROPERTY(QString accessibleText READ accessibleText NOTIFY accessibleTextChanged)
 
 public:
+    MarkdownItemSource *source() const { return source_; }
+    void setSource(MarkdownItemSource *source);
     QQuickTextDocument *document() const { return document_; }
     void setDocument(QQuickTextDocument *document);
     MarkdownViewModel *view() const { return view_; }
@@ -38,6 +42,8 @@ signals:
 protected:
     explicit MarkdownDocumentFeeder(QObject *parent = nullptr);
 
+    // The source has a new item: takes it and writes it.
+    virtual void takeItem(const MarkdownItem &item) = 0;
     // The document was replaced: what it shows is not known any more.
     virtual void documentReplaced(QQuickTextDocument *previous) = 0;
     // Writes the item into the document, as far as it differs from what the document shows.
@@ -49,6 +55,7 @@ protected:
     QPointer<MarkdownViewModel> view_;
 
 private:
+    QPointer<MarkdownItemSource> source_;
     QPointer<QObject> accessible_;
     QString accessibleText_;
 };

@@ -9,7 +9,7 @@ import TVKMarkdown
 Item {
     id: root
 
-    property var itemData
+    property MarkdownItemSource source
     property MarkdownViewModel view
 
     readonly property alias image: image
@@ -27,7 +27,7 @@ Item {
 
     MarkdownImageView {
         id: image
-        itemData: root.itemData
+        itemData: root.source ? root.source.itemData : undefined
         width: root.view && root.view.maxImageWidth > 0 ? Math.min(root.width, root.view.maxImageWidth)
                                                         : root.width
         height: heightFor(imageSize, width, root.width)
@@ -88,7 +88,7 @@ Item {
         id: itemMenu
         anchors.fill: image
         z: -1
-        itemData: root.itemData
+        source: root.source
         view: root.view
         imageView: image
     }

@@ -21,6 +21,21 @@ void MarkdownItemActions::setItemData(const QVariant &data) {
     emit inputChanged();
 }
 
+void MarkdownItemActions::setSource(MarkdownItemSource *source) {
+    if (source == source_)
+        return;
+    if (source_)
+        disconnect(source_, nullptr, this, nullptr);
+    source_ = source;
+    const auto take = [this] {
+        item_ = source_ ? std::optional(source_->item()) : std::nullopt;
+        emit inputChanged();
+    };
+    if (source_)
+        connect(source_, &MarkdownItemSource::itemChanged, this, take);
+    take();
+}
+
 void MarkdownItemActions::setView(MarkdownViewModel *view) {
     view_ = view;
     emit inputChanged();

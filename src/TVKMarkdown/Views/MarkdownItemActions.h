@@ -4,6 +4,7 @@
 // was built, startDrag() carries the item's text to other apps. Main thread.
 #include "TVKMarkdown/Views/ItemMenus.h"
 #include "TVKMarkdown/Views/MarkdownImageView.h"
+#include "TVKMarkdown/Views/MarkdownItemSource.h"
 #include "TVKMarkdown/Views/MarkdownViewModel.h"
 
 #include <QPointer>
@@ -16,6 +17,9 @@ class MarkdownItemActions : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariant itemData READ itemData WRITE setItemData NOTIFY inputChanged)
+    // Or the item of a row, followed here in C++: a binding to the source's itemData would wrap a
+    // streamed item in a new script value on every update.
+    Q_PROPERTY(TVKMarkdown::MarkdownItemSource *source READ source WRITE setSource NOTIFY inputChanged)
     Q_PROPERTY(TVKMarkdown::MarkdownViewModel *view READ view WRITE setView NOTIFY inputChanged)
     // An image item's picture: its entries depend on whether it shows an image.
     Q_PROPERTY(TVKMarkdown::MarkdownImageView *imageView MEMBER imageView_ NOTIFY inputChanged)
@@ -26,6 +30,8 @@ public:
     QVariant itemData() const;
     // An invalid value leaves the view without an item: it offers nothing.
     void setItemData(const QVariant &data);
+    MarkdownItemSource *source() const { return source_; }
+    void setSource(MarkdownItemSource *source);
     MarkdownViewModel *view() const { return view_; }
     void setView(MarkdownViewModel *view);
 
@@ -42,6 +48,7 @@ private:
     QList<MenuEntry> imageEntries() const;
 
     std::optional<MarkdownItem> item_;
+    QPointer<MarkdownItemSource> source_;
     QPointer<MarkdownViewModel> view_;
     QPointer<MarkdownImageView> imageView_;
     QList<MenuEntry> built_;

@@ -8,7 +8,7 @@ import TVKMarkdown
 Rectangle {
     id: root
 
-    property var itemData
+    property MarkdownItemSource source
     property MarkdownViewModel view
 
     readonly property alias rows: rows
@@ -25,7 +25,7 @@ Rectangle {
 
     MarkdownTableRows {
         id: rows
-        itemData: root.itemData
+        itemData: root.source ? root.source.itemData : undefined
         maxLines: root.view ? root.view.maxLines : 0
     }
 
@@ -105,7 +105,7 @@ Rectangle {
     ItemMenu {
         id: itemMenu
         anchors.fill: parent
-        itemData: root.itemData
+        source: root.source
         view: root.view
     }
 }

@@ -19,8 +19,7 @@ void MarkdownTextFeeder::documentReplaced(QQuickTextDocument *previous) {
                 &MarkdownTextFeeder::measureQuoteBars);
 }
 
-void MarkdownTextFeeder::setItemData(const QVariant &data) {
-    const auto item = data.value<MarkdownItem>();
+void MarkdownTextFeeder::takeItem(const MarkdownItem &item) {
     if (item == item_)
         return;
     item_ = item;

@@ -9,7 +9,6 @@ namespace TVKMarkdown {
 class MarkdownTextFeeder : public MarkdownDocumentFeeder {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QVariant itemData READ itemData WRITE setItemData NOTIFY inputChanged)
     // The least height: one line of the options' font and line height.
     Q_PROPERTY(qreal oneLineHeight READ oneLineHeight NOTIFY inputChanged)
     Q_PROPERTY(int writes READ writes NOTIFY written)
@@ -19,9 +18,6 @@ class MarkdownTextFeeder : public MarkdownDocumentFeeder {
 
 public:
     explicit MarkdownTextFeeder(QObject *parent = nullptr);
-
-    QVariant itemData() const { return QVariant::fromValue(item_); }
-    void setItemData(const QVariant &data);
 
     qreal oneLineHeight() const;
     int writes() const { return writes_; }
@@ -35,6 +31,7 @@ signals:
     void quoteBarsChanged();
 
 private:
+    void takeItem(const MarkdownItem &item) override;
     void documentReplaced(QQuickTextDocument *previous) override;
     void refresh() override;
     void measureQuoteBars();

@@ -7,7 +7,7 @@ import TVKMarkdown
 Rectangle {
     id: root
 
-    property var itemData
+    property MarkdownItemSource source
     property MarkdownViewModel view
 
     readonly property alias textEdit: edit
@@ -67,7 +67,7 @@ Rectangle {
     MarkdownTextFeeder {
         id: feeder
         document: edit.textDocument
-        itemData: root.itemData
+        source: root.source
         view: root.view
         accessible: root.Accessible
     }

@@ -20,7 +20,7 @@ Item {
     // The part of the view the user sees, in the view's coordinates, when it lies in a list or a
     // flickable that clips it: item views wholly outside leave the scene, so the scene graph walks
     // only what shows (a long reply in one list row). Empty: every item view is in the scene.
-    property rect shownArea
+    property alias shownArea: itemViews.shownArea
 
     // An image item view has loaded its image and is about to change its height.
     signal contentWillResize()
@@ -36,14 +36,19 @@ Item {
         id: itemViews
         width: root.width
         spacing: markdown.interContentSpacing
-        shownArea: root.shownArea
         model: markdown.items
         delegate: Item {
             id: slot
             required property string kind
-            required property var itemData
+            required property int index
             width: itemViews.width
             height: loader.item ? loader.item.height : 0
+
+            MarkdownItemSource {
+                id: itemSource
+                model: markdown.items
+                row: slot.index
+            }
 
             Loader {
                 id: loader
@@ -56,21 +61,21 @@ Item {
                     id: textView
                     MarkdownTextItem {
                         view: markdown
-                        itemData: slot.itemData
+                        source: itemSource
                     }
                 }
                 Component {
                     id: tableView
                     MarkdownTableItem {
                         view: markdown
-                        itemData: slot.itemData
+                        source: itemSource
                     }
                 }
                 Component {
                     id: imageView
                     MarkdownImageItem {
                         view: markdown
-                        itemData: slot.itemData
+                        source: itemSource
                         onLoaded: markdown.contentWillResize()
                     }
                 }
@@ -78,7 +83,7 @@ Item {
                     id: codeView
                     MarkdownCodeItem {
                         view: markdown
-                        itemData: slot.itemData
+                        source: itemSource
                     }
                 }
             }

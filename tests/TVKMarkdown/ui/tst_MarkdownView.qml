@@ -271,6 +271,21 @@ Item {
             compare(view.implicitHeight, slots[2].y + slots[2].height)
         }
 
+        // A row in the middle that changes class gets an item view of its new class; the item views
+        // after it still show their own rows, and follow them as they change.
+        function test_middleRowChangesClass() {
+            const view = settledView("First.\n\nMiddle.\n\nLast.")
+            view.text = "First.\n\n```\nMiddle\n```\n\nLast."
+            tryVerify(() => view.viewModel.settled, 2000)
+            compare(view.itemViews.count, 3)
+            compare(itemView(view, 1).feeder.accessibleText, "Code block: Middle")
+            compare(itemView(view, 2).feeder.accessibleText, "Last.")
+            view.text = "First.\n\n```\nMiddle\n```\n\nLast, longer."
+            tryVerify(() => view.viewModel.settled, 2000)
+            compare(itemView(view, 2).feeder.accessibleText, "Last, longer.")
+            compare(itemView(view, 1).feeder.accessibleText, "Code block: Middle")
+        }
+
         // Item views outside the shown area leave the scene, keeping their place, their height and
         // their feeding; with no area all are in the scene.
         function test_shownArea() {
