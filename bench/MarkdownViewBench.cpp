@@ -12,6 +12,7 @@
 // updates, highlight requests and the highlighter's cache hits, delegates made, the worker's compile
 // time per update and the share of texts that "latest wins" skipped. Each slot over 16 ms is printed
 // with the phases it spent its time in, and whether an event came in it.
+#include "FramePhases.h"
 #include "MarkdownCorpus.h"
 
 #include "Logging/Log.h"
@@ -32,19 +33,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 
 Q_IMPORT_QML_PLUGIN(TVKMarkdownPlugin)
 
 using namespace TVKMarkdown;
 
 namespace {
-
-qint64 threadCpuNanoseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
 
 // Counts the item views the view's repeater makes.
 class DelegateCounter : public QObject {
@@ -117,48 +111,6 @@ Flickable {
 }
 )";
 
-// Where a slot's GUI-thread time went: the events delivered, the polish of the grabbed frame, the
-// syncs and renders (of the grabbed frame and of any the window drew by itself meanwhile), and the
-// rest of the grab (the copy of the image).
-struct SlotPhases {
-    bool event = false;
-    int inserts = 0; // model signals in the slot: the items of a compile shown in it
-    int changes = 0;
-    qint64 events = 0;
-    qint64 polish = 0;
-    qint64 sync = 0;
-    qint64 render = 0;
-    qint64 rest = 0;
-};
-
-// Times the window's sync and render, wherever they run in a slot.
-class PhaseClock {
-public:
-    explicit PhaseClock(QQuickWindow &window) {
-        const auto direct = Qt::DirectConnection;
-        QObject::connect(
-            &window, &QQuickWindow::beforeSynchronizing, &window, [this] { mark(syncStart); }, direct);
-        QObject::connect(
-            &window, &QQuickWindow::afterSynchronizing, &window, [this] { add(syncStart, sync); }, direct);
-        QObject::connect(
-            &window, &QQuickWindow::beforeRendering, &window, [this] { mark(renderStart); }, direct);
-        QObject::connect(
-            &window, &QQuickWindow::afterRendering, &window, [this] { add(renderStart, render); }, direct);
-    }
-    void reset() { sync = render = firstSync = 0; }
-    qint64 sync = 0, render = 0;
-    qint64 firstSync = 0; // when the first sync since reset() began
-
-private:
-    void mark(qint64 &start) {
-        start = threadCpuNanoseconds();
-        if (&start == &syncStart && firstSync == 0)
-            firstSync = start;
-    }
-    void add(qint64 start, qint64 &total) { total += threadCpuNanoseconds() - start; }
-    qint64 syncStart = 0, renderStart = 0;
-};
-
 double quantile(QList<qint64> values, double p) {
     if (values.isEmpty())
         return 0;
@@ -206,41 +158,31 @@ void markdownViewReplay(benchmark::State &state) {
         window.show();
 
         QList<qint64> frameTimes;
-        QList<SlotPhases> phases;
-        PhaseClock clock(window);
+        QList<Bench::SlotPhases> phases;
+        QList<std::pair<int, int>> modelSignals; // per slot: inserts and changes, the compiles shown in it
+        Bench::PhaseClock clock(window);
         qint64 written = 0;
         qsizetype at = 0;
         int frame = 0;
         int events = 0;
         while (at < reply.size() || !view->isSettled()) {
-            const qint64 start = threadCpuNanoseconds();
-            SlotPhases slot;
-            clock.reset();
             const int insertsBefore = inserts, changesBefore = changes;
             // 30 events a second at 60 frames a second: one event every second frame.
-            if (frame % 2 == 0 && at < reply.size()) {
-                at = std::min(reply.size(), at + kCharsPerEvent);
-                view->setText(reply.left(at));
-                ++events;
-                slot.event = true;
-            }
-            QCoreApplication::processEvents();
-            const qint64 delivered = threadCpuNanoseconds();
-            slot.events = delivered - start - clock.sync - clock.render;
-            slot.inserts = inserts - insertsBefore;
-            slot.changes = changes - changesBefore;
-            const qint64 syncBefore = clock.sync, renderBefore = clock.render;
-            clock.firstSync = 0;
-            const QImage frameImage = window.grabWindow(); // polish, sync and render, synchronously
-            benchmark::DoNotOptimize(frameImage);
-            const qint64 end = threadCpuNanoseconds();
-            slot.polish = clock.firstSync ? clock.firstSync - delivered : 0;
-            slot.sync = clock.sync;
-            slot.render = clock.render;
-            slot.rest =
-                end - delivered - slot.polish - (clock.sync - syncBefore) - (clock.render - renderBefore);
-            frameTimes.append(end - start);
-            phases.append(slot);
+            const bool event = frame % 2 == 0 && at < reply.size();
+            qint64 slotTime = 0;
+            phases.append(clock.slot(
+                window, event,
+                [&] {
+                    if (event) {
+                        at = std::min(reply.size(), at + kCharsPerEvent);
+                        view->setText(reply.left(at));
+                        ++events;
+                    }
+                    QCoreApplication::processEvents();
+                },
+                slotTime));
+            frameTimes.append(slotTime);
+            modelSignals.append({inserts - insertsBefore, changes - changesBefore});
             ++frame;
         }
         for (const auto *feeder : allFeeders<MarkdownTextFeeder>(repeater))
@@ -276,15 +218,13 @@ void markdownViewReplay(benchmark::State &state) {
         for (qsizetype i = 0; i < frameTimes.size(); ++i) {
             if (frameTimes.at(i) <= 16'000'000)
                 continue;
-            const SlotPhases &p = phases.at(i);
-            std::printf("%lld KB, slot %lld of %lld: %.1f ms%s, %d inserts, %d changes; events %.1f, polish "
-                        "%.1f, sync %.1f, render "
-                        "%.1f, rest %.1f ms\n",
-                        static_cast<long long>(state.range(0)), static_cast<long long>(i),
-                        static_cast<long long>(frameTimes.size()), double(frameTimes.at(i)) / 1e6,
-                        p.event ? ", an event" : ", no event", p.inserts, p.changes, double(p.events) / 1e6,
-                        double(p.polish) / 1e6, double(p.sync) / 1e6, double(p.render) / 1e6,
-                        double(p.rest) / 1e6);
+            const QByteArray label = QByteArray::number(qint64(state.range(0))) + " KB";
+            const QByteArray detail = QStringLiteral(", %1 inserts, %2 changes")
+                                          .arg(modelSignals.at(i).first)
+                                          .arg(modelSignals.at(i).second)
+                                          .toUtf8();
+            Bench::printSlowSlot(label.constData(), i, frameTimes.size(), frameTimes.at(i), phases.at(i),
+                                 detail.constData());
         }
         state.counters["events"] = events;
         state.counters["inserts"] = inserts;
@@ -333,12 +273,12 @@ int main(int argc, char **argv) {
         // As the app does at start-up: the first item view of each kind is made here, not in a slot.
         QQmlEngine engine;
         bool ready = false;
-        const qint64 start = threadCpuNanoseconds();
+        const qint64 start = Bench::threadCpuNanoseconds();
         warmUpItemViews(&engine, [&ready] { ready = true; });
         while (!ready)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         std::printf("Item views warmed up before measuring: %.1f ms of GUI-thread time, outside the slots\n",
-                    double(threadCpuNanoseconds() - start) / 1e6);
+                    double(Bench::threadCpuNanoseconds() - start) / 1e6);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     benchmark::Initialize(&argc, argv);
