@@ -13,9 +13,9 @@
 // coordinator's conversation its current one. <page>/<reply KB> (1 KB: the smoke run of the test
 // build): slot p50 / p99 / max, slots over 16 ms, the p99 of the stream's last quarter over that of its
 // first (the streaming stays incremental when near 1), the most content updates of the reply's
-// Markdown view in one frame, row items made or re-bound while the reply streams (once the prompt's and
-// the reply's rows are in), and the frames where the lock did
-// not hold within 1 px (last-item-top: the reply's top at the visible area's top; bottom: the end at
+// Markdown view in one frame, row items made while the reply streams (once the prompt's and the
+// reply's rows are in; a row the list re-binds from its reuse pool is not made), and the frames where the
+// lock did not hold within 1 px (last-item-top: the reply's top at the visible area's top; bottom: the end at
 // the visible area's end). The software rasteriser makes the 16 ms threshold indicative only. Each
 // slot over 16 ms is printed with the phases it spent its time in, whether an event came in it, and
 // the reply's Markdown updates in it.
@@ -248,14 +248,12 @@ QQuickItem *itemAt(QQuickItem *list, int index) {
     return item;
 }
 
-// The row delegates the list holds now.
-QSet<QQuickItem *> rowsOf(QQuickItem *list) {
-    QSet<QQuickItem *> rows;
-    const int count = list->property("count").toInt();
-    for (int i = 0; i < count; ++i)
-        if (QQuickItem *row = itemAt(list, i))
-            rows.insert(row);
-    return rows;
+// The items the list has made: those it shows and those in its reuse pool, which stay children of
+// its content item. An item new among them is a delegate made.
+QSet<QQuickItem *> itemsMadeBy(QQuickItem *list) {
+    auto *content = list->property("contentItem").value<QQuickItem *>();
+    const QList<QQuickItem *> children = content ? content->childItems() : QList<QQuickItem *>();
+    return QSet<QQuickItem *>(children.cbegin(), children.cend());
 }
 
 void messageListFrames(benchmark::State &state, const char *name, const Page &page) {
@@ -291,8 +289,8 @@ void messageListFrames(benchmark::State &state, const char *name, const Page &pa
         }
         auto *list = view->property("list").value<QQuickItem *>();
         auto *scroller = view->property("scroller").value<Vantrel::MessageListScroller *>();
-        // The rows once the submit has added the prompt's and the reply's: any other row item that
-        // shows after that was made or re-bound while the reply streamed.
+        // The items once the submit has added the prompt's and the reply's rows: any other item
+        // after that was made while the reply streamed.
         const int warmCount = list->property("count").toInt();
         std::optional<QSet<QQuickItem *>> streamRows;
         QSet<QQuickItem *> made;
@@ -351,8 +349,8 @@ void messageListFrames(benchmark::State &state, const char *name, const Page &pa
                 QCoreApplication::processEvents();
             }
             if (!streamRows && count >= warmCount + 2 && last)
-                streamRows = rowsOf(list);
-            for (QQuickItem *row : streamRows ? rowsOf(list) : QSet<QQuickItem *>())
+                streamRows = itemsMadeBy(list);
+            for (QQuickItem *row : streamRows ? itemsMadeBy(list) : QSet<QQuickItem *>())
                 if (!streamRows->contains(row))
                     made.insert(row);
             if (replyRow && scroller && !scroller->isAnimating()) {
