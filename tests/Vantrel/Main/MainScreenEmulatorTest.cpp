@@ -144,6 +144,12 @@ struct App {
         QTest::mouseClick(window, button, {}, centre.toPoint());
     }
     void click(const QString &name) const { click(item(name)); }
+    // The main menu opened from its button, and one of its items chosen once it has settled there.
+    void choose(const QString &menuItem) const {
+        click(QStringLiteral("menuButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(ready(menuItem), waitMs);
+        click(menuItem);
+    }
     void type(const QString &text) const {
         for (const QChar character : text)
             QTest::keyClick(window, character.toLatin1());
@@ -325,9 +331,7 @@ private slots:
 
             // Rename from the menu, prefilled with the title; the emulator stores the new one.
             QTRY_VERIFY_WITH_TIMEOUT(app.listed(first), waitMs);
-            app.click(QStringLiteral("menuButton"));
-            QTRY_VERIFY_WITH_TIMEOUT(app.ready(QStringLiteral("renameItem")), waitMs);
-            app.click(QStringLiteral("renameItem"));
+            app.choose(QStringLiteral("renameItem"));
             QTRY_VERIFY_WITH_TIMEOUT(app.ready(QStringLiteral("alertField")), waitMs);
             app.click(QStringLiteral("alertField"));
             QTest::keyClick(app.window, Qt::Key_A, Qt::ControlModifier);
@@ -339,9 +343,7 @@ private slots:
 
             // New chat from the menu; that chat is deleted after its confirmation and another new
             // one starts.
-            app.click(QStringLiteral("menuButton"));
-            QTRY_VERIFY_WITH_TIMEOUT(app.ready(QStringLiteral("newChatItem")), waitMs);
-            app.click(QStringLiteral("newChatItem"));
+            app.choose(QStringLiteral("newChatItem"));
             QTRY_VERIFY_WITH_TIMEOUT(app.conversationId() != first, waitMs);
             QVERIFY(app.context()->isNewThread());
             QTRY_COMPARE_WITH_TIMEOUT(app.rows(), 0, waitMs);
@@ -350,9 +352,7 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(app.rows(), 2, waitMs);
             const QString second = app.conversationId();
             QTRY_VERIFY_WITH_TIMEOUT(app.listed(second), waitMs);
-            app.click(QStringLiteral("menuButton"));
-            QTRY_VERIFY_WITH_TIMEOUT(app.ready(QStringLiteral("deleteItem")), waitMs);
-            app.click(QStringLiteral("deleteItem"));
+            app.choose(QStringLiteral("deleteItem"));
             QTRY_VERIFY_WITH_TIMEOUT(app.ready(QStringLiteral("alertButton_Delete")), waitMs);
             app.click(QStringLiteral("alertButton_Delete"));
             QTRY_VERIFY_WITH_TIMEOUT(app.conversationId() != second, waitMs);
@@ -396,9 +396,7 @@ private slots:
         // Sign-out from the settings sheet returns to the login screen with an empty cache.
         const QString cache = Tarvik::FileConversationCache::defaultDirectory();
         QVERIFY(!jsonFiles(cache).isEmpty());
-        app.click(QStringLiteral("menuButton"));
-        QTRY_VERIFY_WITH_TIMEOUT(app.ready(QStringLiteral("settingsItem")), waitMs);
-        app.click(QStringLiteral("settingsItem"));
+        app.choose(QStringLiteral("settingsItem"));
         QTRY_VERIFY_WITH_TIMEOUT(app.ready(QStringLiteral("signOutButton")), waitMs);
         app.click(QStringLiteral("signOutButton"));
         QTRY_VERIFY_WITH_TIMEOUT(app.ready(QStringLiteral("logIn")), waitMs);

@@ -130,6 +130,12 @@ struct Screen {
                 QVERIFY2(menuRect.contains(sceneRect(item(name))), qPrintable(name));
         }
     }
+    // The history, opened from the menu.
+    void openHistory() {
+        openMenu();
+        click(QStringLiteral("historyItem"));
+        QTRY_VERIFY_WITH_TIMEOUT(isOpen(QStringLiteral("history")), 2000);
+    }
     // A button of an alert, by its text.
     QQuickItem *alertButton(const QString &alertName, const QString &text) const {
         QObject *alert = object(alertName);
@@ -303,9 +309,7 @@ private slots:
         QFETCH(QRectF, expected);
         Screen s;
         QVERIFY(s.open(window));
-        s.openMenu();
-        s.click(QStringLiteral("historyItem"));
-        QTRY_VERIFY_WITH_TIMEOUT(s.isOpen(QStringLiteral("history")), 2000);
+        s.openHistory();
         QVERIFY(s.isShut(QStringLiteral("menu")));
         QObject *history = s.object(QStringLiteral("history"));
         const QRectF frame(history->property("x").toReal(), history->property("y").toReal(),
@@ -324,9 +328,7 @@ private slots:
     void theDrawerTakesItsTwoHeightsByADrag() {
         Screen s;
         QVERIFY(s.open({390, 844}));
-        s.openMenu();
-        s.click(QStringLiteral("historyItem"));
-        QTRY_VERIFY_WITH_TIMEOUT(s.isOpen(QStringLiteral("history")), 2000);
+        s.openHistory();
         QObject *history = s.object(QStringLiteral("history"));
         const auto drag = [&](int dy) {
             const QPoint start(100, int(history->property("y").toReal()) + 24);
@@ -347,9 +349,7 @@ private slots:
         QTest::failOnWarning(QRegularExpression(QStringLiteral("Binding loop")));
         Screen s;
         QVERIFY(s.open({390, 844}));
-        s.openMenu();
-        s.click(QStringLiteral("historyItem"));
-        QTRY_VERIFY_WITH_TIMEOUT(s.isOpen(QStringLiteral("history")), 2000);
+        s.openHistory();
         QObject *history = s.object(QStringLiteral("history"));
         s.window.resize(900, 844);
         s.screen->setSize({900, 844});
