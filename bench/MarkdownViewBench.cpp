@@ -40,7 +40,7 @@ using namespace TVKMarkdown;
 
 namespace {
 
-// Counts the item views the view's repeater makes.
+// Counts the item views the view's column makes.
 class DelegateCounter : public QObject {
     Q_OBJECT
 
@@ -71,22 +71,15 @@ QList<Feeder *> feedersUnder(QQuickItem *item) {
     return found;
 }
 
-// The item view of a repeater's slot: its loader's item, which leaves the visual tree while it lies
-// outside the shown area.
-QQuickItem *itemViewOf(QQuickItem *slot) {
-    return slot->childItems().isEmpty() ? nullptr
-                                        : slot->childItems().first()->property("item").value<QQuickItem *>();
-}
-
-// The feeders of every item view the repeater holds.
+// The feeders of every item view the column holds.
 template <typename Feeder>
-QList<Feeder *> allFeeders(QQuickItem *repeater) {
+QList<Feeder *> allFeeders(QQuickItem *column) {
     QList<Feeder *> found;
-    const int count = repeater->property("count").toInt();
+    const int count = column->property("count").toInt();
     for (int i = 0; i < count; ++i) {
-        QQuickItem *slot = nullptr;
-        QMetaObject::invokeMethod(repeater, "itemAt", Q_RETURN_ARG(QQuickItem *, slot), Q_ARG(int, i));
-        if (QQuickItem *view = slot ? itemViewOf(slot) : nullptr)
+        QQuickItem *view = nullptr;
+        QMetaObject::invokeMethod(column, "itemAt", Q_RETURN_ARG(QQuickItem *, view), Q_ARG(int, i));
+        if (view)
             found.append(feedersUnder<Feeder>(view));
     }
     return found;
@@ -135,7 +128,7 @@ void markdownViewReplay(benchmark::State &state) {
         window.setContent(QUrl(), &page, page.create());
         auto *root = window.rootObject()->property("reply").value<QQuickItem *>();
         auto *view = root->property("viewModel").value<MarkdownViewModel *>();
-        auto *repeater = root->property("itemViews").value<QQuickItem *>();
+        auto *column = root->property("itemViews").value<QQuickItem *>();
         view->setStreaming(true);
 
         int inserts = 0, removes = 0, changes = 0;
@@ -144,12 +137,11 @@ void markdownViewReplay(benchmark::State &state) {
         QObject::connect(view->items(), &QAbstractItemModel::rowsInserted, [&] { ++inserts; });
         QObject::connect(view->items(), &QAbstractItemModel::rowsRemoved, [&] { ++removes; });
         QObject::connect(view->items(), &QAbstractItemModel::dataChanged, [&] { ++changes; });
-        QObject::connect(repeater, SIGNAL(itemAdded(int, QQuickItem *)), &delegates,
+        QObject::connect(column, SIGNAL(itemAdded(int, QQuickItem *)), &delegates,
                          SLOT(added(int, QQuickItem *)));
         // Each text view's writes, as characters removed and inserted.
-        QObject::connect(&delegates, &DelegateCounter::made, [&](QQuickItem *item) {
-            QQuickItem *view = itemViewOf(item);
-            for (auto *feeder : view ? feedersUnder<MarkdownTextFeeder>(view) : QList<MarkdownTextFeeder *>())
+        QObject::connect(&delegates, &DelegateCounter::made, [&](QQuickItem *view) {
+            for (auto *feeder : feedersUnder<MarkdownTextFeeder>(view))
                 QObject::connect(feeder, &MarkdownTextFeeder::written, feeder, [&updateSizes, feeder] {
                     updateSizes.append(feeder->lastUpdate().removed + feeder->lastUpdate().inserted);
                 });
@@ -185,10 +177,10 @@ void markdownViewReplay(benchmark::State &state) {
             modelSignals.append({inserts - insertsBefore, changes - changesBefore});
             ++frame;
         }
-        for (const auto *feeder : allFeeders<MarkdownTextFeeder>(repeater))
+        for (const auto *feeder : allFeeders<MarkdownTextFeeder>(column))
             written += feeder->writtenCharacters();
         int highlights = 0;
-        for (const auto *feeder : allFeeders<MarkdownCodeFeeder>(repeater))
+        for (const auto *feeder : allFeeders<MarkdownCodeFeeder>(column))
             highlights += feeder->highlightRequests();
         const DefaultCodeHighlighter::Statistics highlightsAfter = highlighter->statistics();
 

@@ -82,13 +82,7 @@ bool MarkdownScenes::settled(QQuickItem *markdownView) const {
     if (!model || !column || !model->isSettled())
         return false;
     for (int i = 0; i < column->count(); ++i) {
-        // The slot's loader holds the item view.
-        const QQuickItem *slot = column->itemAt(i);
-        const auto *view = slot->childItems().isEmpty()
-                               ? nullptr
-                               : slot->childItems().first()->property("item").value<QQuickItem *>();
-        if (!view)
-            return false;
+        const QQuickItem *view = column->itemAt(i);
         if (const auto *image = view->property("image").value<TVKMarkdown::MarkdownImageView *>()) {
             if (image->status() == TVKMarkdown::MarkdownImageView::Status::Loading &&
                 image->url() != pending())

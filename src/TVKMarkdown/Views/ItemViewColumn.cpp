@@ -1,6 +1,7 @@
 #include "TVKMarkdown/Views/ItemViewColumn.h"
 
 #include "TVKMarkdown/MarkdownLog.h"
+#include "TVKMarkdown/Views/MarkdownItemSource.h"
 
 #include <QQmlEngine>
 
@@ -22,10 +23,12 @@ ItemViewColumn::ItemViewColumn(QQuickItem *parent)
 }
 
 ItemViewColumn::~ItemViewColumn() {
-    // Before the column's own parts go: the slots' bindings read it.
-    for (QQuickItem *slot : std::exchange(slots_, {})) {
-        disconnect(slot, nullptr, this, nullptr);
-        delete slot;
+    // Before the column's own parts go: the item views' bindings read it.
+    for (const Slot &slot : std::exchange(slots_, {})) {
+        if (slot.view) {
+            disconnect(slot.view, nullptr, this, nullptr);
+            delete slot.view;
+        }
     }
 }
 
@@ -34,7 +37,16 @@ void ItemViewColumn::componentComplete() {
     rebuild();
 }
 
-void ItemViewColumn::setModel(QAbstractItemModel *model) {
+void ItemViewColumn::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) {
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.width() != oldGeometry.width()) {
+        // Released rows keep their last height until they are made again at the new width.
+        for (const qsizetype row : std::as_const(live_))
+            slots_.at(row).view->setWidth(newGeometry.width());
+    }
+}
+
+void ItemViewColumn::setModel(MarkdownItemsModel *model) {
     if (model == model_)
         return;
     if (model_)
@@ -52,12 +64,34 @@ void ItemViewColumn::setModel(QAbstractItemModel *model) {
     rebuild();
 }
 
-void ItemViewColumn::setDelegate(QQmlComponent *delegate) {
-    if (delegate == delegate_)
+void ItemViewColumn::setView(QObject *view) {
+    if (view == view_)
         return;
-    delegate_ = delegate;
-    emit delegateChanged();
+    view_ = view;
+    emit viewChanged();
     rebuild();
+}
+
+void ItemViewColumn::setDelegate(QPointer<QQmlComponent> &slot, QQmlComponent *delegate) {
+    if (delegate == slot)
+        return;
+    slot = delegate;
+    emit delegatesChanged();
+    rebuild();
+}
+
+QQmlComponent *ItemViewColumn::delegateFor(int row) const {
+    switch (itemKind(model_->items().at(row))) {
+    case ItemKind::Text:
+        return textDelegate_;
+    case ItemKind::Table:
+        return tableDelegate_;
+    case ItemKind::Code:
+        return codeDelegate_;
+    case ItemKind::Image:
+        return imageDelegate_;
+    }
+    Q_UNREACHABLE();
 }
 
 void ItemViewColumn::setSpacing(qreal spacing) {
@@ -77,12 +111,18 @@ void ItemViewColumn::setShownArea(const QRectF &area) {
 }
 
 QQuickItem *ItemViewColumn::itemAt(int index) const {
-    return index >= 0 && index < slots_.size() ? slots_.at(index) : nullptr;
+    return index >= 0 && index < slots_.size() ? slots_.at(index).view : nullptr;
+}
+
+QString ItemViewColumn::kindAt(int index) const {
+    return model_ && index >= 0 && index < slots_.size()
+               ? model_->data(model_->index(index), MarkdownItemsModel::KindRole).toString()
+               : QString();
 }
 
 bool ItemViewColumn::isShown(int index) const {
-    const QQuickItem *slot = itemAt(index);
-    return slot && slot->parentItem() == this;
+    const QQuickItem *view = itemAt(index);
+    return view && view->parentItem() == this;
 }
 
 void ItemViewColumn::rebuild() {
@@ -90,68 +130,90 @@ void ItemViewColumn::rebuild() {
         return;
     if (!slots_.isEmpty())
         removeSlots(0, int(slots_.size()) - 1);
-    if (model_ && delegate_ && model_->rowCount() > 0)
+    if (model_ && model_->rowCount() > 0)
         insertSlots(0, model_->rowCount() - 1);
 }
 
-QQuickItem *ItemViewColumn::makeSlot(int row) {
-    QObject *made = delegate_->beginCreate(delegate_->creationContext());
+bool ItemViewColumn::makeView(qsizetype row) {
+    Slot &slot = slots_[row];
+    auto source = std::make_unique<MarkdownItemSource>(model_.get(), int(row));
+    QQmlEngine::setObjectOwnership(source.get(), QQmlEngine::CppOwnership);
+    QQmlComponent *delegate = delegateFor(int(row));
+    QObject *made = delegate ? delegate->beginCreate(delegate->creationContext()) : nullptr;
     if (made) {
-        // Only the roles the delegate asks for: each one set costs a script value.
-        QVariantMap properties;
-        const QModelIndex index = model_->index(row, 0);
-        const QHash<int, QByteArray> roles = model_->roleNames();
-        for (auto it = roles.cbegin(); it != roles.cend(); ++it) {
-            if (made->metaObject()->indexOfProperty(it.value().constData()) >= 0)
-                properties.insert(QString::fromUtf8(it.value()), model_->data(index, it.key()));
-        }
-        if (made->metaObject()->indexOfProperty("index") >= 0)
-            properties.insert(QStringLiteral("index"), row);
-        delegate_->setInitialProperties(made, properties);
-        delegate_->completeCreate();
-        if (delegate_->isError()) {
+        delegate->setInitialProperties(made, {{QStringLiteral("view"), QVariant::fromValue(view_.get())},
+                                              {QStringLiteral("source"), QVariant::fromValue(source.get())}});
+        delegate->completeCreate();
+        if (delegate->isError()) {
             delete made;
             made = nullptr;
         }
     }
-    auto *slot = qobject_cast<QQuickItem *>(made);
-    if (!slot) {
-        // Only a broken delegate gets here; an empty slot keeps the rows and slots in step.
-        markdownLog().error(QStringLiteral("Item view not made: %1").arg(delegate_->errorString()));
+    auto *view = qobject_cast<QQuickItem *>(made);
+    if (!view) {
+        // Only a missing or broken delegate gets here; an empty item view keeps the rows and item
+        // views in step.
+        markdownLog().error(QStringLiteral("Item view not made: %1")
+                                .arg(delegate ? delegate->errorString() : QStringLiteral("no delegate")));
         delete made;
-        slot = new QQuickItem;
+        view = new QQuickItem;
     }
-    QQmlEngine::setObjectOwnership(slot, QQmlEngine::CppOwnership);
-    slot->setParent(this);
-    slot->setParentItem(waiting_.get());
-    connect(slot, &QQuickItem::heightChanged, this, [this, slot] { slotResized(slot); });
-    return slot;
+    QQmlEngine::setObjectOwnership(view, QQmlEngine::CppOwnership);
+    view->setParent(this);
+    source->setParent(view);
+    view->setWidth(width());
+    view->setY(slot.y);
+    view->setParentItem(waiting_.get());
+    connect(view, &QQuickItem::heightChanged, this, [this, view] { viewResized(view); });
+    slot.view = view;
+    slot.source = source.release();
+    live_.append(row);
+    emit itemAdded(int(row), view);
+    const bool sameHeight = qFuzzyCompare(view->height(), slot.height);
+    slot.height = view->height();
+    return sameHeight;
+}
+
+void ItemViewColumn::release(qsizetype row) {
+    Slot &slot = slots_[row];
+    disconnect(slot.view, nullptr, this, nullptr);
+    slot.view->setParentItem(nullptr);
+    // Later: the release may come from one of its own signals. Its source goes with it.
+    slot.view->deleteLater();
+    slot.view = nullptr;
+    slot.source = nullptr;
+    live_.removeOne(row);
 }
 
 void ItemViewColumn::insertSlots(int first, int last) {
-    if (!model_ || !delegate_ || !isComponentComplete())
+    if (!model_ || !isComponentComplete())
         return;
+    const int added = last - first + 1;
+    for (qsizetype &row : live_) {
+        if (row >= first)
+            row += added;
+    }
+    slots_.insert(first, added, Slot());
     for (int row = first; row <= last; ++row)
-        slots_.insert(row, makeSlot(row));
+        makeView(row);
     renumberFrom(last + 1);
     placeFrom(first);
     emit countChanged();
-    for (int row = first; row <= last; ++row)
-        emit itemAdded(row, slots_.at(row));
 }
 
 void ItemViewColumn::removeSlots(int first, int last) {
     if (first >= slots_.size())
         return;
     last = std::min(last, int(slots_.size()) - 1);
-    const QList<QQuickItem *> removed = slots_.mid(first, last - first + 1);
-    slots_.remove(first, last - first + 1);
-    for (qsizetype i = 0; i < removed.size(); ++i) {
-        QQuickItem *slot = removed.at(i);
-        disconnect(slot, nullptr, this, nullptr);
-        slot->setParentItem(nullptr);
-        emit itemRemoved(first + int(i), slot);
-        slot->deleteLater();
+    for (int row = first; row <= last; ++row) {
+        if (slots_.at(row).view)
+            release(row);
+    }
+    const int removed = last - first + 1;
+    slots_.remove(first, removed);
+    for (qsizetype &row : live_) {
+        if (row > last)
+            row -= removed;
     }
     renumberFrom(first);
     placeFrom(first);
@@ -159,76 +221,108 @@ void ItemViewColumn::removeSlots(int first, int last) {
 }
 
 void ItemViewColumn::renumberFrom(qsizetype first) {
-    for (qsizetype row = first; row < slots_.size(); ++row) {
-        QQuickItem *slot = slots_.at(row);
-        if (slot->metaObject()->indexOfProperty("index") >= 0)
-            slot->setProperty("index", int(row));
+    for (const qsizetype row : std::as_const(live_)) {
+        if (row >= first)
+            slots_.at(row).source->setRow(int(row));
     }
 }
 
-void ItemViewColumn::refeed(const QModelIndex &topLeft, const QModelIndex &bottomRight,
-                            const QList<int> &roles) {
-    const QHash<int, QByteArray> names = model_->roleNames();
+void ItemViewColumn::refeed(const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+    qsizetype firstMoved = -1;
     for (int row = topLeft.row(); row <= bottomRight.row() && row < slots_.size(); ++row) {
-        const QModelIndex index = model_->index(row, 0);
-        for (auto it = names.cbegin(); it != names.cend(); ++it) {
-            QQuickItem *slot = slots_.at(row);
-            if ((roles.isEmpty() || roles.contains(it.key())) &&
-                slot->metaObject()->indexOfProperty(it.value().constData()) >= 0)
-                slot->setProperty(it.value().constData(), model_->data(index, it.key()));
+        if (slots_.at(row).view) {
+            slots_.at(row).source->refresh();
+        } else if (!makeView(row) && firstMoved < 0) {
+            // Its new item may have another height: made to measure it; the area releases it again.
+            firstMoved = row + 1;
         }
     }
+    if (firstMoved >= 0)
+        placeFrom(firstMoved);
 }
 
-void ItemViewColumn::slotResized(QQuickItem *slot) {
-    // The growing slot is nearly always the last: look from the end.
-    const auto it = std::find(slots_.crbegin(), slots_.crend(), slot);
-    if (it != slots_.crend())
-        placeFrom(slots_.crend() - it);
+void ItemViewColumn::viewResized(QQuickItem *view) {
+    // The growing item view is nearly always the last: look from the end.
+    const auto it =
+        std::find_if(slots_.rbegin(), slots_.rend(), [view](const Slot &slot) { return slot.view == view; });
+    if (it == slots_.rend())
+        return;
+    it->height = view->height();
+    placeFrom(slots_.rend() - it);
 }
 
 void ItemViewColumn::placeFrom(qsizetype first) {
-    qreal y = 0;
-    if (first > 0 && first <= slots_.size()) {
-        const QQuickItem *before = slots_.at(first - 1);
-        y = before->y() + before->height() + spacing_;
-    }
-    for (qsizetype i = first; i < slots_.size(); ++i) {
-        slots_.at(i)->setY(y);
-        y += slots_.at(i)->height() + spacing_;
-    }
-    if (!slots_.isEmpty()) {
-        const QQuickItem *lastSlot = slots_.last();
-        setImplicitHeight(lastSlot->y() + lastSlot->height());
-    } else {
-        setImplicitHeight(0);
-    }
+    positionFrom(first);
     updateShown();
 }
 
+void ItemViewColumn::positionFrom(qsizetype first) {
+    qreal y = 0;
+    if (first > 0 && first <= slots_.size()) {
+        const Slot &before = slots_.at(first - 1);
+        y = before.y + before.height + spacing_;
+    }
+    for (qsizetype i = first; i < slots_.size(); ++i) {
+        Slot &slot = slots_[i];
+        slot.y = y;
+        if (slot.view)
+            slot.view->setY(y);
+        y += slot.height + spacing_;
+    }
+    setImplicitHeight(slots_.isEmpty() ? 0 : slots_.last().y + slots_.last().height);
+}
+
 void ItemViewColumn::updateShown() {
-    auto first = slots_.cbegin(), last = slots_.cend();
-    if (area_.height() > 0) {
-        const qreal top = area_.top(), bottom = area_.bottom();
-        first = std::partition_point(slots_.cbegin(), slots_.cend(), [top](const QQuickItem *slot) {
-            return slot->y() + slot->height() <= top;
-        });
-        last = std::partition_point(first, slots_.cend(),
-                                    [bottom](const QQuickItem *slot) { return slot->y() < bottom; });
+    // A made item view can change the heights, and so what is shown: again until nothing moves.
+    if (updating_) {
+        updateAgain_ = true;
+        return;
     }
-    // Those that leave, then those that come: only the slots in the scene are looked at.
-    const bool everyOne = area_.height() <= 0;
-    const QList<QQuickItem *> inScene = childItems();
-    for (QQuickItem *slot : inScene) {
-        const bool shown =
-            everyOne || (slot->y() + slot->height() > area_.top() && slot->y() < area_.bottom());
-        if (!shown && slot->parent() == this)
-            slot->setParentItem(waiting_.get());
-    }
-    for (auto it = first; it != last; ++it) {
-        if ((*it)->parentItem() != this)
-            (*it)->setParentItem(this);
-    }
+    updating_ = true;
+    do {
+        updateAgain_ = false;
+        // The rows that intersect [top, bottom), from a binary search.
+        const auto rowsIn = [this](qreal top, qreal bottom) {
+            const auto first = std::partition_point(slots_.cbegin(), slots_.cend(), [top](const Slot &slot) {
+                return slot.y + slot.height <= top;
+            });
+            const auto last = std::partition_point(first, slots_.cend(),
+                                                   [bottom](const Slot &slot) { return slot.y < bottom; });
+            return std::pair(first - slots_.cbegin(), last - slots_.cbegin());
+        };
+        const bool everyOne = area_.height() <= 0;
+        const auto [shownFirst, shownLast] =
+            everyOne ? std::pair(qsizetype(0), slots_.size()) : rowsIn(area_.top(), area_.bottom());
+        const auto [keptFirst, keptLast] =
+            everyOne ? std::pair(qsizetype(0), slots_.size())
+                     : rowsIn(area_.top() - area_.height(), area_.bottom() + area_.height());
+        const qsizetype lastRow = slots_.size() - 1;
+        const auto kept = [&](qsizetype row) {
+            return (row >= keptFirst && row < keptLast) || row == lastRow;
+        };
+        for (const qsizetype row : QList<qsizetype>(live_)) {
+            if (!kept(row))
+                release(row);
+        }
+        qsizetype firstMoved = -1;
+        for (qsizetype row = keptFirst; row < keptLast; ++row) {
+            if (!slots_.at(row).view && !makeView(row) && firstMoved < 0)
+                firstMoved = row + 1;
+        }
+        if (lastRow >= 0 && !slots_.at(lastRow).view && !makeView(lastRow) && firstMoved < 0)
+            firstMoved = lastRow + 1;
+        for (const qsizetype row : std::as_const(live_)) {
+            QQuickItem *view = slots_.at(row).view;
+            QQuickItem *parent = row >= shownFirst && row < shownLast ? this : waiting_.get();
+            if (view->parentItem() != parent)
+                view->setParentItem(parent);
+        }
+        if (firstMoved >= 0) {
+            positionFrom(firstMoved);
+            updateAgain_ = true;
+        }
+    } while (updateAgain_);
+    updating_ = false;
 }
 
 } // namespace TVKMarkdown

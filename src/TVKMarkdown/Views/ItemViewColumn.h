@@ -1,19 +1,26 @@
 #pragma once
-// The item views of a Markdown view, one under the other: a slot made from the delegate for each row
-// of the model, with those of the model's roles it declares as properties (and `index`, its row,
-// when it declares one), kept while its row stays and re-fed when the row changes.
+// The item views of a Markdown view, one under the other: for each row of the items model an item
+// view made from the delegate of the row's kind, given the view (`view`) and the source of its row
+// (`source`), kept while its row stays and told to read its item again when the row changes.
 //
-// A long reply in one list row holds hundreds of item views, and a frame must not cost in
-// proportion to all of them:
-// - Positions are a running sum kept here: a slot that changes height moves only the slots after
-//   it, so the growing last one moves none.
-// - Only the slots in the shown area are in the scene. The others wait outside the window, keeping
-//   their place, their height and their feeding, so the scene graph neither walks nor draws them.
-//   They wait far to the side, so that no point of a window maps into one of them. The slots are
-//   sorted by their y, so a binary search finds the shown ones. With an empty area every slot is
-//   in the scene.
+// A long reply in one list row holds hundreds of rows, and a frame must not cost in proportion to
+// all of them:
+// - Each item view is made here, directly from its kind's delegate, without a slot, loader or
+//   script-side source around it.
+// - Positions and heights are a running sum kept here: a row that changes height moves only those
+//   after it, so the growing last one moves none.
+// - Only the item views in the shown area are in the scene. Those within one shown area's height
+//   above or below it wait outside the window, fed and measured, so that a scroll finds them made;
+//   they wait far to the side, so that no point of a window maps into one of them. The item views
+//   of rows farther away are released, their rows keeping their place and last height, and made
+//   again when the area comes near: the QML engine's garbage collections, which run on the GUI
+//   thread, mark every object it made, so a reply must not keep thousands of item views alive. The
+//   last row's item view always stays (it is the one a stream grows), and a released row whose item
+//   changes is made again to measure it. Rows are sorted by their y, so a binary search finds the
+//   shown and the kept ones. With an empty area every item view is in the scene.
 // Main thread.
-#include <QAbstractItemModel>
+#include "TVKMarkdown/Views/MarkdownItemsModel.h"
+
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -23,11 +30,20 @@
 
 namespace TVKMarkdown {
 
+class MarkdownItemSource;
+
 class ItemViewColumn : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QAbstractItemModel *model READ model WRITE setModel NOTIFY modelChanged)
-    Q_PROPERTY(QQmlComponent *delegate READ delegate WRITE setDelegate NOTIFY delegateChanged)
+    Q_PROPERTY(TVKMarkdown::MarkdownItemsModel *model READ model WRITE setModel NOTIFY modelChanged)
+    // Handed to every item view.
+    Q_PROPERTY(QObject *view READ view WRITE setView NOTIFY viewChanged)
+    Q_PROPERTY(QQmlComponent *textDelegate MEMBER textDelegate_ WRITE setTextDelegate NOTIFY delegatesChanged)
+    Q_PROPERTY(QQmlComponent *codeDelegate MEMBER codeDelegate_ WRITE setCodeDelegate NOTIFY delegatesChanged)
+    Q_PROPERTY(
+        QQmlComponent *tableDelegate MEMBER tableDelegate_ WRITE setTableDelegate NOTIFY delegatesChanged)
+    Q_PROPERTY(
+        QQmlComponent *imageDelegate MEMBER imageDelegate_ WRITE setImageDelegate NOTIFY delegatesChanged)
     Q_PROPERTY(qreal spacing READ spacing WRITE setSpacing NOTIFY spacingChanged)
     // In the column's coordinates.
     Q_PROPERTY(QRectF shownArea READ shownArea WRITE setShownArea NOTIFY shownAreaChanged)
@@ -37,52 +53,80 @@ public:
     explicit ItemViewColumn(QQuickItem *parent = nullptr);
     ~ItemViewColumn() override;
 
-    QAbstractItemModel *model() const { return model_; }
-    void setModel(QAbstractItemModel *model);
-    QQmlComponent *delegate() const { return delegate_; }
-    void setDelegate(QQmlComponent *delegate);
+    MarkdownItemsModel *model() const { return model_; }
+    void setModel(MarkdownItemsModel *model);
+    QObject *view() const { return view_; }
+    void setView(QObject *view);
+    void setTextDelegate(QQmlComponent *delegate) { setDelegate(textDelegate_, delegate); }
+    void setCodeDelegate(QQmlComponent *delegate) { setDelegate(codeDelegate_, delegate); }
+    void setTableDelegate(QQmlComponent *delegate) { setDelegate(tableDelegate_, delegate); }
+    void setImageDelegate(QQmlComponent *delegate) { setDelegate(imageDelegate_, delegate); }
     qreal spacing() const { return spacing_; }
     void setSpacing(qreal spacing);
     QRectF shownArea() const { return area_; }
     void setShownArea(const QRectF &area);
     int count() const { return int(slots_.size()); }
 
-    // The slot of a row, in the scene or not; null outside the rows.
+    // The item view of a row, in the scene or not; null outside the rows and for a released row.
     Q_INVOKABLE QQuickItem *itemAt(int index) const;
-    // Whether the slot of a row is in the scene.
+    // The kind of a row's item view: "text", "code", "table" or "image"; empty outside the rows.
+    Q_INVOKABLE QString kindAt(int index) const;
+    // Whether the item view of a row is in the scene.
     Q_INVOKABLE bool isShown(int index) const;
 
 signals:
     void modelChanged();
-    void delegateChanged();
+    void viewChanged();
+    void delegatesChanged();
     void spacingChanged();
     void shownAreaChanged();
     void countChanged();
+    // An item view was made for the row at index (again, after a release).
     void itemAdded(int index, QQuickItem *item);
-    void itemRemoved(int index, QQuickItem *item);
 
 protected:
     void componentComplete() override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 private:
+    struct Slot {
+        QQuickItem *view = nullptr; // null while released
+        MarkdownItemSource *source = nullptr;
+        qreal y = 0;
+        qreal height = 0;
+    };
+
+    void setDelegate(QPointer<QQmlComponent> &slot, QQmlComponent *delegate);
+    QQmlComponent *delegateFor(int row) const;
     void rebuild();
     void insertSlots(int first, int last);
     void removeSlots(int first, int last);
-    // Gives the slots from `first` on their rows again, after rows came or went before them.
+    // Gives the item views from `first` on their rows again, after rows came or went before them.
     void renumberFrom(qsizetype first);
-    void refeed(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles);
-    QQuickItem *makeSlot(int row);
-    void slotResized(QQuickItem *slot);
-    // Places the slots from `first` on under the one before it and marks which are shown.
+    void refeed(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+    // Makes the row's item view, waiting outside the scene; false when its height is not the one
+    // the row had.
+    bool makeView(qsizetype row);
+    void release(qsizetype row);
+    void viewResized(QQuickItem *view);
+    // Places the rows from `first` on under the one before it, then brings the item views in and
+    // out.
     void placeFrom(qsizetype first);
+    // Only sets the rows' y from `first` on and the column's height.
+    void positionFrom(qsizetype first);
     void updateShown();
 
-    QPointer<QAbstractItemModel> model_;
-    QPointer<QQmlComponent> delegate_;
+    QPointer<MarkdownItemsModel> model_;
+    QPointer<QObject> view_;
+    QPointer<QQmlComponent> textDelegate_, codeDelegate_, tableDelegate_, imageDelegate_;
     qreal spacing_ = 0;
     QRectF area_;
-    QList<QQuickItem *> slots_;
-    // Where the slots out of the shown area wait: no window, far to the side.
+    QList<Slot> slots_;
+    // The rows whose item view is made, in no order.
+    QList<qsizetype> live_;
+    bool updating_ = false;
+    bool updateAgain_ = false;
+    // Where the item views out of the shown area wait: no window, far to the side.
     std::unique_ptr<QQuickItem> waiting_;
 };
 

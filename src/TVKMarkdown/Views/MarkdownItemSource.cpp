@@ -2,34 +2,21 @@
 
 namespace TVKMarkdown {
 
-MarkdownItemSource::MarkdownItemSource(QObject *parent)
-    : QObject(parent) {}
-
-void MarkdownItemSource::setModel(MarkdownItemsModel *model) {
-    if (model == model_)
-        return;
-    if (model_)
-        disconnect(model_, nullptr, this, nullptr);
-    model_ = model;
-    if (model_)
-        connect(model_, &QAbstractItemModel::dataChanged, this,
-                [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
-                    if (row_ >= topLeft.row() && row_ <= bottomRight.row())
-                        read();
-                });
-    emit inputChanged();
-    read();
+MarkdownItemSource::MarkdownItemSource(const MarkdownItemsModel *model, int row, QObject *parent)
+    : QObject(parent)
+    , model_(model)
+    , row_(row) {
+    refresh();
 }
 
 void MarkdownItemSource::setRow(int row) {
     if (row == row_)
         return;
     row_ = row;
-    emit inputChanged();
-    read();
+    refresh();
 }
 
-void MarkdownItemSource::read() {
+void MarkdownItemSource::refresh() {
     const MarkdownItems *items = model_ ? &model_->items() : nullptr;
     MarkdownItem item = items && row_ >= 0 && row_ < items->size() ? items->at(row_) : MarkdownItem();
     if (item == item_)

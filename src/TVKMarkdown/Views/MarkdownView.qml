@@ -13,8 +13,7 @@ Item {
     property alias mostProminentOnly: markdown.mostProminentOnly
     property alias dark: markdown.dark
     readonly property MarkdownViewModel viewModel: markdown
-    // The slots of the item views: count, itemAt(index) (its loader's item is the item view),
-    // isShown(index) and itemAdded(index, item).
+    // The item views: count, itemAt(index), kindAt(index), isShown(index) and itemAdded(index, item).
     readonly property alias itemViews: itemViews
 
     // The part of the view the user sees, in the view's coordinates, when it lies in a list or a
@@ -37,56 +36,10 @@ Item {
         width: root.width
         spacing: markdown.interContentSpacing
         model: markdown.items
-        delegate: Item {
-            id: slot
-            required property string kind
-            required property int index
-            width: itemViews.width
-            height: loader.item ? loader.item.height : 0
-
-            MarkdownItemSource {
-                id: itemSource
-                model: markdown.items
-                row: slot.index
-            }
-
-            Loader {
-                id: loader
-                width: parent.width
-                sourceComponent: slot.kind === "code" ? codeView
-                               : slot.kind === "table" ? tableView
-                               : slot.kind === "image" ? imageView : textView
-
-                Component {
-                    id: textView
-                    MarkdownTextItem {
-                        view: markdown
-                        source: itemSource
-                    }
-                }
-                Component {
-                    id: tableView
-                    MarkdownTableItem {
-                        view: markdown
-                        source: itemSource
-                    }
-                }
-                Component {
-                    id: imageView
-                    MarkdownImageItem {
-                        view: markdown
-                        source: itemSource
-                        onLoaded: markdown.contentWillResize()
-                    }
-                }
-                Component {
-                    id: codeView
-                    MarkdownCodeItem {
-                        view: markdown
-                        source: itemSource
-                    }
-                }
-            }
-        }
+        view: markdown
+        textDelegate: Component { MarkdownTextItem {} }
+        codeDelegate: Component { MarkdownCodeItem {} }
+        tableDelegate: Component { MarkdownTableItem {} }
+        imageDelegate: Component { MarkdownImageItem { onLoaded: markdown.contentWillResize() } }
     }
 }

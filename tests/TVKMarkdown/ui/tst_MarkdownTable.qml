@@ -22,8 +22,7 @@ Item {
 
         function tableOf(view) {
             tryVerify(() => view.viewModel.settled, 2000)
-            const slot = view.itemViews.itemAt(0)
-            return slot.children[0].item
+            return view.itemViews.itemAt(0)
         }
 
         function cellsOf(row) {

@@ -26,8 +26,7 @@ Item {
         }
 
         function itemView(view, index) {
-            const slot = view.itemViews.itemAt(index)
-            return slot ? slot.children[0].item : null
+            return view.itemViews.itemAt(index)
         }
 
         // A streamed reply keeps the item view at index 0 and adds the code's view after it.
@@ -286,8 +285,8 @@ Item {
             compare(itemView(view, 1).feeder.accessibleText, "Code block: Middle")
         }
 
-        // Item views outside the shown area leave the scene, keeping their place, their height and
-        // their feeding; with no area all are in the scene.
+        // Item views near the shown area but outside it leave the scene, keeping their place, their
+        // height and their feeding; with no area all are in the scene.
         function test_shownArea() {
             const view = settledView("First.\n\n```\na\n```\n\nLast.")
             tryVerify(() => itemView(view, 1).feeder.highlighted, 10000)
@@ -296,8 +295,10 @@ Item {
             const inScene = () => [0, 1, 2].map(i => view.itemViews.isShown(i))
             compare(inScene(), [true, true, true])
             const heights = slots.map(slot => slot.height)
-            view.shownArea = Qt.rect(0, slots[1].y, view.width, 1)
+            // The code block's height: the rows next to it stay made, outside the scene.
+            view.shownArea = Qt.rect(0, slots[1].y, view.width, slots[1].height)
             compare(inScene(), [false, true, false])
+            compare([0, 1, 2].map(i => view.itemViews.itemAt(i)), slots)
             compare(slots.map(slot => slot.height), heights)
             // A point of the view never falls in a slot that waits outside the scene (a hit test of
             // the message row maps its points into the slots).
@@ -317,6 +318,48 @@ Item {
             view.shownArea = Qt.rect(0, 0, 0, 0)
             compare(inScene(), [true, true, true])
             verify(view.itemViews.isShown(3))
+        }
+
+        // Rows far from the shown area give up their item views and keep their place and height;
+        // the views are made again, with their rows' items, when the area comes near. The last
+        // row keeps its view, and a released row whose item changes is measured again.
+        function test_farRowsAreReleased() {
+            // Forty rows: text and code in turn.
+            const parts = Array.from({ length: 20 }, (_, i) => "Part " + i + ".\n\n```\ncode " + i + "\n```")
+            const view = settledView(parts.join("\n\n"))
+            const column = view.itemViews
+            compare(column.count, 40)
+            const places = Array.from({ length: 40 }, (_, i) => column.itemAt(i).y)
+            const heights = Array.from({ length: 40 }, (_, i) => column.itemAt(i).height)
+            const height = view.implicitHeight
+            const made = () => Array.from({ length: 40 }, (_, i) => column.itemAt(i) !== null)
+
+            view.shownArea = Qt.rect(0, 0, view.width, 100)
+            const kept = made()
+            verify(kept[0] && kept[1], kept)
+            verify(!kept[20] && !kept[38], kept)
+            verify(kept[39], "the last row keeps its view")
+            compare(view.implicitHeight, height)
+
+            view.shownArea = Qt.rect(0, places[20], view.width, 100)
+            verify(!made()[0])
+            const again = column.itemAt(20)
+            verify(again)
+            verify(column.isShown(20))
+            compare(again.y, places[20])
+            compare(again.height, heights[20])
+            compare(again.feeder.accessibleText, "Part 10.")
+            compare(view.implicitHeight, height)
+
+            // A released row grows to many lines: the view grows by as much.
+            parts[1] = "A much longer part. ".repeat(40) + "\n\n```\ncode 1\n```"
+            view.text = parts.join("\n\n")
+            tryVerify(() => view.viewModel.settled && view.implicitHeight > height + 100, 2000)
+            const grown = view.implicitHeight - height
+            view.shownArea = Qt.rect(0, 0, view.width, 400)
+            compare(column.itemAt(2).height, heights[2] + grown)
+            verify(column.itemAt(2).feeder.accessibleText.startsWith("A much longer part."))
+            compare(column.itemAt(3).y, places[3] + grown)
         }
     }
 }

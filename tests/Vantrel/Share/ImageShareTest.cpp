@@ -42,12 +42,10 @@ QByteArray png(const QImage &image) {
 
 // The item view at index of a MarkdownView.
 QQuickItem *itemView(QQuickItem *view, int index) {
-    QQuickItem *slot = nullptr;
+    QQuickItem *item = nullptr;
     QMetaObject::invokeMethod(view->property("itemViews").value<QQuickItem *>(), "itemAt",
-                              Q_RETURN_ARG(QQuickItem *, slot), Q_ARG(int, index));
-    return slot && !slot->childItems().isEmpty()
-               ? slot->childItems().first()->property("item").value<QQuickItem *>()
-               : nullptr;
+                              Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+    return item;
 }
 
 // The share dialog made over the window's content, if any.

@@ -70,11 +70,11 @@ MessageRowContent {
 
     function onItemWithItsOwnMenu(x, y) {
         for (let i = 0; i < content.itemViews.count; ++i) {
-            const slot = content.itemViews.itemAt(i)
-            if (!slot || slot.kind === "text")
+            const view = content.itemViews.itemAt(i)
+            if (!view || content.itemViews.kindAt(i) === "text")
                 continue
-            const p = row.mapToItem(slot, x, y)
-            if (p.x >= 0 && p.y >= 0 && p.x < slot.width && p.y < slot.height)
+            const p = row.mapToItem(view, x, y)
+            if (p.x >= 0 && p.y >= 0 && p.x < view.width && p.y < view.height)
                 return true
         }
         return false

@@ -292,13 +292,13 @@ TestCase {
         const row = make(assistant({ actions: host, displayContent: "Look:\n\n```js\nlet x = 1\n```" }))
         tryVerify(() => row.markdownView.viewModel.settled)
         const code = row.markdownView.itemViews.itemAt(1)
-        compare(code.kind, "code")
+        compare(row.markdownView.itemViews.kindAt(1), "code")
         const p = code.mapToItem(row, 10, 10)
         verify(!row.openMenu(p.x, p.y))
         verify(row.openMenu(100, 20))
         findChild(row, "messageMenu").close()
         // The highlighter answers before the row goes.
-        tryVerify(() => code.children[0].item.feeder.highlighted)
+        tryVerify(() => code.feeder.highlighted)
     }
 
     // A code block's own menu carries the message actions the host offers, and hands the block's
@@ -308,7 +308,7 @@ TestCase {
         host.offerAsTheListDoes("a1", "assistant", true, "x", false)
         const row = make(assistant({ actions: host, displayContent: "Look:\n\n```js\nlet x = 1\n```" }))
         tryVerify(() => row.markdownView.viewModel.settled)
-        const code = row.markdownView.itemViews.itemAt(1).children[0].item
+        const code = row.markdownView.itemViews.itemAt(1)
         tryVerify(() => code.feeder.highlighted)
         const actions = withProperty(code, "actions").actions
         const titles = actions.entries().map(entry => entry.title)
@@ -316,7 +316,7 @@ TestCase {
                                      "Bad Response", "Share"])
         actions.trigger(titles.indexOf("Regenerate Response"))
         compare(host.performed, ["2 a1 let x = 1"])
-        const text = row.markdownView.itemViews.itemAt(0).children[0].item
+        const text = row.markdownView.itemViews.itemAt(0)
         verify(!withProperty(text, "actions"))
     }
 
