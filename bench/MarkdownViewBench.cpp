@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 Q_IMPORT_QML_PLUGIN(TVKMarkdownPlugin)
 
@@ -114,6 +115,31 @@ double quantile(QList<qint64> values, double p) {
 // A quantile of nanoseconds, in milliseconds.
 double percentile(const QList<qint64> &nanoseconds, double p) {
     return quantile(nanoseconds, p) / 1e6;
+}
+
+// Each replay's GUI-thread total in milliseconds, by reply size in KB, over the repetitions.
+std::map<int64_t, QList<double>> &guiTotals() {
+    static std::map<int64_t, QList<double>> totals;
+    return totals;
+}
+
+double median(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+// The linearity goal: the 128 KB replay's GUI-thread total over the 32 KB one's, from the medians
+// of their repetitions (one replay's total varies by a fifth on a shared machine; run with
+// --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true to compare the two under
+// the same load).
+void printLinearity() {
+    const auto &totals = guiTotals();
+    if (!totals.count(32) || !totals.count(128))
+        return;
+    std::printf(
+        "128 KB over 32 KB GUI-thread total: %.2f (medians %.0f / %.0f ms of %lld and %lld replays)\n",
+        median(totals.at(128)) / median(totals.at(32)), median(totals.at(128)), median(totals.at(32)),
+        static_cast<long long>(totals.at(128).size()), static_cast<long long>(totals.at(32).size()));
 }
 
 void markdownViewReplay(benchmark::State &state) {
@@ -198,6 +224,7 @@ void markdownViewReplay(benchmark::State &state) {
         state.counters["slots_over_16ms"] = slotsOver(16'000'000);
         state.counters["slots_over_8ms"] = slotsOver(8'000'000);
         state.counters["gui_total_ms"] = double(total) / 1e6;
+        guiTotals()[state.range(0)].append(double(total) / 1e6);
         const qsizetype quarter = frameTimes.size() / 4;
         const auto meanOf = [&](qsizetype from) {
             qint64 sum = 0;
@@ -276,6 +303,7 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    printLinearity();
     // The windows' deferred deletes, so the leak check of the smoke run sees only real leaks.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
