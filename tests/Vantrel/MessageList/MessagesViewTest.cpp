@@ -132,6 +132,20 @@ private slots:
         for (int i = 0; i < count; ++i)
             shown += isShown(i) ? 1 : 0;
         QVERIFY2(shown < count / 2, qPrintable(QString::number(shown)));
+
+        // Only the item views near what shows stay made; a jump to the reply's middle makes and
+        // shows those there again, and the reply keeps its height.
+        const auto isMade = [&](int i) {
+            QQuickItem *view = nullptr;
+            QMetaObject::invokeMethod(itemViews, "itemAt", Q_RETURN_ARG(QQuickItem *, view), Q_ARG(int, i));
+            return view != nullptr;
+        };
+        QVERIFY(!isMade(count / 2));
+        const qreal height = reply->height();
+        f.view->setProperty("scrollToMessageId", QStringLiteral("r"));
+        QTRY_VERIFY_WITH_TIMEOUT(isShown(count / 2), 1000);
+        QVERIFY(!isShown(count - 1));
+        QCOMPARE(reply->height(), height);
     }
 
     // The awaited reply's plain-text typing dot gives way to its first Markdown in the row it held,
