@@ -28,6 +28,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
+#include <QThreadPool>
 #include <QtQml/qqmlextensionplugin.h>
 #include <benchmark/benchmark.h>
 
@@ -187,6 +188,10 @@ void markdownViewReplay(benchmark::State &state) {
             const int insertsBefore = inserts, changesBefore = changes;
             // 30 events a second at 60 frames a second: one event every second frame.
             const bool event = frame % 2 == 0 && at < reply.size();
+            // A frame lasts 16.7 ms and a compile a fraction of one: the worker's compile ends
+            // before the next slot, as it does in real time. Without this wait the simulated clock
+            // outruns the worker and skips texts by chance, so that two replays do unequal work.
+            QThreadPool::globalInstance()->waitForDone();
             qint64 slotTime = 0;
             phases.append(clock.slot(
                 window, event,
