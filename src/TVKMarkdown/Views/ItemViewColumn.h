@@ -3,7 +3,7 @@
 // view made from the delegate of the row's kind, given the view (`view`) and the source of its row
 // (`source`), kept while its row stays and told to read its item again when the row changes.
 //
-// A long reply in one list row holds hundreds of rows, and a frame must not cost in proportion to
+// A long reply in one list row holds hundreds of items, and a frame must not cost in proportion to
 // all of them:
 // - Each item view is made here, directly from its kind's delegate, without a slot, loader or
 //   script-side source around it.
@@ -16,7 +16,8 @@
 //   again when the area comes near: the QML engine's garbage collections, which run on the GUI
 //   thread, mark every object it made, so a reply must not keep thousands of item views alive. The
 //   last row's item view always stays (it is the one a stream grows), and a released row whose item
-//   changes is made again to measure it. Rows are sorted by their y, so a binary search finds the
+//   changes is made again to measure it (after a change of width, a released row keeps its old
+//   height until it is made again). Rows are sorted by their y, so a binary search finds the
 //   shown and the kept ones. With an empty area every item view is in the scene.
 // Main thread.
 #include "TVKMarkdown/Views/MarkdownItemsModel.h"
