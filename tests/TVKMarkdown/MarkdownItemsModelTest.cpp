@@ -202,8 +202,7 @@ private slots:
         view.setContent({MarkdownContent::Kind::PlainText, u"*plain*"_qs});
         QVERIFY(view.isSettled());
         view.setContent({MarkdownContent::Kind::Markdown, u"*plain*"_qs});
-        QVERIFY(!view.isSettled());
-        QTRY_VERIFY_WITH_TIMEOUT(view.isSettled(), 5000);
+        QVERIFY(view.isSettled());
         QCOMPARE(view.items()->items().first().text()->plainText(), u"plain"_qs);
         QCOMPARE(log.take(), u"change 0"_qs);
 
@@ -271,6 +270,53 @@ private slots:
         QCOMPARE(view.statistics().compiles, 2);
         QVERIFY(view.statistics().skippedTexts > 0);
         QVERIFY(view.items()->items() == fullCompile(reply));
+    }
+
+    // A settled text up to the limit shows its items as it is set, with no compile on the worker; a
+    // longer one, or any text while the view streams, compiles off the GUI thread.
+    void aSettledTextUpToTheLimitShowsAtOnce_data() {
+        QTest::addColumn<qsizetype>("length");
+        QTest::addColumn<bool>("streaming");
+        QTest::addColumn<bool>("atOnce");
+        QTest::newRow("short") << qsizetype(40) << false << true;
+        QTest::newRow("at the limit") << MarkdownViewModel::atOnceLimit << false << true;
+        QTest::newRow("over the limit") << MarkdownViewModel::atOnceLimit + 1 << false << false;
+        QTest::newRow("streaming") << qsizetype(40) << true << false;
+    }
+    void aSettledTextUpToTheLimitShowsAtOnce() {
+        QFETCH(qsizetype, length);
+        QFETCH(bool, streaming);
+        QFETCH(bool, atOnce);
+        QString text = QString::fromUtf8(kReply);
+        while (text.size() < length)
+            text += text;
+        text.truncate(length);
+        MarkdownViewModel view;
+        view.setContent({MarkdownContent::Kind::Markdown, u"Before"_qs});
+        view.setStreaming(streaming);
+        QTRY_COMPARE_WITH_TIMEOUT(view.isSettled(), true, 5000);
+        view.setContent({MarkdownContent::Kind::Markdown, text});
+        QCOMPARE(view.isSettled(), atOnce);
+        QTRY_VERIFY_WITH_TIMEOUT(view.isSettled(), 5000);
+        if (!streaming)
+            QVERIFY(view.items()->items() == fullCompile(text));
+        QCOMPARE(view.statistics().compiles, atOnce ? 0 : 1);
+    }
+
+    // A view made in QML gets its options after its content: its items are made once, at once, with
+    // the options, when it is complete.
+    void aViewMadeInQmlCompilesOnceItIsComplete() {
+        MarkdownViewModel view;
+        view.classBegin();
+        view.setContent({MarkdownContent::Kind::Markdown, u"# Title\n\nsome text"_qs});
+        MarkdownOptions options;
+        options.textColor = QColor(Qt::darkGreen);
+        view.setOptions(options);
+        QCOMPARE(view.items()->rowCount(), 1);
+        QVERIFY(view.items()->items().first().text()->isEmpty());
+        view.componentComplete();
+        QVERIFY(view.isSettled());
+        QVERIFY(view.items()->items() == fullCompile(u"# Title\n\nsome text"_qs, options));
     }
 
     // The synchronous path shows the items at once; the compile in flight is dropped when it ends, and

@@ -44,7 +44,7 @@ void MarkdownViewModel::setContent(const MarkdownContent &content) {
     content_ = content;
     ++pendingTexts_;
     emit contentChanged();
-    reload();
+    reload(true);
 }
 
 void MarkdownViewModel::setOptions(const MarkdownOptions &options) {
@@ -127,15 +127,27 @@ void MarkdownViewModel::newCompiler() {
     compiler_ = std::make_shared<StreamingMarkdownCompiler>(MarkdownCompiler(parsers_), options_);
 }
 
-void MarkdownViewModel::reload() {
+void MarkdownViewModel::reload(bool newText) {
     const bool wasSettled = isSettled();
     ++contentSerial_;
-    if (content_.kind == MarkdownContent::Kind::PlainText) {
-        // One text item, made at once: nothing to parse.
+    if (complete_)
+        makeItems(newText, wasSettled);
+}
+
+void MarkdownViewModel::componentComplete() {
+    complete_ = true;
+    if (!isSettled())
+        makeItems(true, true);
+}
+
+void MarkdownViewModel::makeItems(bool atOnce, bool announce) {
+    // Plain text is one text item, made at once: nothing to parse.
+    if (content_.kind == MarkdownContent::Kind::PlainText ||
+        (atOnce && !streaming_ && content_.text.size() <= atOnceLimit)) {
         compileNow();
         return;
     }
-    if (wasSettled)
+    if (announce)
         emit settledChanged();
     if (!compiling_)
         Platform::spawn(compileLatest());

@@ -8,7 +8,14 @@
 // compiles when the running one ends. When the view does not stream (or stops streaming), the last
 // text compiles as finished, so the settled view equals a full compile of it. compileNow() is the
 // synchronous path for callers that need the items at once (their size for a preview or a selection).
-// Main thread.
+//
+// A settled text (set while the view does not stream) of at most atOnceLimit characters compiles at
+// once on this thread: a list row bound to a message shows its content, and has its height, in the
+// frame that shows its header, rather than an empty or the previous message's view until the worker
+// is done. Such a compile takes about 0.25 ms for a realistic reply of that size and at worst a few
+// ms for the most costly shapes (a long table of ragged rows); a longer text still compiles off the
+// GUI thread. A view made in QML makes its first items once, when its properties are all in
+// (options and link parsers come after the content there). Main thread.
 #include "TVKMarkdown/MarkdownCompiler.h"
 #include "TVKMarkdown/StreamingMarkdownCompiler.h"
 #include "TVKMarkdown/Views/ItemMenus.h"
@@ -18,6 +25,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QQuickTextDocument>
 #include <qcoro/qcorotask.h>
 
@@ -33,8 +41,9 @@ struct MarkdownContent {
 };
 
 // MarkdownView.qml makes one for itself; C++ owners set options, link parsers and menu actions.
-class MarkdownViewModel : public QObject {
+class MarkdownViewModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(TVKMarkdown::MarkdownItemsModel *items READ items CONSTANT)
     Q_PROPERTY(bool settled READ isSettled NOTIFY settledChanged)
@@ -77,6 +86,9 @@ public:
         qsizetype skippedTexts = 0;       // texts replaced by a newer one before their compile began
         QList<qint64> compileNanoseconds; // the worker's time of each compile
     };
+
+    // The longest settled text compiled at once on this thread, in characters.
+    static constexpr qsizetype atOnceLimit = 8 * 1024;
 
     explicit MarkdownViewModel(QObject *parent = nullptr);
     ~MarkdownViewModel() override;
@@ -165,6 +177,9 @@ public:
 
     const Statistics &statistics() const { return statistics_; }
 
+    void classBegin() override { complete_ = false; }
+    void componentComplete() override;
+
 signals:
     void settledChanged();
     void contentChanged();
@@ -175,7 +190,11 @@ signals:
     void contentWillResize();
 
 private:
-    void reload();
+    // newText: the content changed, rather than how it compiles.
+    void reload(bool newText = false);
+    // Makes the items of the current content, at once or (announcing the unsettled view) off the
+    // GUI thread.
+    void makeItems(bool atOnce, bool announce);
     void newCompiler();
     QCoro::Task<> compileLatest();
     // `unchanged`: how many leading items are those of allItems_.
@@ -189,6 +208,8 @@ private:
     DisplayMode displayMode_ = DisplayMode::AllItems;
     bool streaming_ = false;
     bool dark_ = false;
+    // False while QML sets the properties of a view it makes.
+    bool complete_ = true;
     QList<MarkdownContextMenuAction> actions_;
 
     // The compiler is handed to the worker for one compile at a time and used by nobody else

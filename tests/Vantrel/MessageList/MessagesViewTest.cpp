@@ -391,6 +391,44 @@ private slots:
         QCOMPARE(pointed.count(), 1);
     }
 
+    // A far jump, to the start of a long conversation from its end, binds rows that show their own
+    // message's content and height at once, in the frame of the jump: no header over an empty or
+    // another message's view, and no row overlapping the next while heights arrive late.
+    void aFarJumpShowsItsRowsContentAtOnce() {
+        Fixture f;
+        QVERIFY(f.view);
+        QList<Message> list;
+        for (int i = 0; i < 60; ++i) {
+            QString text = QStringLiteral("Reply %1 on the lamp.").arg(i);
+            for (int p = 0; p < i % 4; ++p)
+                text += QStringLiteral("\n\nNote %1 from the keeper's **log** on how the lens was cleaned.")
+                            .arg(p);
+            list << message(QStringLiteral("m%1").arg(i), Message::Role::assistant, text);
+        }
+        f.show(list);
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(f.scroller()->distanceToBottom()) < 1, 3000);
+        f.view->setProperty("scrollToMessageId", QStringLiteral("m1"));
+        QVERIFY(f.row(1));
+        int checked = 0;
+        for (int i = 0; i < 60 && f.row(i) && f.rowTop(i) < f.list()->height(); ++i) {
+            QQuickItem *row = f.row(i);
+            if (f.rowTop(i) + row->height() < 0)
+                continue;
+            auto *view = row->property("markdownView")
+                             .value<QQuickItem *>()
+                             ->property("viewModel")
+                             .value<TVKMarkdown::MarkdownViewModel *>();
+            QVERIFY2(view->isSettled(), qPrintable(QString::number(i)));
+            QVERIFY2(view->items()->items().first().text()->plainText().startsWith(
+                         QStringLiteral("Reply %1 ").arg(i)),
+                     qPrintable(view->items()->items().first().text()->plainText()));
+            if (QQuickItem *next = f.row(i + 1))
+                QVERIFY2(next->y() >= row->y() + row->height() - 0.5, qPrintable(QString::number(i)));
+            ++checked;
+        }
+        QVERIFY2(checked >= 4, qPrintable(QString::number(checked)));
+    }
+
     void aScrollToAMessageWaitsForTheList() {
         Fixture f(QSize(390, 844), {{QStringLiteral("scrollToMessageId"), QStringLiteral("m3")}});
         QVERIFY(f.view);

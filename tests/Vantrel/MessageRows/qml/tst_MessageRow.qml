@@ -103,6 +103,28 @@ TestCase {
         verify(!row.markdownView.viewModel.plainText)
     }
 
+    // A settled message shows its content in the message look as its row is made or re-bound to it,
+    // with the height of that content: no empty view, nor the previous message's, under its header
+    // until a compile lands.
+    function test_aSettledMessageShowsAtOnce_data() {
+        return [ { tag: "new row", rebound: false }, { tag: "re-bound row", rebound: true } ]
+    }
+    function test_aSettledMessageShowsAtOnce(data) {
+        const text = "## Lamps\n\nA **clockwork** drive turns the lens.\n\n```\nwind(hours: 4)\n```\n\nEnd."
+        const row = make(assistant({ displayContent: data.rebound ? "Hello" : text }))
+        const view = row.markdownView.viewModel
+        if (data.rebound) {
+            tryVerify(() => view.settled)
+            row.messageId = "a2"
+            row.displayContent = text
+        }
+        verify(view.settled)
+        compare(row.markdownView.itemViews.count, 3)
+        compare(row.markdownView.itemViews.itemAt(1).kind, "code")
+        compare(view.insetLeft, 40)
+        verify(row.markdownView.implicitHeight > 100, row.markdownView.implicitHeight)
+    }
+
     // A reply's events can come several to a frame: its Markdown view gets the first at once and,
     // of the rest, only the latest, on the next frame.
     function test_oneContentUpdatePerFrame() {
