@@ -161,6 +161,29 @@ private slots:
         }
     }
 
+    // A shared plug-in call or answer names its plug-in in the header, as in the list, and an answer
+    // shows the plug-in's logo; other messages name none.
+    void aPreviewRowNamesItsPlugin() {
+        const QUrl logo("https://plugins.example.test/weather-desk/logo.png");
+        const struct {
+            Message::Content content;
+            QString name;
+            QUrl logo;
+        } cases[] = {
+            {Tarvik::PluginOutput{"Weather Desk", logo, "Sunny, 21 °C"}, "Weather Desk", logo},
+            {Tarvik::PluginCommand{"Weather Desk", "{\"city\": \"Oslo\"}"}, "Weather Desk", {}},
+            {Message::Markdown{"Beams"}, {}, {}},
+        };
+        for (const auto &c : cases) {
+            const Message message("p1", "c1", "g1", Role::assistant, c.content,
+                                  Tarvik::Instant::fromUnixSeconds(1'700'000'000), true, false, false, false,
+                                  Message::ModelType::qrm4);
+            const QVariantMap row = ConversationPreview::rowProperties(message, std::nullopt);
+            QCOMPARE(row.value("pluginName").toString(), c.name);
+            QCOMPARE(row.value("pluginLogoUrl").toUrl(), c.logo);
+        }
+    }
+
     void aBlockedMessageIsNeitherPicturedNorSelectable() {
         Message blocked("b1", "c1", "g1", Role::assistant, Message::Markdown{"the blocked words"},
                         Tarvik::Instant::fromUnixSeconds(1'700'000'000), true, true, false, false,

@@ -79,6 +79,20 @@ QString modelFamily(const Message &message) {
     return message.model == Message::ModelType::qrm4 ? QStringLiteral("qrm4") : QStringLiteral("qrm3_5");
 }
 
+QString pluginName(const Message &message) {
+    if (const auto *call = std::get_if<Tarvik::PluginCommand>(&message.content))
+        return call->pluginName;
+    if (const auto *output = std::get_if<Tarvik::PluginOutput>(&message.content))
+        return output->pluginName;
+    return {};
+}
+
+QUrl pluginLogoUrl(const Message &message) {
+    if (const auto *output = std::get_if<Tarvik::PluginOutput>(&message.content))
+        return output->pluginLogoURL.value_or(QUrl());
+    return {};
+}
+
 QString copiedText(const Message &message) {
     return message.isBlocked ? blockedNotice() : message.text();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // What one message shows, as pure functions of the message: the content its row's Markdown view
 // renders, the message as one plain string (the history list's preview and a drag of the row), the
-// model family its header shows, and the text a copy of the whole message puts on the pasteboard.
+// model family and the plug-in its header shows, and the text a copy of the whole message puts on the
+// pasteboard.
 //
 // A blocked message shows and gives the moderation notice whatever its content kind, so nothing it
 // held reaches the screen, a shared image, the pasteboard or another app. Any thread.
@@ -9,6 +10,7 @@
 #include "Tarvik/Message.h"
 
 #include <QString>
+#include <QUrl>
 
 namespace Vantrel::MessageDisplay {
 
@@ -29,6 +31,11 @@ QString displayText(const Tarvik::Message &message);
 
 // The model family whose colour the message's header wears: "qrm4" or "qrm3_5".
 QString modelFamily(const Tarvik::Message &message);
+
+// The plug-in a call goes to or an answer comes from, named in the header; empty for other messages.
+QString pluginName(const Tarvik::Message &message);
+// The logo of the plug-in an answer comes from, when it has one; empty for other messages.
+QUrl pluginLogoUrl(const Tarvik::Message &message);
 
 // What Copy of the whole message gives: the notice when blocked, otherwise the plain text (the dot
 // is no text of the message).

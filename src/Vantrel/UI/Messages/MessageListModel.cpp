@@ -17,20 +17,6 @@ const QString &failedRequestText() {
     return text;
 }
 
-QString pluginName(const Message &message) {
-    if (const auto *call = std::get_if<Tarvik::PluginCommand>(&message.content))
-        return call->pluginName;
-    if (const auto *output = std::get_if<Tarvik::PluginOutput>(&message.content))
-        return output->pluginName;
-    return {};
-}
-
-QUrl pluginLogoUrl(const Message &message) {
-    if (const auto *output = std::get_if<Tarvik::PluginOutput>(&message.content))
-        return output->pluginLogoURL.value_or(QUrl());
-    return {};
-}
-
 // What the display content is computed from: when none of it changed, neither did the display.
 bool displayInputsDiffer(const Message &before, const Message &after) {
     return before.content != after.content || before.isBlocked != after.isBlocked ||
@@ -113,9 +99,9 @@ QVariant MessageListModel::messageData(const Message &message, int role) const {
     case userPictureUrlRole:
         return byUser && user_ ? user_->pictureURL.value_or(QUrl()) : QUrl();
     case pluginNameRole:
-        return pluginName(message);
+        return MessageDisplay::pluginName(message);
     case pluginLogoUrlRole:
-        return pluginLogoUrl(message);
+        return MessageDisplay::pluginLogoUrl(message);
     case displayContentRole:
         return MessageDisplay::displayContent(message).text;
     case displayPlainTextRole:

@@ -53,8 +53,8 @@ public:
     // The row views, in message order (for tests).
     QList<QQuickItem *> rows() const;
 
-    // A message as a row reads it: what it shows (never a blocked message's content), its author and
-    // its moderation marks.
+    // A message as a row reads it: what it shows (never a blocked message's content), its author (with
+    // the plug-in of a plug-in call or answer) and its moderation marks.
     static QVariantMap rowProperties(const Tarvik::Message &message, const std::optional<Tarvik::User> &user);
 
 signals:
