@@ -4,6 +4,7 @@
 // migration step.
 #include "Vantrel/RootViewModel.h"
 #include "ShellFixture.h"
+#include "Support/FakeUserProvider.h"
 #include "Support/TestMain.h"
 #include "Vantrel/AppScene.h"
 
@@ -16,30 +17,16 @@ using Vantrel::RootViewModel;
 
 namespace {
 
-class CountingUserProvider final : public Tarvik::UserProviderType {
-public:
-    int refreshes = 0;
-    std::optional<Tarvik::User> currentUser() const override { return user_.get(); }
-    Platform::Publisher<std::optional<Tarvik::User>> currentUserPublisher() const override {
-        return user_.publisher();
-    }
-    bool isRefreshingUser() const override { return false; }
-    Platform::Publisher<bool> isRefreshingUserPublisher() const override { return refreshing_.publisher(); }
-    QCoro::Task<std::optional<Tarvik::User>> refreshCurrentUser() override {
-        ++refreshes;
-        Tarvik::User user;
-        user.email = QStringLiteral("ada@example.com");
-        user_.set(user);
-        co_return user;
-    }
-
-private:
-    Platform::Published<std::optional<Tarvik::User>> user_{std::nullopt};
-    Platform::Published<bool> refreshing_{false};
-};
+// Who a refresh of the user finds signed in.
+Tarvik::User signedInUser() {
+    Tarvik::User user;
+    user.email = QStringLiteral("ada@example.com");
+    return user;
+}
 
 struct RootFixture : ShellFixture {
-    std::shared_ptr<CountingUserProvider> users = std::make_shared<CountingUserProvider>();
+    std::shared_ptr<TestSupport::FakeUserProvider> users =
+        std::make_shared<TestSupport::FakeUserProvider>(signedInUser());
     int failwhaleChecks = 0;
     bool migrationsSucceed = true;
     RootViewModel root{[this] {

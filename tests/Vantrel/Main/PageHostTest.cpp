@@ -3,6 +3,7 @@
 // becomes active at most once a minute, the history setting carried to the models request, and one
 // main-screen view model for its life.
 #include "MainFixture.h"
+#include "Support/FakeUserProvider.h"
 #include "Vantrel/UI/Main/PageHostViewModel.h"
 
 using namespace MainTest;
@@ -10,30 +11,8 @@ using TarvikTest::drainEvents;
 
 namespace {
 
-class CountingUserProvider final : public Tarvik::UserProviderType {
-public:
-    int refreshes = 0;
-    bool fails = false;
-    std::optional<Tarvik::User> currentUser() const override { return std::nullopt; }
-    Platform::Publisher<std::optional<Tarvik::User>> currentUserPublisher() const override {
-        return user_.publisher();
-    }
-    bool isRefreshingUser() const override { return false; }
-    Platform::Publisher<bool> isRefreshingUserPublisher() const override { return refreshing_.publisher(); }
-    QCoro::Task<std::optional<Tarvik::User>> refreshCurrentUser() override {
-        ++refreshes;
-        if (fails)
-            throw std::runtime_error("user refused");
-        co_return std::nullopt;
-    }
-
-private:
-    Platform::Published<std::optional<Tarvik::User>> user_{std::nullopt};
-    Platform::Published<bool> refreshing_{false};
-};
-
 struct HostFixture : MainFixture {
-    std::shared_ptr<CountingUserProvider> users = std::make_shared<CountingUserProvider>();
+    std::shared_ptr<TestSupport::FakeUserProvider> users = std::make_shared<TestSupport::FakeUserProvider>();
 
     Vantrel::PageHostViewModel::Dependencies hostDependencies() {
         Vantrel::PageHostViewModel::Dependencies d;
@@ -63,7 +42,7 @@ class PageHostTest : public QObject {
 private slots:
     void refreshesOnShowAndFetchesModelsOnActivation() {
         HostFixture f;
-        f.users->fails = true;
+        f.users->failure = std::make_exception_ptr(std::runtime_error("user refused"));
         f.settings->setHistoryEnabled(false);
         Vantrel::PageHostViewModel host(f.hostDependencies());
         QCOMPARE(host.conversationRootViewModel(), host.conversationRootViewModel());
