@@ -393,7 +393,7 @@ private slots:
 
     // A far jump, to the start of a long conversation from its end, binds rows that show their own
     // message's content and height at once, in the frame of the jump: no header over an empty or
-    // another message's view, and no row overlapping the next while heights arrive late.
+    // another message's view, and no row overlapping the next or moving while heights arrive late.
     void aFarJumpShowsItsRowsContentAtOnce() {
         Fixture f;
         QVERIFY(f.view);
@@ -410,7 +410,9 @@ private slots:
         f.view->setProperty("scrollToMessageId", QStringLiteral("m1"));
         QVERIFY(f.row(1));
         int checked = 0;
+        QList<QRectF> placed;
         for (int i = 0; i < 60 && f.row(i) && f.rowTop(i) < f.list()->height(); ++i) {
+            placed << QRectF(0, f.rowTop(i), 1, f.row(i)->height());
             QQuickItem *row = f.row(i);
             if (f.rowTop(i) + row->height() < 0)
                 continue;
@@ -427,6 +429,27 @@ private slots:
             ++checked;
         }
         QVERIFY2(checked >= 4, qPrintable(QString::number(checked)));
+        f.frames();
+        for (int i = 0; i < placed.size(); ++i) {
+            QVERIFY(f.row(i));
+            QCOMPARE(QRectF(0, f.rowTop(i), 1, f.row(i)->height()), placed.at(i));
+        }
+    }
+
+    // A scroll to a message asked for as the rows arrive, before the list's next frame, lands on it:
+    // the scroll lock learns of the new rows first, where it used to see none and drop the scroll.
+    void aScrollToAMessageAsItsRowsArriveLandsOnIt() {
+        Fixture f;
+        QVERIFY(f.view);
+        f.fake->messages.set(Tarvik::MessageList(conversation(30)));
+        QCoreApplication::sendPostedEvents();
+        f.view->setProperty("scrollToMessageId", QStringLiteral("m5"));
+        f.frames();
+        QCOMPARE(f.scroller()->lockName(), QString());
+        QVERIFY(f.row(5));
+        const double centre = f.rowTop(5) + f.row(5)->height() / 2;
+        const double visible = 844 - 20 - f.list()->property("bottomMargin").toDouble();
+        QVERIFY2(std::abs(centre - visible / 2) <= 1, qPrintable(QString::number(centre - visible / 2)));
     }
 
     void aScrollToAMessageWaitsForTheList() {

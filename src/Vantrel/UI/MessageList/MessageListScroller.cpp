@@ -1,5 +1,6 @@
 #include "Vantrel/UI/MessageList/MessageListScroller.h"
 #include "Platform/Async/MainThread.h"
+#include "Vantrel/UI/MessageRows/RowLayout.h"
 
 #include <QAbstractItemModel>
 #include <QAccessible>
@@ -120,6 +121,8 @@ void MessageListScroller::lockScroll(std::optional<ScrollLock> lock, ScrollAnima
 void MessageListScroller::scrollToRow(int index) {
     stopAnimation();
     pending_.reset();
+    // A scroll asked for as rows arrive comes before the frame that counts them.
+    takeItemsChange();
     notifyingLock([&] { machine_.scrollToItem(index, ScrollEdge::centre, ScrollAnimation::none); });
 }
 
@@ -160,11 +163,8 @@ void MessageListScroller::frame() {
     if (!list_ || userMoving_)
         return;
     ScrollGeometry now = geometry();
-    if (itemsChanging_) {
-        itemsChanging_ = false;
-        machine_.itemsChanged(list_->property("count").toInt());
+    if (takeItemsChange())
         now = geometry();
-    }
     const double bottomMargin = now.bottomInset;
     if (bottomMargin != lastBottomMargin_) {
         const double old = std::exchange(lastBottomMargin_, bottomMargin);
@@ -186,7 +186,19 @@ void MessageListScroller::frame() {
         lastPinned_ = geometry();
 }
 
+bool MessageListScroller::takeItemsChange() {
+    if (!itemsChanging_ || !list_)
+        return false;
+    itemsChanging_ = false;
+    machine_.itemsChanged(list_->property("count").toInt());
+    return true;
+}
+
 void MessageListScroller::rowWillShow(int index, QQuickItem *row) {
+    // Out of a window (the list's first rows, made as the page is) there is nothing to polish with;
+    // those rows lay out as they complete.
+    if (row && row->window())
+        layOutRowNow(row);
     if (rowsRevealed_ || !list_ || !model_ || index != model_->rowCount() - 1)
         return;
     rowsRevealed_ = true;

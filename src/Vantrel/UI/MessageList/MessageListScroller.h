@@ -58,10 +58,12 @@ public:
     Q_INVOKABLE void scrollToTop();
     // The distance from the visible area to the end of the content, fresh.
     Q_INVOKABLE double distanceToBottom();
-    // A row is about to show. The first time the last row shows, the rows are revealed to the screen
-    // reader; on the next turn, when the content runs under the bottom inset, a reorder event (Qt's
-    // nearest to a layout change) names that row, so that the reader moves to the latest message,
-    // and readerPointedAt(row) tells the views.
+    // A row is about to show, made or re-bound to a row of the model: its positioners lay out now,
+    // so the list places it, and every row below, by the height of what it shows rather than that of
+    // the message it showed before. The first time the last row shows, the rows are revealed to the
+    // screen reader; on the next turn, when the content runs under the bottom inset, a reorder event
+    // (Qt's nearest to a layout change) names that row, so that the reader moves to the latest
+    // message, and readerPointedAt(row) tells the views.
     Q_INVOKABLE void rowWillShow(int index, QQuickItem *row);
 
 signals:
@@ -92,6 +94,8 @@ private:
     };
     void connectWindow();
     void frame();
+    // Tells the machine of rows that came or went since the last frame; false when none did.
+    bool takeItemsChange();
     void stopAnimation();
     void requestFrame();
     double originY() const;

@@ -7,6 +7,7 @@ list(APPEND vantrel_sources UI/MessageRows/MessageDisplayContent.cpp UI/MessageR
                             UI/MessageRows/MessageMarkdownStyle.cpp UI/MessageRows/MessageMarkdownStyle.h
                             UI/MessageRows/RemoteIconView.cpp UI/MessageRows/RemoteIconView.h
                             UI/MessageRows/TextDrag.cpp UI/MessageRows/TextDrag.h
-                            UI/MessageRows/MessageRowContent.cpp UI/MessageRows/MessageRowContent.h)
+                            UI/MessageRows/MessageRowContent.cpp UI/MessageRows/MessageRowContent.h
+                            UI/MessageRows/RowLayout.cpp UI/MessageRows/RowLayout.h)
 list(APPEND vantrel_qml UI/MessageRows/MessageRow.qml UI/MessageRows/MessageHeader.qml
                         UI/MessageRows/ContentWarning.qml UI/MessageRows/ErrorRow.qml UI/MessageRows/MessageMenu.qml)

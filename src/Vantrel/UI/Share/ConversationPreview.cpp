@@ -2,6 +2,7 @@
 
 #include "TVKMarkdown/Views/MarkdownViewModel.h"
 #include "Vantrel/UI/MessageRows/MessageDisplayContent.h"
+#include "Vantrel/UI/MessageRows/RowLayout.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -46,14 +47,6 @@ private:
     };
     QList<Entry> rows_;
 };
-
-// Positioners and layouts work out their implicit size when polished: a row is polished from its
-// leaves up, so that its implicit height is current at once.
-void polishTree(QQuickItem *item) {
-    for (QQuickItem *child : item->childItems())
-        polishTree(child);
-    item->ensurePolished();
-}
 
 } // namespace
 
@@ -251,7 +244,7 @@ QSizeF ConversationPreview::measure(qsizetype index, qreal width) {
         return {};
     row->setWidth(width);
     fill(index);
-    polishTree(row);
+    layOutRowNow(row);
     return QSizeF(width, row->implicitHeight());
 }
 
