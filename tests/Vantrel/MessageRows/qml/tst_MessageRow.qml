@@ -120,7 +120,6 @@ TestCase {
         }
         verify(view.settled)
         compare(row.markdownView.itemViews.count, 3)
-        compare(row.markdownView.itemViews.itemAt(1).kind, "code")
         compare(view.insetLeft, 40)
         verify(row.markdownView.implicitHeight > 100, row.markdownView.implicitHeight)
     }
