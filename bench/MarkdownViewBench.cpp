@@ -73,20 +73,6 @@ QList<Feeder *> feedersUnder(QQuickItem *item) {
     return found;
 }
 
-// The feeders of every item view the column holds.
-template <typename Feeder>
-QList<Feeder *> allFeeders(QQuickItem *column) {
-    QList<Feeder *> found;
-    const int count = column->property("count").toInt();
-    for (int i = 0; i < count; ++i) {
-        QQuickItem *view = nullptr;
-        QMetaObject::invokeMethod(column, "itemAt", Q_RETURN_ARG(QQuickItem *, view), Q_ARG(int, i));
-        if (view)
-            found.append(feedersUnder<Feeder>(view));
-    }
-    return found;
-}
-
 // The page: the reply in a clipping flickable that keeps its end in sight.
 const char kPage[] = R"(
 import QtQuick
@@ -129,18 +115,22 @@ double median(QList<double> values) {
     return values.at(values.size() / 2);
 }
 
-// The linearity goal: the 128 KB replay's GUI-thread total over the 32 KB one's, from the medians
-// of their repetitions (one replay's total varies by a fifth on a shared machine; run with
-// --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true to compare the two under
-// the same load).
+// The linearity goal: the 128 KB replay's GUI-thread total over the 32 KB one's. One replay's
+// total varies by a fifth on a shared machine, so both sizes repeat, under the same load when
+// interleaved (--benchmark_repetitions=5 --benchmark_enable_random_interleaving=true), and the
+// ratio is given from the medians and from the minimums (the least disturbed replays).
 void printLinearity() {
     const auto &totals = guiTotals();
     if (!totals.count(32) || !totals.count(128))
         return;
+    const QList<double> &small = totals.at(32), &large = totals.at(128);
     std::printf(
-        "128 KB over 32 KB GUI-thread total: %.2f (medians %.0f / %.0f ms of %lld and %lld replays)\n",
-        median(totals.at(128)) / median(totals.at(32)), median(totals.at(128)), median(totals.at(32)),
-        static_cast<long long>(totals.at(128).size()), static_cast<long long>(totals.at(32).size()));
+        "128 KB over 32 KB GUI-thread total: %.2f from the medians (%.0f / %.0f ms), %.2f from the "
+        "minimums (%.0f / %.0f ms), of %lld and %lld replays\n",
+        median(large) / median(small), median(large), median(small),
+        *std::min_element(large.cbegin(), large.cend()) / *std::min_element(small.cbegin(), small.cend()),
+        *std::min_element(large.cbegin(), large.cend()), *std::min_element(small.cbegin(), small.cend()),
+        static_cast<long long>(large.size()), static_cast<long long>(small.size()));
 }
 
 void markdownViewReplay(benchmark::State &state) {
@@ -166,12 +156,16 @@ void markdownViewReplay(benchmark::State &state) {
         QObject::connect(view->items(), &QAbstractItemModel::dataChanged, [&] { ++changes; });
         QObject::connect(column, SIGNAL(itemAdded(int, QQuickItem *)), &delegates,
                          SLOT(added(int, QQuickItem *)));
-        // Each text view's writes, as characters removed and inserted.
+        // Each text view's writes, as characters removed and inserted, counted as they happen: an
+        // item view far above the end is released before the replay ends.
+        qint64 written = 0;
         QObject::connect(&delegates, &DelegateCounter::made, [&](QQuickItem *view) {
             for (auto *feeder : feedersUnder<MarkdownTextFeeder>(view))
-                QObject::connect(feeder, &MarkdownTextFeeder::written, feeder, [&updateSizes, feeder] {
-                    updateSizes.append(feeder->lastUpdate().removed + feeder->lastUpdate().inserted);
-                });
+                QObject::connect(
+                    feeder, &MarkdownTextFeeder::written, feeder, [&updateSizes, &written, feeder] {
+                        updateSizes.append(feeder->lastUpdate().removed + feeder->lastUpdate().inserted);
+                        written += feeder->lastUpdate().inserted;
+                    });
         });
         const DefaultCodeHighlighter::Statistics highlightsBefore = highlighter->statistics();
         window.show();
@@ -180,7 +174,6 @@ void markdownViewReplay(benchmark::State &state) {
         QList<Bench::SlotPhases> phases;
         QList<std::pair<int, int>> modelSignals; // per slot: inserts and changes, the compiles shown in it
         Bench::PhaseClock clock(window);
-        qint64 written = 0;
         qsizetype at = 0;
         int frame = 0;
         int events = 0;
@@ -208,11 +201,6 @@ void markdownViewReplay(benchmark::State &state) {
             modelSignals.append({inserts - insertsBefore, changes - changesBefore});
             ++frame;
         }
-        for (const auto *feeder : allFeeders<MarkdownTextFeeder>(column))
-            written += feeder->writtenCharacters();
-        int highlights = 0;
-        for (const auto *feeder : allFeeders<MarkdownCodeFeeder>(column))
-            highlights += feeder->highlightRequests();
         const DefaultCodeHighlighter::Statistics highlightsAfter = highlighter->statistics();
 
         qint64 total = 0;
@@ -260,7 +248,7 @@ void markdownViewReplay(benchmark::State &state) {
         state.counters["doc_update_p50_chars"] = quantile(updateSizes, 0.5);
         state.counters["doc_update_p99_chars"] = quantile(updateSizes, 0.99);
         state.counters["doc_update_max_chars"] = quantile(updateSizes, 1.0);
-        state.counters["highlights"] = highlights;
+        state.counters["highlights"] = double(highlightsAfter.requests - highlightsBefore.requests);
         state.counters["highlight_cache_hits"] =
             double(highlightsAfter.cacheHits - highlightsBefore.cacheHits);
         state.counters["highlight_engine_calls"] =

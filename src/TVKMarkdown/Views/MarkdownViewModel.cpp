@@ -14,6 +14,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QThreadPool>
 
 namespace TVKMarkdown {
 
@@ -24,6 +25,15 @@ MarkdownItems nonEmpty(MarkdownItems items) {
     if (items.isEmpty())
         appendText(items, StyledText());
     return items;
+}
+
+// Lets go of the items a view showed before. Letting go of a long reply's last copy touches every
+// item's text and styles, memory spread over the heap: a walk that grows with the reply and that a
+// streamed update would pay on the GUI thread, so a long list goes on a worker.
+void release(MarkdownItems items) {
+    constexpr qsizetype kLongList = 64;
+    if (items.size() >= kLongList)
+        QThreadPool::globalInstance()->start([items = std::move(items)]() mutable { items = {}; });
 }
 
 } // namespace
@@ -170,9 +180,10 @@ MarkdownItems MarkdownViewModel::plainTextItems() const {
 }
 
 void MarkdownViewModel::show(MarkdownItems items, qsizetype unchanged) {
-    allItems_ = std::move(items);
+    MarkdownItems shown = std::exchange(allItems_, std::move(items));
     items_.apply(displayedItems(allItems_, displayMode_),
                  displayMode_ == DisplayMode::AllItems ? unchanged : 0);
+    release(std::move(shown));
 }
 
 QCoro::Task<> MarkdownViewModel::compileLatest() {
@@ -183,8 +194,11 @@ QCoro::Task<> MarkdownViewModel::compileLatest() {
         if (pendingTexts_ > 1)
             statistics_.skippedTexts += qsizetype(pendingTexts_ - 1);
         pendingTexts_ = 0;
+        // The items are put together on the worker: the result's kept and new parts joined in one
+        // list is a copy of every item.
         struct Outcome {
-            MarkdownResult result;
+            MarkdownItems items;
+            qsizetype unchanged = 0;
             qint64 nanoseconds = 0;
         };
         const auto compiler = compiler_;
@@ -192,8 +206,8 @@ QCoro::Task<> MarkdownViewModel::compileLatest() {
         auto work = [compiler, text = content_.text, finished = !streaming_] {
             QElapsedTimer timer;
             timer.start();
-            MarkdownResult result = finished ? compiler->finish(text) : compiler->update(text);
-            return Outcome{std::move(result), timer.nsecsElapsed()};
+            const MarkdownResult result = finished ? compiler->finish(text) : compiler->update(text);
+            return Outcome{nonEmpty(result.items()), result.unchangedCount(), timer.nsecsElapsed()};
         };
         Outcome outcome;
         try {
@@ -218,7 +232,7 @@ QCoro::Task<> MarkdownViewModel::compileLatest() {
             continue; // the synchronous path showed newer items
         const bool follows = shownFrom_.lock() == compiler;
         shownFrom_ = compiler;
-        show(nonEmpty(outcome.result.items()), follows ? outcome.result.unchangedCount() : 0);
+        show(std::move(outcome.items), follows ? outcome.unchanged : 0);
         appliedSerial_ = serial;
         if (isSettled())
             emit settledChanged();
