@@ -191,7 +191,9 @@ void markdownViewReplay(benchmark::State &state) {
                 [&] {
                     if (event) {
                         at = std::min(reply.size(), at + kCharsPerEvent);
-                        view->setText(reply.left(at));
+                        // The reply's first characters without a copy: copying a prefix that grows to
+                        // 256 KB on every event would be the harness's own cost, not the view's.
+                        view->setText(QString::fromRawData(reply.constData(), at));
                         ++events;
                     }
                     QCoreApplication::processEvents();
