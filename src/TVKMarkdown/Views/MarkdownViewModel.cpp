@@ -14,7 +14,6 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
-#include <QThreadPool>
 
 namespace TVKMarkdown {
 
@@ -33,7 +32,7 @@ MarkdownItems nonEmpty(MarkdownItems items) {
 void release(MarkdownItems items) {
     constexpr qsizetype kLongList = 64;
     if (items.size() >= kLongList)
-        QThreadPool::globalInstance()->start([items = std::move(items)]() mutable { items = {}; });
+        Platform::spawn(Platform::onWorker([items = std::move(items)]() mutable { items = {}; }));
 }
 
 } // namespace
