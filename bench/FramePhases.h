@@ -6,13 +6,24 @@
 // a run shows which phase the slow slots spend their time in and whether a streamed event came in
 // them.
 
+#include <QList>
 #include <QQuickWindow>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
 namespace Bench {
+
+// The value below which a share p of the values lie (p = 1: the largest); 0 for none.
+template <typename T>
+double quantile(QList<T> values, double p) {
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return double(values.at(std::min<qsizetype>(values.size() - 1, qsizetype(p * double(values.size())))));
+}
 
 inline qint64 threadCpuNanoseconds() {
     timespec now{};

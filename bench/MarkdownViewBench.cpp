@@ -92,27 +92,15 @@ Flickable {
 }
 )";
 
-double quantile(QList<qint64> values, double p) {
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return double(values.at(std::min<qsizetype>(values.size() - 1, qsizetype(p * values.size()))));
-}
-
 // A quantile of nanoseconds, in milliseconds.
 double percentile(const QList<qint64> &nanoseconds, double p) {
-    return quantile(nanoseconds, p) / 1e6;
+    return Bench::quantile(nanoseconds, p) / 1e6;
 }
 
 // Each replay's GUI-thread total in milliseconds, by reply size in KB, over the repetitions.
 std::map<int64_t, QList<double>> &guiTotals() {
     static std::map<int64_t, QList<double>> totals;
     return totals;
-}
-
-double median(QList<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
 }
 
 // The linearity goal: the 128 KB replay's GUI-thread total over the 32 KB one's. One replay's
@@ -124,13 +112,12 @@ void printLinearity() {
     if (!totals.count(32) || !totals.count(128))
         return;
     const QList<double> &small = totals.at(32), &large = totals.at(128);
-    std::printf(
-        "128 KB over 32 KB GUI-thread total: %.2f from the medians (%.0f / %.0f ms), %.2f from the "
-        "minimums (%.0f / %.0f ms), of %lld and %lld replays\n",
-        median(large) / median(small), median(large), median(small),
-        *std::min_element(large.cbegin(), large.cend()) / *std::min_element(small.cbegin(), small.cend()),
-        *std::min_element(large.cbegin(), large.cend()), *std::min_element(small.cbegin(), small.cend()),
-        static_cast<long long>(large.size()), static_cast<long long>(small.size()));
+    const double medianSmall = Bench::quantile(small, 0.5), medianLarge = Bench::quantile(large, 0.5);
+    const double leastSmall = Bench::quantile(small, 0), leastLarge = Bench::quantile(large, 0);
+    std::printf("128 KB over 32 KB GUI-thread total: %.2f from the medians (%.0f / %.0f ms), %.2f from the "
+                "minimums (%.0f / %.0f ms), of %lld and %lld replays\n",
+                medianLarge / medianSmall, medianLarge, medianSmall, leastLarge / leastSmall, leastLarge,
+                leastSmall, static_cast<long long>(large.size()), static_cast<long long>(small.size()));
 }
 
 void markdownViewReplay(benchmark::State &state) {
@@ -247,9 +234,9 @@ void markdownViewReplay(benchmark::State &state) {
         state.counters["delegates"] = delegates.count;
         state.counters["doc_chars_written"] = double(written);
         state.counters["doc_updates"] = double(updateSizes.size());
-        state.counters["doc_update_p50_chars"] = quantile(updateSizes, 0.5);
-        state.counters["doc_update_p99_chars"] = quantile(updateSizes, 0.99);
-        state.counters["doc_update_max_chars"] = quantile(updateSizes, 1.0);
+        state.counters["doc_update_p50_chars"] = Bench::quantile(updateSizes, 0.5);
+        state.counters["doc_update_p99_chars"] = Bench::quantile(updateSizes, 0.99);
+        state.counters["doc_update_max_chars"] = Bench::quantile(updateSizes, 1.0);
         state.counters["highlights"] = double(highlightsAfter.requests - highlightsBefore.requests);
         state.counters["highlight_cache_hits"] =
             double(highlightsAfter.cacheHits - highlightsBefore.cacheHits);

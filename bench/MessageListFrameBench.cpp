@@ -59,12 +59,9 @@ constexpr qint64 slotNanoseconds = 16'666'667;
 // The most events of one reply: a larger reply comes in larger events.
 constexpr qsizetype maxEvents = 512;
 
-double quantileMs(QList<qint64> values, double p) {
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return double(values.at(std::min<qsizetype>(values.size() - 1, qsizetype(p * double(values.size()))))) /
-           1e6;
+// A quantile of nanoseconds, in milliseconds.
+double quantileMs(const QList<qint64> &values, double p) {
+    return Bench::quantile(values, p) / 1e6;
 }
 
 // The emulator's event stream of one reply of the corpus, as the real transport receives it, cut
