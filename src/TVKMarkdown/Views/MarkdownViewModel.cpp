@@ -206,7 +206,8 @@ QCoro::Task<> MarkdownViewModel::compileLatest() {
             QElapsedTimer timer;
             timer.start();
             const MarkdownResult result = finished ? compiler->finish(text) : compiler->update(text);
-            return Outcome{nonEmpty(result.items()), result.unchangedCount(), timer.nsecsElapsed()};
+            const qint64 compiled = timer.nsecsElapsed();
+            return Outcome{nonEmpty(result.items()), result.unchangedCount(), compiled};
         };
         Outcome outcome;
         try {
