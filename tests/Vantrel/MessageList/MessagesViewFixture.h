@@ -133,6 +133,14 @@ struct Fixture : RenderedView, TestSupport::FakeConversationMessages {
         return r ? r->y() - list()->property("contentY").toDouble() - list()->property("topMargin").toDouble()
                  : -1e9;
     }
+    // The height of the area a scroll to a message centres its row in.
+    double centringHeight() const {
+        return window.height() - 20 - list()->property("bottomMargin").toDouble();
+    }
+    // How far the row's centre lies below the centre of that area.
+    double offCentre(int index) const {
+        return rowTop(index) + row(index)->height() / 2 - centringHeight() / 2;
+    }
 };
 
 } // namespace MessageListTesting

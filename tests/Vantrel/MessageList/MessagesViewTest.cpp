@@ -447,9 +447,7 @@ private slots:
         f.frames();
         QCOMPARE(f.scroller()->lockName(), QString());
         QVERIFY(f.row(5));
-        const double centre = f.rowTop(5) + f.row(5)->height() / 2;
-        const double visible = 844 - 20 - f.list()->property("bottomMargin").toDouble();
-        QVERIFY2(std::abs(centre - visible / 2) <= 1, qPrintable(QString::number(centre - visible / 2)));
+        QVERIFY2(std::abs(f.offCentre(5)) <= 1, qPrintable(QString::number(f.offCentre(5))));
     }
 
     void aScrollToAMessageWaitsForTheList() {
@@ -463,11 +461,9 @@ private slots:
         f.frames();
         QCOMPARE(f.scroller()->lockName(), QString());
         QVERIFY(f.row(5));
-        const double centre = f.rowTop(5) + f.row(5)->height() / 2;
-        const double visible = 844 - 20 - f.list()->property("bottomMargin").toDouble();
         // Rows above it that finish their layout later may shift it a little.
-        QVERIFY2(std::abs(centre - visible / 2) <= visible / 10,
-                 qPrintable(QString::number(centre - visible / 2)));
+        QVERIFY2(std::abs(f.offCentre(5)) <= f.centringHeight() / 10,
+                 qPrintable(QString::number(f.offCentre(5))));
     }
 };
 
