@@ -72,10 +72,10 @@ void ItemViewColumn::setView(QObject *view) {
     rebuild();
 }
 
-void ItemViewColumn::setDelegate(QPointer<QQmlComponent> &slot, QQmlComponent *delegate) {
-    if (delegate == slot)
+void ItemViewColumn::setDelegate(QPointer<QQmlComponent> &member, QQmlComponent *delegate) {
+    if (delegate == member)
         return;
-    slot = delegate;
+    member = delegate;
     emit delegatesChanged();
     rebuild();
 }

@@ -97,7 +97,7 @@ private:
         qreal height = 0;
     };
 
-    void setDelegate(QPointer<QQmlComponent> &slot, QQmlComponent *delegate);
+    void setDelegate(QPointer<QQmlComponent> &member, QQmlComponent *delegate);
     QQmlComponent *delegateFor(int row) const;
     void rebuild();
     void insertSlots(int first, int last);
