@@ -35,10 +35,14 @@ function(vantrel_module name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# vantrel_test(<name> LABEL unit|integration|ui|keyring SOURCES ... [LIBS ...] [TIMEOUT s])
-# A QtTest executable registered with CTest, with a time-out by label so a hang fails fast.
+# vantrel_test(<name> LABEL unit|integration|ui|keyring SOURCES ... [LIBS ...] [TIMEOUT s] [OWN_PROGRAM])
+# One QtTest class registered with CTest as <name>, with a time-out by label so a hang fails fast. The
+# class (named after its first source) joins the test program of its folder, <Folder>Tests, which is
+# compiled in batches and linked once; CTest starts it with `--test-class <Class>`, so every class
+# still runs in a process of its own, with its own label, time-out and leak check. OWN_PROGRAM builds a
+# program of its own (a QuickTest runner, which brings its own main).
 function(vantrel_test name)
-  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_PROGRAM" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_LABEL)
     message(FATAL_ERROR "vantrel_test(${name}) needs a LABEL")
   endif()
@@ -49,13 +53,40 @@ function(vantrel_test name)
   if(ARG_TIMEOUT)
     set(timeout ${ARG_TIMEOUT})
   endif()
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE TestSupport ${ARG_LIBS})
-  add_test(NAME ${name} COMMAND ${name})
+  if(ARG_OWN_PROGRAM)
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE TestSupport ${ARG_LIBS})
+    add_test(NAME ${name} COMMAND ${name})
+  else()
+    vantrel_test_program(program)
+    target_sources(${program} PRIVATE ${ARG_SOURCES})
+    target_link_libraries(${program} PRIVATE ${ARG_LIBS})
+    list(GET ARG_SOURCES 0 first_source)
+    get_filename_component(class ${first_source} NAME_WE)
+    add_test(NAME ${name} COMMAND ${program} --test-class ${class})
+  endif()
   set_tests_properties(${name} PROPERTIES
     LABELS ${ARG_LABEL}
     TIMEOUT ${timeout}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endfunction()
+
+# vantrel_test_program(<out-var>): the test program of the current folder (tests/Vantrel/Main gives
+# VantrelMainTests; a folder outside tests/ names its own in VANTREL_TEST_PROGRAM), made on first use
+# with the shared main, compiled in batches.
+function(vantrel_test_program out)
+  if(VANTREL_TEST_PROGRAM)
+    set(program ${VANTREL_TEST_PROGRAM})
+  else()
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REPLACE "/" "" program "${folder}Tests")
+  endif()
+  if(NOT TARGET ${program})
+    add_executable(${program})
+    target_link_libraries(${program} PRIVATE TestSupport TestProgramMain)
+    vantrel_unity_build(${program})
+  endif()
+  set(${out} ${program} PARENT_SCOPE)
 endfunction()
 
 # vantrel_bench(<name> SOURCES ... [LIBS ...]): a Google Benchmark program started by bench/BenchMain.h;

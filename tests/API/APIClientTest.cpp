@@ -384,5 +384,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(APIClientTest)
+VANTREL_TEST_CLASS(APIClientTest)
 #include "APIClientTest.moc"

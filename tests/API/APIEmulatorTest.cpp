@@ -349,5 +349,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(APIEmulatorTest)
+VANTREL_TEST_CLASS(APIEmulatorTest)
 #include "APIEmulatorTest.moc"

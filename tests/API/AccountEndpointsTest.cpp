@@ -260,5 +260,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(AccountEndpointsTest)
+VANTREL_TEST_CLASS(AccountEndpointsTest)
 #include "AccountEndpointsTest.moc"

@@ -164,5 +164,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(AssistantEndpointsTest)
+VANTREL_TEST_CLASS(AssistantEndpointsTest)
 #include "AssistantEndpointsTest.moc"

@@ -238,5 +238,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(ConversationEndpointsTest)
+VANTREL_TEST_CLASS(ConversationEndpointsTest)
 #include "ConversationEndpointsTest.moc"

@@ -39,7 +39,7 @@ struct API::JsonCodec<Sample> {
 
 namespace {
 
-QJsonObject objectOf(const QByteArray &json) {
+QJsonObject decodedObject(const QByteArray &json) {
     return QJsonDocument::fromJson(json).object();
 }
 
@@ -178,12 +178,12 @@ private slots:
 
     void encoderWritesSnakeCaseOmitsAbsentOptionalsAndPrettyPrints() {
         const QByteArray absent = apiEncoder.encode(Sample{QStringLiteral("p"), std::nullopt, std::nullopt});
-        QCOMPARE(objectOf(absent), objectOf(R"({"parent_message_id": "p"})"));
+        QCOMPARE(decodedObject(absent), decodedObject(R"({"parent_message_id": "p"})"));
         QVERIFY(!absent.contains("null"));
         QVERIFY(absent.contains('\n'));
         const QByteArray present = apiEncoder.encode(Sample{QStringLiteral("p"), QStringLiteral("c"), 3});
-        QCOMPARE(objectOf(present),
-                 objectOf(R"({"parent_message_id": "p", "conversation_id": "c", "count": 3})"));
+        QCOMPARE(decodedObject(present),
+                 decodedObject(R"({"parent_message_id": "p", "conversation_id": "c", "count": 3})"));
     }
 
     void numbersThatJsonCannotHoldAreAnEncodingError() {
@@ -309,5 +309,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(JsonCodingTest)
+VANTREL_TEST_CLASS(JsonCodingTest)
 #include "JsonCodingTest.moc"

@@ -139,5 +139,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(RequestMakerTest)
+VANTREL_TEST_CLASS(RequestMakerTest)
 #include "RequestMakerTest.moc"

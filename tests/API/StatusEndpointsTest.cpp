@@ -176,5 +176,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(StatusEndpointsTest)
+VANTREL_TEST_CLASS(StatusEndpointsTest)
 #include "StatusEndpointsTest.moc"

@@ -317,5 +317,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(StreamedRequestTest)
+VANTREL_TEST_CLASS(StreamedRequestTest)
 #include "StreamedRequestTest.moc"

@@ -170,5 +170,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(TranscriptionTest)
+VANTREL_TEST_CLASS(TranscriptionTest)
 #include "TranscriptionTest.moc"

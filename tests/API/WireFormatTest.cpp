@@ -437,5 +437,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(WireFormatTest)
+VANTREL_TEST_CLASS(WireFormatTest)
 #include "WireFormatTest.moc"

@@ -158,5 +158,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(AnalyticsEventTest)
+VANTREL_TEST_CLASS(AnalyticsEventTest)
 #include "AnalyticsEventTest.moc"

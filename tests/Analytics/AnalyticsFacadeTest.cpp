@@ -1,6 +1,7 @@
 #include "Analytics/AnalyticsFacade.h"
 #include "Analytics/Analytics.h"
 #include "Analytics/PrintService.h"
+#include "OpaqueValue.h"
 #include "Support/DeathTest.h"
 #include "Support/TestMain.h"
 
@@ -44,13 +45,8 @@ struct Fixture {
     }
 };
 
-struct Opaque {
-    int value = 0;
-};
-
 } // namespace
 
-Q_DECLARE_METATYPE(Opaque)
 Q_DECLARE_METATYPE(std::optional<QJsonValue>)
 
 VANTREL_DEATH_SCENARIO(processWideSetupTwice) {
@@ -142,12 +138,12 @@ private slots:
         QTest::newRow("string list") << QVariant(QStringList{"a", "b"}) << Sent(QJsonArray{"a", "b"});
         QTest::newRow("nested list and map") << QVariant(QVariantList{1, QVariantMap{{"k", true}}})
                                              << Sent(QJsonArray{1, QJsonObject{{"k", true}}});
-        QTest::newRow("custom structure") << QVariant::fromValue(Opaque{1}) << Sent();
+        QTest::newRow("custom structure") << QVariant::fromValue(AnalyticsTestSupport::Opaque{1}) << Sent();
         QTest::newRow("bytes") << QVariant(QByteArray("token")) << Sent();
         QTest::newRow("list holding a custom structure")
-            << QVariant(QVariantList{1, QVariant::fromValue(Opaque{})}) << Sent();
+            << QVariant(QVariantList{1, QVariant::fromValue(AnalyticsTestSupport::Opaque{})}) << Sent();
         QTest::newRow("map holding a custom structure")
-            << QVariant(QVariantHash{{"k", QVariant::fromValue(Opaque{})}}) << Sent();
+            << QVariant(QVariantHash{{"k", QVariant::fromValue(AnalyticsTestSupport::Opaque{})}}) << Sent();
     }
     void propertiesKeepOnlyWhatTheClientTakes() {
         QFETCH(QVariant, value);
@@ -180,5 +176,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(AnalyticsFacadeTest)
+VANTREL_TEST_CLASS(AnalyticsFacadeTest)
 #include "AnalyticsFacadeTest.moc"

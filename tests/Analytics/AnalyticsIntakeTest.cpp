@@ -1,6 +1,7 @@
 #include "Analytics/AnalyticsFacade.h"
 #include "Analytics/RemoteAnalyticsService.h"
 #include "Emulator/Server.h"
+#include "OpaqueValue.h"
 #include "Platform/AnalyticsClient/AnalyticsClient.h"
 #include "Platform/Config/DeploymentConfig.h"
 #include "Support/Await.h"
@@ -18,10 +19,6 @@ namespace {
 
 const QString projectToken = QStringLiteral("0123456789abcdef0123456789abcdef");
 
-struct Opaque {
-    int value = 0;
-};
-
 // The client of one launch against the emulator's analytics intake.
 struct Launch {
     Emulator::Server server;
@@ -33,8 +30,6 @@ struct Launch {
 };
 
 } // namespace
-
-Q_DECLARE_METATYPE(Opaque)
 
 class AnalyticsIntakeTest : public QObject {
     Q_OBJECT
@@ -117,9 +112,9 @@ private slots:
         Launch launch;
         RemoteAnalyticsService service(launch.client, projectToken, 0.0);
         service.setup();
-        service.track(
-            QStringLiteral("iOS: Auth: Login Attempt"),
-            AnalyticsProperties{{"connection", "google"}, {"opaque", QVariant::fromValue(Opaque{7})}});
+        service.track(QStringLiteral("iOS: Auth: Login Attempt"),
+                      AnalyticsProperties{{"connection", "google"},
+                                          {"opaque", QVariant::fromValue(AnalyticsTestSupport::Opaque{7})}});
         awaitTask(launch.client->flush());
         const QJsonArray records = launch.received();
         QCOMPARE(records.size(), 1);
@@ -163,5 +158,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(AnalyticsIntakeTest)
+VANTREL_TEST_CLASS(AnalyticsIntakeTest)
 #include "AnalyticsIntakeTest.moc"

@@ -461,5 +461,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(AuthEmulatorTest)
+VANTREL_TEST_CLASS(AuthEmulatorTest)
 #include "AuthEmulatorTest.moc"

@@ -257,5 +257,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(AuthSessionTest)
+VANTREL_TEST_CLASS(AuthSessionTest)
 #include "AuthSessionTest.moc"

@@ -156,5 +156,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(SharedDeviceConfigTest)
+VANTREL_TEST_CLASS(SharedDeviceConfigTest)
 #include "SharedDeviceConfigTest.moc"

@@ -29,5 +29,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(DeepLinksTest)
+VANTREL_TEST_CLASS(DeepLinksTest)
 #include "DeepLinksTest.moc"

@@ -231,5 +231,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(EventSourceEmulatorTest)
+VANTREL_TEST_CLASS(EventSourceEmulatorTest)
 #include "EventSourceEmulatorTest.moc"

@@ -437,5 +437,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(EventSourceTest)
+VANTREL_TEST_CLASS(EventSourceTest)
 #include "EventSourceTest.moc"

@@ -249,5 +249,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(StreamLineDecodingTest)
+VANTREL_TEST_CLASS(StreamLineDecodingTest)
 #include "StreamLineDecodingTest.moc"

@@ -155,5 +155,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(FeatureFlagManagerTest)
+VANTREL_TEST_CLASS(FeatureFlagManagerTest)
 #include "FeatureFlagManagerTest.moc"

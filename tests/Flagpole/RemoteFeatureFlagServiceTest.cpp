@@ -244,5 +244,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(RemoteFeatureFlagServiceTest)
+VANTREL_TEST_CLASS(RemoteFeatureFlagServiceTest)
 #include "RemoteFeatureFlagServiceTest.moc"

@@ -150,5 +150,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(LogOperatorsTest)
+VANTREL_TEST_CLASS(LogOperatorsTest)
 #include "LogOperatorsTest.moc"

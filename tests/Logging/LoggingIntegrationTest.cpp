@@ -132,5 +132,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(LoggingIntegrationTest)
+VANTREL_TEST_CLASS(LoggingIntegrationTest)
 #include "LoggingIntegrationTest.moc"

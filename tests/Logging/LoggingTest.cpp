@@ -304,5 +304,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(LoggingTest)
+VANTREL_TEST_CLASS(LoggingTest)
 #include "LoggingTest.moc"

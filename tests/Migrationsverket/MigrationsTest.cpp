@@ -161,5 +161,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(MigrationsTest)
+VANTREL_TEST_CLASS(MigrationsTest)
 #include "MigrationsTest.moc"

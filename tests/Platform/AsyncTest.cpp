@@ -555,5 +555,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(AsyncTest)
+VANTREL_TEST_CLASS(AsyncTest)
 #include "AsyncTest.moc"

@@ -123,5 +123,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(AuthenticationClientTest)
+VANTREL_TEST_CLASS(AuthenticationClientTest)
 #include "AuthenticationClientTest.moc"

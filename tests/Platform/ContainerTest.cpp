@@ -120,5 +120,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(ContainerTest)
+VANTREL_TEST_CLASS(ContainerTest)
 #include "ContainerTest.moc"

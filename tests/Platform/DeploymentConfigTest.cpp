@@ -111,5 +111,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(DeploymentConfigTest)
+VANTREL_TEST_CLASS(DeploymentConfigTest)
 #include "DeploymentConfigTest.moc"

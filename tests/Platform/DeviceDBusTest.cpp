@@ -124,5 +124,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(DeviceDBusTest)
+VANTREL_TEST_CLASS(DeviceDBusTest)
 #include "DeviceDBusTest.moc"

@@ -148,5 +148,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(DeviceTest)
+VANTREL_TEST_CLASS(DeviceTest)
 #include "DeviceTest.moc"

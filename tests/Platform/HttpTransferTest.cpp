@@ -358,5 +358,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(HttpTransferTest)
+VANTREL_TEST_CLASS(HttpTransferTest)
 #include "HttpTransferTest.moc"

@@ -144,5 +144,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(InMemorySecureStoreTest)
+VANTREL_TEST_CLASS(InMemorySecureStoreTest)
 #include "InMemorySecureStoreTest.moc"

@@ -68,5 +68,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(JwtClaimsTest)
+VANTREL_TEST_CLASS(JwtClaimsTest)
 #include "JwtClaimsTest.moc"

@@ -242,5 +242,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(KeyValueStoreTest)
+VANTREL_TEST_CLASS(KeyValueStoreTest)
 #include "KeyValueStoreTest.moc"

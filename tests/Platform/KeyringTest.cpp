@@ -128,5 +128,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(KeyringTest)
+VANTREL_TEST_CLASS(KeyringTest)
 #include "KeyringTest.moc"

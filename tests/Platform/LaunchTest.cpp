@@ -179,5 +179,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(LaunchTest)
+VANTREL_TEST_CLASS(LaunchTest)
 #include "LaunchTest.moc"

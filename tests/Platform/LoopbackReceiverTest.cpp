@@ -118,5 +118,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(LoopbackReceiverTest)
+VANTREL_TEST_CLASS(LoopbackReceiverTest)
 #include "LoopbackReceiverTest.moc"

@@ -212,5 +212,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(ReactiveTest)
+VANTREL_TEST_CLASS(ReactiveTest)
 #include "ReactiveTest.moc"

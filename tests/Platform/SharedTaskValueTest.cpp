@@ -40,5 +40,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(SharedTaskValueTest)
+VANTREL_TEST_CLASS(SharedTaskValueTest)
 #include "SharedTaskValueTest.moc"

@@ -160,5 +160,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(TelemetryUploaderTest)
+VANTREL_TEST_CLASS(TelemetryUploaderTest)
 #include "TelemetryUploaderTest.moc"

@@ -214,5 +214,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(SettingsTest)
+VANTREL_TEST_CLASS(SettingsTest)
 #include "SettingsTest.moc"

@@ -24,11 +24,8 @@
 #include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <set>
-
-Q_IMPORT_QML_PLUGIN(StyleguidePlugin)
 
 using namespace Styleguide;
 using Settings::ColorSchemeSetting;
@@ -514,5 +511,5 @@ private slots:
     }
 };
 
-VANTREL_GUI_TEST_MAIN(StyleguideTest)
+VANTREL_GUI_TEST_CLASS(StyleguideTest)
 #include "StyleguideTest.moc"

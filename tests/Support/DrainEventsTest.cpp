@@ -55,5 +55,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(DrainEventsTest)
+VANTREL_TEST_CLASS(DrainEventsTest)
 #include "DrainEventsTest.moc"

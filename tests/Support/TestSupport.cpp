@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
@@ -14,6 +15,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 
 namespace TestSupport {
 namespace {
@@ -25,6 +28,42 @@ QMap<QString, std::function<void()>> &scenarios() {
 
 constexpr auto scenarioVariable = "VANTREL_DEATH_SCENARIO";
 constexpr auto loggingVariable = "VANTREL_TEST_LOGGING";
+constexpr auto testClassOption = "--test-class";
+
+struct TestClass {
+    ApplicationKind kind;
+    TestClassRegistrar::Factory make;
+    const char *sourceFile;
+};
+
+QMap<QString, TestClass> &testClasses() {
+    static QMap<QString, TestClass> map;
+    return map;
+}
+
+QString &runningClass() {
+    static QString name;
+    return name;
+}
+
+// Takes "--test-class <Class>" out of the arguments, which then go to QTest::qExec as they are.
+QString takeTestClassOption(int &argc, char **argv) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], testClassOption) != 0)
+            continue;
+        const QString name = QString::fromLocal8Bit(argv[i + 1]);
+        for (int j = i; j + 2 <= argc; ++j)
+            argv[j] = argv[j + 2];
+        argc -= 2;
+        return name;
+    }
+    return {};
+}
+
+void listTestClasses(FILE *stream) {
+    for (auto it = testClasses().cbegin(); it != testClasses().cend(); ++it)
+        std::fprintf(stream, "  %s\n", qPrintable(it.key()));
+}
 
 } // namespace
 
@@ -82,7 +121,7 @@ ChildResult runDeathScenario(const QString &name, const QProcessEnvironment &ext
         sanitizerOptions += u':' + extraEnvironment.value(QStringLiteral("ASAN_OPTIONS"));
     env.insert(QStringLiteral("ASAN_OPTIONS"), sanitizerOptions);
     child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {});
+    child.start(QCoreApplication::applicationFilePath(), testClassArguments());
     ChildResult result;
     if (!child.waitForFinished(30000)) {
         child.kill();
@@ -102,6 +141,45 @@ QProcessEnvironment withoutLoggingSetup() {
     QProcessEnvironment env;
     env.insert(loggingVariable, QStringLiteral("off"));
     return env;
+}
+
+TestClassRegistrar::TestClassRegistrar(const char *name, ApplicationKind kind, Factory make,
+                                       const char *sourceFile) {
+    testClasses().insert(QString::fromLatin1(name), TestClass{kind, make, sourceFile});
+}
+
+QStringList testClassArguments() {
+    if (runningClass().isEmpty())
+        return {};
+    return {QString::fromLatin1(testClassOption), runningClass()};
+}
+
+int runTestClass(int argc, char **argv) {
+    QString name = takeTestClassOption(argc, argv);
+    if (name.isEmpty() && testClasses().size() == 1)
+        name = testClasses().firstKey();
+    const auto found = testClasses().constFind(name);
+    if (found == testClasses().constEnd()) {
+        std::fprintf(stderr, "%s: name one test class with %s <Class>; this program has:\n",
+                     name.isEmpty() ? "no test class given" : qPrintable("unknown test class " + name),
+                     testClassOption);
+        listTestClasses(stderr);
+        return 2;
+    }
+    runningClass() = name;
+    prepareEnvironment();
+    std::unique_ptr<QCoreApplication> app;
+    if (found->kind == ApplicationKind::Gui)
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    prepareApplication();
+    runDeathScenarioIfRequested();
+    const std::unique_ptr<QObject> testObject = found->make();
+    QTest::setMainSourcePath(found->sourceFile);
+    const int status = QTest::qExec(testObject.get(), argc, argv);
+    drainEvents();
+    return status;
 }
 
 DeathScenarioRegistrar::DeathScenarioRegistrar(const char *name, std::function<void()> body) {

@@ -117,5 +117,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(CrashReportSenderTest)
+VANTREL_TEST_CLASS(CrashReportSenderTest)
 #include "CrashReportSenderTest.moc"

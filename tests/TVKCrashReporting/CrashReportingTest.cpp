@@ -292,5 +292,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(CrashReportingTest)
+VANTREL_TEST_CLASS(CrashReportingTest)
 #include "CrashReportingTest.moc"

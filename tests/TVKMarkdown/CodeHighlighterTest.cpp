@@ -284,5 +284,5 @@ private slots:
     }
 };
 
-VANTREL_GUI_TEST_MAIN(CodeHighlighterTest)
+VANTREL_GUI_TEST_CLASS(CodeHighlighterTest)
 #include "CodeHighlighterTest.moc"

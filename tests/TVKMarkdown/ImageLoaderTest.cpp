@@ -242,5 +242,5 @@ private slots:
     }
 };
 
-VANTREL_GUI_TEST_MAIN(ImageLoaderTest)
+VANTREL_GUI_TEST_CLASS(ImageLoaderTest)
 #include "ImageLoaderTest.moc"

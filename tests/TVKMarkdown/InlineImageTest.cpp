@@ -100,5 +100,5 @@ private slots:
     }
 };
 
-VANTREL_GUI_TEST_MAIN(InlineImageTest)
+VANTREL_GUI_TEST_CLASS(InlineImageTest)
 #include "InlineImageTest.moc"

@@ -87,5 +87,5 @@ private slots:
     }
 };
 
-VANTREL_GUI_TEST_MAIN(ItemMenusTest)
+VANTREL_GUI_TEST_CLASS(ItemMenusTest)
 #include "ItemMenusTest.moc"

@@ -6,10 +6,7 @@
 #include "TVKMarkdown/Views/MarkdownCodeFeeder.h"
 
 #include <QQmlEngine>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
-
-Q_IMPORT_QML_PLUGIN(TVKMarkdownPlugin)
 
 using namespace TVKMarkdown;
 
@@ -55,5 +52,5 @@ private slots:
     }
 };
 
-VANTREL_GUI_TEST_MAIN(ItemViewWarmUpTest)
+VANTREL_GUI_TEST_CLASS(ItemViewWarmUpTest)
 #include "ItemViewWarmUpTest.moc"

@@ -40,5 +40,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(LinkPolicyTest)
+VANTREL_TEST_CLASS(LinkPolicyTest)
 #include "LinkPolicyTest.moc"

@@ -654,5 +654,5 @@ private slots:
     }
 };
 
-VANTREL_GUI_TEST_MAIN(MarkdownCompilerTest)
+VANTREL_GUI_TEST_CLASS(MarkdownCompilerTest)
 #include "MarkdownCompilerTest.moc"

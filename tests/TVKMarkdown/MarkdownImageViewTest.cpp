@@ -29,7 +29,7 @@ QByteArray png(QSize size) {
     return bytes;
 }
 
-QStringList titles(const QVariantList &entries) {
+QStringList imageMenuTitles(const QVariantList &entries) {
     QStringList list;
     for (const auto &entry : entries)
         list.append(entry.toMap().value(QStringLiteral("title")).toString());
@@ -148,11 +148,11 @@ private slots:
         const QUrl url = image(QStringLiteral("wide.png"));
         actions.setItemData(QVariant::fromValue(MarkdownItem{MarkdownImage{url, std::nullopt}}));
         view->setUrl(url);
-        QCOMPARE(titles(actions.entries()), QStringList{QStringLiteral("Open in Browser")});
+        QCOMPARE(imageMenuTitles(actions.entries()), QStringList{QStringLiteral("Open in Browser")});
         actions.trigger(0);
         QCOMPARE(opened, QList<QUrl>{url});
         QTRY_COMPARE_WITH_TIMEOUT(view->status(), Status::Loaded, 5000);
-        QCOMPARE(titles(actions.entries()),
+        QCOMPARE(imageMenuTitles(actions.entries()),
                  (QStringList{QStringLiteral("Copy"), QStringLiteral("Save to Pictures")}));
 
         // With a sharer installed, "Share" hands it the shown image and the item view it came from.
@@ -161,7 +161,7 @@ private slots:
             shared.append({picture.size(), from});
         });
         const auto noSharer = qScopeGuard([] { setImageSharer({}); });
-        QCOMPARE(titles(actions.entries()),
+        QCOMPARE(imageMenuTitles(actions.entries()),
                  (QStringList{QStringLiteral("Copy"), QStringLiteral("Save to Pictures"),
                               QStringLiteral("Share")}));
         actions.trigger(2);
@@ -171,7 +171,7 @@ private slots:
         auto other = makeView();
         actions.setProperty("imageView", QVariant::fromValue(other.get()));
         other->setUrl(QUrl(QStringLiteral("file:///etc/hosts")));
-        QCOMPARE(titles(actions.entries()), QStringList{QStringLiteral("Open in Browser")});
+        QCOMPARE(imageMenuTitles(actions.entries()), QStringList{QStringLiteral("Open in Browser")});
         actions.trigger(0);
         QCOMPARE(opened.size(), 1);
     }
@@ -225,5 +225,5 @@ private slots:
     }
 };
 
-VANTREL_GUI_TEST_MAIN(MarkdownImageViewTest)
+VANTREL_GUI_TEST_CLASS(MarkdownImageViewTest)
 #include "MarkdownImageViewTest.moc"

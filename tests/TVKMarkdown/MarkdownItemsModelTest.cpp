@@ -73,7 +73,7 @@ private:
     }
 };
 
-const char kReply[] =
+const char itemsReply[] =
     "## Setting up\n\nFirst, install the *package*:\n\n```bash\npip install requests\n```\n\nThen:\n\n"
     "1. Open the **file**.\n2. Add the `import` line.\n   - nested note\n3. Run it.\n\n"
     "| Option | Meaning |\n|:--|--:|\n| `-v` | verbose |\n| `-q` | quiet, silent |\n\n"
@@ -234,7 +234,7 @@ private slots:
     // compiler had kept.
     void everyPrefixSettlesLikeAFullCompile_data() {
         QTest::addColumn<QString>("reply");
-        QTest::newRow("reply") << QString::fromUtf8(kReply);
+        QTest::newRow("reply") << QString::fromUtf8(itemsReply);
         QTest::newRow("late definition")
             << u"See [the guide][g].\n\n```\ncode\n```\n\n| a |\n|---|\n| [g] |\n\nMore [g] text.\n\n"
                "[g]: https://g.test/a\n\nEnd."_qs;
@@ -260,7 +260,7 @@ private slots:
 
     // Texts set while a compile runs are skipped but for the newest; the settled view is the newest.
     void latestWins() {
-        const QString reply = QString::fromUtf8(kReply);
+        const QString reply = QString::fromUtf8(itemsReply);
         MarkdownViewModel view;
         view.setStreaming(true);
         for (qsizetype length = 10; length <= reply.size(); length += 10)
@@ -287,7 +287,7 @@ private slots:
         QFETCH(qsizetype, length);
         QFETCH(bool, streaming);
         QFETCH(bool, atOnce);
-        QString text = QString::fromUtf8(kReply);
+        QString text = QString::fromUtf8(itemsReply);
         while (text.size() < length)
             text += text;
         text.truncate(length);
@@ -342,5 +342,5 @@ private slots:
     }
 };
 
-VANTREL_GUI_TEST_MAIN(MarkdownItemsModelTest)
+VANTREL_GUI_TEST_CLASS(MarkdownItemsModelTest)
 #include "MarkdownItemsModelTest.moc"

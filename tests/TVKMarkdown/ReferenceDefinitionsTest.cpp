@@ -71,5 +71,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(ReferenceDefinitionsTest)
+VANTREL_TEST_CLASS(ReferenceDefinitionsTest)
 #include "ReferenceDefinitionsTest.moc"

@@ -414,5 +414,5 @@ private slots:
     }
 };
 
-VANTREL_GUI_TEST_MAIN(StreamingMarkdownCompilerTest)
+VANTREL_GUI_TEST_CLASS(StreamingMarkdownCompilerTest)
 #include "StreamingMarkdownCompilerTest.moc"

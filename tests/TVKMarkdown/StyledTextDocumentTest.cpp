@@ -45,7 +45,7 @@ QString dump(const QTextDocument &document) {
     return out;
 }
 
-const char kReply[] =
+const char documentReply[] =
     "## Setting up\n\nFirst, install the *package*:\n\n1. Open the **file**.\n2. Add the `import` "
     "line.\n   - nested note\n\n> Note: see [the docs](https://docs.example.test/a) for more.\n\n"
     "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D, a right-to-left line.\n\nDone.\n";
@@ -84,7 +84,7 @@ private slots:
     // Written prefix by prefix, the document equals one written at once, and each write touched
     // only what changed.
     void growingTextEqualsAFreshWrite() {
-        const QString reply = QString::fromUtf8(kReply);
+        const QString reply = QString::fromUtf8(documentReply);
         QTextDocument growing;
         StyledText shown;
         for (qsizetype length = 1; length <= reply.size(); ++length) {
@@ -118,7 +118,7 @@ private slots:
     // aligned right absolutely, a list's hanging indent and tab stops.
     void formats() {
         QTextDocument document;
-        const StyledText text = compiled(QString::fromUtf8(kReply));
+        const StyledText text = compiled(QString::fromUtf8(documentReply));
         writeStyledText(document, {}, text, kLook);
         auto fragmentWith = [&](const QString &needle) {
             for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
@@ -210,5 +210,5 @@ private slots:
 
 Q_DECLARE_METATYPE(TVKMarkdown::StyledText)
 
-VANTREL_GUI_TEST_MAIN(StyledTextDocumentTest)
+VANTREL_GUI_TEST_CLASS(StyledTextDocumentTest)
 #include "StyledTextDocumentTest.moc"

@@ -135,5 +135,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(StyledTextTest)
+VANTREL_TEST_CLASS(StyledTextTest)
 #include "StyledTextTest.moc"

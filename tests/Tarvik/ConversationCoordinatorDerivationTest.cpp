@@ -263,5 +263,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(ConversationCoordinatorDerivationTest)
+VANTREL_TEST_CLASS(ConversationCoordinatorDerivationTest)
 #include "ConversationCoordinatorDerivationTest.moc"

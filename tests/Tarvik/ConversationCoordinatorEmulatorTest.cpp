@@ -173,5 +173,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(ConversationCoordinatorEmulatorTest)
+VANTREL_TEST_CLASS(ConversationCoordinatorEmulatorTest)
 #include "ConversationCoordinatorEmulatorTest.moc"

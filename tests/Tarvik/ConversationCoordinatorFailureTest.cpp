@@ -172,5 +172,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(ConversationCoordinatorFailureTest)
+VANTREL_TEST_CLASS(ConversationCoordinatorFailureTest)
 #include "ConversationCoordinatorFailureTest.moc"

@@ -105,5 +105,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(ConversationCoordinatorFollowUpTest)
+VANTREL_TEST_CLASS(ConversationCoordinatorFollowUpTest)
 #include "ConversationCoordinatorFollowUpTest.moc"

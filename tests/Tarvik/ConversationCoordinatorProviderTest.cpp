@@ -152,5 +152,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(ConversationCoordinatorProviderTest)
+VANTREL_TEST_CLASS(ConversationCoordinatorProviderTest)
 #include "ConversationCoordinatorProviderTest.moc"

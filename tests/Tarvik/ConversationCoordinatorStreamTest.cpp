@@ -386,5 +386,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(ConversationCoordinatorStreamTest)
+VANTREL_TEST_CLASS(ConversationCoordinatorStreamTest)
 #include "ConversationCoordinatorStreamTest.moc"

@@ -33,12 +33,12 @@ Conversation storedConversation(const QString &id = QStringLiteral("C-1")) {
     return conversation;
 }
 
-const QByteArray twoModels = R"({"models": [
+const QByteArray fastAndDeepModels = R"({"models": [
     {"slug": "qrm-3.5", "max_tokens": 1, "title": "Fast", "description": "", "tags": []},
     {"slug": "qrm-4", "max_tokens": 1, "title": "Deep", "description": "", "tags": [], "enabled_tools": ["tools3"]}],
     "categories": []})";
 
-Plugin plugin(const QString &id, const QString &ns) {
+Plugin pluginOf(const QString &id, const QString &ns) {
     Plugin p;
     p.id = id;
     p.namespace_ = ns;
@@ -114,7 +114,7 @@ private slots:
         drainEvents();
         QCOMPARE(coordinator->modelState(), ModelState::unknownSlug("qrm-4"));
 
-        f.transport->route(QStringLiteral("/models"), twoModels);
+        f.transport->route(QStringLiteral("/models"), fastAndDeepModels);
         awaitTask(f.modelsProvider->fetchModels(true));
         runUntil([&] { return coordinator->modelState().model().has_value(); });
         QCOMPARE(coordinator->modelState().model()->title, QStringLiteral("Deep"));
@@ -139,7 +139,7 @@ private slots:
     void chosenPlugInsResolveAgainstTheInstalledOnes() {
         CoordinatorFixture f;
         auto coordinator = f.coordinator(newConversation());
-        coordinator->select(QList<Plugin>{plugin("p-1", "weather"), plugin("p-2", "maps")});
+        coordinator->select(QList<Plugin>{pluginOf("p-1", "weather"), pluginOf("p-2", "maps")});
         QCOMPARE(coordinator->conversation().configuration.pluginIDs,
                  std::optional(QList<QString>{"p-1", "p-2"}));
         // Nothing is installed: both are unknown ids now.
@@ -232,7 +232,7 @@ private slots:
         QVERIFY(coordinator->isDeleted());
         QVERIFY(!f.cache->stored.contains("C-1"));
 
-        coordinator->select(QList<Plugin>{plugin("p-1", "weather")}); // a rebuild that would store
+        coordinator->select(QList<Plugin>{pluginOf("p-1", "weather")}); // a rebuild that would store
         drainEvents();
         QVERIFY(!f.cache->stored.contains("C-1"));
         QCOMPARE(f.cache->calls.filter("persist"), QStringList());
@@ -282,5 +282,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(ConversationCoordinatorTest)
+VANTREL_TEST_CLASS(ConversationCoordinatorTest)
 #include "ConversationCoordinatorTest.moc"

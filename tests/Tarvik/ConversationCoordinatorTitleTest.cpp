@@ -258,5 +258,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(ConversationCoordinatorTitleTest)
+VANTREL_TEST_CLASS(ConversationCoordinatorTitleTest)
 #include "ConversationCoordinatorTitleTest.moc"

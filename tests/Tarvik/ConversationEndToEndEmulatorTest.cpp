@@ -100,5 +100,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(ConversationEndToEndEmulatorTest)
+VANTREL_TEST_CLASS(ConversationEndToEndEmulatorTest)
 #include "ConversationEndToEndEmulatorTest.moc"

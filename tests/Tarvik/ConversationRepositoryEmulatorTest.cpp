@@ -111,5 +111,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(ConversationRepositoryEmulatorTest)
+VANTREL_TEST_CLASS(ConversationRepositoryEmulatorTest)
 #include "ConversationRepositoryEmulatorTest.moc"

@@ -375,5 +375,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(ConversationRepositoryListTest)
+VANTREL_TEST_CLASS(ConversationRepositoryListTest)
 #include "ConversationRepositoryListTest.moc"

@@ -327,5 +327,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(ConversationRepositoryTest)
+VANTREL_TEST_CLASS(ConversationRepositoryTest)
 #include "ConversationRepositoryTest.moc"

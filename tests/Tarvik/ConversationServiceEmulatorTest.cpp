@@ -43,5 +43,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(ConversationServiceEmulatorTest)
+VANTREL_TEST_CLASS(ConversationServiceEmulatorTest)
 #include "ConversationServiceEmulatorTest.moc"

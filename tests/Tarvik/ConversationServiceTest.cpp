@@ -130,5 +130,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(ConversationServiceTest)
+VANTREL_TEST_CLASS(ConversationServiceTest)
 #include "ConversationServiceTest.moc"

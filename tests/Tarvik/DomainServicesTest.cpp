@@ -33,5 +33,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(DomainServicesTest)
+VANTREL_TEST_CLASS(DomainServicesTest)
 #include "DomainServicesTest.moc"

@@ -43,5 +43,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(FeedbackServiceEmulatorTest)
+VANTREL_TEST_CLASS(FeedbackServiceEmulatorTest)
 #include "FeedbackServiceEmulatorTest.moc"

@@ -137,5 +137,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(FeedbackServiceTest)
+VANTREL_TEST_CLASS(FeedbackServiceTest)
 #include "FeedbackServiceTest.moc"

@@ -39,11 +39,11 @@ unsigned mode(const QString &path) {
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? unsigned(info.st_mode & 0777) : 0u;
 }
 
-QJsonObject parsed(const QByteArray &bytes) {
+QJsonObject parsedObject(const QByteArray &bytes) {
     return QJsonDocument::fromJson(bytes).object();
 }
 
-QByteArray golden(const char *name) {
+QByteArray goldenFile(const char *name) {
     return readAll(QStringLiteral(TARVIK_GOLDEN_DIR "/") + QString::fromLatin1(name));
 }
 
@@ -56,7 +56,7 @@ Conversation conversation(const QString &id, double modified) {
     return c;
 }
 
-QStringList ids(const QList<Conversation> &conversations) {
+QStringList conversationIds(const QList<Conversation> &conversations) {
     QStringList out;
     for (const auto &c : conversations)
         out.append(c.id);
@@ -88,8 +88,8 @@ private slots:
     // A stored file is exactly the golden form, and a golden file read and stored again is unchanged.
     void fileFormatMatchesGolden() {
         QDir().mkpath(folder);
-        const QByteArray bytes = golden("conversation.json");
-        const QString id = parsed(bytes).value(QStringLiteral("id")).toString();
+        const QByteArray bytes = goldenFile("conversation.json");
+        const QString id = parsedObject(bytes).value(QStringLiteral("id")).toString();
         write(folder + u'/' + id + QStringLiteral(".json"), bytes);
 
         FileConversationCache cache(folder);
@@ -99,7 +99,7 @@ private slots:
         awaitTask(cache.persist(loaded.first()));
         const QString path = folder + u'/' + id + QStringLiteral(".json");
         const QByteArray stored = readAll(path);
-        QCOMPARE(parsed(stored), parsed(bytes));
+        QCOMPARE(parsedObject(stored), parsedObject(bytes));
         QVERIFY(stored.contains("\n    \"configuration\": {\n")); // pretty-printed
         QCOMPARE(mode(path), 0600u);
     }
@@ -113,13 +113,13 @@ private slots:
         write(folder + QStringLiteral("/notes.txt"), "hello");
         write(folder + QStringLiteral("/broken.json"), "{ not json");
         write(folder + QStringLiteral("/empty.json"), "");
-        QJsonObject rootless = parsed(golden("conversation-minimal.json"));
+        QJsonObject rootless = parsedObject(goldenFile("conversation-minimal.json"));
         QJsonObject tree = rootless.value(QStringLiteral("tree")).toObject();
         tree.insert(QStringLiteral("root_node_id"), QStringLiteral("gone"));
         rootless.insert(QStringLiteral("tree"), tree);
         write(folder + QStringLiteral("/rootless.json"), QJsonDocument(rootless).toJson());
         // A loop through the root: it loads, and its walks end.
-        QJsonObject cyclic = parsed(golden("conversation.json"));
+        QJsonObject cyclic = parsedObject(goldenFile("conversation.json"));
         cyclic.insert(QStringLiteral("id"), QStringLiteral("cyclic"));
         cyclic.insert(QStringLiteral("modification_date"), 5);
         cyclic.remove(QStringLiteral("current_leaf_node_id"));
@@ -137,7 +137,7 @@ private slots:
         write(folder + QStringLiteral("/cyclic.json"), QJsonDocument(cyclic).toJson());
 
         const QList<Conversation> loaded = awaitTask(cache.loadConversations());
-        QCOMPARE(ids(loaded), (QStringList{"newer", "older", "cyclic"}));
+        QCOMPARE(conversationIds(loaded), (QStringList{"newer", "older", "cyclic"}));
         for (const Conversation &c : loaded) {
             for (const auto &n : c.tree()->storage())
                 QCOMPARE(n->tree(), c.tree());
@@ -157,7 +157,7 @@ private slots:
         write(folder + QStringLiteral("/locked.json"), "{}");
         QFile::setPermissions(folder + QStringLiteral("/locked.json"), QFile::Permissions{});
         QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), folder + QStringLiteral("/failing.json")));
-        QCOMPARE(ids(awaitTask(cache.loadConversations())), (QStringList{"good"}));
+        QCOMPARE(conversationIds(awaitTask(cache.loadConversations())), (QStringList{"good"}));
         awaitTask(cache.deleteAll());
         QVERIFY(QDir(folder).entryList(QDir::Files | QDir::System).isEmpty());
     }
@@ -288,5 +288,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(FileConversationCacheTest)
+VANTREL_TEST_CLASS(FileConversationCacheTest)
 #include "FileConversationCacheTest.moc"

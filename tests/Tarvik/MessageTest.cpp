@@ -362,5 +362,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(MessageTest)
+VANTREL_TEST_CLASS(MessageTest)
 #include "MessageTest.moc"

@@ -35,5 +35,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(ModelsProviderEmulatorTest)
+VANTREL_TEST_CLASS(ModelsProviderEmulatorTest)
 #include "ModelsProviderEmulatorTest.moc"

@@ -43,7 +43,7 @@ const QByteArray twoModels =
     " \"categories\": [{\"category\": \"qrm_4\", \"human_category_name\": \"QRM-4\","
     " \"default_model\": \"b\"}]}";
 
-void deliverQueuedCalls() {
+void deliverQueuedCallsToProvider() {
     for (int round = 0; round < 3; ++round)
         QCoreApplication::sendPostedEvents();
 }
@@ -127,7 +127,7 @@ private slots:
         auto second = provider_->fetchModels(true);
         awaitTask(std::move(first));
         awaitTask(std::move(second));
-        deliverQueuedCalls();
+        deliverQueuedCallsToProvider();
         QCOMPARE(client_->transport->requests.size(), 1);
         // The starter's setting: history off asks for the models allowed without history and training.
         QCOMPARE(
@@ -179,5 +179,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(ModelsProviderTest)
+VANTREL_TEST_CLASS(ModelsProviderTest)
 #include "ModelsProviderTest.moc"

@@ -37,5 +37,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(ModerationServiceEmulatorTest)
+VANTREL_TEST_CLASS(ModerationServiceEmulatorTest)
 #include "ModerationServiceEmulatorTest.moc"

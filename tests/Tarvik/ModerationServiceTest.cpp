@@ -142,5 +142,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(ModerationServiceTest)
+VANTREL_TEST_CLASS(ModerationServiceTest)
 #include "ModerationServiceTest.moc"

@@ -36,5 +36,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(PluginFetcherEmulatorTest)
+VANTREL_TEST_CLASS(PluginFetcherEmulatorTest)
 #include "PluginFetcherEmulatorTest.moc"

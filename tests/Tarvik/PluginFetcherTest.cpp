@@ -2,6 +2,7 @@
 // how a refresh and a fetch-more that overlap settle. Requests are held until the test answers them,
 // so overlapping calls really overlap.
 #include "Tarvik/PluginFetcher.h"
+#include "PluginIds.h"
 #include "ScriptedClient.h"
 #include "Support/Await.h"
 #include "Support/TestMain.h"
@@ -11,6 +12,8 @@
 
 using namespace Tarvik;
 using TestSupport::awaitTask;
+
+using TarvikTest::pluginIds;
 
 namespace {
 
@@ -28,13 +31,6 @@ QByteArray page(const QStringList &ids, int count) {
                            "\"\", \"auth\": {\"type\": \"none\"}}}")
                 .arg(id));
     return QStringLiteral("{\"count\": %1, \"items\": [%2]}").arg(count).arg(items.join(',')).toUtf8();
-}
-
-QStringList ids(const QList<Plugin> &plugins) {
-    QStringList out;
-    for (const Plugin &plugin : plugins)
-        out.append(plugin.id);
-    return out;
 }
 
 // Lets queued resumptions run without waiting for anything in particular.
@@ -83,7 +79,7 @@ private slots:
         QCOMPARE(query.queryItemValue("limit"), QStringLiteral("2"));
         QCOMPARE(query.queryItemValue("is_installed"), QStringLiteral("true"));
         transport_->answerHeld(0, page({"a", "b"}, count));
-        QCOMPARE(ids(awaitTask(std::move(refresh))), (QStringList{"a", "b"}));
+        QCOMPARE(pluginIds(awaitTask(std::move(refresh))), (QStringList{"a", "b"}));
         QCOMPARE(fetcher_->hasMoreItems(), hasMore);
     }
 
@@ -105,13 +101,13 @@ private slots:
         auto more = fetcher_->fetchMoreItems();
         QCOMPARE(offset(*transport_, 1), 2);
         transport_->answerHeld(1, page({"b", "c"}, 9)); // "b" moved down a place at the backend
-        QCOMPARE(ids(awaitTask(std::move(more))), (QStringList{"a", "b", "c"}));
+        QCOMPARE(pluginIds(awaitTask(std::move(more))), (QStringList{"a", "b", "c"}));
         QVERIFY(fetcher_->hasMoreItems());
 
         auto repeat = fetcher_->fetchMoreItems();
         QCOMPARE(offset(*transport_, 2), 4);
         transport_->answerHeld(2, page({"a", "c"}, 9));
-        QCOMPARE(ids(awaitTask(std::move(repeat))), (QStringList{"a", "b", "c"}));
+        QCOMPARE(pluginIds(awaitTask(std::move(repeat))), (QStringList{"a", "b", "c"}));
         QVERIFY(!fetcher_->hasMoreItems());
     }
 
@@ -123,9 +119,9 @@ private slots:
         auto again = fetcher_->refresh();
         QVERIFY_THROWS_EXCEPTION(Platform::CancelledError, awaitTask(std::move(more)));
         transport_->answerHeld(2, page({"z"}, 1));
-        QCOMPARE(ids(awaitTask(std::move(again))), QStringList{"z"});
+        QCOMPARE(pluginIds(awaitTask(std::move(again))), QStringList{"z"});
         QVERIFY(!fetcher_->hasMoreItems());
-        QCOMPARE(ids(fetcher_->plugins()), QStringList{"z"});
+        QCOMPARE(pluginIds(fetcher_->plugins()), QStringList{"z"});
     }
 
     // Infinite scrolling during a pull-to-refresh: the fetch-more waits for the refresh and answers
@@ -135,8 +131,8 @@ private slots:
         auto more = fetcher_->fetchMoreItems();
         QCOMPARE(transport_->held.size(), 1);
         transport_->answerHeld(0, page({"a", "b"}, 9));
-        QCOMPARE(ids(awaitTask(std::move(refresh))), (QStringList{"a", "b"}));
-        QCOMPARE(ids(awaitTask(std::move(more))), (QStringList{"a", "b"}));
+        QCOMPARE(pluginIds(awaitTask(std::move(refresh))), (QStringList{"a", "b"}));
+        QCOMPARE(pluginIds(awaitTask(std::move(more))), (QStringList{"a", "b"}));
         QCOMPARE(transport_->held.size(), 1);
     }
 
@@ -153,7 +149,7 @@ private slots:
         auto more = fetcher_->fetchMoreItems();
         transport_->answerHeld(1, R"({"detail": "down"})", 500);
         QVERIFY_THROWS_EXCEPTION(API::APIError, awaitTask(std::move(more)));
-        QCOMPARE(ids(fetcher_->plugins()), (QStringList{"a", "b"}));
+        QCOMPARE(pluginIds(fetcher_->plugins()), (QStringList{"a", "b"}));
         QVERIFY(fetcher_->hasMoreItems());
         auto retry = fetcher_->fetchMoreItems();
         QCOMPARE(offset(*transport_, 2), 2);
@@ -163,5 +159,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(PluginFetcherTest)
+VANTREL_TEST_CLASS(PluginFetcherTest)
 #include "PluginFetcherTest.moc"

@@ -2,6 +2,7 @@
 // installed list loaded once the account's models include a plug-in model, a plug-in installed from
 // the store and selected, then uninstalled; and a logout while an install is on its way.
 #include "API/EmulatorClient.h"
+#include "PluginIds.h"
 #include "Support/TestMain.h"
 #include "Tarvik/DomainServices.h"
 
@@ -10,16 +11,11 @@
 using namespace Tarvik;
 using TestSupport::awaitTask;
 
+using TarvikTest::pluginIds;
+
 namespace {
 
 const QString weather = QStringLiteral("plugin-0c1b8a4e-1d2f-4a5b-9c3d-7e6f5a4b3c21");
-
-QStringList ids(const QList<Plugin> &plugins) {
-    QStringList out;
-    for (const Plugin &plugin : plugins)
-        out.append(plugin.id);
-    return out;
-}
 
 } // namespace
 
@@ -56,12 +52,12 @@ private slots:
         QCOMPARE(awaitTask(manager->refreshAvailablePlugins()).size(), 5);
         QTRY_COMPARE_WITH_TIMEOUT(manager->availablePlugins().size(), 5, 5000);
         QVERIFY(awaitTask(manager->install(weather)).isInstalled);
-        QTRY_COMPARE_WITH_TIMEOUT(ids(manager->selectedPlugins()), QStringList{weather}, 5000);
-        QCOMPARE(ids(manager->installedPlugins()), QStringList{weather});
+        QTRY_COMPARE_WITH_TIMEOUT(pluginIds(manager->selectedPlugins()), QStringList{weather}, 5000);
+        QCOMPARE(pluginIds(manager->installedPlugins()), QStringList{weather});
 
         // The backend agrees, and a full reload keeps the selection.
-        QCOMPARE(ids(awaitTask(manager->refreshInstalledPlugins())), QStringList{weather});
-        QTRY_COMPARE_WITH_TIMEOUT(ids(manager->selectedPlugins()), QStringList{weather}, 5000);
+        QCOMPARE(pluginIds(awaitTask(manager->refreshInstalledPlugins())), QStringList{weather});
+        QTRY_COMPARE_WITH_TIMEOUT(pluginIds(manager->selectedPlugins()), QStringList{weather}, 5000);
 
         QVERIFY(!awaitTask(manager->uninstall(weather)).isInstalled);
         QTRY_VERIFY_WITH_TIMEOUT(manager->selectedPlugins().isEmpty(), 5000);
@@ -85,11 +81,11 @@ private slots:
         emulator_.server->clearFaults();
         awaitTask(next->install(QStringLiteral("plugin-2e3dac60-3f4b-4c7d-9e5f-9a8b7c6d5e43")));
         awaitTask(next->refreshInstalledPlugins());
-        QTRY_COMPARE_WITH_TIMEOUT(ids(next->selectedPlugins()),
+        QTRY_COMPARE_WITH_TIMEOUT(pluginIds(next->selectedPlugins()),
                                   QStringList{QStringLiteral("plugin-2e3dac60-3f4b-4c7d-9e5f-9a8b7c6d5e43")},
                                   5000);
     }
 };
 
-VANTREL_TEST_MAIN(PluginManagerEmulatorTest)
+VANTREL_TEST_CLASS(PluginManagerEmulatorTest)
 #include "PluginManagerEmulatorTest.moc"

@@ -2,6 +2,7 @@
 // maths of installing and uninstalling, the selection of at most three with its stored copy, the
 // automatic load of the installed list, and a selected id whose plug-in is gone.
 #include "Tarvik/PluginManager.h"
+#include "PluginIds.h"
 #include "ScriptedClient.h"
 #include "Support/Await.h"
 #include "Support/RecordingLogger.h"
@@ -14,6 +15,8 @@
 
 using namespace Tarvik;
 using TestSupport::awaitTask;
+
+using TarvikTest::pluginIds;
 
 namespace {
 
@@ -47,14 +50,7 @@ QByteArray models(bool canCallPlugins) {
                                    "\"description\": \"\", \"tags\": []}]}");
 }
 
-QStringList ids(const QList<Plugin> &plugins) {
-    QStringList out;
-    for (const Plugin &plugin : plugins)
-        out.append(plugin.id);
-    return out;
-}
-
-void deliverQueuedCalls() {
+void deliverQueuedCallsToManager() {
     for (int round = 0; round < 5; ++round)
         QCoreApplication::sendPostedEvents();
 }
@@ -77,7 +73,7 @@ class PluginManagerTest : public QObject {
     }
     void start() {
         manager_ = makeManager(defaults_);
-        deliverQueuedCalls();
+        deliverQueuedCallsToManager();
     }
     void storeSelection(const QJsonValue &value) { defaults_->setValue(selectionKey, value); }
     QStringList storedSelection() const {
@@ -93,12 +89,12 @@ class PluginManagerTest : public QObject {
     void loadInstalled(const QStringList &pluginIDs, qsizetype count) {
         client_->transport->answer(200, page(pluginIDs, count, true));
         awaitTask(manager_->refreshInstalledPlugins());
-        deliverQueuedCalls();
+        deliverQueuedCallsToManager();
     }
     void loadStore(const QStringList &pluginIDs) {
         client_->transport->answer(200, page(pluginIDs, pluginIDs.size(), false));
         awaitTask(manager_->refreshAvailablePlugins());
-        deliverQueuedCalls();
+        deliverQueuedCallsToManager();
     }
     // Publishes a models list; a list with a plug-in model may make the manager ask for its
     // installed plug-ins, answered with pluginStatus and pluginBody.
@@ -107,12 +103,12 @@ class PluginManagerTest : public QObject {
         if (pluginStatus != 0)
             client_->transport->answer(pluginStatus, pluginBody);
         awaitTask(models_->fetchModels(true));
-        deliverQueuedCalls();
+        deliverQueuedCallsToManager();
     }
     Plugin install(const QString &id) {
         client_->transport->answer(200, pluginJson(id, true).toUtf8());
         const Plugin plugin = awaitTask(manager_->install(id));
-        deliverQueuedCalls();
+        deliverQueuedCallsToManager();
         return plugin;
     }
 
@@ -126,7 +122,7 @@ private slots:
     }
     void cleanup() {
         manager_.reset();
-        deliverQueuedCalls();
+        deliverQueuedCallsToManager();
         models_.reset();
         client_.reset();
         defaults_.reset();
@@ -136,20 +132,20 @@ private slots:
         manager_ = makeManager(defaults_);
         QVERIFY(manager_->hasMoreInstalledPlugins());
         QVERIFY(manager_->hasMoreAvailablePlugins());
-        deliverQueuedCalls();
+        deliverQueuedCallsToManager();
         QVERIFY(!manager_->hasMoreInstalledPlugins());
         QVERIFY(!manager_->hasMoreAvailablePlugins());
 
         client_->transport->answer(200, page({"a", "b"}, 3, true));
-        QCOMPARE(ids(awaitTask(manager_->refreshInstalledPlugins())), (QStringList{"a", "b"}));
-        deliverQueuedCalls();
-        QCOMPARE(ids(manager_->installedPlugins()), (QStringList{"a", "b"}));
+        QCOMPARE(pluginIds(awaitTask(manager_->refreshInstalledPlugins())), (QStringList{"a", "b"}));
+        deliverQueuedCallsToManager();
+        QCOMPARE(pluginIds(manager_->installedPlugins()), (QStringList{"a", "b"}));
         QVERIFY(manager_->hasMoreInstalledPlugins());
 
         client_->transport->answer(200, page({"s"}, 1, false));
         awaitTask(manager_->refreshAvailablePlugins());
-        deliverQueuedCalls();
-        QCOMPARE(ids(manager_->availablePlugins()), QStringList{"s"});
+        deliverQueuedCallsToManager();
+        QCOMPARE(pluginIds(manager_->availablePlugins()), QStringList{"s"});
         QVERIFY(!manager_->hasMoreAvailablePlugins());
 
         const QUrlQuery installedQuery(client_->transport->requests[0].url);
@@ -173,19 +169,19 @@ private slots:
         storeSelection(stored);
         start();
         loadInstalled({"a", "b", "c"}, 3);
-        QCOMPARE(ids(manager_->selectedPlugins()), selected);
+        QCOMPARE(pluginIds(manager_->selectedPlugins()), selected);
     }
 
     void withoutASuiteTheSelectionIsKeptInMemoryOnly() {
         storeSelection(QJsonArray{"b"});
         manager_ = makeManager(nullptr);
-        deliverQueuedCalls();
+        deliverQueuedCallsToManager();
         loadInstalled({"a", "b"}, 2);
         QVERIFY(manager_->selectedPlugins().isEmpty());
         manager_->select("a");
         manager_->resetSelectedPlugins();
-        deliverQueuedCalls();
-        QCOMPARE(ids(manager_->selectedPlugins()), QStringList{"a"});
+        deliverQueuedCallsToManager();
+        QCOMPARE(pluginIds(manager_->selectedPlugins()), QStringList{"a"});
         QCOMPARE(storedSelection(), QStringList{"b"});
     }
 
@@ -211,7 +207,7 @@ private slots:
         QCOMPARE(client_->sentBody(client_->transport->requests.size() - 1).value("is_installed"),
                  QJsonValue(true));
         QCOMPARE(storedSelection(), after);
-        QCOMPARE(ids(manager_->selectedPlugins()).contains("n"), after.contains("n"));
+        QCOMPARE(pluginIds(manager_->selectedPlugins()).contains("n"), after.contains("n"));
         QVERIFY(manager_->hasReachedMaxSelections());
     }
 
@@ -222,12 +218,12 @@ private slots:
         loadInstalled({"i", "x", "s"}, 3);
         loadStore({"s*", "n", "t", "x*"});
         install("n");
-        QCOMPARE(ids(manager_->installedPlugins()), (QStringList{"s", "n", "x", "i"}));
+        QCOMPARE(pluginIds(manager_->installedPlugins()), (QStringList{"s", "n", "x", "i"}));
         QVERIFY(manager_->availablePlugins()[1].isInstalled);
         QVERIFY(!manager_->availablePlugins()[2].isInstalled);
 
         install("ghost");
-        QCOMPARE(ids(manager_->installedPlugins()), (QStringList{"s", "n", "x", "i"}));
+        QCOMPARE(pluginIds(manager_->installedPlugins()), (QStringList{"s", "n", "x", "i"}));
     }
 
     void uninstallRemovesThePluginFromAllButTheStore() {
@@ -237,12 +233,12 @@ private slots:
         loadStore({"a*", "b*"});
         client_->transport->answer(200, pluginJson("a", false).toUtf8());
         QVERIFY(!awaitTask(manager_->uninstall("a")).isInstalled);
-        deliverQueuedCalls();
+        deliverQueuedCallsToManager();
         QCOMPARE(client_->sentBody(2).value("is_installed"), QJsonValue(false));
-        QCOMPARE(ids(manager_->installedPlugins()), QStringList{"b"});
-        QCOMPARE(ids(manager_->selectedPlugins()), QStringList{"b"});
+        QCOMPARE(pluginIds(manager_->installedPlugins()), QStringList{"b"});
+        QCOMPARE(pluginIds(manager_->selectedPlugins()), QStringList{"b"});
         QCOMPARE(storedSelection(), QStringList{"b"});
-        QCOMPARE(ids(manager_->availablePlugins()), (QStringList{"a", "b"}));
+        QCOMPARE(pluginIds(manager_->availablePlugins()), (QStringList{"a", "b"}));
         QVERIFY(!manager_->availablePlugins().first().isInstalled);
     }
 
@@ -260,9 +256,9 @@ private slots:
         client_->transport->answer(500, R"({"detail": "down"})");
         QVERIFY_THROWS_EXCEPTION(API::APIError,
                                  awaitTask(installing ? manager_->install("n") : manager_->uninstall("a")));
-        deliverQueuedCalls();
-        QCOMPARE(ids(manager_->installedPlugins()), QStringList{"a"});
-        QCOMPARE(ids(manager_->selectedPlugins()), QStringList{"a"});
+        deliverQueuedCallsToManager();
+        QCOMPARE(pluginIds(manager_->installedPlugins()), QStringList{"a"});
+        QCOMPARE(pluginIds(manager_->selectedPlugins()), QStringList{"a"});
         QCOMPARE(storedSelection(), QStringList{"a"});
         QVERIFY(manager_->availablePlugins()[0].isInstalled);
         QVERIFY(!manager_->availablePlugins()[1].isInstalled);
@@ -273,12 +269,12 @@ private slots:
         loadInstalled({"a", "b", "c", "d"}, 4);
         manager_->select("a");
         manager_->select("b");
-        deliverQueuedCalls();
+        deliverQueuedCallsToManager();
         QVERIFY(!manager_->hasReachedMaxSelections());
         manager_->select("c");
         manager_->select("d");
-        deliverQueuedCalls();
-        QCOMPARE(ids(manager_->selectedPlugins()), (QStringList{"a", "b", "c"}));
+        deliverQueuedCallsToManager();
+        QCOMPARE(pluginIds(manager_->selectedPlugins()), (QStringList{"a", "b", "c"}));
         QCOMPARE(storedSelection(), (QStringList{"a", "b", "c"}));
         QVERIFY(manager_->hasReachedMaxSelections());
     }
@@ -288,11 +284,11 @@ private slots:
         start();
         loadInstalled({"a"}, 1);
         manager_->select("x");
-        deliverQueuedCalls();
+        deliverQueuedCallsToManager();
         QCOMPARE(storedSelection(), QStringList{"x"});
         QVERIFY(manager_->selectedPlugins().isEmpty());
         loadInstalled({"a", "x"}, 2);
-        QCOMPARE(ids(manager_->selectedPlugins()), QStringList{"x"});
+        QCOMPARE(pluginIds(manager_->selectedPlugins()), QStringList{"x"});
     }
 
     // A stored id whose plug-in was uninstalled elsewhere takes a place without being shown, so the
@@ -302,18 +298,18 @@ private slots:
         start();
         loadInstalled({"a", "b", "c"}, 4); // one more page at the backend
         manager_->select("c");
-        deliverQueuedCalls();
-        QCOMPARE(ids(manager_->selectedPlugins()), (QStringList{"a", "b"}));
+        deliverQueuedCallsToManager();
+        QCOMPARE(pluginIds(manager_->selectedPlugins()), (QStringList{"a", "b"}));
         QVERIFY(!manager_->hasReachedMaxSelections());
         QCOMPARE(storedSelection(), (QStringList{"a", "b", "gone"}));
 
         client_->transport->answer(200, page({"d"}, 4, true));
         awaitTask(manager_->fetchMoreInstalledPlugins());
-        deliverQueuedCalls();
+        deliverQueuedCallsToManager();
         QCOMPARE(storedSelection(), (QStringList{"a", "b"}));
         manager_->select("c");
-        deliverQueuedCalls();
-        QCOMPARE(ids(manager_->selectedPlugins()), (QStringList{"a", "b", "c"}));
+        deliverQueuedCallsToManager();
+        QCOMPARE(pluginIds(manager_->selectedPlugins()), (QStringList{"a", "b", "c"}));
         QVERIFY(manager_->hasReachedMaxSelections());
     }
 
@@ -332,13 +328,13 @@ private slots:
         loadInstalled({"a"}, 1);
         manager_->select("a");
         manager_->resetSelectedPlugins();
-        deliverQueuedCalls();
-        QCOMPARE(ids(manager_->selectedPlugins()), QStringList{"a"});
+        deliverQueuedCallsToManager();
+        QCOMPARE(pluginIds(manager_->selectedPlugins()), QStringList{"a"});
 
         const auto next = makeManager(defaults_);
         client_->transport->answer(200, page({"a"}, 1, true));
         awaitTask(next->refreshInstalledPlugins());
-        deliverQueuedCalls();
+        deliverQueuedCallsToManager();
         QVERIFY(next->selectedPlugins().isEmpty());
     }
 
@@ -349,7 +345,7 @@ private slots:
         QCOMPARE(requestCount("/aip/p"), 0);
         setModels(true, 200, page({"a"}, 1, true));
         QCOMPARE(requestCount("/aip/p"), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(ids(manager_->installedPlugins()), QStringList{"a"}, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(pluginIds(manager_->installedPlugins()), QStringList{"a"}, 2000);
         setModels(true);
         setModels(false);
         QCOMPARE(requestCount("/aip/p"), 1);
@@ -359,7 +355,7 @@ private slots:
         QCOMPARE(requestCount("/aip/p"), 2);
         QTRY_COMPARE_WITH_TIMEOUT(logger_->lines(), QStringList{"error: Unable to refresh installed plugins"},
                                   2000);
-        QCOMPARE(ids(manager_->installedPlugins()), QStringList{"a"});
+        QCOMPARE(pluginIds(manager_->installedPlugins()), QStringList{"a"});
         QVERIFY(!logger_->calls().front().error.isEmpty());
     }
 
@@ -388,7 +384,7 @@ private slots:
         loadInstalled({"a"}, 1);
         manager_->shutdown();
         manager_->select("a");
-        deliverQueuedCalls();
+        deliverQueuedCallsToManager();
         QVERIFY(manager_->selectedPlugins().isEmpty());
         QCOMPARE(storedSelection(), QStringList{"<none>"});
         QVERIFY_THROWS_EXCEPTION(Platform::CancelledError, awaitTask(manager_->refreshInstalledPlugins()));
@@ -396,5 +392,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(PluginManagerTest)
+VANTREL_TEST_CLASS(PluginManagerTest)
 #include "PluginManagerTest.moc"

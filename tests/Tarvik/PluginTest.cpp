@@ -52,5 +52,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(PluginTest)
+VANTREL_TEST_CLASS(PluginTest)
 #include "PluginTest.moc"

@@ -301,5 +301,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(TreeTest)
+VANTREL_TEST_CLASS(TreeTest)
 #include "TreeTest.moc"

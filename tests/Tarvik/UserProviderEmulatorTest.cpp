@@ -41,5 +41,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(UserProviderEmulatorTest)
+VANTREL_TEST_CLASS(UserProviderEmulatorTest)
 #include "UserProviderEmulatorTest.moc"

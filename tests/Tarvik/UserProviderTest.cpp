@@ -139,5 +139,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(UserProviderTest)
+VANTREL_TEST_CLASS(UserProviderTest)
 #include "UserProviderTest.moc"

@@ -83,5 +83,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(UtilitiesTest)
+VANTREL_TEST_CLASS(UtilitiesTest)
 #include "UtilitiesTest.moc"

@@ -87,5 +87,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(ToolbeltTest)
+VANTREL_TEST_CLASS(ToolbeltTest)
 #include "ToolbeltTest.moc"

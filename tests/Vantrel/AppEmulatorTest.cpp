@@ -28,10 +28,6 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(VantrelPlugin)
-Q_IMPORT_QML_PLUGIN(StyleguidePlugin)
 
 using Kind = Vantrel::AppState::State::Kind;
 using TestSupport::awaitTask;
@@ -505,5 +501,5 @@ private slots:
     }
 };
 
-VANTREL_GUI_TEST_MAIN(AppEmulatorTest)
+VANTREL_GUI_TEST_CLASS(AppEmulatorTest)
 #include "AppEmulatorTest.moc"

@@ -338,5 +338,5 @@ private:
     }
 };
 
-VANTREL_TEST_MAIN(AppStateTest)
+VANTREL_TEST_CLASS(AppStateTest)
 #include "AppStateTest.moc"

@@ -15,17 +15,13 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(VantrelPlugin)
-Q_IMPORT_QML_PLUGIN(StyleguidePlugin)
 
 using namespace Vantrel;
 using Platform::Published;
 
 namespace {
 
-void settle() {
+void settleCards() {
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
 }
@@ -53,7 +49,7 @@ struct Card {
 
     void show(BannerStyle style, BannerTypePriority kind = BannerTypePriority::network) {
         current.set(BannerWithType{std::move(style), kind});
-        settle();
+        settleCards();
     }
 };
 
@@ -113,7 +109,7 @@ private slots:
         c.card.close();
         QCOMPARE(c.dismissed.size(), int(closesOnTap) + int(closeButton));
         c.current.set(std::nullopt);
-        settle();
+        settleCards();
         QVERIFY(!c.card.shown());
     }
 
@@ -146,19 +142,19 @@ private slots:
         // The same banner again (an update of another kind republishes it): still one timer.
         c.show(timed);
         c.clock->advance(std::chrono::milliseconds(2999));
-        settle();
+        settleCards();
         QVERIFY(c.dismissed.isEmpty());
         c.clock->advance(std::chrono::milliseconds(1));
-        settle();
+        settleCards();
         QCOMPARE(c.dismissed, QStringList{timed.id()});
         for (const double delay : {0.0, -1.0}) {
             c.show(BannerStyle::info(plain("No timer", ClosableStyle::tapBanner, {}, delay)));
             c.clock->advance(std::chrono::seconds(60));
-            settle();
+            settleCards();
         }
         c.show(BannerStyle::info(plain("No delay", ClosableStyle::tapBanner)));
         c.clock->advance(std::chrono::seconds(60));
-        settle();
+        settleCards();
         QCOMPARE(c.dismissed.size(), 1);
         QCOMPARE(c.clock->pendingSleepers(), 0);
     }
@@ -182,7 +178,7 @@ private slots:
         c.clock->advance(std::chrono::milliseconds(100));
         level.set(-35.0f);
         time.set(7.0);
-        settle();
+        settleCards();
         QCOMPARE(c.card.liveText(), QStringLiteral("00:07"));
         QCOMPARE(samples->rowCount(), BannerCardModel::waveformSampleCount);
         QCOMPARE(samples->samples().back().value, 0.5f);
@@ -262,5 +258,5 @@ private slots:
     }
 };
 
-VANTREL_GUI_TEST_MAIN(BannerCardTest)
+VANTREL_GUI_TEST_CLASS(BannerCardTest)
 #include "BannerCardTest.moc"

@@ -305,5 +305,5 @@ private slots:
     }
 };
 
-VANTREL_GUI_TEST_MAIN(BannersTest)
+VANTREL_GUI_TEST_CLASS(BannersTest)
 #include "BannersTest.moc"

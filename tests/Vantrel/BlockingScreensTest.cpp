@@ -13,10 +13,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(VantrelPlugin)
-Q_IMPORT_QML_PLUGIN(StyleguidePlugin)
 
 using Vantrel::BlockingScreens;
 
@@ -192,5 +188,5 @@ private slots:
     }
 };
 
-VANTREL_GUI_TEST_MAIN(BlockingScreensTest)
+VANTREL_GUI_TEST_CLASS(BlockingScreensTest)
 #include "BlockingScreensTest.moc"

@@ -601,5 +601,5 @@ private slots:
     }
 };
 
-VANTREL_GUI_TEST_MAIN(ComposerLogicTest)
+VANTREL_GUI_TEST_CLASS(ComposerLogicTest)
 #include "ComposerLogicTest.moc"

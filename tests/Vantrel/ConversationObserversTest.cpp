@@ -68,7 +68,7 @@ MessageList listOf(const Message &message) {
 }
 
 // Lets queued deliveries and the typing step run.
-void settle() {
+void settleObservers() {
     for (int i = 0; i < 4; ++i)
         QCoreApplication::processEvents();
 }
@@ -104,23 +104,23 @@ private slots:
             conversation.observed(), tasks, [&refreshes](auto c) { return countRefresh(&refreshes, c); });
         observer.start();
         observer.start();
-        settle();
+        settleObservers();
         QCOMPARE(tasks->begunCount(), 0);
         conversation.state.set(ConversationState::awaitingResponse());
         conversation.state.set(ConversationState::receivingResponse());
-        settle();
+        settleObservers();
         QCOMPARE(tasks->begunCount(), 1);
         QCOMPARE(tasks->heldCount(), 1);
         conversation.state.set(ConversationState::ready());
-        settle();
+        settleObservers();
         QCOMPARE(tasks->heldCount(), 0);
         // A failure ends it as well, and stop() ends one still held.
         conversation.state.set(ConversationState::awaitingResponse());
         conversation.state.set(failed());
-        settle();
+        settleObservers();
         QCOMPARE(tasks->heldCount(), 0);
         conversation.state.set(ConversationState::awaitingResponse());
-        settle();
+        settleObservers();
         QCOMPARE(tasks->heldCount(), 1);
         observer.stop();
         QCOMPARE(tasks->heldCount(), 0);
@@ -138,16 +138,16 @@ private slots:
         tasks->enterForeground();
         QCOMPARE(refreshes, 0);
         conversation.state.set(ConversationState::receivingResponse());
-        settle();
+        settleObservers();
         tasks->expireOldest();
         QCOMPARE(tasks->heldCount(), 0);
-        settle();
+        settleObservers();
         QCOMPARE(conversation.cancels, 1);
         tasks->enterForeground();
-        settle();
+        settleObservers();
         QCOMPARE(refreshes, 1);
         tasks->enterForeground();
-        settle();
+        settleObservers();
         QCOMPARE(refreshes, 1);
     }
 
@@ -160,11 +160,11 @@ private slots:
                                                              Logging::Log(logger));
         observer.start();
         conversation.state.set(ConversationState::receivingResponse());
-        settle();
+        settleObservers();
         tasks->expireOldest();
-        settle();
+        settleObservers();
         tasks->enterForeground();
-        settle();
+        settleObservers();
         QCOMPARE(logger->lines(),
                  (QStringList{"info: Background task will expire", "error: Unable to refresh conversation"}));
         const QString error = logger->calls().back().error;
@@ -181,21 +181,21 @@ private slots:
         Vantrel::IdleStateConversationObserver a(first.observed(), inhibitor);
         Vantrel::IdleStateConversationObserver b(second.observed(), inhibitor);
         a.start();
-        settle();
+        settleObservers();
         QVERIFY(!inhibitor->isInhibited());
         first.state.set(ConversationState::awaitingResponse());
         first.state.set(ConversationState::receivingResponse());
-        settle();
+        settleObservers();
         QCOMPARE(inhibitor->holders(), 1);
         // A conversation opened now starts ready: that must not let the screen sleep.
         b.start();
-        settle();
+        settleObservers();
         QVERIFY(inhibitor->isInhibited());
         second.state.set(ConversationState::awaitingResponse());
-        settle();
+        settleObservers();
         QCOMPARE(inhibitor->holders(), 2);
         second.state.set(failed());
-        settle();
+        settleObservers();
         QVERIFY(inhibitor->isInhibited());
         // Stopped while its reply streams: it lets go.
         a.stop();
@@ -204,7 +204,7 @@ private slots:
         QCOMPARE(backend->releases, 1);
         // Nothing reaches a stopped observer.
         first.state.set(ConversationState::awaitingResponse());
-        settle();
+        settleObservers();
         QVERIFY(!inhibitor->isInhibited());
     }
 
@@ -234,7 +234,7 @@ private slots:
         observer.start();
         for (const auto &state : states) {
             conversation.state.set(state);
-            settle();
+            settleObservers();
         }
         QCOMPARE(engine->played(), played);
         QCOMPARE(engine->calls.count(QStringLiteral("prepare notification")), 1 + int(played.size()));
@@ -301,22 +301,22 @@ private slots:
                                                      [&] { return typingOn; });
         conversation.messages.set(listOf(reply(QStringLiteral("Hi"))));
         observer.start();
-        settle();
+        settleObservers();
         // The first message seen plays nothing; then growth, no growth, and a new last message.
         conversation.messages.set(listOf(reply(QStringLiteral("Hi there, frie"))));
-        settle();
+        settleObservers();
         conversation.messages.set(listOf(reply(QStringLiteral("Hi there, frie"), true)));
-        settle();
+        settleObservers();
         conversation.messages.set(listOf(reply(QStringLiteral("Next"), false, QStringLiteral("r2"))));
-        settle();
+        settleObservers();
         QCOMPARE(engine->played(), (QStringList{"1.00", "0.50"}));
         // A closed gate skips the step, so the next growth is measured from the last message seen.
         engine->gateOpen = false;
         conversation.messages.set(listOf(reply(QStringLiteral("Next one"), false, QStringLiteral("r2"))));
-        settle();
+        settleObservers();
         engine->gateOpen = true;
         conversation.messages.set(listOf(reply(QStringLiteral("Next one!"), false, QStringLiteral("r2"))));
-        settle();
+        settleObservers();
         QCOMPARE(engine->played(), (QStringList{"1.00", "0.50", "0.50"}));
         // With the switch off at start, no taps at all; notifications still play.
         typingOn = false;
@@ -324,9 +324,9 @@ private slots:
         conversation.messages.set(
             listOf(reply(QStringLiteral("Next one! More text here"), false, QStringLiteral("r2"))));
         conversation.state.set(ConversationState::receivingResponse());
-        settle();
+        settleObservers();
         conversation.state.set(ConversationState::ready());
-        settle();
+        settleObservers();
         QCOMPARE(engine->played(), (QStringList{"1.00", "0.50", "0.50", "success"}));
     }
 
@@ -338,7 +338,7 @@ private slots:
         observer.start();
         const auto stream = [&](const QString &text, bool complete = false) {
             conversation.messages.set(listOf(reply(text, complete)));
-            settle();
+            settleObservers();
         };
         conversation.state.set(ConversationState::awaitingResponse());
         stream(Message::typingIndicator());
@@ -370,16 +370,16 @@ private slots:
         conversation.state.set(ConversationState::awaitingResponse());
         conversation.messages.set(listOf(reply(QStringLiteral("I asked this. And that."), false,
                                                QStringLiteral("u1"), Message::Role::user)));
-        settle();
+        settleObservers();
         conversation.messages.set(listOf(reply(Message::typingIndicator())));
-        settle();
+        settleObservers();
         // Not streaming: nothing is read.
         conversation.state.set(ConversationState::ready());
-        settle();
+        settleObservers();
         conversation.state.set(ConversationState::ready());
         conversation.messages.set(
             listOf(reply(QStringLiteral("Old reply. Done."), false, QStringLiteral("r0"))));
-        settle();
+        settleObservers();
         QVERIFY(reader->announced().isEmpty());
     }
 
@@ -391,7 +391,7 @@ private slots:
         observer.start();
         conversation.state.set(ConversationState::receivingResponse());
         conversation.messages.set(listOf(reply(QStringLiteral("One. Two. Thr"))));
-        settle();
+        settleObservers();
         QCOMPARE(reader->announced(), (QStringList{"One."}));
         // Between other elements: nothing changes.
         reader->focus(QStringLiteral("somewhere"));
@@ -399,7 +399,7 @@ private slots:
         reader->focus(QStringLiteral("elsewhere"));
         reader->finish(QStringLiteral("One."));
         conversation.messages.set(listOf(reply(QStringLiteral("One. Two. Three. Four"))));
-        settle();
+        settleObservers();
         QCOMPARE(reader->announced(), (QStringList{"One."}));
     }
 
@@ -410,16 +410,16 @@ private slots:
         observer.start();
         conversation.state.set(ConversationState::receivingResponse());
         conversation.messages.set(listOf(reply(QStringLiteral("One. Two"))));
-        settle();
+        settleObservers();
         QVERIFY(reader->announced().isEmpty());
         reader->setRunning(true);
-        settle();
+        settleObservers();
         QCOMPARE(reader->announced(), (QStringList{"One."}));
         reader->setRunning(false);
         conversation.messages.set(listOf(reply(QStringLiteral("One. Two. Three"))));
-        settle();
+        settleObservers();
         reader->setRunning(true);
-        settle();
+        settleObservers();
         QCOMPARE(reader->announced(), (QStringList{"One.", "One."}));
         reader->finish(QStringLiteral("One."));
         QCOMPARE(reader->announced(), (QStringList{"One.", "One.", "Two."}));
@@ -501,5 +501,5 @@ private slots:
     }
 };
 
-VANTREL_GUI_TEST_MAIN(ConversationObserversTest)
+VANTREL_GUI_TEST_CLASS(ConversationObserversTest)
 #include "ConversationObserversTest.moc"

@@ -233,5 +233,5 @@ private slots:
     }
 };
 
-VANTREL_GUI_TEST_MAIN(EntryTest)
+VANTREL_GUI_TEST_CLASS(EntryTest)
 #include "EntryTest.moc"

@@ -15,10 +15,6 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(VantrelPlugin)
-Q_IMPORT_QML_PLUGIN(StyleguidePlugin)
 
 using Auth::AuthError;
 using Auth::LoginConnection;
@@ -349,5 +345,5 @@ private slots:
     }
 };
 
-VANTREL_GUI_TEST_MAIN(LoginScreenTest)
+VANTREL_GUI_TEST_CLASS(LoginScreenTest)
 #include "LoginScreenTest.moc"

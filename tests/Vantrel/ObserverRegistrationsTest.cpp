@@ -96,5 +96,5 @@ private slots:
     }
 };
 
-VANTREL_GUI_TEST_MAIN(ObserverRegistrationsTest)
+VANTREL_GUI_TEST_CLASS(ObserverRegistrationsTest)
 #include "ObserverRegistrationsTest.moc"

@@ -205,5 +205,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(RootViewModelTest)
+VANTREL_TEST_CLASS(RootViewModelTest)
 #include "RootViewModelTest.moc"

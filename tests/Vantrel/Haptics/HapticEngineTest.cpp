@@ -349,5 +349,5 @@ private slots:
     }
 };
 
-VANTREL_GUI_TEST_MAIN(HapticEngineTest)
+VANTREL_GUI_TEST_CLASS(HapticEngineTest)
 #include "HapticEngineTest.moc"

@@ -116,5 +116,5 @@ private slots:
     }
 };
 
-VANTREL_GUI_TEST_MAIN(ConversationRequestsTest)
+VANTREL_GUI_TEST_CLASS(ConversationRequestsTest)
 #include "ConversationRequestsTest.moc"

@@ -250,5 +250,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(MainModelsTest)
+VANTREL_TEST_CLASS(MainModelsTest)
 #include "MainModelsTest.moc"

@@ -271,5 +271,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(MainRootTest)
+VANTREL_TEST_CLASS(MainRootTest)
 #include "MainRootTest.moc"

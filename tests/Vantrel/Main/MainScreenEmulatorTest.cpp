@@ -27,10 +27,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(VantrelPlugin)
-Q_IMPORT_QML_PLUGIN(StyleguidePlugin)
 
 namespace {
 
@@ -404,5 +400,5 @@ private slots:
     }
 };
 
-VANTREL_GUI_TEST_MAIN(MainScreenEmulatorTest)
+VANTREL_GUI_TEST_CLASS(MainScreenEmulatorTest)
 #include "MainScreenEmulatorTest.moc"

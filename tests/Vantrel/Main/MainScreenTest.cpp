@@ -17,10 +17,6 @@
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(VantrelPlugin)
-Q_IMPORT_QML_PLUGIN(StyleguidePlugin)
 
 using namespace MainTest;
 using TarvikTest::drainEvents;
@@ -495,5 +491,5 @@ private slots:
     }
 };
 
-VANTREL_GUI_TEST_MAIN(MainScreenTest)
+VANTREL_GUI_TEST_CLASS(MainScreenTest)
 #include "MainScreenTest.moc"

@@ -92,5 +92,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(PageHostTest)
+VANTREL_TEST_CLASS(PageHostTest)
 #include "PageHostTest.moc"

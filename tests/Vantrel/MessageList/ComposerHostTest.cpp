@@ -22,7 +22,7 @@ public:
 
 void ignore(const Analytics::AnalyticsEvent &, const std::optional<Analytics::AnalyticsProperties> &) {}
 
-struct Fixture {
+struct ComposerHostFixture {
     std::shared_ptr<Platform::Haptics::SilentHapticEngine> haptics =
         std::make_shared<Platform::Haptics::SilentHapticEngine>();
     ComposerLogic composer{{haptics, ignore, std::nullopt}};
@@ -36,7 +36,7 @@ struct Fixture {
     QList<std::pair<bool, double>> panelsMade;
     std::unique_ptr<ComposerHost> host;
 
-    Fixture() {
+    ComposerHostFixture() {
         ComposerHost::Dependencies deps;
         deps.submit = [this](const QString &text) { submitted << text; };
         deps.bannerVoiceUI = [this] { return banner; };
@@ -67,7 +67,7 @@ class ComposerHostTest : public QObject {
 
 private slots:
     void sendingGoesThroughTheGateAndEmptiesTheComposer() {
-        Fixture f;
+        ComposerHostFixture f;
         f.composer.setText("What is the capital of France?");
         f.composer.send();
         QCOMPARE(f.submitted, QStringList{"What is the capital of France?"});
@@ -75,7 +75,7 @@ private slots:
     }
 
     void streamingShowsOnTheComposer() {
-        Fixture f;
+        ComposerHostFixture f;
         f.host->setStreaming(true);
         QVERIFY(f.composer.loading());
         f.host->setHasTrailingItem(true);
@@ -99,7 +99,7 @@ private slots:
         QFETCH(bool, wide);
         QFETCH(ComposerHost::PanelMode, mode);
         QFETCH(double, height);
-        Fixture f;
+        ComposerHostFixture f;
         f.banner = banner;
         f.host->setWideWindow(wide);
         f.composer.tapVoiceButton();
@@ -113,7 +113,7 @@ private slots:
     }
 
     void thePanelTakesTheLastKeyboardsHeight() {
-        Fixture f;
+        ComposerHostFixture f;
         f.composer.setFocused(true);
         f.sendKeyboard(true, QRectF(0, 844 - 310, 390, 310));
         f.sendKeyboard(false, QRectF(0, 844, 390, 310));
@@ -136,7 +136,7 @@ private slots:
         QFETCH(PanelState, state);
         QFETCH(bool, border);
         QFETCH(VoiceButton::State, button);
-        Fixture f;
+        ComposerHostFixture f;
         f.host->beginVoiceInput();
         emit f.panel->stateChanged(PanelState::listening, {});
         emit f.panel->stateChanged(state, {});
@@ -165,7 +165,7 @@ private slots:
         QFETCH(QString, transcript);
         QFETCH(QString, text);
         QFETCH(bool, selected);
-        Fixture f;
+        ComposerHostFixture f;
         f.banner = banner;
         f.composer.setText("draft");
         f.composer.setFocused(focused);
@@ -177,7 +177,7 @@ private slots:
     }
 
     void closingThePanelResetsTheComposer() {
-        Fixture f;
+        ComposerHostFixture f;
         f.composer.tapVoiceButton();
         emit f.panel->stateChanged(PanelState::listening, {});
         f.composer.tapVoiceButton(); // a tap while recording finishes
@@ -190,21 +190,21 @@ private slots:
     }
 
     void voiceInputNeedsAnInstalledPanelAndNoKillswitch() {
-        Fixture f;
+        ComposerHostFixture f;
         QVERIFY(f.composer.voiceInputEnabled());
         f.killswitch = true;
         f.host->beginVoiceInput();
         QVERIFY(!f.composer.voiceInputEnabled());
         QVERIFY(f.panelsMade.isEmpty());
         // Without a voice input installed.
-        Fixture none;
+        ComposerHostFixture none;
         none.host.reset();
         ComposerHost bare(&none.composer, &none.strip, {});
         QVERIFY(!none.composer.voiceInputEnabled());
     }
 
     void theStripFadesWithTextAndClosesOnlyItsCopy() {
-        Fixture f;
+        ComposerHostFixture f;
         QCOMPARE(f.host->bottomInset(), 50.0);
         f.host->setSuggestions({"Tell me more", "Give an example"});
         QCOMPARE(f.strip.texts(), (QStringList{"Tell me more", "Give an example"}));
@@ -222,7 +222,7 @@ private slots:
     }
 
     void aPreviewShowsNoStripAndNoComposerHeight() {
-        Fixture f;
+        ComposerHostFixture f;
         f.host->setInteractive(false);
         f.host->setSuggestions({"Tell me more"});
         QVERIFY(f.strip.texts().isEmpty());
@@ -244,7 +244,7 @@ private slots:
         QFETCH(QVariant, isLocal);
         QFETCH(double, inset);
         QFETCH(int, pins);
-        Fixture f;
+        ComposerHostFixture f;
         f.composer.setFocused(focused);
         QVariantMap info{{"frameEnd", QRectF(0, 544, 390, 400)}, {"animationDuration", 0.4}};
         if (isLocal.isValid())
@@ -271,7 +271,7 @@ private slots:
         QFETCH(double, height);
         QFETCH(double, y);
         QFETCH(bool, dismissed);
-        Fixture f;
+        ComposerHostFixture f;
         f.host->setComposerHeight(height);
         QSignalSpy dismissals(f.host.get(), &ComposerHost::keyboardDismissRequested);
         f.host->listDraggedTo(QPointF(100, y));
@@ -279,5 +279,5 @@ private slots:
     }
 };
 
-VANTREL_GUI_TEST_MAIN(ComposerHostTest)
+VANTREL_GUI_TEST_CLASS(ComposerHostTest)
 #include "ComposerHostTest.moc"

@@ -20,8 +20,8 @@ using Tarvik::MessageList;
 
 namespace {
 
-Message message(const QString &id, Message::Role role, const QString &text, bool complete = true,
-                bool canContinue = false) {
+Message controllerMessage(const QString &id, Message::Role role, const QString &text, bool complete = true,
+                          bool canContinue = false) {
     return Message(id, QStringLiteral("c1"), id, role, Message::Markdown{text}, Tarvik::Instant(), complete,
                    false, false, canContinue, Message::ModelType::qrm4);
 }
@@ -49,7 +49,7 @@ public:
     }
 };
 
-struct Fixture {
+struct ControllerFixture {
     Platform::Published<ConversationState> state{ConversationState::ready()};
     Platform::Published<MessageList> messages;
     std::shared_ptr<Platform::ManualClock> clock = std::make_shared<Platform::ManualClock>();
@@ -65,7 +65,7 @@ struct Fixture {
     std::unique_ptr<MessageListController> controller;
     Platform::SubscriptionBag bag;
 
-    Fixture() {
+    ControllerFixture() {
         controller = std::make_unique<MessageListController>(MessageListController::Dependencies{
             [this](const Message &m) { continued << m.id; }, [this] { ++stops; }, [this] { ++newThreads; },
             [this] { return performedSlide; }, [this] { return composerHasText; }, [this] { return draw; },
@@ -90,9 +90,9 @@ struct Fixture {
     static QList<Message> conversation(int n) {
         QList<Message> list;
         for (int i = 0; i < n; ++i)
-            list << message(QStringLiteral("m%1").arg(i),
-                            i % 2 ? Message::Role::assistant : Message::Role::user,
-                            QStringLiteral("text %1").arg(i));
+            list << controllerMessage(QStringLiteral("m%1").arg(i),
+                                      i % 2 ? Message::Role::assistant : Message::Role::user,
+                                      QStringLiteral("text %1").arg(i));
         return list;
     }
 };
@@ -104,22 +104,22 @@ class MessageListControllerTest : public QObject {
 
 private slots:
     void aLoadJumpsToTheBottomAndLaterChangesAnimate() {
-        Fixture f;
-        f.publish(ConversationState::ready(), Fixture::conversation(6));
+        ControllerFixture f;
+        f.publish(ConversationState::ready(), ControllerFixture::conversation(6));
         QCOMPARE(f.scroller.calls, (QList<LockCall>{{ScrollLock::bottom, ScrollAnimation::none}}));
-        f.publish(ConversationState::ready(), Fixture::conversation(7));
+        f.publish(ConversationState::ready(), ControllerFixture::conversation(7));
         QCOMPARE(f.scroller.calls.last(), (LockCall{ScrollLock::bottom, ScrollAnimation::quick}));
     }
 
     // Sending: the state pins the end, then the prompt and the typing indicator pin the reply's top;
     // every streamed event keeps that lock; the error row pins the end.
     void aSendLocksTheReplysTopUntilItEnds() {
-        Fixture f;
-        f.publish(ConversationState::ready(), Fixture::conversation(4));
+        ControllerFixture f;
+        f.publish(ConversationState::ready(), ControllerFixture::conversation(4));
         f.scroller.calls.clear();
-        auto list = Fixture::conversation(4);
-        list << message("p", Message::Role::user, "Hello")
-             << message("r", Message::Role::assistant, Message::typingIndicator(), false);
+        auto list = ControllerFixture::conversation(4);
+        list << controllerMessage("p", Message::Role::user, "Hello")
+             << controllerMessage("r", Message::Role::assistant, Message::typingIndicator(), false);
         f.publish(ConversationState::awaitingResponse(), list);
         QCOMPARE(f.scroller.calls, (QList<LockCall>{{ScrollLock::bottom, ScrollAnimation::list},
                                                     {ScrollLock::lastItemTop, ScrollAnimation::quick}}));
@@ -127,23 +127,23 @@ private slots:
 
         f.scroller.calls.clear();
         for (const QString text : {"Par", "Paris is", "Paris is the capital"}) {
-            list.last() = message("r", Message::Role::assistant, text, false);
+            list.last() = controllerMessage("r", Message::Role::assistant, text, false);
             f.publish(ConversationState::receivingResponse(), list);
         }
         QCOMPARE(f.scroller.calls, QList<LockCall>(3, {ScrollLock::lastItemTop, ScrollAnimation::quick}));
 
-        list.last() = message("r", Message::Role::assistant, "Paris is the capital.", true);
+        list.last() = controllerMessage("r", Message::Role::assistant, "Paris is the capital.", true);
         f.publish(ConversationState::ready(), list);
         QCOMPARE(f.controller->trailingItem(), MessageListController::TrailingItem::None);
     }
 
     void anErrorPinsTheEnd() {
-        Fixture f;
-        auto list = Fixture::conversation(4);
+        ControllerFixture f;
+        auto list = ControllerFixture::conversation(4);
         f.publish(ConversationState::ready(), list);
         f.scroller.current = ScrollLock::lastItemTop;
         f.scroller.calls.clear();
-        list << message("p", Message::Role::user, "Hello");
+        list << controllerMessage("p", Message::Role::user, "Hello");
         f.publish(ConversationState::erroredOut(Tarvik::ConversationCoordinatorError(
                       Tarvik::ConversationCoordinatorError::Kind::unknown)),
                   list);
@@ -152,24 +152,24 @@ private slots:
     }
 
     void aListScrolledAwayDoesNotFollow() {
-        Fixture f;
-        f.publish(ConversationState::ready(), Fixture::conversation(4));
+        ControllerFixture f;
+        f.publish(ConversationState::ready(), ControllerFixture::conversation(4));
         f.scroller.current = std::nullopt;
         f.scroller.calls.clear();
-        auto list = Fixture::conversation(4);
-        list << message("r", Message::Role::assistant, "Growing", false);
+        auto list = ControllerFixture::conversation(4);
+        list << controllerMessage("r", Message::Role::assistant, "Growing", false);
         f.publish(ConversationState::receivingResponse(), list);
-        list.last() = message("r", Message::Role::assistant, "Growing more", false);
+        list.last() = controllerMessage("r", Message::Role::assistant, "Growing more", false);
         f.publish(ConversationState::receivingResponse(), list);
         QVERIFY(f.scroller.calls.isEmpty());
     }
 
     void anEqualListChangesNothing() {
-        Fixture f;
-        f.publish(ConversationState::ready(), Fixture::conversation(4));
+        ControllerFixture f;
+        f.publish(ConversationState::ready(), ControllerFixture::conversation(4));
         f.scroller.calls.clear();
-        f.messages.set(MessageList(Fixture::conversation(4)));
-        Fixture::settle();
+        f.messages.set(MessageList(ControllerFixture::conversation(4)));
+        ControllerFixture::settle();
         QVERIFY(f.scroller.calls.isEmpty());
     }
 
@@ -183,8 +183,8 @@ private slots:
     void aGrowingRowRelocksOnlyUnderTheBottomLock() {
         QFETCH(int, lock);
         QFETCH(bool, relocks);
-        Fixture f;
-        f.publish(ConversationState::ready(), Fixture::conversation(4));
+        ControllerFixture f;
+        f.publish(ConversationState::ready(), ControllerFixture::conversation(4));
         f.scroller.current = lock < 0 ? std::nullopt : std::optional(ScrollLock(lock));
         f.scroller.calls.clear();
         f.controller->contentWillResize();
@@ -210,22 +210,22 @@ private slots:
         QFETCH(bool, complete);
         QFETCH(bool, canContinue);
         QFETCH(MessageListController::TrailingItem, expected);
-        Fixture f;
-        f.publish(ConversationState::ready(), {message("x", Message::Role::user, "before", false)});
-        f.publish(
-            ConversationState::ready(),
-            empty ? QList<Message>{}
-                  : QList<Message>{message("r", Message::Role::assistant, "reply", complete, canContinue)});
+        ControllerFixture f;
+        f.publish(ConversationState::ready(), {controllerMessage("x", Message::Role::user, "before", false)});
+        f.publish(ConversationState::ready(),
+                  empty ? QList<Message>{}
+                        : QList<Message>{controllerMessage("r", Message::Role::assistant, "reply", complete,
+                                                           canContinue)});
         QCOMPARE(f.controller->trailingItem(), expected);
     }
 
     void stopAndContinueActOnTheLastMessage() {
-        Fixture f;
+        ControllerFixture f;
         f.controller->stop();
         f.controller->continueLastMessage();
         QCOMPARE(f.stops, 0);
         QVERIFY(f.continued.isEmpty());
-        f.publish(ConversationState::ready(), Fixture::conversation(3));
+        f.publish(ConversationState::ready(), ControllerFixture::conversation(3));
         f.controller->stop();
         f.controller->continueLastMessage();
         QCOMPARE(f.stops, 1);
@@ -249,24 +249,24 @@ private slots:
         QFETCH(bool, performed);
         QFETCH(bool, text);
         QFETCH(bool, hint);
-        Fixture f;
-        f.publish(ConversationState::receivingResponse(), Fixture::conversation(2));
+        ControllerFixture f;
+        f.publish(ConversationState::receivingResponse(), ControllerFixture::conversation(2));
         f.draw = draw;
         f.performedSlide = performed;
         f.composerHasText = text;
         QSignalSpy hints(f.controller.get(), &MessageListController::newChatHintRequested);
-        f.publish(ConversationState::ready(), Fixture::conversation(2));
+        f.publish(ConversationState::ready(), ControllerFixture::conversation(2));
         f.clock->advance(milliseconds(999));
-        Fixture::settle();
+        ControllerFixture::settle();
         QCOMPARE(hints.count(), 0);
         f.clock->advance(milliseconds(1));
         QTRY_COMPARE_WITH_TIMEOUT(hints.count(), hint ? 1 : 0, 1000);
-        Fixture::settle();
+        ControllerFixture::settle();
         QCOMPARE(hints.count(), hint ? 1 : 0);
     }
 
     void noHintForAnEmptyConversation() {
-        Fixture f;
+        ControllerFixture f;
         f.draw = 0;
         QSignalSpy hints(f.controller.get(), &MessageListController::newChatHintRequested);
         f.publish(ConversationState::receivingResponse(), {});
@@ -275,7 +275,7 @@ private slots:
     }
 
     void edgeSwipesAskOncePerGesture() {
-        Fixture f;
+        ControllerFixture f;
         f.controller->edgeSwipeRecognised(MessageListController::Edge::Left);
         f.controller->edgeSwipeRecognised(MessageListController::Edge::Right);
         QCOMPARE(f.histories, QList<bool>{true});
@@ -285,8 +285,8 @@ private slots:
     // A scroll id that arrives before the list has shown waits for it; of two, only the later one
     // runs; the same id given again does not drop the lock again.
     void scrollToMessageWaitsForTheFirstShow() {
-        Fixture f;
-        f.publish(ConversationState::ready(), Fixture::conversation(6));
+        ControllerFixture f;
+        f.publish(ConversationState::ready(), ControllerFixture::conversation(6));
         f.controller->scrollToMessage("m1");
         f.controller->scrollToMessage("m3");
         QVERIFY(f.scroller.rowScrolls.isEmpty());
@@ -304,12 +304,12 @@ private slots:
     }
 
     void focusIsServedAQuarterSecondLater() {
-        Fixture f;
+        ControllerFixture f;
         QSignalSpy served(f.controller.get(), &MessageListController::focusServed);
         f.controller->requestFocus();
         f.controller->requestFocus();
         f.clock->advance(milliseconds(249));
-        Fixture::settle();
+        ControllerFixture::settle();
         QCOMPARE(served.count(), 0);
         f.clock->advance(milliseconds(1));
         QTRY_COMPARE_WITH_TIMEOUT(served.count(), 2, 1000);
@@ -329,9 +329,10 @@ private slots:
         QFETCH(int, earlier);
         QFETCH(bool, indicator);
         QFETCH(int, events);
-        Fixture f;
-        auto list = Fixture::conversation(earlier);
-        list << message("r", Message::Role::assistant, indicator ? Message::typingIndicator() : "Hi", false);
+        ControllerFixture f;
+        auto list = ControllerFixture::conversation(earlier);
+        list << controllerMessage("r", Message::Role::assistant,
+                                  indicator ? Message::typingIndicator() : "Hi", false);
         f.publish(ConversationState::awaitingResponse(), list);
         QQmlEngine engine;
         QQmlComponent component(&engine);
@@ -348,7 +349,7 @@ private slots:
             f.cursorEvents->events().subscribe(f.controller.get(), [&](const CursorEvent &e) { sent << e; });
         f.controller->rowShown(int(list.size()) - 1, view.get(), view.get());
         QTRY_COMPARE_WITH_TIMEOUT(sent.size(), events, 1000);
-        Fixture::settle();
+        ControllerFixture::settle();
         QCOMPARE(sent.size(), events);
         if (events) {
             QCOMPARE(sent.front().textItem->objectName(), QStringLiteral("first"));
@@ -367,10 +368,10 @@ private slots:
             channel.events().subscribe(&listener, [&](const CursorEvent &e) { received << e.rect; });
         channel.send({QRectF(5, 6, 7, 8), {}, {}});
         QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 1000);
-        Fixture::settle();
+        ControllerFixture::settle();
         QCOMPARE(received, QList<QRectF>{QRectF(5, 6, 7, 8)});
     }
 };
 
-VANTREL_GUI_TEST_MAIN(MessageListControllerTest)
+VANTREL_GUI_TEST_CLASS(MessageListControllerTest)
 #include "MessageListControllerTest.moc"

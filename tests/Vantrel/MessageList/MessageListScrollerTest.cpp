@@ -9,10 +9,6 @@
 #include "Support/TestMain.h"
 
 #include <QSignalSpy>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(VantrelPlugin)
-Q_IMPORT_QML_PLUGIN(StyleguidePlugin)
 
 using namespace Vantrel;
 using MessageListTesting::addSizeRows;
@@ -234,5 +230,5 @@ private slots:
     }
 };
 
-VANTREL_GUI_TEST_MAIN(MessageListScrollerTest)
+VANTREL_GUI_TEST_CLASS(MessageListScrollerTest)
 #include "MessageListScrollerTest.moc"

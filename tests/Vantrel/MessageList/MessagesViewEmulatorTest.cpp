@@ -7,11 +7,6 @@
 #include "Support/TestMain.h"
 #include "Tarvik/ConversationCoordinatorProvider.h"
 
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(VantrelPlugin)
-Q_IMPORT_QML_PLUGIN(StyleguidePlugin)
-
 using namespace MessageListTesting;
 using Tarvik::ConversationState;
 using TestSupport::awaitTask;
@@ -114,5 +109,5 @@ private slots:
     }
 };
 
-VANTREL_GUI_TEST_MAIN(MessagesViewEmulatorTest)
+VANTREL_GUI_TEST_CLASS(MessagesViewEmulatorTest)
 #include "MessagesViewEmulatorTest.moc"

@@ -12,10 +12,6 @@
 #include <QAccessible>
 #include <QJSValue>
 #include <QSignalSpy>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(VantrelPlugin)
-Q_IMPORT_QML_PLUGIN(StyleguidePlugin)
 
 using namespace MessageListTesting;
 
@@ -467,5 +463,5 @@ private slots:
     }
 };
 
-VANTREL_GUI_TEST_MAIN(MessagesViewTest)
+VANTREL_GUI_TEST_CLASS(MessagesViewTest)
 #include "MessagesViewTest.moc"

@@ -70,12 +70,12 @@ public:
     }
 };
 
-struct Fixture {
+struct ScrollLockFixture {
     FakeSurface surface;
     ScrollLockMachine machine{surface, [this] { return surface.insetsInContent; }};
 
     // Twenty rows of 100: content 2000, resting at the bottom.
-    explicit Fixture(int rows = 20) {
+    explicit ScrollLockFixture(int rows = 20) {
         machine.itemsWillChange();
         surface.rows.assign(rows, 100);
         machine.itemsChanged(rows);
@@ -91,7 +91,7 @@ class ScrollLockMachineTest : public QObject {
 
 private slots:
     void startsLockedToTheBottomAndAFilledListRestsThere() {
-        Fixture f;
+        ScrollLockFixture f;
         QCOMPARE(f.machine.lock(), ScrollLock::bottom);
         QCOMPARE(f.distance(), 0.0);
     }
@@ -116,7 +116,7 @@ private slots:
         QFETCH(int, start);
         QFETCH(QString, event);
         QFETCH(int, expected);
-        Fixture f;
+        ScrollLockFixture f;
         f.scrollToDistance(500);
         f.machine.setLock(start < 0 ? std::nullopt : std::optional(ScrollLock(start)));
         if (event == "dragBegan")
@@ -165,7 +165,7 @@ private slots:
         QFETCH(double, to);
         QFETCH(bool, decelerates);
         QFETCH(bool, bottomLock);
-        Fixture f;
+        ScrollLockFixture f;
         f.surface.insetsInContent = QByteArray(QTest::currentDataTag()).contains("flag");
         f.scrollToDistance(from);
         f.machine.dragBegan();
@@ -193,7 +193,7 @@ private slots:
         QFETCH(QList<int>, locks);
         QFETCH(double, rowHeight);
         QFETCH(int, flashes);
-        Fixture f;
+        ScrollLockFixture f;
         f.machine.itemsWillChange();
         f.surface.rows.back() = rowHeight;
         f.machine.itemsChanged(20);
@@ -205,7 +205,7 @@ private slots:
     }
 
     void aShortReplyKeepsItsFlashPendingUntilItGrows() {
-        Fixture f;
+        ScrollLockFixture f;
         f.machine.lockScroll(ScrollLock::lastItemTop, ScrollAnimation::none);
         QVERIFY(f.machine.needsIndicatorFlash());
         f.surface.rows.back() = 700;
@@ -237,7 +237,7 @@ private slots:
         QFETCH(int, rowsAfter);
         QFETCH(double, expectedDistance);
         QFETCH(bool, atTop);
-        Fixture f;
+        ScrollLockFixture f;
         f.surface.insetsInContent = QByteArray(QTest::currentDataTag()).startsWith("flag");
         f.machine.itemsChanged(20);
         f.scrollToDistance(distance);
@@ -279,7 +279,7 @@ private slots:
         QFETCH(int, lock);
         QFETCH(int, growths);
         QFETCH(int, scrolls);
-        Fixture f;
+        ScrollLockFixture f;
         f.machine.unlockScroll();
         f.scrollToDistance(800);
         int left = growths;
@@ -295,7 +295,7 @@ private slots:
     }
 
     void aRetryIsDroppedWhenTheUserTookOver() {
-        Fixture f;
+        ScrollLockFixture f;
         f.surface.afterScroll = [&] { f.surface.rows.back() += 150; };
         f.machine.lockScroll(ScrollLock::bottom, ScrollAnimation::none);
         f.machine.dragBegan();
@@ -314,7 +314,7 @@ private slots:
     void completionRunsOnce() {
         QFETCH(int, rows);
         QFETCH(int, animation);
-        Fixture f(rows);
+        ScrollLockFixture f(rows);
         int completions = 0;
         f.machine.scrollToLastItem(ScrollAnimation(animation), ScrollLock::bottom, [&] { ++completions; });
         QCOMPARE(completions, rows == 0 ? 1 : 0);
@@ -336,7 +336,7 @@ private slots:
         QFETCH(bool, locked);
         QFETCH(double, newInset);
         QFETCH(bool, moves);
-        Fixture f;
+        ScrollLockFixture f;
         if (!locked)
             f.machine.unlockScroll();
         f.surface.bottomInset = newInset;
@@ -349,7 +349,7 @@ private slots:
     }
 
     void lastItemTopPutsTheReplysTopAtTheViewsTop() {
-        Fixture f;
+        ScrollLockFixture f;
         f.machine.itemsWillChange();
         f.surface.rows.push_back(900);
         f.machine.itemsChanged(21);
@@ -359,7 +359,7 @@ private slots:
     }
 
     void scrollToTopRunsUntilItEnds() {
-        Fixture f;
+        ScrollLockFixture f;
         QVERIFY(f.machine.shouldScrollToTop());
         QVERIFY(f.machine.isScrollingToTop());
         f.machine.didScrollToTop();
@@ -367,5 +367,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(ScrollLockMachineTest)
+VANTREL_TEST_CLASS(ScrollLockMachineTest)
 #include "ScrollLockMachineTest.moc"

@@ -322,5 +322,5 @@ private slots:
     }
 };
 
-VANTREL_GUI_TEST_MAIN(MessageDisplayContentTest)
+VANTREL_GUI_TEST_CLASS(MessageDisplayContentTest)
 #include "MessageDisplayContentTest.moc"

@@ -84,5 +84,5 @@ private slots:
     }
 };
 
-VANTREL_GUI_TEST_MAIN(RemoteIconViewTest)
+VANTREL_GUI_TEST_CLASS(RemoteIconViewTest)
 #include "RemoteIconViewTest.moc"

@@ -385,5 +385,5 @@ private slots:
     }
 };
 
-VANTREL_GUI_TEST_MAIN(MessageListModelTest)
+VANTREL_GUI_TEST_CLASS(MessageListModelTest)
 #include "MessageListModelTest.moc"

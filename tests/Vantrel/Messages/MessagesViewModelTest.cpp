@@ -478,5 +478,5 @@ private slots:
     }
 };
 
-VANTREL_GUI_TEST_MAIN(MessagesViewModelTest)
+VANTREL_GUI_TEST_CLASS(MessagesViewModelTest)
 #include "MessagesViewModelTest.moc"

@@ -158,5 +158,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(CountryObserverEmulatorTest)
+VANTREL_TEST_CLASS(CountryObserverEmulatorTest)
 #include "CountryObserverEmulatorTest.moc"

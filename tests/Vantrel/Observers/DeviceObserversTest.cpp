@@ -168,5 +168,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(DeviceObserversTest)
+VANTREL_TEST_CLASS(DeviceObserversTest)
 #include "DeviceObserversTest.moc"

@@ -376,5 +376,5 @@ private:
     }
 };
 
-VANTREL_TEST_MAIN(LoginStateObserverTest)
+VANTREL_TEST_CLASS(LoginStateObserverTest)
 #include "LoginStateObserverTest.moc"

@@ -248,5 +248,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(StatusObserversTest)
+VANTREL_TEST_CLASS(StatusObserversTest)
 #include "StatusObserversTest.moc"

@@ -16,11 +16,6 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(VantrelPlugin)
-Q_IMPORT_QML_PLUGIN(StyleguidePlugin)
-Q_IMPORT_QML_PLUGIN(TVKMarkdownPlugin)
 
 using namespace Vantrel;
 
@@ -120,5 +115,5 @@ private slots:
     }
 };
 
-VANTREL_GUI_TEST_MAIN(ImageShareTest)
+VANTREL_GUI_TEST_CLASS(ImageShareTest)
 #include "ImageShareTest.moc"

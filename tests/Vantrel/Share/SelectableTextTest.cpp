@@ -102,5 +102,5 @@ private slots:
     }
 };
 
-VANTREL_GUI_TEST_MAIN(SelectableTextTest)
+VANTREL_GUI_TEST_CLASS(SelectableTextTest)
 #include "SelectableTextTest.moc"

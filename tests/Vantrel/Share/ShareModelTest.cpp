@@ -428,5 +428,5 @@ private slots:
     }
 };
 
-VANTREL_GUI_TEST_MAIN(ShareModelTest)
+VANTREL_GUI_TEST_CLASS(ShareModelTest)
 #include "ShareModelTest.moc"

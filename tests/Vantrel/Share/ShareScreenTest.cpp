@@ -22,11 +22,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtMath>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(VantrelPlugin)
-Q_IMPORT_QML_PLUGIN(StyleguidePlugin)
-Q_IMPORT_QML_PLUGIN(TVKMarkdownPlugin)
 
 using namespace Vantrel;
 using Tarvik::Message;
@@ -293,5 +288,5 @@ private slots:
     }
 };
 
-VANTREL_GUI_TEST_MAIN(ShareScreenTest)
+VANTREL_GUI_TEST_CLASS(ShareScreenTest)
 #include "ShareScreenTest.moc"

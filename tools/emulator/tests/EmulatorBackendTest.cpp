@@ -428,5 +428,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(EmulatorBackendTest)
+VANTREL_TEST_CLASS(EmulatorBackendTest)
 #include "EmulatorBackendTest.moc"

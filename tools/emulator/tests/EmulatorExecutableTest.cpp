@@ -137,5 +137,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(EmulatorExecutableTest)
+VANTREL_TEST_CLASS(EmulatorExecutableTest)
 #include "EmulatorExecutableTest.moc"

@@ -284,5 +284,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(EmulatorHttpTest)
+VANTREL_TEST_CLASS(EmulatorHttpTest)
 #include "EmulatorHttpTest.moc"

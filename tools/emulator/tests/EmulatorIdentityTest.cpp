@@ -337,5 +337,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(EmulatorIdentityTest)
+VANTREL_TEST_CLASS(EmulatorIdentityTest)
 #include "EmulatorIdentityTest.moc"

@@ -293,5 +293,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(EmulatorPartsTest)
+VANTREL_TEST_CLASS(EmulatorPartsTest)
 #include "EmulatorPartsTest.moc"

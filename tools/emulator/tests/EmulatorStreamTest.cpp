@@ -273,5 +273,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(EmulatorStreamTest)
+VANTREL_TEST_CLASS(EmulatorStreamTest)
 #include "EmulatorStreamTest.moc"
