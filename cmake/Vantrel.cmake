@@ -43,7 +43,7 @@ function(vantrel_module name)
 endfunction()
 
 # vantrel_test(<name> LABEL unit|integration|ui|keyring SOURCES ... [LIBS ...] [TIMEOUT s] [OWN_PROGRAM])
-# One QtTest class registered with CTest as <name>, with a time-out by label so a hang fails fast. The
+# One QtTest class registered with CTest as <name>, with a time-out so a hang fails. The
 # class (named after its first source) joins the test program of its folder, <Folder>Tests, which is
 # compiled in batches and linked once; CTest starts it with `--test-class <Class>`, so every class
 # still runs in a process of its own, with its own label, time-out and leak check. OWN_PROGRAM builds a
@@ -53,10 +53,9 @@ function(vantrel_test name)
   if(NOT ARG_LABEL)
     message(FATAL_ERROR "vantrel_test(${name}) needs a LABEL")
   endif()
-  set(timeout 60)
-  if(ARG_LABEL STREQUAL "integration" OR ARG_LABEL STREQUAL "keyring")
-    set(timeout 180)
-  endif()
+  # A time-out only ends a hang: at least five times the slowest class's run on a quiet machine (the
+  # rendered message list takes about 18 s), so a loaded machine or two cores never fail a test.
+  set(timeout 300)
   if(ARG_TIMEOUT)
     set(timeout ${ARG_TIMEOUT})
   endif()
@@ -112,6 +111,6 @@ function(vantrel_bench name)
     vantrel_precompiled_headers(CORE ${name})
   endif()
   add_test(NAME ${name} COMMAND ${name} --benchmark_min_time=0.01 ${ARG_SMOKE_ARGS})
-  set_tests_properties(${name} PROPERTIES LABELS bench TIMEOUT 120
+  set_tests_properties(${name} PROPERTIES LABELS bench TIMEOUT 600
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
 endfunction()
