@@ -4,6 +4,8 @@
 #include "Support/Await.h"
 #include "Support/TestMain.h"
 
+#include <QFile>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 
 using namespace Settings;
@@ -111,6 +113,55 @@ private slots:
         QCOMPARE(reopened.veliskLanguageCode(), std::optional<QString>("de"));
         QCOMPARE(reopened.suggestionsEnabled(), false);
         QCOMPARE(reopened.preferredColorScheme(), ColorSchemeSetting::dark);
+    }
+
+    // golden/standard.json was written by an earlier release with every value other than its default:
+    // it reads back value for value, and writing those values again gives the same suite.
+    void aSuiteFromAnEarlierReleaseReadsAndWritesTheSame() {
+        const QString golden = QFINDTESTDATA("golden/standard.json");
+        QVERIFY(!golden.isEmpty());
+        const QString path = dir_.filePath(QStringLiteral("standard.json"));
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::copy(golden, path));
+        UserDefaultsSettings stored(openSuite(), clock_);
+        QCOMPARE(stored.firstLaunch(), false);
+        QCOMPARE(stored.lastSessionTimestamp(), 1700000123.5);
+        QCOMPARE(stored.mostRecentMigration(), qint64(1670346675));
+        QCOMPARE(stored.hapticsEnabled(), false);
+        QCOMPARE(stored.seenDisclosures(), true);
+        QCOMPARE(stored.experimentalInterfaceEnabled(), true);
+        QCOMPARE(stored.hasPerformedSwipeNewThread(), true);
+        QCOMPARE(stored.customBaseURL(),
+                 std::optional<QUrl>(QUrl("https://staff.example:8443/backend-api?x=a b")));
+        QCOMPARE(stored.historyEnabled(), false);
+        QCOMPARE(stored.veliskLanguageCode(), std::optional<QString>("pt-BR"));
+        QCOMPARE(stored.suggestionsEnabled(), false);
+        QCOMPARE(stored.preferredColorScheme(), ColorSchemeSetting::light);
+
+        QTemporaryDir otherDir;
+        auto other =
+            std::make_shared<KeyValueStore>(UserDefaultsSettings::standardSuiteName, otherDir.path());
+        UserDefaultsSettings rewritten(other, clock_);
+        rewritten.setFirstLaunch(stored.firstLaunch());
+        rewritten.setLastSessionTimestamp(stored.lastSessionTimestamp());
+        rewritten.setMostRecentMigration(stored.mostRecentMigration());
+        rewritten.setHapticsEnabled(stored.hapticsEnabled());
+        rewritten.setSeenDisclosures(stored.seenDisclosures());
+        rewritten.setExperimentalInterfaceEnabled(stored.experimentalInterfaceEnabled());
+        rewritten.setHasPerformedSwipeNewThread(stored.hasPerformedSwipeNewThread());
+        rewritten.setCustomBaseURL(stored.customBaseURL());
+        rewritten.setHistoryEnabled(stored.historyEnabled());
+        rewritten.setVeliskLanguageCode(stored.veliskLanguageCode());
+        rewritten.setSuggestionsEnabled(stored.suggestionsEnabled());
+        rewritten.setPreferredColorScheme(stored.preferredColorScheme());
+        awaitTask(other->flush());
+        const auto fileObject = [](const QString &file) {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object()
+                                               : QJsonObject();
+        };
+        QVERIFY(!fileObject(golden).isEmpty());
+        QCOMPARE(fileObject(other->filePath()), fileObject(golden));
     }
 
     void storedValuesOfTheWrongFormReadAsTheDefault() {
