@@ -6,10 +6,51 @@
 #include "Platform/Reactive/Publisher.h"
 #include "Settings/ColorSchemeSetting.h"
 
+#include <QString>
 #include <QUrl>
 
 #include <optional>
 #include <variant>
+
+// Every preference, declared once: the accessors of SettingsManager, how UserDefaultsSettings reads
+// and writes each one and what reset() restores all come from these rows, so a new preference is a
+// new row. A row is X(type, name, Name, key, default, atLogout):
+// - name() reads and set<Name>(type) writes it;
+// - key is its name in the standard suite. Keys are what earlier releases stored and never change;
+//   two differ from their names: "seenDisclosures_2" (a mark under "seenDisclosures" does not count)
+//   and "performedNewThreadSwipeEducation";
+// - default is what a read gives while nothing of the type's stored form is there; the store works
+//   it out at each read (createdAt() is the moment the store was made, in seconds since 1970). An
+//   optional reads nothing by default, and writing nothing removes its key;
+// - atLogout: reset (reset() writes the default back) or kept.
+// A type no row has used yet also needs its stored form (StoredForm in UserDefaultsSettings.cpp).
+// clang-format off
+#define VANTREL_SETTINGS_PREFERENCES(X)                                                              \
+    /* No launch has completed the first-launch clean-up yet. */                                     \
+    X(bool, firstLaunch, FirstLaunch, "firstLaunch", true, kept)                                     \
+    /* Seconds since 1970. */                                                                        \
+    X(double, lastSessionTimestamp, LastSessionTimestamp, "lastSessionTimestamp", createdAt(), kept) \
+    /* Stamp of the newest one-shot migration already run on this device. */                         \
+    X(qint64, mostRecentMigration, MostRecentMigration, "mostRecentMigration", 0, kept)              \
+    X(bool, hapticsEnabled, HapticsEnabled, "hapticsEnabled", true, reset)                           \
+    /* The first-run disclosures were acknowledged. */                                               \
+    X(bool, seenDisclosures, SeenDisclosures, "seenDisclosures_2", false, reset)                     \
+    X(bool, experimentalInterfaceEnabled, ExperimentalInterfaceEnabled,                              \
+      "experimentalInterfaceEnabled", false, kept)                                                   \
+    /* The user has used the swipe gesture for a new conversation. */                                \
+    X(bool, hasPerformedSwipeNewThread, HasPerformedSwipeNewThread,                                  \
+      "performedNewThreadSwipeEducation", false, kept)                                               \
+    /* Replaces the backend's base URL when present. Writing an invalid URL throws SettingsError. */ \
+    X(std::optional<QUrl>, customBaseURL, CustomBaseURL, "customBaseURL", std::nullopt, kept)        \
+    /* Chat history (and training) allowed. */                                                       \
+    X(bool, historyEnabled, HistoryEnabled, "historyEnabled", true, reset)                           \
+    /* Language chosen for voice input; nothing means automatic. */                                  \
+    X(std::optional<QString>, veliskLanguageCode, VeliskLanguageCode, "veliskLanguageCode",          \
+      std::nullopt, reset)                                                                           \
+    X(bool, suggestionsEnabled, SuggestionsEnabled, "suggestionsEnabled", true, reset)               \
+    X(ColorSchemeSetting, preferredColorScheme, PreferredColorScheme, "preferredColorScheme",        \
+      ColorSchemeSetting::system, kept)
+// clang-format on
 
 namespace Settings {
 
@@ -20,44 +61,17 @@ public:
     SettingsManager &operator=(const SettingsManager &) = delete;
     virtual ~SettingsManager() = default;
 
-    // No launch has completed the first-launch clean-up yet.
-    virtual bool firstLaunch() const = 0;
-    virtual void setFirstLaunch(bool value) = 0;
-    // Seconds since 1970.
-    virtual double lastSessionTimestamp() const = 0;
-    virtual void setLastSessionTimestamp(double value) = 0;
-    // Stamp of the newest one-shot migration already run on this device.
-    virtual qint64 mostRecentMigration() const = 0;
-    virtual void setMostRecentMigration(qint64 value) = 0;
-    virtual bool hapticsEnabled() const = 0;
-    virtual void setHapticsEnabled(bool value) = 0;
-    // The first-run disclosures were acknowledged.
-    virtual bool seenDisclosures() const = 0;
-    virtual void setSeenDisclosures(bool value) = 0;
-    virtual bool experimentalInterfaceEnabled() const = 0;
-    virtual void setExperimentalInterfaceEnabled(bool value) = 0;
-    // The user has used the swipe gesture for a new conversation.
-    virtual bool hasPerformedSwipeNewThread() const = 0;
-    virtual void setHasPerformedSwipeNewThread(bool value) = 0;
-    // Replaces the backend's base URL when present. Throws SettingsError for an invalid URL.
-    virtual std::optional<QUrl> customBaseURL() const = 0;
-    virtual void setCustomBaseURL(std::optional<QUrl> value) = 0;
-    // Chat history (and training) allowed.
-    virtual bool historyEnabled() const = 0;
-    virtual void setHistoryEnabled(bool value) = 0;
-    // Language chosen for voice input; nothing means automatic.
-    virtual std::optional<QString> veliskLanguageCode() const = 0;
-    virtual void setVeliskLanguageCode(std::optional<QString> value) = 0;
-    virtual bool suggestionsEnabled() const = 0;
-    virtual void setSuggestionsEnabled(bool value) = 0;
-    virtual ColorSchemeSetting preferredColorScheme() const = 0;
-    virtual void setPreferredColorScheme(ColorSchemeSetting value) = 0;
+#define VANTREL_SETTINGS_ACCESSORS(Type, name, Name, key, fallback, atLogout)                                \
+    virtual Type name() const = 0;                                                                           \
+    virtual void set##Name(Type value) = 0;
+    VANTREL_SETTINGS_PREFERENCES(VANTREL_SETTINGS_ACCESSORS)
+#undef VANTREL_SETTINGS_ACCESSORS
 
     // One signal at once for every new subscriber, then one per write, on the main thread.
     virtual Platform::Publisher<std::monostate> changePublisher() const = 0;
 
-    // At logout: restores haptics, disclosures, history, voice language and suggestions to their
-    // defaults (one write, so one signal, each); leaves everything else as it is.
+    // At logout: writes the default back to every preference marked reset, in the table's order (one
+    // write, so one signal, each); leaves the rest as they are.
     virtual void reset() = 0;
 };
 

@@ -5,19 +5,86 @@
 namespace Settings {
 namespace {
 
-// Two keys differ from their property names; they are what earlier releases stored, so they stay.
-const QString firstLaunchKey = QStringLiteral("firstLaunch");
-const QString lastSessionTimestampKey = QStringLiteral("lastSessionTimestamp");
-const QString mostRecentMigrationKey = QStringLiteral("mostRecentMigration");
-const QString hapticsEnabledKey = QStringLiteral("hapticsEnabled");
-const QString seenDisclosuresKey = QStringLiteral("seenDisclosures_2");
-const QString experimentalInterfaceEnabledKey = QStringLiteral("experimentalInterfaceEnabled");
-const QString hasPerformedSwipeNewThreadKey = QStringLiteral("performedNewThreadSwipeEducation");
-const QString customBaseURLKey = QStringLiteral("customBaseURL");
-const QString historyEnabledKey = QStringLiteral("historyEnabled");
-const QString veliskLanguageCodeKey = QStringLiteral("veliskLanguageCode");
-const QString suggestionsEnabledKey = QStringLiteral("suggestionsEnabled");
-const QString preferredColorSchemeKey = QStringLiteral("preferredColorScheme");
+// The last column of a preference's row.
+enum class AtLogout { reset, kept };
+
+// How a value of type T is kept in the suite: read gives nothing when the key is absent or holds
+// another form, so that the preference's default applies; form gives what is stored for a value.
+template <typename T>
+struct StoredForm;
+
+template <>
+struct StoredForm<bool> {
+    static std::optional<bool> read(const Platform::KeyValueStore &store, const QString &key) {
+        return store.boolValue(key);
+    }
+    static QJsonValue form(bool value) { return value; }
+};
+
+template <>
+struct StoredForm<double> {
+    static std::optional<double> read(const Platform::KeyValueStore &store, const QString &key) {
+        return store.doubleValue(key);
+    }
+    static QJsonValue form(double value) { return value; }
+};
+
+template <>
+struct StoredForm<qint64> {
+    static std::optional<qint64> read(const Platform::KeyValueStore &store, const QString &key) {
+        return store.integerValue(key);
+    }
+    static QJsonValue form(qint64 value) { return value; }
+};
+
+template <>
+struct StoredForm<QString> {
+    static std::optional<QString> read(const Platform::KeyValueStore &store, const QString &key) {
+        return store.stringValue(key);
+    }
+    static QJsonValue form(const QString &value) { return value; }
+};
+
+// Its fully encoded text, read back strictly; a URL that would not read back is refused.
+template <>
+struct StoredForm<QUrl> {
+    static std::optional<QUrl> read(const Platform::KeyValueStore &store, const QString &key) {
+        const auto text = store.stringValue(key);
+        if (!text)
+            return std::nullopt;
+        const QUrl url(*text, QUrl::StrictMode);
+        return url.isValid() ? std::optional(url) : std::nullopt;
+    }
+    static QJsonValue form(const QUrl &value) {
+        if (!value.isValid())
+            throw SettingsError("not a valid URL");
+        return value.toString(QUrl::FullyEncoded);
+    }
+};
+
+// Its raw text.
+template <>
+struct StoredForm<ColorSchemeSetting> {
+    static std::optional<ColorSchemeSetting> read(const Platform::KeyValueStore &store, const QString &key) {
+        const auto raw = store.stringValue(key);
+        return raw ? colorSchemeSettingFromRawValue(*raw) : std::nullopt;
+    }
+    static QJsonValue form(ColorSchemeSetting value) { return rawValue(value); }
+};
+
+// The value's own form; nothing is the absent key.
+template <typename T>
+struct StoredForm<std::optional<T>> {
+    static std::optional<std::optional<T>> read(const Platform::KeyValueStore &store, const QString &key) {
+        auto value = StoredForm<T>::read(store, key);
+        if (!value)
+            return std::nullopt;
+        return std::optional<std::optional<T>>(std::move(value));
+    }
+    static QJsonValue form(const std::optional<T> &value) {
+        return value ? StoredForm<T>::form(*value) : QJsonValue(QJsonValue::Undefined);
+    }
+};
 
 } // namespace
 
@@ -26,118 +93,37 @@ UserDefaultsSettings::UserDefaultsSettings(std::shared_ptr<Platform::KeyValueSto
     : defaults_(std::move(defaults))
     , createdAt_(double(clock.now().toMSecsSinceEpoch()) / 1000.0) {}
 
-bool UserDefaultsSettings::boolValue(const QString &key, bool fallback) const {
-    return defaults_->boolValue(key).value_or(fallback);
+template <typename T>
+std::optional<T> UserDefaultsSettings::read(const QString &key) const {
+    return StoredForm<T>::read(*defaults_, key);
 }
 
-void UserDefaultsSettings::write(const QString &key, const QJsonValue &value) {
-    defaults_->setValue(key, value);
+template <typename T>
+void UserDefaultsSettings::write(const QString &key, const T &value) {
+    defaults_->setValue(key, StoredForm<T>::form(value));
     changeSubject_.set({});
 }
 
-bool UserDefaultsSettings::firstLaunch() const {
-    return boolValue(firstLaunchKey, true);
-}
-void UserDefaultsSettings::setFirstLaunch(bool value) {
-    write(firstLaunchKey, value);
-}
-
-double UserDefaultsSettings::lastSessionTimestamp() const {
-    return defaults_->doubleValue(lastSessionTimestampKey).value_or(createdAt_);
-}
-void UserDefaultsSettings::setLastSessionTimestamp(double value) {
-    write(lastSessionTimestampKey, value);
-}
-
-qint64 UserDefaultsSettings::mostRecentMigration() const {
-    return defaults_->integerValue(mostRecentMigrationKey).value_or(0);
-}
-void UserDefaultsSettings::setMostRecentMigration(qint64 value) {
-    write(mostRecentMigrationKey, value);
-}
-
-bool UserDefaultsSettings::hapticsEnabled() const {
-    return boolValue(hapticsEnabledKey, true);
-}
-void UserDefaultsSettings::setHapticsEnabled(bool value) {
-    write(hapticsEnabledKey, value);
-}
-
-bool UserDefaultsSettings::seenDisclosures() const {
-    return boolValue(seenDisclosuresKey, false);
-}
-void UserDefaultsSettings::setSeenDisclosures(bool value) {
-    write(seenDisclosuresKey, value);
-}
-
-bool UserDefaultsSettings::experimentalInterfaceEnabled() const {
-    return boolValue(experimentalInterfaceEnabledKey, false);
-}
-void UserDefaultsSettings::setExperimentalInterfaceEnabled(bool value) {
-    write(experimentalInterfaceEnabledKey, value);
-}
-
-bool UserDefaultsSettings::hasPerformedSwipeNewThread() const {
-    return boolValue(hasPerformedSwipeNewThreadKey, false);
-}
-void UserDefaultsSettings::setHasPerformedSwipeNewThread(bool value) {
-    write(hasPerformedSwipeNewThreadKey, value);
-}
-
-std::optional<QUrl> UserDefaultsSettings::customBaseURL() const {
-    const auto text = defaults_->stringValue(customBaseURLKey);
-    if (!text)
-        return std::nullopt;
-    const QUrl url(*text, QUrl::StrictMode);
-    return url.isValid() ? std::optional(url) : std::nullopt;
-}
-void UserDefaultsSettings::setCustomBaseURL(std::optional<QUrl> value) {
-    if (value && !value->isValid())
-        throw SettingsError("customBaseURL: not a valid URL");
-    write(customBaseURLKey,
-          value ? QJsonValue(value->toString(QUrl::FullyEncoded)) : QJsonValue(QJsonValue::Undefined));
-}
-
-bool UserDefaultsSettings::historyEnabled() const {
-    return boolValue(historyEnabledKey, true);
-}
-void UserDefaultsSettings::setHistoryEnabled(bool value) {
-    write(historyEnabledKey, value);
-}
-
-std::optional<QString> UserDefaultsSettings::veliskLanguageCode() const {
-    return defaults_->stringValue(veliskLanguageCodeKey);
-}
-void UserDefaultsSettings::setVeliskLanguageCode(std::optional<QString> value) {
-    write(veliskLanguageCodeKey, value ? QJsonValue(*value) : QJsonValue(QJsonValue::Undefined));
-}
-
-bool UserDefaultsSettings::suggestionsEnabled() const {
-    return boolValue(suggestionsEnabledKey, true);
-}
-void UserDefaultsSettings::setSuggestionsEnabled(bool value) {
-    write(suggestionsEnabledKey, value);
-}
-
-ColorSchemeSetting UserDefaultsSettings::preferredColorScheme() const {
-    const auto raw = defaults_->stringValue(preferredColorSchemeKey);
-    return raw ? colorSchemeSettingFromRawValue(*raw).value_or(ColorSchemeSetting::system)
-               : ColorSchemeSetting::system;
-}
-void UserDefaultsSettings::setPreferredColorScheme(ColorSchemeSetting value) {
-    write(preferredColorSchemeKey, rawValue(value));
-}
+#define VANTREL_SETTINGS_ACCESSORS(Type, name, Name, key, fallback, atLogout)                                \
+    Type UserDefaultsSettings::name() const {                                                                \
+        return read<Type>(QStringLiteral(key)).value_or(fallback);                                           \
+    }                                                                                                        \
+    void UserDefaultsSettings::set##Name(Type value) {                                                       \
+        write(QStringLiteral(key), value);                                                                   \
+    }
+VANTREL_SETTINGS_PREFERENCES(VANTREL_SETTINGS_ACCESSORS)
+#undef VANTREL_SETTINGS_ACCESSORS
 
 Platform::Publisher<std::monostate> UserDefaultsSettings::changePublisher() const {
     return changeSubject_.publisher();
 }
 
 void UserDefaultsSettings::reset() {
-    setHapticsEnabled(true);
-    setSeenDisclosures(false);
-    setHistoryEnabled(true);
-    setVeliskLanguageCode(std::nullopt);
-    setSuggestionsEnabled(true);
+#define VANTREL_SETTINGS_RESET(Type, name, Name, key, fallback, atLogout)                                    \
+    if constexpr (AtLogout::atLogout == AtLogout::reset)                                                     \
+        set##Name(fallback);
+    VANTREL_SETTINGS_PREFERENCES(VANTREL_SETTINGS_RESET)
+#undef VANTREL_SETTINGS_RESET
 }
 
 } // namespace Settings

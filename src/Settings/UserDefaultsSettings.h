@@ -19,38 +19,25 @@ public:
     // clock fixes the default of lastSessionTimestamp: the moment the store is made.
     UserDefaultsSettings(std::shared_ptr<Platform::KeyValueStore> defaults, const Platform::Clock &clock);
 
-    bool firstLaunch() const override;
-    void setFirstLaunch(bool value) override;
-    double lastSessionTimestamp() const override;
-    void setLastSessionTimestamp(double value) override;
-    qint64 mostRecentMigration() const override;
-    void setMostRecentMigration(qint64 value) override;
-    bool hapticsEnabled() const override;
-    void setHapticsEnabled(bool value) override;
-    bool seenDisclosures() const override;
-    void setSeenDisclosures(bool value) override;
-    bool experimentalInterfaceEnabled() const override;
-    void setExperimentalInterfaceEnabled(bool value) override;
-    bool hasPerformedSwipeNewThread() const override;
-    void setHasPerformedSwipeNewThread(bool value) override;
-    std::optional<QUrl> customBaseURL() const override;
-    void setCustomBaseURL(std::optional<QUrl> value) override;
-    bool historyEnabled() const override;
-    void setHistoryEnabled(bool value) override;
-    std::optional<QString> veliskLanguageCode() const override;
-    void setVeliskLanguageCode(std::optional<QString> value) override;
-    bool suggestionsEnabled() const override;
-    void setSuggestionsEnabled(bool value) override;
-    ColorSchemeSetting preferredColorScheme() const override;
-    void setPreferredColorScheme(ColorSchemeSetting value) override;
+#define VANTREL_SETTINGS_ACCESSORS(Type, name, Name, key, fallback, atLogout)                                \
+    Type name() const override;                                                                              \
+    void set##Name(Type value) override;
+    VANTREL_SETTINGS_PREFERENCES(VANTREL_SETTINGS_ACCESSORS)
+#undef VANTREL_SETTINGS_ACCESSORS
 
     Platform::Publisher<std::monostate> changePublisher() const override;
     void reset() override;
 
 private:
-    bool boolValue(const QString &key, bool fallback) const;
-    // Stores value under key (QJsonValue::Undefined removes the key), then signals the change.
-    void write(const QString &key, const QJsonValue &value);
+    double createdAt() const {
+        return createdAt_;
+    }
+    // The value stored under key, when there is one of T's stored form.
+    template <typename T>
+    std::optional<T> read(const QString &key) const;
+    // Stores value under key (an optional's nothing removes the key), then signals the change.
+    template <typename T>
+    void write(const QString &key, const T &value);
 
     std::shared_ptr<Platform::KeyValueStore> defaults_;
     double createdAt_;
