@@ -51,7 +51,6 @@ public:
         // Drops every session instance (the container's session-scope reset in the app).
         std::function<void()> resetSessionScope;
         // Empties the shared image cache: memory first, then disk, without waiting for the disk.
-        // Empty until the image loader exists.
         std::function<void()> emptyImageCache;
         // Where a failed repository reset is logged; nothing: the category "main".
         std::optional<Logging::Log> log;

@@ -24,7 +24,9 @@ Banner banner(std::optional<QString> title, ClosableStyle closing, std::optional
 
 // Level samples reach the card at most ten times a second.
 constexpr std::chrono::milliseconds levelInterval{100};
-// Louder than this, the level is not drawn (kept as specified; loud speech freezes the bars).
+// Levels in decibels of full scale: silentLevel draws an empty bar, silentLevel + levelRange (-20) and
+// louder a full one. A level from loudestLevel up is clipping or a knock on the microphone rather than
+// speech, so it is not drawn and the bars keep the last level.
 constexpr float loudestLevel = -5;
 constexpr float silentLevel = -50;
 constexpr float levelRange = 30;
