@@ -29,7 +29,9 @@ class Appearance final : public QObject {
     Q_PROPERTY(bool systemDark READ systemDark NOTIFY systemDarkChanged)
     Q_PROPERTY(bool forcedDark READ forcedDark NOTIFY forcedDarkChanged)
     Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
-    Q_PROPERTY(QQmlPropertyMap *colors READ colors NOTIFY darkChanged)
+    // Untyped for QML: the colours' names come from a table that qmllint cannot see, so as a typed map
+    // every colour read would be a warning.
+    Q_PROPERTY(QVariant colors READ colorsValue NOTIFY darkChanged)
 
 public:
     // The values of the root view model's preferred scheme, so that the two bind directly.
@@ -48,6 +50,7 @@ public:
     bool dark() const;
     NamedColors *colors() const { return colorsFor(dark()); }
     NamedColors *colorsFor(bool dark) const { return dark ? darkColors_ : lightColors_; }
+    QVariant colorsValue() const { return QVariant::fromValue<QObject *>(colors()); }
 
     // A whole screen asks for dark while it shows; the token ends the request (once).
     Q_INVOKABLE int requestForcedDark();
@@ -88,9 +91,11 @@ void configureAppearance();
 
 class SchemeAttached final : public QObject {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(bool forceDark READ forceDark WRITE setForceDark NOTIFY forceDarkChanged)
     Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
-    Q_PROPERTY(QQmlPropertyMap *colors READ colors NOTIFY darkChanged)
+    // Untyped for QML, as Appearance.colors.
+    Q_PROPERTY(QVariant colors READ colorsValue NOTIFY darkChanged)
 
 public:
     explicit SchemeAttached(QObject *attachee);
@@ -99,6 +104,7 @@ public:
     void setForceDark(bool value);
     bool dark() const { return dark_; }
     QQmlPropertyMap *colors() const { return Appearance::shared()->colorsFor(dark_); }
+    QVariant colorsValue() const { return QVariant::fromValue<QObject *>(colors()); }
 
 signals:
     void forceDarkChanged();
@@ -119,7 +125,7 @@ class Scheme : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Scheme is an attached property")
-    QML_ATTACHED(SchemeAttached)
+    QML_ATTACHED(Styleguide::SchemeAttached)
 
 public:
     static SchemeAttached *qmlAttachedProperties(QObject *object) { return new SchemeAttached(object); }

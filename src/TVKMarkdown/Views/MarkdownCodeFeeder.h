@@ -15,7 +15,8 @@ namespace TVKMarkdown {
 CodeHighlighter &codeViewHighlighter();
 void setCodeViewHighlighter(CodeHighlighter *highlighter);
 
-class MarkdownCodeFeeder : public MarkdownDocumentFeeder {
+// The base by its full name, which the QML type registration looks it up by.
+class MarkdownCodeFeeder : public TVKMarkdown::MarkdownDocumentFeeder {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool highlighted READ isHighlighted NOTIFY written)

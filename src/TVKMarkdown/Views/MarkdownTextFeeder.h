@@ -6,7 +6,8 @@
 
 namespace TVKMarkdown {
 
-class MarkdownTextFeeder : public MarkdownDocumentFeeder {
+// The base by its full name, which the QML type registration looks it up by.
+class MarkdownTextFeeder : public TVKMarkdown::MarkdownDocumentFeeder {
     Q_OBJECT
     QML_ELEMENT
     // The least height: one line of the options' font and line height.

@@ -33,7 +33,7 @@ class BannerCardModel : public QObject {
     Q_PROPERTY(bool closesOnTap READ closesOnTap NOTIFY bannerChanged)
     Q_PROPERTY(bool hasLiveText READ hasLiveText NOTIFY bannerChanged)
     Q_PROPERTY(QString liveText READ liveText NOTIFY liveTextChanged)
-    Q_PROPERTY(WaveformSamples *samples READ samples NOTIFY bannerChanged)
+    Q_PROPERTY(Vantrel::WaveformSamples *samples READ samples NOTIFY bannerChanged)
 
 public:
     enum Style { Info, Error, Waveform };

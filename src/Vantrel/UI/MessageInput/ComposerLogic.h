@@ -53,7 +53,7 @@ class ComposerLogic : public QObject {
     Q_PROPERTY(bool lookAnimates READ lookAnimates NOTIFY lookAnimatesChanged)
     Q_PROPERTY(QString textColor READ textColor NOTIFY changed)
     Q_PROPERTY(QString voiceTint READ voiceTint NOTIFY changed)
-    Q_PROPERTY(VoiceButton::Icon voiceIcon READ voiceIcon NOTIFY changed)
+    Q_PROPERTY(Vantrel::VoiceButton::Icon voiceIcon READ voiceIcon NOTIFY changed)
     Q_PROPERTY(bool voiceUsesBaseTint READ voiceUsesBaseTint NOTIFY changed)
     Q_PROPERTY(bool voiceBusy READ voiceBusy NOTIFY changed)
 

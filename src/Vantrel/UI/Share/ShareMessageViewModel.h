@@ -30,7 +30,8 @@ class UserProviderType;
 
 namespace Vantrel {
 
-class ShareMessageViewModel : public SharedPicture {
+// The base by its full name, which the QML type registration looks it up by.
+class ShareMessageViewModel : public Vantrel::SharedPicture {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the conversation screen")
