@@ -43,7 +43,9 @@ T.AbstractButton {
         })
     }
 
-    contentItem: Item {
+    // The items inside name each other by id, which makes this assignment immediate instead of deferred; the
+    // content is always ours, so only the deferral is lost.
+    contentItem: Item { // qmllint disable deferred-property-id
         implicitWidth: Math.max(label.implicitWidth, spinner.implicitWidth)
         implicitHeight: Math.max(label.implicitHeight, spinner.implicitHeight)
 

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 
 // Strips of width w along chosen edges of the parent, drawn over it in color. Leading and trailing

@@ -25,7 +25,8 @@ T.Button {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         color: root.actionButton ? "black" : "white"
-        font: Typography.kitFonts.recordButton
+        // The kit's fonts are a table keyed by name, which qmllint cannot see into.
+        font: Typography.kitFonts.recordButton // qmllint disable type
     }
 
     background: Rectangle {

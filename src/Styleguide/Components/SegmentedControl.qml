@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Styleguide
 
@@ -97,7 +98,9 @@ Item {
                     anchors.rightMargin: 6
                     anchors.topMargin: root.labelInset
                     anchors.bottomMargin: root.labelInset
-                    text: root.labelText(segment.modelData)
+                    // labelText is a function the control's user may replace, so a property; qmllint wants a
+                    // method.
+                    text: root.labelText(segment.modelData) // qmllint disable type
                     elide: Text.ElideRight
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter

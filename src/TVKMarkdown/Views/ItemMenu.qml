@@ -1,6 +1,7 @@
 // The menu and drag of an item view, laid over it: the entries of the moment on press-and-hold or
 // right click (no menu when there are none), and a drag of the item's text. Covering the item, it
 // takes the presses, so they reach neither the text below nor its selection.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import TVKMarkdown

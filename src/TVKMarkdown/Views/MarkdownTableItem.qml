@@ -1,6 +1,7 @@
 // A table item: a bold header row and the body rows, cells of equal width per row with their plain
 // text wrapped inside 6 points of padding, rows capped by the options' maxLines, a hairline grey
 // grid around and between the cells; "Copy" and drag give the comma-separated text.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Window
 import TVKMarkdown

@@ -1,6 +1,7 @@
 // A text item: the styled text in a read-only TextEdit, written by the feeder from the item (never
 // through rich text). No selection here: inside the message list it would fight the list's drag;
 // the select-text sheet serves selection. Links go through the link policy.
+pragma ComponentBehavior: Bound
 import QtQuick
 import TVKMarkdown
 

@@ -1,6 +1,7 @@
 // A piece of content, Markdown or plain text, as a column of item views, one per item. The rows of
 // the view model's items are reconciled in place, so an item view whose item only grows stays and is
 // re-fed; margins, backgrounds and corners come from the options and each item view applies them.
+pragma ComponentBehavior: Bound
 import QtQuick
 import TVKMarkdown
 

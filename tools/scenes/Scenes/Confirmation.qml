@@ -23,6 +23,7 @@ Rectangle {
         id: dialog
         title: "Clear all conversations? This cannot be undone."
         // Once the scene is in its window.
-        Component.onCompleted: Qt.callLater(dialog.open)
+        // Qt 6.4's qmllint takes Qt.callLater for a property, not the function it is.
+        Component.onCompleted: Qt.callLater(dialog.open) // qmllint disable type
     }
 }

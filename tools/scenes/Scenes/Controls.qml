@@ -36,7 +36,9 @@ Rectangle {
             width: parent.width
             height: 76
             radius: 12
-            color: Brand.kit.staticBackgrounColor
+            // The kit's palette is a table keyed by name (spelled as the kit spells it), which qmllint cannot
+            // see into.
+            color: Brand.kit.staticBackgrounColor // qmllint disable type
 
             Row {
                 anchors.centerIn: parent
@@ -48,7 +50,9 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     color: "white"
                     samples: [0, 0.1, 0.3, 0.6, 0.9, 1, 1.4, 0.7, 0.4, 0.2, NaN, 0.5, 0.8, 0.3, 0.05]
-                        .map((value, i) => ({ id: String(i), value: value }))
+                        // Qt 6.4's qmllint takes an array literal for a list without JavaScript's array
+                        // methods.
+                        .map((value, i) => ({ id: String(i), value: value })) // qmllint disable type
                 }
             }
         }
@@ -56,7 +60,8 @@ Rectangle {
             spacing: 16
             ProgressIndicator { anchors.verticalCenter: parent.verticalCenter }
             WaveformDisplay {
-                samples: [0.2, 0.5, 0.8, 1, 0.6, 0.3, 0, 0.45, 0.9, 0.35].map((value, i) => ({ id: String(i), value: value }))
+                // Qt 6.4's qmllint takes an array literal for a list without JavaScript's array methods.
+                samples: [0.2, 0.5, 0.8, 1, 0.6, 0.3, 0, 0.45, 0.9, 0.35].map((value, i) => ({ id: String(i), value: value })) // qmllint disable type
             }
         }
 
@@ -122,7 +127,8 @@ Rectangle {
                         height: 32
                         radius: 12
                         corners: RoundedCornerShape.TopLeftCorner | RoundedCornerShape.BottomRightCorner
-                        color: Brand.colors.orange
+                        // The brand colours are a table keyed by name, which qmllint cannot see into.
+                        color: Brand.colors.orange // qmllint disable type
                     }
                     Item {
                         width: 60

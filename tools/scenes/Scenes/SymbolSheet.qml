@@ -17,7 +17,9 @@ Rectangle {
         rowSpacing: 10
 
         Repeater {
-            model: Symbols.names().concat(["7.circle.fill", "12.circle.fill", "no.such.symbol"])
+            // The names reach QML as a JavaScript array, which qmllint of Qt 6.4 takes for a list without its
+            // methods.
+            model: Symbols.names().concat(["7.circle.fill", "12.circle.fill", "no.such.symbol"]) // qmllint disable type
 
             Column {
                 required property string modelData

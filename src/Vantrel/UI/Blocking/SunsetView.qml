@@ -47,7 +47,7 @@ BlockingScreen {
     RoundedButton {
         objectName: "link"
         Layout.fillWidth: true
-        visible: screen.buttonUrl.toString().length > 0
+        visible: String(screen.buttonUrl).length > 0
         text: screen.buttonTitle.length > 0 ? screen.buttonTitle : "Continue"
         onClicked: BlockingScreens.openServiceLink(screen.buttonUrl)
     }

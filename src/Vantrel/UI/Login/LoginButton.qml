@@ -20,7 +20,9 @@ Button {
     implicitHeight: 48
     padding: 12
 
-    contentItem: Item {
+    // The items inside name each other by id, which makes this assignment immediate instead of deferred; the
+    // content is always ours, so only the deferral is lost.
+    contentItem: Item { // qmllint disable deferred-property-id
         implicitWidth: row.implicitWidth
         implicitHeight: row.implicitHeight
 

@@ -1,5 +1,6 @@
 // The login screen: the greeting over a colour pairing that fades to the next one, the black panel
 // of connection buttons, and the "Sign in failed" alert while the view model shows it.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T

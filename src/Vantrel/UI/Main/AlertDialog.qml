@@ -1,6 +1,7 @@
 // An alert in the platform's look: title, message, an optional text field and a row of buttons
 // (each {text, role, action}, role "cancel" or "destructive" or none), centred over a dimmed window.
 // Any button closes it.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
@@ -36,7 +37,9 @@ Dialog {
         color: Scheme.colors.elevatedBackground
         border.color: Scheme.colors.inputMessageBorder
     }
-    contentItem: Column {
+    // The items inside name each other by id, which makes this assignment immediate instead of deferred; the
+    // content is always ours, so only the deferral is lost.
+    contentItem: Column { // qmllint disable deferred-property-id
         topPadding: 20
         spacing: 4
 
@@ -93,6 +96,7 @@ Dialog {
             Repeater {
                 model: alert.buttons
                 delegate: Button {
+                    id: button
                     required property var modelData
                     required property int index
                     objectName: "alertButton_" + modelData.text
@@ -100,18 +104,18 @@ Dialog {
                     height: 44
                     flat: true
                     contentItem: Text {
-                        text: modelData.text
+                        text: button.modelData.text
                         textFormat: Text.PlainText
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
-                        color: modelData.role === "destructive" ? Scheme.colors.systemRed : Scheme.colors.accentColor
+                        color: button.modelData.role === "destructive" ? Scheme.colors.systemRed : Scheme.colors.accentColor
                         font.pixelSize: Typography.body
-                        font.weight: modelData.role === "cancel" ? Font.Normal : Font.DemiBold
+                        font.weight: button.modelData.role === "cancel" ? Font.Normal : Font.DemiBold
                     }
                     background: Rectangle {
-                        color: parent.down ? Scheme.colors.backgroundInputDeselected : "transparent"
+                        color: button.down ? Scheme.colors.backgroundInputDeselected : "transparent"
                         Rectangle {
-                            visible: index > 0
+                            visible: button.index > 0
                             width: 1
                             height: parent.height
                             color: Scheme.colors.inputMessageBorder

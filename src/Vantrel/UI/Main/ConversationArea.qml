@@ -10,6 +10,11 @@ import QtQuick.Templates as T
 import Styleguide
 import Vantrel
 
+// The loaders' components below reach this file's ids. Qt 6.4's qmllint accepts that only under pragma
+// ComponentBehavior: Bound, and Qt 6.4's Loader refuses to make a bound component, so unqualified names are
+// not checked in this file.
+// qmllint disable unqualified
+
 Item {
     id: area
 
@@ -18,7 +23,8 @@ Item {
     property bool isFocused: false
     property bool showsHistory: false
     property string logoText: ""
-    property bool keyboardVisible: Qt.inputMethod.visible
+    // Qt 6.4's qmllint knows Qt.inputMethod only as an object.
+    property bool keyboardVisible: Qt.inputMethod.visible // qmllint disable type
     // Where the sheets are presented (a PresentationLayer); without one they open by themselves.
     property var presenter: null
     readonly property bool compact: width < 600
@@ -34,7 +40,8 @@ Item {
     // Brings the start of the conversation into view.
     function scrollToTop() {
         if (messages.item)
-            messages.item.scrollToTop()
+            // The loader's item is the MessagesView below; qmllint knows it only as an object.
+            messages.item.scrollToTop() // qmllint disable type
     }
     function present(sheet) {
         if (presenter)
@@ -122,7 +129,8 @@ Item {
         Component.onCompleted: remake()
         active: false
         sourceComponent: MessagesView {
-            messages: area.viewModel.messagesViewModel
+            // The view model hands its parts out as objects, so that its header includes none of theirs.
+            messages: area.viewModel.messagesViewModel // qmllint disable type
             focusRequested: area.isFocused
             onFocusRequestedChanged: {
                 if (!focusRequested)
@@ -160,7 +168,8 @@ Item {
         contentItem: Loader {
             active: shareSheet.visible && area.viewModel.shareViewModel !== null
             sourceComponent: ShareScreen {
-                model: area.viewModel.shareViewModel
+                // The view model hands its parts out as objects, so that its header includes none of theirs.
+                model: area.viewModel.shareViewModel // qmllint disable type
                 onCloseRequested: area.dismiss(shareSheet)
             }
         }

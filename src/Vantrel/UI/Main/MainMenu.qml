@@ -23,7 +23,8 @@ Menu {
     // of a menu that is not yet visible.
     onVisibleChanged: {
         if (visible)
-            contentItem.forceLayout()
+            // The style makes the menu's content a ListView; qmllint knows it only as an item.
+            contentItem.forceLayout() // qmllint disable type
     }
     contentItem: Column {
         Repeater {

@@ -3,6 +3,7 @@
 // (a 400 x 600 popover under the menu button in a wide window, a bottom drawer of two heights in a
 // compact one, below 600 wide), the settings sheet, the history-off alert (100 ms after its
 // impact), the rename alert, the delete confirmation and the first-run disclosures cover.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
@@ -50,7 +51,8 @@ Rectangle {
         isFocused: screen.viewModel.conversationActive
         // Cleared on the next turn: cleared while the request still propagates, the binding above
         // would loop and keep the request set, so the next one would never reach the composer.
-        onFocusServed: Qt.callLater(screen.clearFocusRequest)
+        // Qt 6.4's qmllint takes Qt.callLater for a property, not the function it is.
+        onFocusServed: Qt.callLater(screen.clearFocusRequest) // qmllint disable type
     }
 
     TopBar {

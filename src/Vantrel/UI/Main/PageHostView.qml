@@ -12,7 +12,8 @@ Item {
     Connections {
         target: Qt.application
         function onStateChanged() {
-            if (Qt.application.state === Qt.ApplicationActive)
+            // Qt 6.4's qmllint knows Qt.application without the state a GUI application adds.
+            if (Qt.application.state === Qt.ApplicationActive) // qmllint disable type
                 host.viewModel.becameActive()
         }
     }

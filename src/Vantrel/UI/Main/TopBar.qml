@@ -4,7 +4,6 @@
 // one and the experimental interface's. The leading area animates for 0.2 s whenever the banner
 // changes; other changes of it do not animate.
 import QtQuick
-import QtQuick.Layouts
 import Styleguide
 import Vantrel
 

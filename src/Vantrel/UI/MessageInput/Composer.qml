@@ -1,5 +1,7 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Styleguide
 import Vantrel
 
@@ -266,7 +268,7 @@ Item {
         id: cancelConversionDialog
         ButReallyDialog {
             objectName: "cancelConversionAlert"
-            parent: Overlay.overlay
+            parent: T.Overlay.overlay
             title: qsTr("Are you sure?")
             contentItem: Text {
                 text: qsTr("If you cancel the text conversion you will lose the recording.")

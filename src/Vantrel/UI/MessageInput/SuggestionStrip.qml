@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Styleguide
@@ -75,7 +76,9 @@ Item {
                     width: root.model.buttonWidth(Math.min(label.implicitWidth + 20,
                                                            root.model.offeredWidth(root.width)))
                     opacity: 0
-                    contentItem: Text {
+                    // The items inside name each other by id, which makes this assignment immediate instead
+                    // of deferred; the content is always ours, so only the deferral is lost.
+                    contentItem: Text { // qmllint disable deferred-property-id
                         id: label
                         text: suggestion.modelData
                         textFormat: Text.PlainText

@@ -4,6 +4,11 @@ import Qt.labs.qmlmodels
 import Styleguide
 import Vantrel
 
+// The loaders' components below reach this file's ids. Qt 6.4's qmllint accepts that only under pragma
+// ComponentBehavior: Bound, and Qt 6.4's Loader refuses to make a bound component, so unqualified names are
+// not checked in this file.
+// qmllint disable unqualified
+
 // One conversation's list with the composer below it. The list runs under the composer and the
 // suggestions; its bottom margin keeps the last row above them. The scroll lock moves the list
 // (MessageListScroller); the controller decides when; the user's drag wins. Rows come from a
@@ -93,11 +98,13 @@ Item {
         target: root.messages.viewModel
         function onSelectTextRequested(messageId, code) {
             root.dismissKeyboard()
-            Qt.callLater(root.selectTextRequested, messageId, code)
+            // Qt 6.4's qmllint takes Qt.callLater for a property, not the function it is.
+            Qt.callLater(root.selectTextRequested, messageId, code) // qmllint disable type
         }
         function onShareRequested(messageId) {
             root.dismissKeyboard()
-            Qt.callLater(root.shareRequested, messageId)
+            // Qt 6.4's qmllint takes Qt.callLater for a property, not the function it is.
+            Qt.callLater(root.shareRequested, messageId) // qmllint disable type
         }
     }
     // The full-screen editor edits the composer's own text: closing it in any way keeps the text, and

@@ -1,6 +1,7 @@
 // A message's menu, made when a press-and-hold or a right click asks for it and destroyed when it
 // closes: the actions the host offers for the message at that moment, in menu order, each with its
 // symbol. Choosing one hands its number back to the host with no code block.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Styleguide
@@ -21,6 +22,7 @@ Menu {
         onObjectRemoved: (index, object) => menu.removeItem(object)
 
         delegate: MenuItem {
+            id: entry
             required property var modelData
             objectName: "menuEntry"
             text: modelData.title
@@ -30,13 +32,13 @@ Menu {
                 spacing: 10
                 SymbolIcon {
                     anchors.verticalCenter: parent.verticalCenter
-                    name: modelData.symbol
+                    name: entry.modelData.symbol
                     size: 17
                     color: Scheme.colors.label
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: modelData.title
+                    text: entry.modelData.title
                     textFormat: Text.PlainText
                     color: Scheme.colors.label
                     font.pixelSize: Typography.body

@@ -135,7 +135,8 @@ MessageRowContent {
         target: null
         acceptedDevices: PointerDevice.Mouse
         enabled: row.hasMessage && row.dragTextOf !== null
-        onActiveChanged: if (active) textDrag.start(row.dragTextOf())
+        // dragTextOf is a function the row's owner sets, so a property; qmllint wants a method.
+        onActiveChanged: if (active) textDrag.start(row.dragTextOf()) // qmllint disable type
     }
     TextDrag {
         id: textDrag

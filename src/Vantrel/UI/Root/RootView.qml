@@ -4,6 +4,11 @@ import QtQuick
 import Styleguide
 import Vantrel
 
+// The loaders' components below reach this file's ids. Qt 6.4's qmllint accepts that only under pragma
+// ComponentBehavior: Bound, and Qt 6.4's Loader refuses to make a bound component, so unqualified names are
+// not checked in this file.
+// qmllint disable unqualified
+
 Item {
     id: root
 

@@ -1,6 +1,7 @@
 // Our share dialog over a shared picture: save it as a file the user picks, copy it, or open it in the
 // image viewer. It shows while the sheet's controller says so; closing it without a choice, a completed
 // choice and a cancelled file choice each end it as the controller's table says.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs

@@ -3,6 +3,7 @@
 // holds the card and the button, at the window's pixel ratio, and hands it to the model (which writes
 // the PNG off the GUI thread and opens the share dialog). The button shows a spinner and takes no
 // taps meanwhile. A completed share, or Close, asks the presenter to close the screen.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Shapes
@@ -27,7 +28,8 @@ Item {
 
     Connections {
         target: screen.model
-        function onRenderRequested() { Qt.callLater(screen.renderShot) }
+        // Qt 6.4's qmllint takes Qt.callLater for a property, not the function it is.
+        function onRenderRequested() { Qt.callLater(screen.renderShot) } // qmllint disable type
         function onCloseRequested() { screen.closeRequested() }
     }
 
@@ -123,7 +125,9 @@ Item {
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
             enabled: !screen.model.generating
             text: qsTr("Share")
-            contentItem: Item {
+            // The items inside name each other by id, which makes this assignment immediate instead of
+            // deferred; the content is always ours, so only the deferral is lost.
+            contentItem: Item { // qmllint disable deferred-property-id
                 implicitWidth: label.implicitWidth
                 implicitHeight: label.implicitHeight
                 Text {
