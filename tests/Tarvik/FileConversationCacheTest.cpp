@@ -47,7 +47,7 @@ QByteArray goldenFile(const char *name) {
     return readAll(QStringLiteral(TARVIK_GOLDEN_DIR "/") + QString::fromLatin1(name));
 }
 
-Conversation conversation(const QString &id, double modified) {
+Conversation cachedConversation(const QString &id, double modified) {
     Conversation c(id, ConversationConfig::defaultConfig());
     c.modificationDate = Instant{modified};
     const auto reply =
@@ -107,8 +107,8 @@ private slots:
     void loadSkipsWhatIsNotAConversation() {
         QDir().mkpath(folder);
         FileConversationCache cache(folder);
-        awaitTask(cache.persist(conversation(QStringLiteral("older"), 10)));
-        awaitTask(cache.persist(conversation(QStringLiteral("newer"), 20)));
+        awaitTask(cache.persist(cachedConversation(QStringLiteral("older"), 10)));
+        awaitTask(cache.persist(cachedConversation(QStringLiteral("newer"), 20)));
         write(folder + QStringLiteral("/upper.JSON"), readAll(folder + QStringLiteral("/newer.json")));
         write(folder + QStringLiteral("/notes.txt"), "hello");
         write(folder + QStringLiteral("/broken.json"), "{ not json");
@@ -153,7 +153,7 @@ private slots:
     void unreadableFilesAreSkippedAndStillDeleted() {
         QDir().mkpath(folder);
         FileConversationCache cache(folder);
-        awaitTask(cache.persist(conversation(QStringLiteral("good"), 1)));
+        awaitTask(cache.persist(cachedConversation(QStringLiteral("good"), 1)));
         write(folder + QStringLiteral("/locked.json"), "{}");
         QFile::setPermissions(folder + QStringLiteral("/locked.json"), QFile::Permissions{});
         QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), folder + QStringLiteral("/failing.json")));
@@ -179,8 +179,8 @@ private slots:
         const QString outside = temp->filePath(QStringLiteral("outside.json"));
         write(outside, "keep");
         FileConversationCache cache(folder);
-        awaitTask(cache.persist(conversation(id, 1)));
-        awaitTask(cache.deleteConversation(conversation(id, 1)));
+        awaitTask(cache.persist(cachedConversation(id, 1)));
+        awaitTask(cache.deleteConversation(cachedConversation(id, 1)));
         QCOMPARE(readAll(outside), QByteArray("keep"));
         QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
         QVERIFY(FileConversationCache::isSafeFileName(QString(128, u'a')));
@@ -191,7 +191,7 @@ private slots:
 
     void persistReplacesAndDeleteOfMissingFileSucceeds() {
         FileConversationCache cache(folder);
-        Conversation c = conversation(QStringLiteral("c1"), 1);
+        Conversation c = cachedConversation(QStringLiteral("c1"), 1);
         awaitTask(cache.persist(c));
         c.title = QStringLiteral("later");
         awaitTask(cache.persist(c));
@@ -206,7 +206,7 @@ private slots:
     // Writes and deletes land in call order even when nobody waits in between.
     void operationsKeepCallOrder() {
         FileConversationCache cache(folder);
-        Conversation c = conversation(QStringLiteral("c1"), 1);
+        Conversation c = cachedConversation(QStringLiteral("c1"), 1);
         auto first = cache.persist(c);
         c.title = QStringLiteral("second");
         auto second = cache.persist(c);
@@ -226,7 +226,7 @@ private slots:
     void deleteAllRemovesEveryJsonFile() {
         QDir().mkpath(folder);
         FileConversationCache cache(folder);
-        awaitTask(cache.persist(conversation(QStringLiteral("good"), 1)));
+        awaitTask(cache.persist(cachedConversation(QStringLiteral("good"), 1)));
         write(folder + QStringLiteral("/broken.json"), "{");
         write(folder + QStringLiteral("/good.json.Ab12Cd"), "half a write");
         write(folder + QStringLiteral("/notes.txt"), "mine");
@@ -239,9 +239,9 @@ private slots:
         FileConversationCache cache(folder);
         QVERIFY_THROWS_EXCEPTION(NotAFolderError, awaitTask(cache.loadConversations()));
         QVERIFY_THROWS_EXCEPTION(NotAFolderError,
-                                 awaitTask(cache.persist(conversation(QStringLiteral("c"), 1))));
+                                 awaitTask(cache.persist(cachedConversation(QStringLiteral("c"), 1))));
         QVERIFY_THROWS_EXCEPTION(NotAFolderError,
-                                 awaitTask(cache.deleteConversation(conversation(QStringLiteral("c"), 1))));
+                                 awaitTask(cache.deleteConversation(cachedConversation(QStringLiteral("c"), 1))));
         QVERIFY_THROWS_EXCEPTION(NotAFolderError, awaitTask(cache.deleteAll()));
         QCOMPARE(readAll(folder), QByteArray("a file where the folder belongs"));
     }
@@ -255,16 +255,16 @@ private slots:
                                                      QFileDevice::ExeOwner | QFileDevice::ReadGroup |
                                                      QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                                      QFileDevice::ExeOther));
-        const QByteArray stored = API::apiEncoder.encode(conversation(QStringLiteral("theirs"), 1));
+        const QByteArray stored = API::apiEncoder.encode(cachedConversation(QStringLiteral("theirs"), 1));
         write(elsewhere + QStringLiteral("/theirs.json"), stored);
         QVERIFY(QFile::link(elsewhere, folder));
         FileConversationCache cache(folder);
 
         QVERIFY_THROWS_EXCEPTION(NotAFolderError, awaitTask(cache.loadConversations()));
         QVERIFY_THROWS_EXCEPTION(NotAFolderError,
-                                 awaitTask(cache.persist(conversation(QStringLiteral("theirs"), 2))));
+                                 awaitTask(cache.persist(cachedConversation(QStringLiteral("theirs"), 2))));
         QVERIFY_THROWS_EXCEPTION(
-            NotAFolderError, awaitTask(cache.deleteConversation(conversation(QStringLiteral("theirs"), 1))));
+            NotAFolderError, awaitTask(cache.deleteConversation(cachedConversation(QStringLiteral("theirs"), 1))));
         QVERIFY_THROWS_EXCEPTION(NotAFolderError, awaitTask(cache.deleteAll()));
 
         QCOMPARE(readAll(elsewhere + QStringLiteral("/theirs.json")), stored);
@@ -275,14 +275,14 @@ private slots:
     void linkedConversationFilesAreNotFollowed() {
         QVERIFY(QDir().mkpath(folder));
         const QString elsewhere = folder + QStringLiteral(".theirs.json");
-        const QByteArray stored = API::apiEncoder.encode(conversation(QStringLiteral("theirs"), 1));
+        const QByteArray stored = API::apiEncoder.encode(cachedConversation(QStringLiteral("theirs"), 1));
         write(elsewhere, stored);
         QVERIFY(QFile::link(elsewhere, folder + QStringLiteral("/theirs.json")));
         FileConversationCache cache(folder);
 
         QVERIFY(awaitTask(cache.loadConversations()).isEmpty());
         QVERIFY_THROWS_EXCEPTION(Platform::FileError,
-                                 awaitTask(cache.persist(conversation(QStringLiteral("theirs"), 2))));
+                                 awaitTask(cache.persist(cachedConversation(QStringLiteral("theirs"), 2))));
 
         QCOMPARE(readAll(elsewhere), stored);
     }
