@@ -8,6 +8,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
+
 using namespace Platform;
 using namespace std::chrono_literals;
 using TestSupport::awaitTask;
@@ -95,12 +97,13 @@ private slots:
         QCOMPARE(intake.bodies.back(), (QJsonArray{record(1), record(2), record(3)}));
     }
 
-    // A batch refused for good would be refused at every attempt and hold back every later one.
+    // A batch refused for good would be refused at every attempt and hold back every later one. A
+    // refusal of the request rather than of the content is not helped by smaller batches.
     void aBatchRefusedForGoodIsDroppedAndTheRestFlows_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("dropped");
-        QTest::newRow("400") << 400 << true;
-        QTest::newRow("413") << 413 << true;
+        QTest::newRow("403") << 403 << true;
+        QTest::newRow("404") << 404 << true;
         QTest::newRow("429 asks to come back later") << 429 << false;
         QTest::newRow("500") << 500 << false;
     }
@@ -117,7 +120,7 @@ private slots:
             uploader.enqueue(record(i));
         if (dropped) {
             const QString line =
-                QStringLiteral("the telemetry endpoint refused a batch of 2 records with status %1; dropped")
+                QStringLiteral("the telemetry endpoint refused 2 records with status %1; dropped")
                     .arg(status);
             QTest::ignoreMessage(QtWarningMsg, qPrintable(line));
         }
@@ -126,6 +129,66 @@ private slots:
         QCOMPARE(intake.requests().size(), dropped ? 2 : 1);
         QCOMPARE(uploader.queuedCount(), std::size_t(dropped ? 0 : 4));
         QCOMPARE(uploader.droppedCount(), std::size_t(dropped ? 2 : 0));
+    }
+
+    // An intake that refuses the content of a batch for some of its records: the batch is split down
+    // to those records, which alone are dropped, each logged without its content; every other record
+    // is taken, in order, at about 2k·log2(n) requests for k refused records of n.
+    void onlyTheRecordsTheIntakeRefusesAreDropped_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QList<int>>("refused");
+        QTest::newRow("one of 51, 400") << 400 << QList<int>{17};
+        QTest::newRow("one of 51, 413") << 413 << QList<int>{0};
+        QTest::newRow("one of 51, 422") << 422 << QList<int>{50};
+        QTest::newRow("three of 51, 422") << 422 << QList<int>{3, 4, 40};
+        QTest::newRow("every one of 51, 400") << 400 << [] {
+            QList<int> all;
+            for (int i = 0; i < 51; ++i)
+                all << i;
+            return all;
+        }();
+    }
+    void onlyTheRecordsTheIntakeRefusesAreDropped() {
+        QFETCH(int, status);
+        QFETCH(QList<int>, refused);
+        constexpr int count = 51;
+        HostileServer intake;
+        intake.answerWith([status, refused](const TestSupport::ReceivedRequest &request) {
+            const QJsonArray batch = QJsonDocument::fromJson(request.body).array();
+            const bool poisoned = std::any_of(refused.begin(), refused.end(),
+                                              [&batch](int n) { return batch.contains(record(n)); });
+            return HostileReply::status(poisoned ? status : 200);
+        });
+        TelemetryUploader uploader({intake.url(), 1000, 100, 1h}, std::make_shared<ManualClock>());
+        for (int i = 0; i < count; ++i)
+            uploader.enqueue(record(i));
+        const QString line =
+            QStringLiteral("the telemetry endpoint refused 1 record with status %1; dropped").arg(status);
+        for (int i = 0; i < refused.size(); ++i)
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(line));
+
+        awaitTask(uploader.flush());
+        QJsonArray taken;
+        for (const auto &request : intake.requests()) {
+            const QJsonArray batch = QJsonDocument::fromJson(request.body).array();
+            if (std::none_of(refused.begin(), refused.end(),
+                             [&batch](int n) { return batch.contains(record(n)); })) {
+                for (const QJsonValue &value : batch)
+                    taken.append(value);
+            }
+        }
+        QJsonArray expected;
+        for (int i = 0; i < count; ++i) {
+            if (!refused.contains(i))
+                expected.append(record(i));
+        }
+        QCOMPARE(taken, expected);
+        QCOMPARE(uploader.droppedCount(), std::size_t(refused.size()));
+        QCOMPARE(uploader.queuedCount(), std::size_t(0));
+        // Each refused record costs at most two requests on each of the 6 levels of halving of 51, and
+        // no batch is sent twice.
+        const qsizetype bound = std::min<qsizetype>(1 + 2 * refused.size() * 6, 2 * count - 1);
+        QVERIFY2(intake.requests().size() <= bound, qPrintable(QString::number(intake.requests().size())));
     }
 
     void aRedirectIsNeverFollowed() {

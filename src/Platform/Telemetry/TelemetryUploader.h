@@ -3,9 +3,13 @@
 // from any thread without blocking, and sent in batches as one JSON array per POST to the configured
 // endpoint (IntakeUpload.h). Nothing is sent when no endpoint is configured. The queue is bounded:
 // when the endpoint is down and the queue is full the oldest records are dropped and counted, and a
-// batch that could not be delivered (no answer, 5xx) goes back to the front of the queue for the next
-// attempt. A batch the endpoint refuses (4xx) would be refused again and block every later one: it
-// is dropped, counted and logged, and sending goes on. Sending never reports to the caller.
+// batch that could not be delivered (no answer, 5xx, 408, 429) goes back to the front of the queue
+// for the next attempt. A batch the endpoint refuses (another 4xx) would be refused again and block
+// every later one: it is dropped, counted and logged (the count and the status, never a record), and
+// sending goes on. When the refusal is of the content (400, 413, 422), one bad record would take the
+// good ones with it, so the batch is split in halves that are sent in turn, down to single records:
+// only what the endpoint refuses is dropped, at about 2k·log2(n) requests for k refused records of
+// n. Sending never reports to the caller.
 #include "Platform/Async/Clock.h"
 #include "Platform/Async/TaskHandle.h"
 
@@ -44,7 +48,7 @@ public:
     QCoro::Task<void> flush();
 
     std::size_t queuedCount() const;
-    // Records dropped because the queue was full or the endpoint refused their batch, since creation.
+    // Records dropped because the queue was full or the endpoint refused them, since creation.
     std::size_t droppedCount() const;
     bool isEnabled() const { return options_.endpoint.isValid() && !options_.endpoint.isEmpty(); }
 
@@ -60,6 +64,7 @@ private:
     static QCoro::Task<void> sendLoop(std::shared_ptr<Shared> shared, Options options,
                                       std::shared_ptr<Clock> clock,
                                       std::shared_ptr<QNetworkAccessManager> network, std::stop_token stop);
+    // Sends the next batch of the queue; false when it could not be delivered (it is queued again).
     static QCoro::Task<bool> sendBatch(std::shared_ptr<Shared> shared, Options options,
                                        std::shared_ptr<QNetworkAccessManager> network, std::stop_token stop);
 
