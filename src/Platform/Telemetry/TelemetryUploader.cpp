@@ -50,23 +50,44 @@ std::size_t TelemetryUploader::droppedCount() const {
     return shared_->dropped;
 }
 
-QCoro::Task<void> TelemetryUploader::flush() {
+QCoro::Task<TelemetryUploader::FlushResult> TelemetryUploader::flush(std::chrono::milliseconds deadline) {
     assertMainThread("TelemetryUploader::flush");
     if (!isEnabled())
-        co_return;
+        co_return FlushResult::sent;
     // Copies only: the uploader may be destroyed while a batch is on the wire.
     auto shared = shared_;
     auto options = options_;
     auto network = network_;
-    while (true) {
-        {
-            std::lock_guard lock(shared->mutex);
-            if (shared->queue.empty())
-                co_return;
+    // Ends this flush's wait and its batch on the wire: at the deadline, or when the uploader goes.
+    auto stop = std::make_shared<std::stop_source>();
+    const std::stop_callback onGone(shared->stop.get_token(), [stop] { stop->request_stop(); });
+    const TaskHandle timer = TaskHandle::start([clock = clock_, deadline, stop](std::stop_token cancel) {
+        return stopAfter(clock, deadline, stop, std::move(cancel));
+    });
+    try {
+        while (true) {
+            // A batch the periodic send has on the wire is waited for: its records are in no queue.
+            const AsyncMutex::Guard turn = co_await shared->sending.lock(stop->get_token());
+            {
+                std::lock_guard lock(shared->mutex);
+                if (shared->queue.empty())
+                    co_return FlushResult::sent;
+            }
+            if (!co_await sendBatch(shared, options, network, stop->get_token()))
+                break;
         }
-        if (!co_await sendBatch(shared, options, network, shared->stop.get_token()))
-            co_return;
+    } catch (const CancelledError &) {
     }
+    co_return stop->stop_requested() && !shared->stop.stop_requested() ? FlushResult::deadlinePassed
+                                                                       : FlushResult::kept;
+}
+
+QCoro::Task<void> TelemetryUploader::stopAfter(std::shared_ptr<Clock> clock,
+                                               std::chrono::milliseconds duration,
+                                               std::shared_ptr<std::stop_source> source,
+                                               std::stop_token stop) {
+    co_await clock->sleep(duration, stop);
+    source->request_stop();
 }
 
 QCoro::Task<void> TelemetryUploader::sendLoop(std::shared_ptr<Shared> shared, Options options,
@@ -76,6 +97,7 @@ QCoro::Task<void> TelemetryUploader::sendLoop(std::shared_ptr<Shared> shared, Op
     while (!stop.stop_requested()) {
         co_await clock->sleep(options.interval, stop);
         while (!stop.stop_requested()) {
+            const AsyncMutex::Guard turn = co_await shared->sending.lock(stop);
             {
                 std::lock_guard lock(shared->mutex);
                 if (shared->queue.empty())
