@@ -30,7 +30,8 @@ bool isLeftoverTemporaryFile(const QString &name) {
 std::optional<Conversation> readConversation(const QString &path) {
     const QString name = QFileInfo(path).fileName();
     try {
-        const std::optional<QByteArray> bytes = Platform::readPrivateFile(path);
+        const std::optional<QByteArray> bytes =
+            Platform::readPrivateFile(path, Platform::FileCap::conversation);
         if (!bytes)
             return std::nullopt;
         Conversation conversation = API::apiDecoder.decode<Conversation>(*bytes);
@@ -42,6 +43,11 @@ std::optional<Conversation> readConversation(const QString &path) {
         }
         conversation.tree()->adoptAllNodes();
         return conversation;
+    } catch (const Platform::FileTooLargeError &) {
+        Loggers::conversation().warn(
+            QStringLiteral("Skipped a conversation file larger than any conversation."), {},
+            {{QStringLiteral("file"), name}});
+        return std::nullopt;
     } catch (const Platform::FileError &) {
         // Its text names the whole path, which has no place in a record that may leave the device.
         Loggers::conversation().warn(QStringLiteral("Skipped an unreadable conversation file."), {},

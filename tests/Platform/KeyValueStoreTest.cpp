@@ -126,10 +126,14 @@ private slots:
         QCOMPARE(store.stringValue("missing"), std::optional<QString>());
     }
 
+    // A file that does not parse, or one larger than any suite (valid or not: reading it would take
+    // seconds and hundreds of MB), is kept aside, never loaded and never written over.
     void aCorruptFileIsMovedAsideAndTheSuiteStartsEmpty() {
         QTemporaryDir dir;
         const QString path = QDir(dir.path()).filePath("flags.json");
-        for (const QByteArray &damage : {QByteArray("{\"a\": tru"), QByteArray("[1, 2]")}) {
+        const QByteArray overCap = "{\"a\": \"" + QByteArray(FileCap::settingsSuite - 8, 'x') + "\"}";
+        QCOMPARE(overCap.size(), FileCap::settingsSuite + 1);
+        for (const QByteArray &damage : {QByteArray("{\"a\": tru"), QByteArray("[1, 2]"), overCap}) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             file.write(damage);
@@ -154,6 +158,14 @@ private slots:
                          .toInt(),
                      1);
         }
+    }
+
+    void aSuiteAsLargeAsItsCapLoads() {
+        QTemporaryDir dir;
+        const QByteArray atCap = "{\"a\": \"" + QByteArray(FileCap::settingsSuite - 9, 'x') + "\"}";
+        writeFile(QDir(dir.path()).filePath("flags.json"), atCap);
+        KeyValueStore store("flags", dir.path());
+        QCOMPARE(store.stringValue("a")->size(), FileCap::settingsSuite - 9);
     }
 
     void lastWriteWinsOnDisk() {

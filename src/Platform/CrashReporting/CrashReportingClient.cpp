@@ -281,11 +281,17 @@ QCoro::Task<int> sendReports(AsyncMutex sending, QUrl dsn, QString directory, st
     int sent = 0;
     for (const QString &name : names) {
         const QString path = dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        std::optional<QByteArray> bytes;
+        try {
+            bytes = readPrivateFile(path, FileCap::crashReport);
+        } catch (const FileTooLargeError &) {
+            bytes = QByteArray(); // damaged, as below
+        } catch (const FileError &) {
+            continue; // a link, or nothing that can be read: left as it is
+        }
+        if (!bytes)
             continue;
-        const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-        file.close();
+        const QJsonDocument document = QJsonDocument::fromJson(*bytes);
         if (!document.isObject()) {
             // Not a report we wrote whole: keep it aside, never send it again.
             moveAside(path);
