@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 #include <map>
 
@@ -95,8 +94,7 @@ std::shared_ptr<Platform::SerialExecutor> FileConversationCache::filesOf(const Q
 }
 
 QString FileConversationCache::defaultDirectory() {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-           QStringLiteral("/conversations");
+    return Platform::appDataDirectory() + QStringLiteral("/conversations");
 }
 
 bool FileConversationCache::isSafeFileName(const QString &id) {

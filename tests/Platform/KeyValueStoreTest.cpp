@@ -10,7 +10,9 @@
 #include <QMutex>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <linux/capability.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -73,6 +75,13 @@ private:
     __user_cap_data_struct saved_[2]{};
     bool reduced_ = false;
 };
+
+bool opensFolder(const QString &path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0)
+        ::close(fd);
+    return fd >= 0;
+}
 
 QByteArray contentOf(const QString &path) {
     QFile file(path);
@@ -225,6 +234,66 @@ private slots:
         QCOMPARE(store->stringValue("theme"), std::optional<QString>("light"));
         QCOMPARE(errors.messages().size(), 1);
         QVERIFY2(errors.messages().first().contains("standard"), qPrintable(errors.messages().first()));
+    }
+
+    // A folder that cannot be used (a link, a file, no permission) may lead elsewhere or hold the
+    // user's values: the suite opens all the same, nothing there is read, made or written, the error
+    // is logged once with the folder and why, and this run's changes live in memory.
+    void aFolderThatCannotBeUsedKeepsChangesInMemory_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("a link to a folder elsewhere") << "link"
+                                                      << "a file or a link stands there";
+        QTest::newRow("a file") << "file"
+                                << "a file or a link stands there";
+        QTest::newRow("mode 000") << "locked"
+                                  << "Permission denied";
+    }
+    void aFolderThatCannotBeUsedKeepsChangesInMemory() {
+        QFETCH(QString, kind);
+        QFETCH(QString, why);
+        QTemporaryDir dir;
+        const QString folder = QDir(dir.path()).filePath("Vantrel");
+        const QString elsewhere = QDir(dir.path()).filePath("elsewhere");
+        QVERIFY(QDir().mkpath(elsewhere));
+        writeFile(QDir(elsewhere).filePath("standard.json"), storedValues);
+        if (kind == "link") {
+            QVERIFY(QFile::link(elsewhere, folder));
+        } else if (kind == "file") {
+            writeFile(folder, storedValues);
+        } else {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions()));
+        }
+        PlatformErrors errors;
+        std::optional<KeyValueStore> store;
+        {
+            WithoutReadOverride unprivileged;
+            if (kind == "locked" && opensFolder(folder))
+                QSKIP("this process opens folders whatever their mode");
+            store.emplace("standard", folder);
+        }
+        QVERIFY(store->keys().isEmpty());
+        store->setValue("theme", "light");
+        awaitTask(store->flush());
+
+        QCOMPARE(store->stringValue("theme"), std::optional<QString>("light"));
+        QCOMPARE(contentOf(QDir(elsewhere).filePath("standard.json")), storedValues);
+        QCOMPARE(QDir(elsewhere).entryList(QDir::Files), QStringList{"standard.json"});
+        if (kind == "file")
+            QCOMPARE(contentOf(folder), storedValues);
+        if (kind == "locked") {
+            struct stat info {};
+            QCOMPARE(::stat(QFile::encodeName(folder).constData(), &info), 0);
+            QCOMPARE(info.st_mode & 07777, 0u);
+            QFile::setPermissions(folder,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QVERIFY(QDir(folder).isEmpty());
+        }
+        QCOMPARE(errors.messages().size(), 1);
+        const QString message = errors.messages().first();
+        QVERIFY2(message.contains("standard") && message.contains(folder) && message.contains(why),
+                 qPrintable(message));
     }
 
     // A write that fails (here a folder appeared where the file goes) fails every later one too;

@@ -339,7 +339,10 @@ void CrashReportingClient::start(Options options) {
     try {
         ensurePrivateDirectory(options_.reportsDirectory);
     } catch (const FileError &e) {
-        qCWarning(platformLog) << "crash reports cannot be written:" << e.what();
+        // Reports would be written, cleaned up and read through whatever stands there: this run
+        // neither writes nor sends any.
+        qCWarning(platformLog) << "crash reports are neither written nor sent this run:" << e.what();
+        return;
     }
     QDir dir(options_.reportsDirectory);
     // Half-written reports of earlier runs (a crash while writing) are of no use.

@@ -53,12 +53,12 @@ FileTooLargeError::FileTooLargeError(const QString &path, qint64 cap)
     : FileError(describe(path, ("larger than " + std::to_string(cap) + " bytes").c_str())) {}
 
 QString appDataDirectory() {
-    const QString directory = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    ensurePrivateDirectory(directory);
-    return directory;
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-void ensurePrivateDirectory(const QString &directory) {
+namespace {
+
+void ensureOnePrivateDirectory(const QString &directory) {
     const QByteArray path = QFile::encodeName(directory);
     int fd = openFolder(path);
     if (fd < 0 && errno == ENOENT) {
@@ -76,6 +76,25 @@ void ensurePrivateDirectory(const QString &directory) {
     if (::fstat(folder.get(), &info) != 0 ||
         ((info.st_mode & 07777) != privateFolderMode && ::fchmod(folder.get(), privateFolderMode) != 0))
         throw FileError(describe(directory, "cannot restrict access to the folder"));
+}
+
+} // namespace
+
+void ensurePrivateDirectory(const QString &directory) {
+    const QString root = QDir::cleanPath(appDataDirectory());
+    const QString target = QDir::cleanPath(QDir(directory).absolutePath());
+    if (root.isEmpty() || !target.startsWith(root + u'/')) {
+        ensureOnePrivateDirectory(target);
+        return;
+    }
+    // Opened one by one from the app data folder down, each without following a link: a link in
+    // place of one of them would lead every folder below it out of the app's folder.
+    QString path = root;
+    ensureOnePrivateDirectory(path);
+    for (const QString &name : target.sliced(root.size() + 1).split(u'/')) {
+        path += u'/' + name;
+        ensureOnePrivateDirectory(path);
+    }
 }
 
 std::optional<QByteArray> readPrivateFile(const QString &path, qint64 maxBytes) {

@@ -3,7 +3,8 @@
 // temporary file, then renamed over the old one) and readable by the owner only; QSaveFile alone
 // would create new files 0644. Links are never followed: whatever a link at an app path points to
 // lies outside the app's folder and is none of its business, so it is neither read, replaced,
-// emptied nor given other permissions.
+// emptied nor given other permissions. The app's folders inside the app data folder are usable only
+// as far as that folder is: a link, a file or an unreadable folder in its place fails them all.
 #include "Platform/Async/Error.h"
 
 #include <QByteArray>
@@ -44,11 +45,12 @@ inline constexpr qint64 crashReport = 64 * 1024;
 inline constexpr qint64 shareImage = 256 * 1024 * 1024;
 } // namespace FileCap
 
-// The application's data folder (created 0700 on first use).
+// Where the application's data folder belongs; ensurePrivateDirectory makes it (0700).
 QString appDataDirectory();
 
 // Creates directory (and its parents) if needed and gives it owner-only access. Throws
-// NotAFolderError when a file or a link stands at its path, FileError when it cannot be made.
+// NotAFolderError when a file or a link stands at its path, FileError when it cannot be made or
+// opened. Inside the app data folder, the same holds for every folder from that one down.
 void ensurePrivateDirectory(const QString &directory);
 
 // The content of the file at path; nothing when there is none. Throws FileTooLargeError when it

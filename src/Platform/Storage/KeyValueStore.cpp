@@ -10,8 +10,16 @@ namespace Platform {
 KeyValueStore::KeyValueStore(const QString &suiteName, const QString &directory)
     : suiteName_(suiteName) {
     const QString folder = directory.isEmpty() ? appDataDirectory() : directory;
-    ensurePrivateDirectory(folder);
     path_ = QDir(folder).filePath(suiteName + ".json");
+    try {
+        ensurePrivateDirectory(folder);
+    } catch (const FileError &e) {
+        // As with a file that cannot be read: nothing is read or written there, this run included.
+        persistent_ = false;
+        qCCritical(platformLog) << "cannot use the folder of the settings suite" << suiteName_
+                                << "and will not write there; changes last for this run only:" << e.what();
+        return;
+    }
     load();
 }
 
