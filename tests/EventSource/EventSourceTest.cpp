@@ -18,8 +18,6 @@ using namespace EventSource;
 using namespace EventSourceTestSupport;
 using TestSupport::awaitTask;
 
-Q_DECLARE_METATYPE(EventSource::Line::Kind)
-
 namespace {
 
 struct Fixture {
