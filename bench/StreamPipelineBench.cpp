@@ -9,6 +9,12 @@
 // plain words (0) or Markdown (1): a reply of the Markdown corpus, full of line breaks and quotes that
 // the JSON text escapes, as real replies are. longLineByteByByte: one 4 MB data line fed one byte at a
 // time. Only the pipeline is timed, not building the events.
+//
+// lineEndings/<body bytes>/<line end: 0 LF, 1 CR LF, 2 CR>/<lines: 0 short data lines, 1 empty lines>:
+// the same body with each kind of line end, split and parsed (not decoded) in chunks of 1 MiB, the
+// most the transport holds for the reader. Lines ended by CR alone must cost about what LF-ended
+// ones cost; a splitter that searched the rest of the chunk for an LF at every such line would be
+// quadratic in the chunk.
 #include "BenchMain.h"
 #include "MarkdownCorpus.h"
 
@@ -186,6 +192,42 @@ void longLineByteByByte(benchmark::State &state) {
     report(state, spent, events, line.size() * state.iterations());
 }
 BENCHMARK(longLineByteByByte)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void lineEndings(benchmark::State &state) {
+    static const QByteArray ends[] = {"\n", "\r\n", "\r"};
+    const QByteArray line =
+        (state.range(2) ? QByteArray() : QByteArray(R"(data: {"a":1})")) + ends[state.range(1)];
+    QByteArray body;
+    body.reserve(state.range(0));
+    while (body.size() + line.size() <= state.range(0))
+        body += line;
+    constexpr qsizetype chunk = 1024 * 1024;
+    ThreadClock::duration spent{};
+    qint64 lines = 0;
+    for (auto _ : state) {
+        EventSource::EventParser parser{benchLog()};
+        const auto start = ThreadClock::now();
+        for (qsizetype at = 0; at < body.size(); at += chunk) {
+            parser.append(QByteArrayView(body).sliced(at, std::min(chunk, body.size() - at)).toByteArray());
+            while (const auto data = parser.nextData())
+                benchmark::DoNotOptimize(data->data.data());
+        }
+        parser.finish();
+        while (parser.nextData()) {
+        }
+        const auto took = ThreadClock::now() - start;
+        state.SetIterationTime(std::chrono::duration<double>(took).count());
+        spent += took;
+        lines += body.size() / line.size();
+    }
+    const double seconds = std::chrono::duration<double>(spent).count();
+    state.counters["ns/line"] = seconds * 1e9 / double(lines);
+    state.counters["MB/s"] = double(body.size()) * double(state.iterations()) / seconds / 1e6;
+}
+BENCHMARK(lineEndings)
+    ->ArgsProduct({{1024 * 1024, 64 * 1024 * 1024}, {0, 1, 2}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "API/ConversationMessageMetadata.h"
 
 #include <QDateTime>
+#include <QMetaType>
 
 namespace API {
 
@@ -91,3 +92,5 @@ API_DECLARE_JSON_CODEC(ConversationMessageRecipient)
 API_DECLARE_JSON_CODEC(ConversationMessage)
 
 } // namespace API
+
+Q_DECLARE_METATYPE(API::ConversationMessage)

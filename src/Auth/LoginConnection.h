@@ -1,5 +1,6 @@
 #pragma once
 // The sign-in choices of the login screens and what each asks of the identity service.
+#include <QMetaType>
 #include <QString>
 
 #include <optional>
@@ -14,3 +15,5 @@ QString rawValue(LoginConnection connection);
 std::optional<QString> identityConnection(LoginConnection connection);
 
 } // namespace Auth
+
+Q_DECLARE_METATYPE(Auth::LoginConnection)

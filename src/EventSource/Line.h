@@ -4,6 +4,7 @@
 // the next data line ("ping": a keep-alive), and "id", "retry" and comments carry nothing we use.
 // Payloads are views into the line's bytes: nothing is copied or decoded until a value is read.
 #include <QByteArrayView>
+#include <QMetaType>
 
 namespace EventSource {
 
@@ -24,3 +25,5 @@ struct Line {
 };
 
 } // namespace EventSource
+
+Q_DECLARE_METATYPE(EventSource::Line::Kind)

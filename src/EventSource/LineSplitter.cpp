@@ -1,5 +1,6 @@
 #include "EventSource/LineSplitter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -29,6 +30,7 @@ void LineSplitter::append(QByteArray bytes) {
         buffer_.remove(0, lineStart_);
         scanned_ -= lineStart_;
         lineFeed_ = lineFeed_ >= lineStart_ ? lineFeed_ - lineStart_ : -1;
+        lineFeedSearched_ = std::max<qsizetype>(lineFeedSearched_ - lineStart_, 0);
         lineStart_ = 0;
     }
     // With nothing unfinished, the chunk itself becomes the buffer: the lines of a chunk that holds
@@ -53,10 +55,13 @@ std::optional<QByteArrayView> LineSplitter::nextLine() {
     }
     if (scanned_ < size) {
         // LF ends nearly every line, so it is searched first and remembered; a CR is looked for only
-        // before it. Every byte is searched at most once for each.
+        // before it. Every byte is searched at most once for each: where no LF was found, the search
+        // goes on from where it stopped, so many lines ended by CR alone do not each search the rest
+        // of the bytes again.
         if (lineFeed_ < scanned_) {
-            const qsizetype found = find(data, scanned_, size, '\n');
+            const qsizetype found = find(data, std::max(scanned_, lineFeedSearched_), size, '\n');
             lineFeed_ = found < size ? found : -1;
+            lineFeedSearched_ = found < size ? found + 1 : size;
         }
         const qsizetype end = find(data, scanned_, lineFeed_ >= 0 ? lineFeed_ : size, '\r');
         if (end < size) {

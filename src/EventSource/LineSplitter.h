@@ -44,7 +44,9 @@ private:
     QByteArray buffer_;
     qsizetype lineStart_ = 0; // where the unfinished line begins in buffer_
     qsizetype scanned_ = 0;   // bytes of buffer_ already searched for a terminator
-    qsizetype lineFeed_ = -1; // the next LF if at or after scanned_; -1 (or less than scanned_): search again
+    qsizetype lineFeed_ = -1; // the next LF if at or after scanned_; -1 (or less than scanned_): none known
+    // Bytes of buffer_ already searched for LF: lines ended by CR alone never search them again.
+    qsizetype lineFeedSearched_ = 0;
     bool skipLineFeed_ = false; // the last line ended with a CR at the end of the bytes so far
     bool finished_ = false;
 };

@@ -2,6 +2,7 @@
 // What the remote switches need of the backend's account status check: the accounts it lists, each
 // with its feature values as they travel on the wire. The backend client provides it; the switches
 // never see the rest of the answer.
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <qcoro/qcorotask.h>
@@ -29,3 +30,5 @@ public:
 };
 
 } // namespace Flagpole
+
+Q_DECLARE_METATYPE(Flagpole::AccountStatusFeatures)

@@ -1,6 +1,7 @@
 #pragma once
 // The user's choice of colour scheme for the interface. Stored by its raw text, so the values on
 // disk stay readable and survive reordering of the cases.
+#include <QMetaType>
 #include <QString>
 
 #include <array>
@@ -19,3 +20,5 @@ QString rawValue(ColorSchemeSetting scheme);
 std::optional<ColorSchemeSetting> colorSchemeSettingFromRawValue(const QString &raw);
 
 } // namespace Settings
+
+Q_DECLARE_METATYPE(Settings::ColorSchemeSetting)

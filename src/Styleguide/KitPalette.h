@@ -3,6 +3,7 @@
 // thread.
 #include <QColor>
 #include <QList>
+#include <QMetaType>
 
 #include <array>
 
@@ -52,3 +53,6 @@ QList<GradientStop> tarvikGradient();
 QList<GradientStop> drawableStops(const QList<GradientStop> &stops);
 
 } // namespace Styleguide
+
+Q_DECLARE_METATYPE(Styleguide::KitColor)
+Q_DECLARE_METATYPE(Styleguide::GradientStop)

@@ -4,6 +4,7 @@
 #include "TVKMarkdown/StyledText.h"
 
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QUrl>
 
@@ -110,3 +111,5 @@ MarkdownItems appendMerging(MarkdownItem first, const MarkdownItems &rest);
 void appendItems(MarkdownItems &list, const MarkdownItems &child);
 
 } // namespace TVKMarkdown
+
+Q_DECLARE_METATYPE(TVKMarkdown::MarkdownItem)

@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QFont>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QUrl>
 
@@ -264,3 +265,6 @@ private:
 bool operator==(const StyledText &a, const StyledText &b);
 
 } // namespace TVKMarkdown
+
+Q_DECLARE_METATYPE(TVKMarkdown::TextStyle)
+Q_DECLARE_METATYPE(TVKMarkdown::StyledText)

@@ -7,6 +7,8 @@
 #include "Tarvik/Model.h"
 #include "Tarvik/Plugin.h"
 
+#include <QMetaType>
+
 #include <optional>
 
 namespace Tarvik {
@@ -137,3 +139,6 @@ private:
 };
 
 } // namespace Tarvik
+
+Q_DECLARE_METATYPE(Tarvik::ConversationState)
+Q_DECLARE_METATYPE(Tarvik::TitleState)

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 #include <map>
 
@@ -30,7 +29,8 @@ bool isLeftoverTemporaryFile(const QString &name) {
 std::optional<Conversation> readConversation(const QString &path) {
     const QString name = QFileInfo(path).fileName();
     try {
-        const std::optional<QByteArray> bytes = Platform::readPrivateFile(path);
+        const std::optional<QByteArray> bytes =
+            Platform::readPrivateFile(path, Platform::FileCap::conversation);
         if (!bytes)
             return std::nullopt;
         Conversation conversation = API::apiDecoder.decode<Conversation>(*bytes);
@@ -42,6 +42,11 @@ std::optional<Conversation> readConversation(const QString &path) {
         }
         conversation.tree()->adoptAllNodes();
         return conversation;
+    } catch (const Platform::FileTooLargeError &) {
+        Loggers::conversation().warn(
+            QStringLiteral("Skipped a conversation file larger than any conversation."), {},
+            {{QStringLiteral("file"), name}});
+        return std::nullopt;
     } catch (const Platform::FileError &) {
         // Its text names the whole path, which has no place in a record that may leave the device.
         Loggers::conversation().warn(QStringLiteral("Skipped an unreadable conversation file."), {},
@@ -89,8 +94,7 @@ std::shared_ptr<Platform::SerialExecutor> FileConversationCache::filesOf(const Q
 }
 
 QString FileConversationCache::defaultDirectory() {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-           QStringLiteral("/conversations");
+    return Platform::appDataDirectory() + QStringLiteral("/conversations");
 }
 
 bool FileConversationCache::isSafeFileName(const QString &id) {

@@ -9,6 +9,8 @@
 #include "Tarvik/Instant.h"
 #include "Tarvik/Plugin.h"
 
+#include <QMetaType>
+
 namespace Tarvik {
 
 class Message {
@@ -84,3 +86,6 @@ QString asPrompt(const QList<Message> &messages);
 QString applyCitations(const QList<API::ConversationMessageMetadataCitation> &citations, QString text);
 
 } // namespace Tarvik
+
+Q_DECLARE_METATYPE(Tarvik::Message::Role)
+Q_DECLARE_METATYPE(Tarvik::Message::Content)

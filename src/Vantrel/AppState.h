@@ -21,6 +21,7 @@
 #include "Vantrel/Observers/NetworkStateObserver.h"
 #include "Vantrel/Observers/UnsupportedCountryObserver.h"
 
+#include <QMetaType>
 #include <QUrl>
 
 #include <chrono>
@@ -119,3 +120,5 @@ QString stateName(AppState::State::Kind kind);
 inline constexpr Platform::Key<AppState> appStateKey{"appState"};
 
 } // namespace Vantrel
+
+Q_DECLARE_METATYPE(Vantrel::AppState::State::Kind)

@@ -9,6 +9,7 @@
 #include "Platform/Async/Spawn.h"
 #include "Platform/Launch/OpenUrlHandler.h"
 #include "Platform/Memory/AllocatorSetup.h"
+#include "Platform/Storage/AppFiles.h"
 #include "TVKMarkdown/CodeHighlighter.h"
 #include "TVKMarkdown/Views/ItemViewWarmUp.h"
 #include "Vantrel/AppShell.h"
@@ -178,6 +179,18 @@ int main(int argc, char **argv) {
         for (const QString &message : std::as_const(launchMessages))
             std::fprintf(stderr, "vantrel: %s\n", qPrintable(message));
         return 0;
+    }
+
+    // The settings, the conversation cache and the crash reports live in the app data folder. Where it
+    // cannot be used, each of them logs so and keeps this run's changes in memory; the user is told
+    // once, here, which folder is wrong and why.
+    try {
+        Platform::ensurePrivateDirectory(Platform::appDataDirectory());
+    } catch (const Platform::FileError &error) {
+        std::fprintf(stderr,
+                     "vantrel: cannot use the app data folder, %s. This run keeps settings and conversations "
+                     "in memory only and writes no crash reports.\n",
+                     error.what());
     }
 
     Vantrel::ProcessFacades facades(deployment);

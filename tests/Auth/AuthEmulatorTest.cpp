@@ -22,9 +22,6 @@ using Auth::LoginConnection;
 using Platform::IdentityError;
 using TestSupport::awaitTask;
 
-Q_DECLARE_METATYPE(Emulator::Fault)
-Q_DECLARE_METATYPE(IdentityError::Kind)
-
 namespace {
 
 using ReplyPtr = std::unique_ptr<QNetworkReply>;

@@ -13,8 +13,6 @@ using Auth::AuthState;
 using Auth::LoginConnection;
 using TestSupport::awaitTask;
 
-Q_DECLARE_METATYPE(LoginConnection)
-
 namespace {
 
 // Nothing listens on port 1 of the loopback: every call to the identity service fails at once.

@@ -14,8 +14,6 @@ using Code = Platform::SecureStoreError::Code;
 using Operation = Platform::SecureStoreError::Operation;
 using TestSupport::awaitTask;
 
-Q_DECLARE_METATYPE(Code)
-
 VANTREL_DEATH_SCENARIO(sharedBeforeLoad) {
     SharedDeviceConfig::shared();
 }

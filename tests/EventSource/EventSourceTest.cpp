@@ -18,8 +18,6 @@ using namespace EventSource;
 using namespace EventSourceTestSupport;
 using TestSupport::awaitTask;
 
-Q_DECLARE_METATYPE(EventSource::Line::Kind)
-
 namespace {
 
 struct Fixture {
@@ -207,6 +205,39 @@ private slots:
             QCOMPARE(linesOf(chunks), lines);
             QCOMPARE(messagesOf(chunks), messages);
         }
+    }
+
+    // Each kind of line end gives the lines of the same body ended by LF, wherever the transfer cuts
+    // it: in two chunks at every boundary, and byte by byte (which, read by the stream, gives the same
+    // values too). Runs of lines ended by CR alone come before an LF, so the search for the next LF
+    // spans several lines and chunks.
+    void lineEndsGiveWhatTheSameBodyEndedByLineFeedsGive_data() {
+        QTest::addColumn<QByteArray>("end");
+        QTest::addColumn<QByteArray>("lastEnd");
+        QTest::newRow("LF") << QByteArray("\n") << QByteArray("\n");
+        QTest::newRow("CR LF") << QByteArray("\r\n") << QByteArray("\r\n");
+        QTest::newRow("CR") << QByteArray("\r") << QByteArray("\r");
+        QTest::newRow("CR, the last line LF") << QByteArray("\r") << QByteArray("\n");
+        QTest::newRow("CR, the last line without an end") << QByteArray("\r") << QByteArray();
+    }
+    void lineEndsGiveWhatTheSameBodyEndedByLineFeedsGive() {
+        QFETCH(QByteArray, end);
+        QFETCH(QByteArray, lastEnd);
+        const QByteArrayList lines{
+            "data: {\"a\":1}", "", "", ": c", "event: e", "data: {\"a\":2}", "", "id: 3", "data: {\"a\":3}"};
+        const QByteArray body = lines.join(end) + lastEnd;
+        const QByteArray lineFeeds = lines.join('\n') + (lastEnd.isEmpty() ? "" : "\n");
+        const auto expectedLines = linesOf({lineFeeds});
+        const QStringList expectedMessages = messagesOf({lineFeeds});
+        QCOMPARE(expectedLines.size(), lines.size());
+        QCOMPARE(expectedMessages.size(), 3);
+        QList<QByteArray> bytes;
+        for (char c : body)
+            bytes << QByteArray(1, c);
+        QCOMPARE(linesOf(bytes), expectedLines);
+        QCOMPARE(messagesOf(bytes), expectedMessages);
+        for (qsizetype cut = 0; cut <= body.size(); ++cut)
+            QCOMPARE(linesOf({body.left(cut), body.mid(cut)}), expectedLines);
     }
 
     void aLineLongerThanTheLimitFails() {

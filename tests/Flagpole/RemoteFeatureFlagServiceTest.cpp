@@ -6,8 +6,6 @@ using namespace Flagpole;
 using namespace FlagTestSupport;
 using TestSupport::awaitTask;
 
-Q_DECLARE_METATYPE(Flagpole::AccountStatusFeatures)
-
 namespace {
 
 const QString cacheSuite = QStringLiteral("com.tarvik.chat.RemoteFeatureFlags");

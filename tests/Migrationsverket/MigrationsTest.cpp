@@ -15,8 +15,6 @@ using Code = Platform::SecureStoreError::Code;
 using Operation = Platform::SecureStoreError::Operation;
 using TestSupport::awaitTask;
 
-Q_DECLARE_METATYPE(Code)
-
 namespace {
 
 const QString credentialsKey = QStringLiteral("UserAccessTokenKey");

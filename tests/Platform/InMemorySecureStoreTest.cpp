@@ -8,9 +8,6 @@ using TestSupport::failureOf;
 using Code = SecureStoreError::Code;
 using Operation = SecureStoreError::Operation;
 
-Q_DECLARE_METATYPE(Code)
-Q_DECLARE_METATYPE(Operation)
-
 namespace {
 
 QCoro::Task<void> runAndMark(QCoro::Task<void> task, bool *done) {

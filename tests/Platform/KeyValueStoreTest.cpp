@@ -10,7 +10,9 @@
 #include <QMutex>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <linux/capability.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -74,6 +76,13 @@ private:
     bool reduced_ = false;
 };
 
+bool opensFolder(const QString &path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0)
+        ::close(fd);
+    return fd >= 0;
+}
+
 QByteArray contentOf(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -126,10 +135,14 @@ private slots:
         QCOMPARE(store.stringValue("missing"), std::optional<QString>());
     }
 
+    // A file that does not parse, or one larger than any suite (valid or not: reading it would take
+    // seconds and hundreds of MB), is kept aside, never loaded and never written over.
     void aCorruptFileIsMovedAsideAndTheSuiteStartsEmpty() {
         QTemporaryDir dir;
         const QString path = QDir(dir.path()).filePath("flags.json");
-        for (const QByteArray &damage : {QByteArray("{\"a\": tru"), QByteArray("[1, 2]")}) {
+        const QByteArray overCap = "{\"a\": \"" + QByteArray(FileCap::settingsSuite - 8, 'x') + "\"}";
+        QCOMPARE(overCap.size(), FileCap::settingsSuite + 1);
+        for (const QByteArray &damage : {QByteArray("{\"a\": tru"), QByteArray("[1, 2]"), overCap}) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             file.write(damage);
@@ -154,6 +167,14 @@ private slots:
                          .toInt(),
                      1);
         }
+    }
+
+    void aSuiteAsLargeAsItsCapLoads() {
+        QTemporaryDir dir;
+        const QByteArray atCap = "{\"a\": \"" + QByteArray(FileCap::settingsSuite - 9, 'x') + "\"}";
+        writeFile(QDir(dir.path()).filePath("flags.json"), atCap);
+        KeyValueStore store("flags", dir.path());
+        QCOMPARE(store.stringValue("a")->size(), FileCap::settingsSuite - 9);
     }
 
     void lastWriteWinsOnDisk() {
@@ -213,6 +234,66 @@ private slots:
         QCOMPARE(store->stringValue("theme"), std::optional<QString>("light"));
         QCOMPARE(errors.messages().size(), 1);
         QVERIFY2(errors.messages().first().contains("standard"), qPrintable(errors.messages().first()));
+    }
+
+    // A folder that cannot be used (a link, a file, no permission) may lead elsewhere or hold the
+    // user's values: the suite opens all the same, nothing there is read, made or written, the error
+    // is logged once with the folder and why, and this run's changes live in memory.
+    void aFolderThatCannotBeUsedKeepsChangesInMemory_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("a link to a folder elsewhere") << "link"
+                                                      << "a file or a link stands there";
+        QTest::newRow("a file") << "file"
+                                << "a file or a link stands there";
+        QTest::newRow("mode 000") << "locked"
+                                  << "Permission denied";
+    }
+    void aFolderThatCannotBeUsedKeepsChangesInMemory() {
+        QFETCH(QString, kind);
+        QFETCH(QString, why);
+        QTemporaryDir dir;
+        const QString folder = QDir(dir.path()).filePath("Vantrel");
+        const QString elsewhere = QDir(dir.path()).filePath("elsewhere");
+        QVERIFY(QDir().mkpath(elsewhere));
+        writeFile(QDir(elsewhere).filePath("standard.json"), storedValues);
+        if (kind == "link") {
+            QVERIFY(QFile::link(elsewhere, folder));
+        } else if (kind == "file") {
+            writeFile(folder, storedValues);
+        } else {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions()));
+        }
+        PlatformErrors errors;
+        std::optional<KeyValueStore> store;
+        {
+            WithoutReadOverride unprivileged;
+            if (kind == "locked" && opensFolder(folder))
+                QSKIP("this process opens folders whatever their mode");
+            store.emplace("standard", folder);
+        }
+        QVERIFY(store->keys().isEmpty());
+        store->setValue("theme", "light");
+        awaitTask(store->flush());
+
+        QCOMPARE(store->stringValue("theme"), std::optional<QString>("light"));
+        QCOMPARE(contentOf(QDir(elsewhere).filePath("standard.json")), storedValues);
+        QCOMPARE(QDir(elsewhere).entryList(QDir::Files), QStringList{"standard.json"});
+        if (kind == "file")
+            QCOMPARE(contentOf(folder), storedValues);
+        if (kind == "locked") {
+            struct stat info {};
+            QCOMPARE(::stat(QFile::encodeName(folder).constData(), &info), 0);
+            QCOMPARE(info.st_mode & 07777, 0u);
+            QFile::setPermissions(folder,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QVERIFY(QDir(folder).isEmpty());
+        }
+        QCOMPARE(errors.messages().size(), 1);
+        const QString message = errors.messages().first();
+        QVERIFY2(message.contains("standard") && message.contains(folder) && message.contains(why),
+                 qPrintable(message));
     }
 
     // A write that fails (here a folder appeared where the file goes) fails every later one too;

@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QTemporaryDir>
 
@@ -130,7 +132,17 @@ private slots:
                 log.first().startsWith("Dropped a forwarded URL: the URL holds a space"));
     }
 
-    void overlongForwardIsDroppedByTheListener() {
+    // A line is taken only whole: one byte over the limit refuses it, never cuts it to fit.
+    void forwardedLinesAreTakenOnlyWhole_data() {
+        QTest::addColumn<QByteArray>("url");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("2048 bytes") << longUrl(2048) << true;
+        QTest::newRow("2049 bytes") << longUrl(2049) << false;
+        QTest::newRow("5000 bytes") << longUrl(5000) << false;
+    }
+    void forwardedLinesAreTakenOnlyWhole() {
+        QFETCH(QByteArray, url);
+        QFETCH(bool, taken);
         RuntimeFolder runtime;
         QStringList log;
         OpenUrlHandler first(runtime.options(&log));
@@ -141,10 +153,43 @@ private slots:
         QLocalSocket socket;
         socket.connectToServer(first.socketPath());
         QVERIFY(runUntil([&] { return socket.state() == QLocalSocket::ConnectedState; }, 5000));
-        socket.write(longUrl(5000) + '\n');
+        socket.write(url + '\n');
         QVERIFY(runUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; }, 5000));
-        QCOMPARE(log, QStringList{"Dropped a forwarded URL: it is longer than 2048 bytes."});
-        QVERIFY(urls.isEmpty());
+        if (taken) {
+            QVERIFY(runUntil([&] { return !urls.isEmpty(); }, 5000));
+            QCOMPARE(urls, QList<QUrl>{QUrl::fromEncoded(url, QUrl::StrictMode)});
+            QVERIFY(log.isEmpty());
+        } else {
+            QCOMPARE(log, QStringList{"Dropped a forwarded URL: it is longer than 2048 bytes."});
+            QTest::qWait(20);
+            QVERIFY(urls.isEmpty());
+        }
+    }
+
+    // A link at the socket's path could lead a start to a listener elsewhere, which would receive
+    // the URL and have the start exit as forwarded: the link is removed, never followed, and the
+    // start listens in its place.
+    void aLinkAtTheSocketPathIsNeverFollowed() {
+        RuntimeFolder runtime;
+        QTemporaryDir elsewhere;
+        QLocalServer listener;
+        QVERIFY(listener.listen(QDir(elsewhere.path()).filePath(QStringLiteral("other.socket"))));
+        int reached = 0;
+        QObject::connect(&listener, &QLocalServer::newConnection, [&] {
+            while (listener.nextPendingConnection())
+                ++reached;
+        });
+        OpenUrlHandler handler(runtime.options());
+        QVERIFY(QFile::link(listener.fullServerName(), handler.socketPath()));
+
+        QCOMPARE(handler.start("vantrel://new-conversation?q=private"), OpenUrlHandler::Role::primary);
+        QVERIFY(!QFileInfo(handler.socketPath()).isSymLink());
+        QVERIFY(QFileInfo::exists(listener.fullServerName()));
+        QLocalSocket socket;
+        socket.connectToServer(handler.socketPath());
+        QVERIFY(runUntil([&] { return socket.state() == QLocalSocket::ConnectedState; }, 5000));
+        QTest::qWait(20);
+        QCOMPARE(reached, 0);
     }
 
     void deadInstanceSocketIsReplaced() {

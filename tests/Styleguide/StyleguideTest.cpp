@@ -30,12 +30,6 @@
 using namespace Styleguide;
 using Settings::ColorSchemeSetting;
 
-Q_DECLARE_METATYPE(Styleguide::KitColor)
-Q_DECLARE_METATYPE(Styleguide::TextStyle)
-Q_DECLARE_METATYPE(Styleguide::Appearance::ColorScheme)
-Q_DECLARE_METATYPE(Settings::ColorSchemeSetting)
-Q_DECLARE_METATYPE(QList<Styleguide::GradientStop>)
-
 namespace {
 
 bool near(double a, double b) {

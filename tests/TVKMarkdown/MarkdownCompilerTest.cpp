@@ -10,8 +10,6 @@
 
 #include <cmark-gfm.h>
 
-Q_DECLARE_METATYPE(TVKMarkdown::TextStyle)
-
 using namespace TVKMarkdown;
 
 namespace {

@@ -8,8 +8,6 @@
 
 using namespace TVKMarkdown;
 
-Q_DECLARE_METATYPE(TVKMarkdown::MarkdownItems)
-
 namespace {
 
 // Items by the names of their classes: "text", "table", "code", "image"; the payload is the name and

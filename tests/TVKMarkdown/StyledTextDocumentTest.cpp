@@ -208,7 +208,5 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(TVKMarkdown::StyledText)
-
 VANTREL_GUI_TEST_CLASS(StyledTextDocumentTest)
 #include "StyledTextDocumentTest.moc"

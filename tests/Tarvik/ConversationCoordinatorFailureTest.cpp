@@ -10,8 +10,6 @@ using namespace TarvikTest;
 using TestSupport::awaitTask;
 using ErrorKind = ConversationCoordinatorError::Kind;
 
-Q_DECLARE_METATYPE(ConversationState)
-
 namespace {
 
 ConversationState erroredOut(ErrorKind kind, std::optional<QString> text = std::nullopt) {

@@ -9,8 +9,6 @@ using namespace Tarvik;
 using namespace TarvikTest;
 using TestSupport::awaitTask;
 
-Q_DECLARE_METATYPE(TitleState)
-
 namespace {
 
 // root -> user -> assistant, the answer complete, on the backend as R-1.

@@ -271,6 +271,24 @@ private slots:
         QCOMPARE(mode(elsewhere), 0755u);
     }
 
+    // The cache's folder lies in the app data folder: a link in place of that one leads out of the
+    // app's folders just the same, so nothing is read or written through it.
+    void aLinkedAppDataFolderIsNeverUsed() {
+        const QString appData = Platform::appDataDirectory();
+        QVERIFY(!QFileInfo::exists(appData) || QDir(appData).removeRecursively());
+        QVERIFY(QDir().mkpath(QFileInfo(appData).path()));
+        const QString elsewhere = temp->filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(QFile::link(elsewhere, appData));
+        FileConversationCache cache;
+
+        QVERIFY_THROWS_EXCEPTION(NotAFolderError,
+                                 awaitTask(cache.persist(conversation(QStringLiteral("c"), 1))));
+        QVERIFY_THROWS_EXCEPTION(NotAFolderError, awaitTask(cache.loadConversations()));
+        QVERIFY(QDir(elsewhere).isEmpty());
+        QVERIFY(QFile::remove(appData));
+    }
+
     // A conversation file that is a link is neither loaded from where it points nor written through.
     void linkedConversationFilesAreNotFollowed() {
         QVERIFY(QDir().mkpath(folder));

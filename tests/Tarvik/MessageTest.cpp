@@ -11,9 +11,6 @@ using namespace TarvikTest;
 using API::ConversationMessage;
 using Role = API::ConversationMessageAuthorRole;
 
-Q_DECLARE_METATYPE(API::ConversationMessage)
-Q_DECLARE_METATYPE(Tarvik::Message::Role)
-
 namespace {
 
 ConversationMessage withRecipient(ConversationMessage m, const QString &recipient) {

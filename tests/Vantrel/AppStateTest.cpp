@@ -16,8 +16,6 @@ using Vantrel::AppState;
 using Vantrel::NetworkState;
 using Vantrel::UnsupportedCountryState;
 
-Q_DECLARE_METATYPE(Kind)
-
 namespace {
 
 // Every state the app state writes, in order.

@@ -55,8 +55,6 @@ struct Card {
 
 } // namespace
 
-Q_DECLARE_METATYPE(Vantrel::BannerStyle)
-
 class BannerCardTest : public QObject {
     Q_OBJECT
 

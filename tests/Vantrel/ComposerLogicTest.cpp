@@ -77,13 +77,6 @@ constexpr double width = 390;
 
 } // namespace
 
-Q_DECLARE_METATYPE(ComposerRules::Look)
-Q_DECLARE_METATYPE(ComposerRules::ReturnAction)
-Q_DECLARE_METATYPE(VoiceButton::PanelState)
-Q_DECLARE_METATYPE(VoiceButton::State)
-Q_DECLARE_METATYPE(VoiceButton::TapAction)
-Q_DECLARE_METATYPE(VoiceButton::Look)
-
 class ComposerLogicTest : public QObject {
     Q_OBJECT
 

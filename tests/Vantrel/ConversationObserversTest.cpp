@@ -90,8 +90,6 @@ ConversationState failed() {
 
 } // namespace
 
-Q_DECLARE_METATYPE(QList<ConversationState>)
-
 class ConversationObserversTest : public QObject {
     Q_OBJECT
 

@@ -281,11 +281,17 @@ QCoro::Task<int> sendReports(AsyncMutex sending, QUrl dsn, QString directory, st
     int sent = 0;
     for (const QString &name : names) {
         const QString path = dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        std::optional<QByteArray> bytes;
+        try {
+            bytes = readPrivateFile(path, FileCap::crashReport);
+        } catch (const FileTooLargeError &) {
+            bytes = QByteArray(); // damaged, as below
+        } catch (const FileError &) {
+            continue; // a link, or nothing that can be read: left as it is
+        }
+        if (!bytes)
             continue;
-        const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-        file.close();
+        const QJsonDocument document = QJsonDocument::fromJson(*bytes);
         if (!document.isObject()) {
             // Not a report we wrote whole: keep it aside, never send it again.
             moveAside(path);
@@ -333,7 +339,10 @@ void CrashReportingClient::start(Options options) {
     try {
         ensurePrivateDirectory(options_.reportsDirectory);
     } catch (const FileError &e) {
-        qCWarning(platformLog) << "crash reports cannot be written:" << e.what();
+        // Reports would be written, cleaned up and read through whatever stands there: this run
+        // neither writes nor sends any.
+        qCWarning(platformLog) << "crash reports are neither written nor sent this run:" << e.what();
+        return;
     }
     QDir dir(options_.reportsDirectory);
     // Half-written reports of earlier runs (a crash while writing) are of no use.

@@ -54,7 +54,9 @@ public:
     // Main thread. Installs the handlers (a later start replaces the options), with a stack of their
     // own on this thread so that a stack overflow is reported too, and sends, in the background, the
     // reports of earlier runs. A fatal signal while a report is being written ends the process: at
-    // once on the writing thread, after the report (5 s at most) on another.
+    // once on the writing thread, after the report (5 s at most) on another. When the reports folder
+    // cannot be used (a link, a file or no permission there or in place of the app data folder),
+    // nothing is installed or sent this run, and a warning says why.
     void start(Options options);
     bool isStarted() const;
     const Options &options() const { return options_; }

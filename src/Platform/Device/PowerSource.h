@@ -4,6 +4,8 @@
 // (SystemPowerSource.h); tests set them by hand (FakeDevice.h). Main thread.
 #include "Platform/Reactive/Publisher.h"
 
+#include <QMetaType>
+
 #include <optional>
 #include <variant>
 
@@ -28,3 +30,5 @@ public:
 };
 
 } // namespace Platform::Device
+
+Q_DECLARE_METATYPE(Platform::Device::PowerReading)

@@ -3,6 +3,7 @@
 // error code and HTTP status; never a token, a code, a verifier or a callback query.
 #include "Platform/Async/Error.h"
 
+#include <QMetaType>
 #include <QString>
 
 namespace Platform {
@@ -43,3 +44,5 @@ private:
 };
 
 } // namespace Platform
+
+Q_DECLARE_METATYPE(Platform::IdentityError::Kind)

@@ -1,7 +1,5 @@
 #include "Platform/Launch/OpenUrlHandler.h"
 
-#include "Platform/Launch/OpenUrl.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -10,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Platform {
@@ -27,8 +26,17 @@ bool isPrivateFolder(const QString &path) {
     return (info.permissions() & others) == 0;
 }
 
-// The line a forwarding process sends: the URL (or nothing), then a line break.
-constexpr qsizetype maxLineBytes = maxOpenUrlBytes + 1;
+// Whether a socket this user made stands at path, itself and not through a link: only such a
+// socket can be a running instance's.
+bool isOwnSocket(const QString &path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISSOCK(info.st_mode) &&
+           info.st_uid == ::getuid();
+}
+
+QString tooLong(qsizetype limit) {
+    return QStringLiteral("it is longer than %1 bytes.").arg(limit);
+}
 
 } // namespace
 
@@ -58,19 +66,24 @@ OpenUrlHandler::Role OpenUrlHandler::start(const QByteArray &argument) {
     }
 
     QLocalSocket socket;
-    socket.connectToServer(socketPath());
-    if (socket.waitForConnected(1000)) {
-        QByteArray line = argument.size() > maxOpenUrlBytes ? QByteArray() : argument;
-        if (argument.size() > maxOpenUrlBytes)
-            drop(QStringLiteral("Dropped an open-URL argument: it is longer than 2048 bytes."));
-        line.append('\n');
-        socket.write(line);
-        socket.waitForBytesWritten(1000);
-        socket.disconnectFromServer();
-        return Role::forwarded;
+    if (isOwnSocket(socketPath())) {
+        socket.connectToServer(socketPath());
+        if (socket.waitForConnected(1000)) {
+            const bool fits = argument.size() <= LaunchSocketLines::openUrl;
+            QByteArray line = fits ? argument : QByteArray();
+            if (!fits)
+                drop(QStringLiteral("Dropped an open-URL argument: ") + tooLong(LaunchSocketLines::openUrl));
+            line.append('\n');
+            socket.write(line);
+            socket.waitForBytesWritten(1000);
+            socket.disconnectFromServer();
+            return Role::forwarded;
+        }
     }
 
-    // Nobody answers: what is left at the path is a dead instance's socket.
+    // Nobody answers, or no socket of ours stands there: what is left at the path is a dead
+    // instance's socket or something that has no place there. Removing it removes a link itself,
+    // never what it points to.
     QLocalServer::removeServer(socketPath());
     server_ = std::make_unique<QLocalServer>();
     server_->setSocketOptions(QLocalServer::UserAccessOption);
@@ -96,7 +109,8 @@ std::optional<QUrl> OpenUrlHandler::launchUrl(const QByteArray &argument) const 
 void OpenUrlHandler::accept() {
     while (QLocalSocket *socket = server_->nextPendingConnection()) {
         socket->setParent(this);
-        socket->setReadBufferSize(maxLineBytes + 1);
+        // The longest line and its line break: more is never buffered, since it would be refused.
+        socket->setReadBufferSize(LaunchSocketLines::longest + 1);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { receive(socket); });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         // A sender that connects and then says nothing is not waited for.
@@ -106,17 +120,20 @@ void OpenUrlHandler::accept() {
 }
 
 void OpenUrlHandler::receive(QLocalSocket *socket) {
-    if (!socket->canReadLine()) {
-        if (socket->bytesAvailable() > maxLineBytes) {
-            drop(QStringLiteral("Dropped a forwarded URL: it is longer than 2048 bytes."));
-            socket->abort();
-        }
+    // Looked at in place until its line break has come, so that a line over the limit is refused
+    // whole, however it arrives.
+    const QByteArray bytes = socket->peek(socket->bytesAvailable());
+    const qsizetype end = bytes.indexOf('\n');
+    if ((end < 0 ? bytes.size() : end) > LaunchSocketLines::openUrl) {
+        drop(QStringLiteral("Dropped a forwarded URL: ") + tooLong(LaunchSocketLines::openUrl));
+        socket->abort();
         return;
     }
-    QByteArray line = socket->readLine(maxLineBytes + 1);
+    if (end < 0)
+        return;
     // One line per start: whatever follows it is not read.
     socket->abort();
-    line.chop(1);
+    const QByteArray line = bytes.first(end);
     if (line.isEmpty()) {
         activations_.send(std::monostate{});
         return;

@@ -4,7 +4,10 @@
 // link opened from the desktop lands in the window the user already has. The socket lives in the
 // user's runtime folder (owned by the user, closed to everyone else) and is itself open to its owner
 // only; whatever arrives on it is taken as strictly as an argument (Platform/Launch/OpenUrl.h).
-// Main thread.
+// Only a socket of this user's standing at the path itself counts as a running instance: a link, a
+// file or another user's socket there is removed and the path taken over, so that a start never
+// hands its URL to a listener elsewhere. Main thread.
+#include "Platform/Launch/OpenUrl.h"
 #include "Platform/Reactive/EventStream.h"
 
 #include <QObject>
@@ -18,6 +21,15 @@ class QLocalServer;
 class QLocalSocket;
 
 namespace Platform {
+
+// The longest line, without its line break, that a later start may send on the socket, for each kind
+// of line. A longer line is refused whole, never cut to fit.
+struct LaunchSocketLines {
+    // A URL to open, or nothing (come forward).
+    static constexpr qsizetype openUrl = maxOpenUrlBytes;
+    // The most the listener reads before it finds the end of a line.
+    static constexpr qsizetype longest = openUrl;
+};
 
 class OpenUrlHandler : public QObject {
 public:

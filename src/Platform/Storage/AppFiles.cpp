@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,13 +49,16 @@ int openFolder(const QByteArray &path) {
 NotAFolderError::NotAFolderError(const QString &path)
     : FileError(describe(path, "not a folder of the app (a file or a link stands there)")) {}
 
+FileTooLargeError::FileTooLargeError(const QString &path, qint64 cap)
+    : FileError(describe(path, ("larger than " + std::to_string(cap) + " bytes").c_str())) {}
+
 QString appDataDirectory() {
-    const QString directory = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    ensurePrivateDirectory(directory);
-    return directory;
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-void ensurePrivateDirectory(const QString &directory) {
+namespace {
+
+void ensureOnePrivateDirectory(const QString &directory) {
     const QByteArray path = QFile::encodeName(directory);
     int fd = openFolder(path);
     if (fd < 0 && errno == ENOENT) {
@@ -74,7 +78,26 @@ void ensurePrivateDirectory(const QString &directory) {
         throw FileError(describe(directory, "cannot restrict access to the folder"));
 }
 
-std::optional<QByteArray> readPrivateFile(const QString &path) {
+} // namespace
+
+void ensurePrivateDirectory(const QString &directory) {
+    const QString root = QDir::cleanPath(appDataDirectory());
+    const QString target = QDir::cleanPath(QDir(directory).absolutePath());
+    if (root.isEmpty() || !target.startsWith(root + u'/')) {
+        ensureOnePrivateDirectory(target);
+        return;
+    }
+    // Opened one by one from the app data folder down, each without following a link: a link in
+    // place of one of them would lead every folder below it out of the app's folder.
+    QString path = root;
+    ensureOnePrivateDirectory(path);
+    for (const QString &name : target.sliced(root.size() + 1).split(u'/')) {
+        path += u'/' + name;
+        ensureOnePrivateDirectory(path);
+    }
+}
+
+std::optional<QByteArray> readPrivateFile(const QString &path, qint64 maxBytes) {
     // Non-blocking, so that a FIFO standing there cannot hold the open until someone writes to it.
     const Descriptor file(
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -88,6 +111,8 @@ std::optional<QByteArray> readPrivateFile(const QString &path) {
         throw FileError(describe(path, std::strerror(errno)));
     if (!S_ISREG(info.st_mode))
         throw FileError(describe(path, "not a plain file"));
+    if (info.st_size > maxBytes)
+        throw FileTooLargeError(path, maxBytes);
     QByteArray bytes;
     bytes.reserve(qsizetype(info.st_size));
     char buffer[64 * 1024];
@@ -99,6 +124,9 @@ std::optional<QByteArray> readPrivateFile(const QString &path) {
             throw FileError(describe(path, std::strerror(errno)));
         if (count > 0)
             bytes.append(buffer, count);
+        // The file may grow while it is read.
+        if (bytes.size() > maxBytes)
+            throw FileTooLargeError(path, maxBytes);
     }
 }
 

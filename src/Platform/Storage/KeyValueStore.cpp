@@ -10,8 +10,16 @@ namespace Platform {
 KeyValueStore::KeyValueStore(const QString &suiteName, const QString &directory)
     : suiteName_(suiteName) {
     const QString folder = directory.isEmpty() ? appDataDirectory() : directory;
-    ensurePrivateDirectory(folder);
     path_ = QDir(folder).filePath(suiteName + ".json");
+    try {
+        ensurePrivateDirectory(folder);
+    } catch (const FileError &e) {
+        // As with a file that cannot be read: nothing is read or written there, this run included.
+        persistent_ = false;
+        qCCritical(platformLog) << "cannot use the folder of the settings suite" << suiteName_
+                                << "and will not write there; changes last for this run only:" << e.what();
+        return;
+    }
     load();
 }
 
@@ -23,7 +31,11 @@ void KeyValueStore::load() {
     // A small file read once at start-up, before anything else uses the suite.
     std::optional<QByteArray> bytes;
     try {
-        bytes = readPrivateFile(path_);
+        bytes = readPrivateFile(path_, FileCap::settingsSuite);
+    } catch (const FileTooLargeError &) {
+        // Far larger than a suite ever grows: damaged, like a file that does not parse.
+        moveAsideDamaged();
+        return;
     } catch (const FileError &e) {
         persistent_ = false;
         qCCritical(platformLog) << "cannot read the settings suite" << suiteName_
@@ -38,9 +50,20 @@ void KeyValueStore::load() {
         values_ = document.object();
         return;
     }
+    moveAsideDamaged();
+}
+
+void KeyValueStore::moveAsideDamaged() {
     const QString aside = moveAside(path_);
+    if (aside.isEmpty()) {
+        // Still in place, so writing over it would lose it: nothing is written this run.
+        persistent_ = false;
+        qCCritical(platformLog) << "the settings suite" << suiteName_
+                                << "was damaged and could not be moved aside; changes last for this run only";
+        return;
+    }
     qCWarning(platformLog) << "the settings suite" << suiteName_ << "was damaged and starts empty; kept as"
-                           << (aside.isEmpty() ? QStringLiteral("(could not move it)") : aside);
+                           << aside;
 }
 
 std::optional<QJsonValue> KeyValueStore::value(const QString &key) const {

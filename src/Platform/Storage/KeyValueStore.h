@@ -1,11 +1,13 @@
 #pragma once
 // The platform's user defaults: one suite of typed values, kept as one JSON object in
 // "<suite>.json" in the app data folder. Reads come from memory; every change is written to disk in
-// order on a serial worker (the file is replaced atomically, 0600). A file that does not parse is
-// moved aside and logged, and the suite starts empty. A file that is there but cannot be read (no
-// permission, a failed read, a link, a folder) is never replaced, since it may hold the user's
-// values: the error is logged and this run keeps its changes in memory only. Writes that fail are
-// logged once until one succeeds again. Any thread.
+// order on a serial worker (the file is replaced atomically, 0600). A file that does not parse or is
+// larger than any suite (Platform::FileCap::settingsSuite) is moved aside and logged, and the suite
+// starts empty; when it cannot be moved, nothing is written over it. A file that is there but cannot
+// be read (no permission, a failed read, a link, a folder), or a folder that cannot be used (a link, a
+// file, no permission), is never written to, since it may hold the user's values: the error is
+// logged and this run keeps its changes in memory only. Writes that fail are logged once until one
+// succeeds again. Any thread.
 #include "Platform/Async/Worker.h"
 
 #include <QJsonArray>
@@ -52,6 +54,7 @@ public:
 
 private:
     void load();
+    void moveAsideDamaged();
     void persistLocked();
 
     QString suiteName_;

@@ -4,6 +4,7 @@
 // apart from every real failure. what() names the operation and the key, never a value.
 #include "Platform/Async/Error.h"
 
+#include <QMetaType>
 #include <QString>
 
 namespace Platform {
@@ -32,3 +33,6 @@ private:
 };
 
 } // namespace Platform
+
+Q_DECLARE_METATYPE(Platform::SecureStoreError::Operation)
+Q_DECLARE_METATYPE(Platform::SecureStoreError::Code)

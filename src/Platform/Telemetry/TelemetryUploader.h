@@ -3,9 +3,14 @@
 // from any thread without blocking, and sent in batches as one JSON array per POST to the configured
 // endpoint (IntakeUpload.h). Nothing is sent when no endpoint is configured. The queue is bounded:
 // when the endpoint is down and the queue is full the oldest records are dropped and counted, and a
-// batch that could not be delivered (no answer, 5xx) goes back to the front of the queue for the next
-// attempt. A batch the endpoint refuses (4xx) would be refused again and block every later one: it
-// is dropped, counted and logged, and sending goes on. Sending never reports to the caller.
+// batch that could not be delivered (no answer, 5xx, 408, 429) goes back to the front of the queue
+// for the next attempt. A batch the endpoint refuses (another 4xx) would be refused again and block
+// every later one: it is dropped, counted and logged (the count and the status, never a record), and
+// sending goes on. When the refusal is of the content (400, 413, 422), one bad record would take the
+// good ones with it, so the batch is split in halves that are sent in turn, down to single records:
+// only what the endpoint refuses is dropped, at about 2k·log2(n) requests for k refused records of
+// n. One batch is on the wire at a time. Sending never reports to the caller.
+#include "Platform/Async/AsyncMutex.h"
 #include "Platform/Async/Clock.h"
 #include "Platform/Async/TaskHandle.h"
 
@@ -39,12 +44,19 @@ public:
     // Any thread; never blocks on the network.
     void enqueue(QJsonObject record);
 
-    // Main thread: sends everything queued now, batch by batch; stops at the first batch that could
-    // not be delivered.
-    QCoro::Task<void> flush();
+    enum class FlushResult {
+        sent,          // the queue is empty and no batch is on the wire: every record went or was dropped
+        kept,          // a batch could not be delivered: it and the records after it stay queued
+        deadlinePassed // time ran out first: what has not gone stays queued
+    };
+
+    // Main thread: waits for a batch already on the wire, then sends everything queued, batch by
+    // batch, until the queue is empty, a batch cannot be delivered, or the deadline (on the clock)
+    // passes; a batch of its own still on the wire then goes back to the queue.
+    QCoro::Task<FlushResult> flush(std::chrono::milliseconds deadline = std::chrono::seconds(60));
 
     std::size_t queuedCount() const;
-    // Records dropped because the queue was full or the endpoint refused their batch, since creation.
+    // Records dropped because the queue was full or the endpoint refused them, since creation.
     std::size_t droppedCount() const;
     bool isEnabled() const { return options_.endpoint.isValid() && !options_.endpoint.isEmpty(); }
 
@@ -55,13 +67,18 @@ private:
         std::size_t dropped = 0;
         // Requested when the uploader goes: ends a batch on the wire instead of waiting for it.
         std::stop_source stop;
+        // Held while a batch is on the wire, by the periodic send or a flush.
+        AsyncMutex sending;
     };
 
     static QCoro::Task<void> sendLoop(std::shared_ptr<Shared> shared, Options options,
                                       std::shared_ptr<Clock> clock,
                                       std::shared_ptr<QNetworkAccessManager> network, std::stop_token stop);
+    // Sends the next batch of the queue; false when it could not be delivered (it is queued again).
     static QCoro::Task<bool> sendBatch(std::shared_ptr<Shared> shared, Options options,
                                        std::shared_ptr<QNetworkAccessManager> network, std::stop_token stop);
+    static QCoro::Task<void> stopAfter(std::shared_ptr<Clock> clock, std::chrono::milliseconds duration,
+                                       std::shared_ptr<std::stop_source> source, std::stop_token stop);
 
     Options options_;
     std::shared_ptr<Clock> clock_;

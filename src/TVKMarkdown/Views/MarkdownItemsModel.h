@@ -9,8 +9,6 @@
 #include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
 
-Q_DECLARE_METATYPE(TVKMarkdown::MarkdownItem)
-
 namespace TVKMarkdown {
 
 class MarkdownItemsModel : public QAbstractListModel {

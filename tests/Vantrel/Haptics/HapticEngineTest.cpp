@@ -21,7 +21,6 @@ using Platform::Haptics::RecordingHapticsBackend;
 using Platform::Haptics::TransientEvent;
 using TestSupport::RecordingLogger;
 
-Q_DECLARE_METATYPE(Platform::Device::PowerReading)
 Q_DECLARE_METATYPE(std::function<void(Vantrel::HapticEngine &)>)
 
 namespace {

@@ -2,7 +2,8 @@
 // in-process emulator, the items found by their object names and driven by mouse and key events
 // only. First launch, login, the disclosures, a chat streamed, regenerated and stopped, rename, new
 // chat and deletion from the menu; a restart that lists the history, the new-conversation link
-// handed over by a second process of the app, and sign-out.
+// handed over by a second process of the app, and sign-out. Also starts of the app's own executable
+// whose app data folder cannot be used.
 #include "Emulator/Server.h"
 #include "Platform/Device/FakeDevice.h"
 #include "Platform/Launch/OpenUrlHandler.h"
@@ -27,6 +28,10 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -239,6 +244,65 @@ QStringList jsonFiles(const QString &folder) {
     return QDir(folder).entryList({QStringLiteral("*.json")}, QDir::Files);
 }
 
+// Exit status of a start whose file-access overrides could not be dropped.
+constexpr int overridesKept = 77;
+
+// The app's executable on the emulator in a profile of its own, with the app data folder made
+// unusable in the given way: "link" (to a folder elsewhere), "file" or "locked" (mode 000). Root opens
+// any folder whatever its mode, so for "locked" the start gives up root's two file-access overrides
+// before the app runs.
+struct BrokenProfileStart {
+    QTemporaryDir profile;
+    QString appData = profile.filePath(QStringLiteral("data/Tarvik/Vantrel"));
+    QString elsewhere = profile.filePath(QStringLiteral("elsewhere"));
+    QProcess app;
+
+    BrokenProfileStart(const Emulator::Server &server, const QString &kind) {
+        for (const QString &folder : {QStringLiteral("data/Tarvik"), QStringLiteral("elsewhere"),
+                                      QStringLiteral("home"), QStringLiteral("runtime")})
+            QDir().mkpath(profile.filePath(folder));
+        QFile::setPermissions(profile.filePath(QStringLiteral("runtime")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        if (kind == QLatin1String("link")) {
+            QFile::link(elsewhere, appData);
+        } else if (kind == QLatin1String("file")) {
+            QFile file(appData);
+            file.open(QIODevice::WriteOnly);
+            file.write("not a folder");
+        } else {
+            QDir().mkpath(appData);
+            QFile::setPermissions(appData, QFileDevice::Permissions());
+            if (::geteuid() == 0) {
+                app.setChildProcessModifier([] {
+                    if (::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE) != 0 ||
+                        ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH) != 0)
+                        ::_exit(overridesKept);
+                });
+            }
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), profile.filePath(QStringLiteral("home")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), profile.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), profile.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), profile.filePath(QStringLiteral("cache")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), profile.filePath(QStringLiteral("runtime")));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const QString origin = server.deployment().origin.toString();
+        environment.insert(QStringLiteral("VANTREL_BACKEND_ORIGIN"), origin);
+        environment.insert(QStringLiteral("VANTREL_IDENTITY_ORIGIN"), origin);
+        for (const char *endpoint : {"LOGS", "RUM", "CRASH", "ANALYTICS"})
+            environment.insert(QStringLiteral("VANTREL_%1_ENDPOINT").arg(QLatin1String(endpoint)), QString());
+        app.setProcessEnvironment(environment);
+        app.start(QStringLiteral(VANTREL_EXECUTABLE),
+                  {QStringLiteral("--exit-on-screen"), QStringLiteral("loggedOut")});
+    }
+    ~BrokenProfileStart() {
+        // Given back, so that the temporary folder can be removed.
+        QFile::setPermissions(appData,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+};
+
 const QString tripReply = QStringLiteral("Here:\n\n```python\nx = 1\n```\n\n| a | b |\n|---|---|\n| 1 | 2 |");
 
 } // namespace
@@ -249,6 +313,51 @@ class MainScreenEmulatorTest : public QObject {
 private slots:
     // The highlighter's engine lives for the process, as in the app, which ends it before it exits.
     void cleanupTestCase() { TVKMarkdown::endSharedCodeHighlighter(); }
+
+    // The app data folder (settings, conversation cache, crash reports) replaced by a link, a file or
+    // a folder nobody may open: the app starts and shows its first screen all the same, says on
+    // standard error which folder is wrong and why, and reads, writes and makes nothing there.
+    void startsWhenTheAppDataFolderCannotBeUsed_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("a link") << "link"
+                                << "not a folder of the app (a file or a link stands there)";
+        QTest::newRow("a file") << "file"
+                                << "not a folder of the app (a file or a link stands there)";
+        QTest::newRow("mode 000") << "locked"
+                                  << "Permission denied";
+    }
+    void startsWhenTheAppDataFolderCannotBeUsed() {
+        QFETCH(QString, kind);
+        QFETCH(QString, why);
+        Emulator::Server server;
+        BrokenProfileStart start(server, kind);
+        QVERIFY(start.app.waitForFinished(120'000));
+        const QString out = QString::fromUtf8(start.app.readAllStandardOutput());
+        const QString err = QString::fromUtf8(start.app.readAllStandardError());
+        if (start.app.exitCode() == overridesKept)
+            QSKIP("running as root without the right to give up its file-access overrides, which open a "
+                  "folder of mode 000");
+        QVERIFY2(start.app.exitStatus() == QProcess::NormalExit && start.app.exitCode() == 0,
+                 qPrintable(err));
+        QVERIFY2(out.contains(QStringLiteral("Vantrel: loggedOut")), qPrintable(out));
+        const QString told =
+            QStringLiteral("vantrel: cannot use the app data folder, %1: %2.").arg(start.appData, why);
+        QVERIFY2(err.contains(told), qPrintable(err));
+        QVERIFY(QDir(start.elsewhere).isEmpty());
+        if (kind == QLatin1String("file")) {
+            QFile file(start.appData);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray("not a folder"));
+        } else if (kind == QLatin1String("locked")) {
+            QCOMPARE(QFileInfo(start.appData).permissions() &
+                         ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+                     QFileDevice::Permissions());
+            QFile::setPermissions(start.appData,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QVERIFY(QDir(start.appData).isEmpty());
+        }
+    }
 
     void chatsFromFirstLaunchToSignOut() {
         Emulator::Server server;

@@ -14,8 +14,6 @@ using namespace Vantrel;
 using Kind = TVKMarkdown::MarkdownContent::Kind;
 using Tarvik::Message;
 
-Q_DECLARE_METATYPE(Tarvik::Message::Content)
-
 namespace {
 
 const QString dot = QStringLiteral("\u2B24");

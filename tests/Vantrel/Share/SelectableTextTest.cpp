@@ -3,11 +3,13 @@
 #include "Support/TestMain.h"
 #include "TVKMarkdown/Views/StyledTextDocument.h"
 
-#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+
+#include <algorithm>
 
 using namespace Vantrel;
 using TVKMarkdown::MarkdownContent;
@@ -25,6 +27,18 @@ QTextCharFormat formatAt(QTextDocument &document, int position) {
     QTextCursor cursor(&document);
     cursor.setPosition(position + 1);
     return cursor.charFormat();
+}
+
+// Whether characters of very different shapes are drawn equally wide, which is what makes a face
+// fixed-pitch. QFontInfo::fixedPitch() asks the font's declaration instead, and some monospaced faces
+// (Noto Sans Mono among them) declare no spacing to fontconfig.
+bool drawsEqualAdvances(const QFont &font) {
+    const QFontMetricsF metrics(font);
+    const qreal width = metrics.horizontalAdvance(QLatin1Char('i'));
+    const QString sample = QStringLiteral("Wm.0_ ");
+    return width > 0 && std::all_of(sample.begin(), sample.end(), [&](QChar c) {
+               return qFuzzyCompare(metrics.horizontalAdvance(c), width);
+           });
 }
 
 QString documentText(const TVKMarkdown::StyledText &text) {
@@ -57,11 +71,10 @@ private slots:
         QTextDocument document;
         fillDocument(document, text);
         const int code = document.toRawText().indexOf("print");
-        QVERIFY(formatAt(document, code).font().fixedPitch() ||
-                QFontInfo(formatAt(document, code).font()).fixedPitch());
+        QVERIFY(drawsEqualAdvances(formatAt(document, code).font()));
         QCOMPARE(formatAt(document, code).font().pixelSize(),
                  TVKMarkdown::FontSpec::preferred(TVKMarkdown::TextStyle::Subheadline).toFont().pixelSize());
-        QVERIFY(!formatAt(document, 0).font().fixedPitch());
+        QVERIFY(!drawsEqualAdvances(formatAt(document, 0).font()));
     }
 
     void tablesBecomeTabLinesUnderABoldHeader_data() {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QJsonObject>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -84,3 +85,5 @@ struct Knobs {
 };
 
 } // namespace Emulator
+
+Q_DECLARE_METATYPE(Emulator::Fault)

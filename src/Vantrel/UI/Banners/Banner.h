@@ -5,6 +5,7 @@
 // any thread.
 #include "Platform/Reactive/Publisher.h"
 
+#include <QMetaType>
 #include <QString>
 #include <QUrl>
 
@@ -95,3 +96,5 @@ struct OptionalBannerWithType {
 };
 
 } // namespace Vantrel
+
+Q_DECLARE_METATYPE(Vantrel::BannerStyle)

@@ -2,6 +2,7 @@
 // The composer's decisions as plain functions of its state: which buttons show, the field's look in
 // each state and with history off, how many lines the field shows, and what Return does. The
 // composer's model and its tests use the same functions. Any thread.
+#include <QMetaType>
 #include <QString>
 
 #include <optional>
@@ -59,3 +60,6 @@ enum class ReturnAction { passToEditor, lineBreak, send, swallow };
 ReturnAction returnAction(bool composing, bool modified, bool sendEnabled);
 
 } // namespace Vantrel::ComposerRules
+
+Q_DECLARE_METATYPE(Vantrel::ComposerRules::Look)
+Q_DECLARE_METATYPE(Vantrel::ComposerRules::ReturnAction)

@@ -42,3 +42,7 @@ enum class TapAction { beginVoiceInput, finishVoiceInput, confirmCancel };
 TapAction tapAction(State state);
 
 } // namespace Vantrel::VoiceButton
+
+Q_DECLARE_METATYPE(Vantrel::VoiceButton::PanelState)
+Q_DECLARE_METATYPE(Vantrel::VoiceButton::Look)
+Q_DECLARE_METATYPE(Vantrel::VoiceButton::TapAction)

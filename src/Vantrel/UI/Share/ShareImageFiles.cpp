@@ -139,7 +139,7 @@ QCoro::Task<std::optional<QString>> ShareImageFiles::viewerCopy(QString path) {
     const QString copy =
         QDir(state->folder).filePath(viewerCopyPrefix + QUuid::createUuid().toString(QUuid::Id128) + ".png");
     auto copyFile = [path, copy] {
-        const auto bytes = Platform::readPrivateFile(path);
+        const auto bytes = Platform::readPrivateFile(path, Platform::FileCap::shareImage);
         if (!bytes)
             throw Platform::FileError(path.toStdString() + ": no such file");
         Platform::writeFileAtomically(copy, *bytes);

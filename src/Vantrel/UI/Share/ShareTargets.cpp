@@ -28,7 +28,7 @@ QCoro::Task<bool> ShareTargets::saveAs(QString file, QUrl target) const {
     }
     // The user chose the place, so it is written as any of their files would be.
     auto copy = [file, path = target.toLocalFile()] {
-        const auto bytes = Platform::readPrivateFile(file);
+        const auto bytes = Platform::readPrivateFile(file, Platform::FileCap::shareImage);
         QSaveFile out(path);
         if (!bytes || !out.open(QIODevice::WriteOnly) || out.write(*bytes) != bytes->size() || !out.commit())
             throw Platform::FileError("cannot write " + path.toStdString() + ": " +
