@@ -240,8 +240,8 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(NotAFolderError, awaitTask(cache.loadConversations()));
         QVERIFY_THROWS_EXCEPTION(NotAFolderError,
                                  awaitTask(cache.persist(cachedConversation(QStringLiteral("c"), 1))));
-        QVERIFY_THROWS_EXCEPTION(NotAFolderError,
-                                 awaitTask(cache.deleteConversation(cachedConversation(QStringLiteral("c"), 1))));
+        QVERIFY_THROWS_EXCEPTION(
+            NotAFolderError, awaitTask(cache.deleteConversation(cachedConversation(QStringLiteral("c"), 1))));
         QVERIFY_THROWS_EXCEPTION(NotAFolderError, awaitTask(cache.deleteAll()));
         QCOMPARE(readAll(folder), QByteArray("a file where the folder belongs"));
     }
@@ -263,8 +263,8 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(NotAFolderError, awaitTask(cache.loadConversations()));
         QVERIFY_THROWS_EXCEPTION(NotAFolderError,
                                  awaitTask(cache.persist(cachedConversation(QStringLiteral("theirs"), 2))));
-        QVERIFY_THROWS_EXCEPTION(
-            NotAFolderError, awaitTask(cache.deleteConversation(cachedConversation(QStringLiteral("theirs"), 1))));
+        QVERIFY_THROWS_EXCEPTION(NotAFolderError, awaitTask(cache.deleteConversation(
+                                                      cachedConversation(QStringLiteral("theirs"), 1))));
         QVERIFY_THROWS_EXCEPTION(NotAFolderError, awaitTask(cache.deleteAll()));
 
         QCOMPARE(readAll(elsewhere + QStringLiteral("/theirs.json")), stored);
@@ -283,7 +283,7 @@ private slots:
         FileConversationCache cache;
 
         QVERIFY_THROWS_EXCEPTION(NotAFolderError,
-                                 awaitTask(cache.persist(conversation(QStringLiteral("c"), 1))));
+                                 awaitTask(cache.persist(cachedConversation(QStringLiteral("c"), 1))));
         QVERIFY_THROWS_EXCEPTION(NotAFolderError, awaitTask(cache.loadConversations()));
         QVERIFY(QDir(elsewhere).isEmpty());
         QVERIFY(QFile::remove(appData));
