@@ -16,7 +16,7 @@ struct NamedColor {
     QRgb dark;
 };
 
-inline constexpr std::array<NamedColor, 19> namedColors{{
+inline constexpr std::array<NamedColor, 24> namedColors{{
     // The colours of the asset catalogue.
     {"AppBackground", 0xFFFFFFFF, 0xFF0E0E11},
     {"AppForeground", 0xFF111114, 0xFFF2F2F5},
@@ -39,6 +39,12 @@ inline constexpr std::array<NamedColor, 19> namedColors{{
     {"SystemRed", 0xFFE5352B, 0xFFFF5A4F},
     {"SystemGray", 0xFF8E8E93, 0xFF8E8E93},
     {"UltraThinMaterial", 0x66E6E6EB, 0x662C2C33},
+    // The screens that stand in for features still to come, and the start-up progress view.
+    {"StandInBackground", 0xFFFFFFFF, 0xFF121214},
+    {"StandInForeground", 0xFF1A1A1F, 0xFFECECF1},
+    {"StandInSecondary", 0xFF5F5F6B, 0xFFA0A0AB},
+    {"StandInAccent", 0xFF5B5BD6, 0xFF5B5BD6},
+    {"StartupBackground", 0xFF1D1B3A, 0xFF1D1B3A},
 }};
 
 // The named colour in one scheme; an invalid colour (and a log line) for an unknown name.

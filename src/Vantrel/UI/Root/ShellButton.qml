@@ -1,11 +1,10 @@
 // The stand-in screens' button: filled with the accent colour, or plain text when flat.
 import QtQuick
 import QtQuick.Controls
+import Styleguide
 
 Button {
     id: button
-
-    property bool dark
 
     implicitHeight: 48
     font.pixelSize: 16
@@ -15,7 +14,7 @@ Button {
         text: button.text
         textFormat: Text.PlainText
         font: button.font
-        color: button.flat ? Colors.foreground(button.dark) : "white"
+        color: button.flat ? Scheme.colors.standInForeground : "white"
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
@@ -23,7 +22,7 @@ Button {
     background: Rectangle {
         radius: 12
         visible: !button.flat
-        color: button.down ? Qt.darker(Colors.accent, 1.2) : Colors.accent
+        color: button.down ? Qt.darker(Scheme.colors.standInAccent, 1.2) : Scheme.colors.standInAccent
         opacity: button.enabled ? 1 : 0.45
     }
 }

@@ -1,7 +1,8 @@
 // A screen that its own feature replaces later: the state's name, a line of detail and up to two
-// actions.
+// actions, dark when asked and otherwise in the app's scheme.
 import QtQuick
 import QtQuick.Layouts
+import Styleguide
 
 Rectangle {
     id: screen
@@ -17,7 +18,8 @@ Rectangle {
     signal action()
     signal secondaryAction()
 
-    color: Colors.background(dark)
+    Scheme.forceDark: dark
+    color: Scheme.colors.standInBackground
 
     ColumnLayout {
         id: column
@@ -30,7 +32,7 @@ Rectangle {
             text: screen.heading
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
-            color: Colors.foreground(screen.dark)
+            color: Scheme.colors.standInForeground
             font.pixelSize: 28
             font.weight: Font.DemiBold
             wrapMode: Text.Wrap
@@ -41,7 +43,7 @@ Rectangle {
             text: screen.detail
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
-            color: Colors.secondary(screen.dark)
+            color: Scheme.colors.standInSecondary
             font.pixelSize: 16
             wrapMode: Text.Wrap
         }
@@ -49,7 +51,6 @@ Rectangle {
             objectName: "action"
             Layout.alignment: Qt.AlignHCenter
             Layout.preferredWidth: 240
-            dark: screen.dark
             visible: screen.actionTitle.length > 0
             enabled: screen.actionEnabled
             text: screen.actionTitle
@@ -59,7 +60,6 @@ Rectangle {
             objectName: "secondaryAction"
             Layout.alignment: Qt.AlignHCenter
             Layout.preferredWidth: 240
-            dark: screen.dark
             flat: true
             visible: screen.secondaryActionTitle.length > 0
             text: screen.secondaryActionTitle

@@ -1,13 +1,14 @@
 // A spinner over one line of text, on the launch colour, while the app starts.
 import QtQuick
 import QtQuick.Controls
+import Styleguide
 
 Rectangle {
     id: view
 
     property string text
 
-    color: Colors.launchBackground
+    color: Scheme.colors.startupBackground
 
     Column {
         anchors.centerIn: parent
