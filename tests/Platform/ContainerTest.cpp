@@ -112,6 +112,47 @@ private slots:
         QVERIFY(c.resolve(a));
     }
 
+    // Its end shuts down what it made, singletons too, the latest first; an override is the test's.
+    void destructionShutsEveryInstanceDown() {
+        auto log = std::make_shared<Log>();
+        {
+            Container c;
+            c.registerFactory(settingsKey, Scope::Singleton,
+                              [log](Container &) { return std::make_shared<Service>("settings", log); });
+            c.registerFactory(repositoryKey, Scope::Session, [log](Container &c) {
+                c.resolve(settingsKey);
+                return std::make_shared<Service>("repository", log);
+            });
+            c.override(contextKey, std::make_shared<Service>("context", log));
+            c.resolve(repositoryKey);
+            c.resolve(contextKey);
+            QVERIFY(log->shutdowns.empty());
+        }
+        QCOMPARE(log->shutdowns, (std::vector<std::string>{"repository", "settings"}));
+    }
+
+    void aWeakHandleFailsWithATypedErrorOnceTheContainerIsGone() {
+        WeakContainer weak;
+        QVERIFY_THROWS_EXCEPTION(ContainerError, weak.resolve(plainKey));
+        {
+            Container c;
+            c.registerFactory(plainKey, Scope::Session,
+                              [](Container &) { return std::make_shared<Plain>(); });
+            weak = c.weak();
+            const auto first = weak.resolve(plainKey);
+            QCOMPARE(first, c.resolve(plainKey));
+            weak.resetScope(Scope::Session);
+            QVERIFY(c.resolve(plainKey) != first);
+        }
+        try {
+            weak.resolve(plainKey);
+            QFAIL("a handle on a container that is gone must fail");
+        } catch (const ContainerError &e) {
+            QCOMPARE(QString(e.what()), QString("the container is gone"));
+        }
+        QVERIFY_THROWS_EXCEPTION(ContainerError, weak.resetScope(Scope::Session));
+    }
+
     void qobjectServicesAreDeletedLater() {
         bool destroyed = false;
         { auto service = makeService<QService>(&destroyed); }

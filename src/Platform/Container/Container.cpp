@@ -4,6 +4,25 @@
 
 namespace Platform {
 
+Container::Container()
+    : self_(std::make_shared<Container *>(this)) {}
+
+Container::~Container() {
+    self_.reset();
+    shutDown(std::exchange(made_, {}));
+}
+
+WeakContainer Container::weak() const {
+    return WeakContainer(self_);
+}
+
+Container &WeakContainer::container() const {
+    const auto container = container_.lock();
+    if (!container)
+        throw ContainerError("the container is gone");
+    return **container;
+}
+
 std::shared_ptr<void> Container::resolveErased(const std::string &name, std::type_index type) {
     assertMainThread("Container::resolve");
     if (auto it = overrides_.find(name); it != overrides_.end()) {
@@ -51,6 +70,10 @@ void Container::resetScope(Scope scope) {
             ++it;
         }
     }
+    shutDown(std::move(leaving));
+}
+
+void Container::shutDown(std::vector<Made> leaving) {
     for (auto it = leaving.rbegin(); it != leaving.rend(); ++it) {
         if (!it->instance.shutdown)
             continue;

@@ -1,8 +1,9 @@
 #pragma once
 // The dependency container: services registered under typed string keys with a scope, resolved
-// through their factories, which receive the container to resolve their own collaborators. Session
-// instances are shut down and forgotten at logout; singletons stay. Tests may override a key with an
-// instance of their own. Main thread.
+// through their factories, which receive the container to resolve their own collaborators when the
+// service is made; no service keeps the container. Session instances are shut down and forgotten at
+// logout; singletons stay until the container goes, which shuts every instance down. Tests may
+// override a key with an instance of their own. Main thread.
 #include "Platform/Async/Error.h"
 #include "Platform/Async/MainThread.h"
 
@@ -40,10 +41,20 @@ std::shared_ptr<T> makeService(Args &&...args) {
         return std::make_shared<T>(std::forward<Args>(args)...);
 }
 
+class WeakContainer;
+
 class Container {
 public:
     template <typename T>
     using Factory = std::function<std::shared_ptr<T>(Container &)>;
+
+    Container();
+    // Weak handles fail from here on; then every live instance, singletons as well as the session's,
+    // gets shutdown() in reverse creation order (what it started stops and ends on a later turn), and
+    // the container lets go of them.
+    ~Container();
+    Container(const Container &) = delete;
+    Container &operator=(const Container &) = delete;
 
     // Registers (or replaces) the factory of key; a cached instance of the old factory is dropped.
     template <typename T>
@@ -87,6 +98,9 @@ public:
     // next resolution makes new ones.
     void resetScope(Scope scope);
 
+    // A handle that reaches this container only while it lives (see WeakContainer).
+    WeakContainer weak() const;
+
 private:
     struct Instance {
         std::shared_ptr<void> object;
@@ -109,11 +123,38 @@ private:
 
     std::shared_ptr<void> resolveErased(const std::string &name, std::type_index type);
     void forget(const std::string &name);
+    static void shutDown(std::vector<Made> leaving);
 
     std::map<std::string, Registration> registrations_;
     std::map<std::string, Override> overrides_;
     std::vector<Made> made_; // in creation order
     std::vector<std::string> resolving_;
+    // What weak handles follow: emptied when the container goes.
+    std::shared_ptr<Container *> self_;
+};
+
+// A handle on a container that does not keep it: it reaches the container while that lives and
+// throws ContainerError once it has gone, so a late call fails with a typed error instead of
+// reading freed memory. Only for what must reach instances of a shorter scope after it was made (a
+// singleton that acts on the current login's session instances); everything else takes its
+// collaborators when it is made. Main thread.
+class WeakContainer {
+public:
+    WeakContainer() = default;
+
+    template <typename T>
+    std::shared_ptr<T> resolve(Key<T> key) const {
+        return container().resolve(key);
+    }
+    void resetScope(Scope scope) const { container().resetScope(scope); }
+
+private:
+    friend class Container;
+    explicit WeakContainer(std::weak_ptr<Container *> container)
+        : container_(std::move(container)) {}
+    Container &container() const;
+
+    std::weak_ptr<Container *> container_;
 };
 
 } // namespace Platform
