@@ -20,7 +20,7 @@ std::optional<QUrl> customBaseURL(const Settings::SettingsManager &settings, con
 void registerAPI(Platform::Container &container, ClientDependencies dependencies) {
     container.registerFactory(apiKey, Platform::Scope::Singleton, [dependencies](Platform::Container &c) {
         return std::make_shared<API>(
-            dependencies.requestMaker, dependencies.streamOpener, dependencies.tokens,
+            dependencies.requestMaker, dependencies.streamOpener, c.resolve(tokenProviderKey),
             customBaseURL(*c.resolve(Settings::settingsKey), dependencies.options.log()),
             dependencies.deployment, dependencies.deviceId, dependencies.options);
     });

@@ -57,11 +57,12 @@ void registerCoreServices(Container &container, const AppServicesOptions &option
     api.requestMaker =
         std::make_shared<MonitoredRequestMaker>(std::make_shared<API::RequestMaker>(network), options.clock);
     api.streamOpener = std::make_shared<API::StreamOpener>(network);
-    api.tokens =
-        std::make_shared<AuthTokenProvider>([&container] { return container.resolve(Auth::authKey); });
     api.deployment = options.deployment;
     api.deviceId = options.deviceId;
     API::registerAPI(container, std::move(api));
+    container.registerFactory(API::tokenProviderKey, Scope::Singleton, [](Container &c) {
+        return std::make_shared<AuthTokenProvider>(c.resolve(Auth::authKey));
+    });
 
     container.registerFactory(Flagpole::accountStatusFetcherKey, Scope::Singleton, [](Container &c) {
         return std::make_shared<APIAccountStatusFetcher>(c.resolve(API::apiKey));
@@ -140,12 +141,13 @@ void registerObservers(Container &container, const AppServicesOptions &options) 
         dependencies.auth = c.resolve(Auth::authKey);
         dependencies.settings = c.resolve(Settings::settingsKey);
         dependencies.remoteFeatureFlagManager = c.resolve(Flagpole::remoteFeatureFlagManagerKey);
-        dependencies.currentLogin = [&c] {
-            return LoginStateObserver::LoginServices{c.resolve(conversationCoordinatorProviderKey),
-                                                     c.resolve(Tarvik::conversationRepositoryKey),
-                                                     c.resolve(Tarvik::pluginManagerKey)};
+        // A singleton acting on the session instances of whichever login ends.
+        dependencies.currentLogin = [session = c.weak()] {
+            return LoginStateObserver::LoginServices{session.resolve(conversationCoordinatorProviderKey),
+                                                     session.resolve(Tarvik::conversationRepositoryKey),
+                                                     session.resolve(Tarvik::pluginManagerKey)};
         };
-        dependencies.resetSessionScope = [&c] { c.resetScope(Scope::Session); };
+        dependencies.resetSessionScope = [session = c.weak()] { session.resetScope(Scope::Session); };
         dependencies.emptyImageCache = [] { TVKMarkdown::ImageLoader::shared().clear(); };
         return std::make_shared<LoginStateObserver>(std::move(dependencies));
     });

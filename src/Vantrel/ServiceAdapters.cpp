@@ -5,11 +5,11 @@
 
 namespace Vantrel {
 
-AuthTokenProvider::AuthTokenProvider(std::function<std::shared_ptr<Auth::Auth>()> auth)
+AuthTokenProvider::AuthTokenProvider(std::shared_ptr<Auth::Auth> auth)
     : auth_(std::move(auth)) {}
 
 QCoro::Task<QString> AuthTokenProvider::token() {
-    return auth_()->token();
+    return auth_->token();
 }
 
 APIAccountStatusFetcher::APIAccountStatusFetcher(std::shared_ptr<API::API> api)

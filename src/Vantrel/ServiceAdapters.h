@@ -15,15 +15,14 @@
 
 namespace Vantrel {
 
-// The backend client's tokens: the session's token(), its errors unchanged. The session is asked
-// for when the first token is needed (it is made after the client's registration).
+// The backend client's tokens: the session's token(), its errors unchanged.
 class AuthTokenProvider final : public API::TokenProvider {
 public:
-    explicit AuthTokenProvider(std::function<std::shared_ptr<Auth::Auth>()> auth);
+    explicit AuthTokenProvider(std::shared_ptr<Auth::Auth> auth);
     QCoro::Task<QString> token() override;
 
 private:
-    std::function<std::shared_ptr<Auth::Auth>()> auth_;
+    std::shared_ptr<Auth::Auth> auth_;
 };
 
 // The remote switches' account check: the backend client's accountStatus(), each account's

@@ -55,8 +55,8 @@ class APIClientTest : public QObject {
         Platform::Container container;
         container.override(Settings::settingsKey,
                            std::static_pointer_cast<Settings::SettingsManager>(settings_));
-        registerAPI(container,
-                    {transport_, nullptr, tokens_, deployment(), QStringLiteral("DEVICE-1"), options});
+        container.override(tokenProviderKey, std::static_pointer_cast<TokenProvider>(tokens_));
+        registerAPI(container, {transport_, nullptr, deployment(), QStringLiteral("DEVICE-1"), options});
         return container.resolve(apiKey);
     }
 

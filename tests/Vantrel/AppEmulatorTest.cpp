@@ -6,6 +6,7 @@
 #include "Auth/Constants.h"
 #include "Emulator/Server.h"
 #include "Flagpole/FeatureFlagRegistrations.h"
+#include "Platform/Async/Spawn.h"
 #include "Platform/Device/FakeDevice.h"
 #include "Platform/Identity/IdentityCredentials.h"
 #include "Platform/Storage/InMemorySecureStore.h"
@@ -28,6 +29,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 
 using Kind = Vantrel::AppState::State::Kind;
 using TestSupport::awaitTask;
@@ -38,6 +40,22 @@ namespace {
 // How long a screen may take to follow the services. Generous: the sanitizer build on a busy CI
 // machine is many times slower than a developer's build, and a wait that succeeds returns at once.
 constexpr int screenWaitMs = 15000;
+
+// Credentials in the keychain as a login on the emulator left them; expired ones are renewed at the
+// first token().
+void storeCredentials(Emulator::Server &server, Platform::InMemorySecureStore &keychain,
+                      bool expired = false) {
+    const Emulator::Credentials signedIn = server.signIn();
+    Platform::IdentityCredentials credentials;
+    credentials.accessToken = signedIn.accessToken;
+    credentials.tokenType = QStringLiteral("Bearer");
+    credentials.idToken = signedIn.idToken;
+    credentials.refreshToken = signedIn.refreshToken;
+    credentials.expiresAt = QDateTime::currentDateTimeUtc().addSecs(expired ? -60 : signedIn.expiresIn);
+    credentials.scope = signedIn.scope;
+    keychain.setItem(QString::fromLatin1(Auth::Constants::keychainStorageKeyForUserAccessToken),
+                     credentials.toRecord());
+}
 
 // The app as the executable makes it, on the emulator, with an in-memory keychain, the headless
 // login presenter and device sources the test controls.
@@ -163,19 +181,7 @@ struct App {
         settings->setPreferredColorScheme(before);
     }
 
-    // Credentials as a login left them; expired ones are renewed at the first token().
-    void storeCredentials(bool expired = false) {
-        const Emulator::Credentials signedIn = server.signIn();
-        Platform::IdentityCredentials credentials;
-        credentials.accessToken = signedIn.accessToken;
-        credentials.tokenType = QStringLiteral("Bearer");
-        credentials.idToken = signedIn.idToken;
-        credentials.refreshToken = signedIn.refreshToken;
-        credentials.expiresAt = QDateTime::currentDateTimeUtc().addSecs(expired ? -60 : signedIn.expiresIn);
-        credentials.scope = signedIn.scope;
-        keychain->setItem(QString::fromLatin1(Auth::Constants::keychainStorageKeyForUserAccessToken),
-                          credentials.toRecord());
-    }
+    void storeCredentials(bool expired = false) { ::storeCredentials(server, *keychain, expired); }
     bool hasCredentials() const {
         return keychain->item(QString::fromLatin1(Auth::Constants::keychainStorageKeyForUserAccessToken))
             .has_value();
@@ -233,6 +239,40 @@ private slots:
         QCOMPARE(c.resolve(Vantrel::appSessionKey), appSession);
         QCOMPARE(c.resolve(Vantrel::keyboardStateObserverKey), keyboard);
         QCOMPARE(c.resolve(Vantrel::failwhaleStateObserverKey), failwhale);
+    }
+
+    // The container goes (at the end of the app, of a test, of a scene) while a reply is on its way:
+    // what it made stops, and the reply's follow-up (the moderation of the prompt, which asks the
+    // session for a token) never reaches into the freed container, under the sanitizers.
+    void aReplyOnItsWayOutlivesTheContainer() {
+        Emulator::Server server;
+        QTemporaryDir folder;
+        auto container = std::make_unique<Platform::Container>();
+        Vantrel::AppServicesOptions options = TestSupport::emulatorAppOptions(server.deployment());
+        const auto keychain = std::make_shared<Platform::InMemorySecureStore>();
+        storeCredentials(server, *keychain);
+        options.authKeychain = keychain;
+        options.standardSuite =
+            std::make_shared<Platform::KeyValueStore>(QStringLiteral("standard"), folder.path());
+        options.networkPathMonitor = std::make_shared<Platform::Device::FakeNetworkPathMonitor>();
+        options.powerSource = std::make_shared<Platform::Device::FakePowerSource>();
+        options.inputModes = std::make_shared<Platform::Device::FakeInputModeSource>();
+        Vantrel::registerAppServices(*container, std::move(options));
+        Emulator::Fault late;
+        late.delayMs = 500;
+        server.setFault(QStringLiteral("stream"), late);
+        const auto coordinator = container->resolve(Vantrel::conversationCoordinatorProviderKey)
+                                     ->coordinator(Tarvik::Conversation(
+                                         QStringLiteral("C-1"), {QStringLiteral("qrm-3.5"), std::nullopt}));
+        Platform::spawn(coordinator->submit(QStringLiteral("Hello")));
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests(QStringLiteral("stream")).size(), 1, screenWaitMs);
+
+        container.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!coordinator->state().isStreaming(), screenWaitMs);
+        QTest::qWait(700);
+        TestSupport::drainEvents();
+        // What the conversation stored is no other test's.
+        QVERIFY(QDir(Tarvik::FileConversationCache::defaultDirectory()).removeRecursively());
     }
 
     void keyboardObserverStartsOnce() {

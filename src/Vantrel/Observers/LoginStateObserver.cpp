@@ -19,6 +19,11 @@ void LoginStateObserver::start() {
         [this](const std::optional<Auth::AuthState> &state) { onAuthState(state); });
 }
 
+void LoginStateObserver::shutdown() {
+    isStarted_ = true;
+    bag_.clear();
+}
+
 void LoginStateObserver::onAuthState(const std::optional<Auth::AuthState> &state) {
     // Absent: the session does not know yet, which says nothing about the login that was.
     if (!state)

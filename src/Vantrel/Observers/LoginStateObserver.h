@@ -60,6 +60,8 @@ public:
 
     // Follows the session's state from now on. A second call does nothing.
     void start();
+    // Stops following it for good (the container's end).
+    void shutdown();
 
 private:
     void onAuthState(const std::optional<Auth::AuthState> &state);
