@@ -207,7 +207,7 @@ Page messagesView() {
                std::vector<std::shared_ptr<void>> &keep) {
                 auto services = std::make_shared<TestSupport::FakeConversationMessages>();
                 auto messages = std::make_shared<Vantrel::ConversationMessages>(
-                    services->parts(Vantrel::MessagesConversation::of(coordinator)));
+                    services->dependencies(), Vantrel::MessagesConversation::of(coordinator));
                 keep.push_back(services);
                 keep.push_back(messages);
                 return QVariantMap{{QStringLiteral("messages"), QVariant::fromValue(messages.get())}};
@@ -221,9 +221,7 @@ Page mainScreen() {
             [](const std::shared_ptr<Tarvik::ConversationCoordinator> &coordinator,
                std::vector<std::shared_ptr<void>> &keep) {
                 auto app = std::make_shared<TestSupport::EmulatorMainScreen>();
-                auto dependencies = app->dependencies(false);
-                dependencies.context->setCurrentCoordinator(coordinator);
-                auto screen = std::make_shared<Vantrel::ConversationRootViewModel>(std::move(dependencies));
+                std::shared_ptr<Vantrel::ConversationRootViewModel> screen = app->screen(false, coordinator);
                 // The screen's model goes before the services it stands on.
                 keep.push_back(screen);
                 keep.push_back(app);

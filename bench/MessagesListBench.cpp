@@ -61,12 +61,10 @@ QCoro::Task<Tarvik::Conversation> unchanged(Tarvik::Conversation conversation) {
     co_return conversation;
 }
 
-Vantrel::MessagesViewModel::Services
-services(const std::shared_ptr<TestSupport::FakeMessagesConversation> &fake,
-         const Platform::Published<bool> &streaming,
+Vantrel::MessagesViewModel::Dependencies
+services(const Platform::Published<bool> &streaming,
          const Platform::Published<std::optional<Tarvik::User>> &user) {
     return {
-        .conversation = fake->driver(),
         .isStreaming = [streaming] { return streaming.get(); },
         .isStreamingPublisher = streaming.publisher(),
         .currentUser = [user] { return user.get(); },
@@ -107,7 +105,7 @@ void messagesList(benchmark::State &state) {
         Platform::Published<std::optional<Tarvik::User>> user{std::nullopt};
         fake->state.set(Tarvik::ConversationState::receivingResponse());
         fake->messages.set(MessageList(start));
-        Vantrel::MessagesViewModel viewModel(services(fake, streaming, user));
+        Vantrel::MessagesViewModel viewModel(services(streaming, user), fake->driver());
         QCoreApplication::processEvents();
         QAbstractItemModel *model = viewModel.listModel();
         QObject::connect(model, &QAbstractItemModel::dataChanged,

@@ -65,12 +65,12 @@ void shareRender(benchmark::State &state) {
     QTemporaryDir folder;
     Platform::Published<Tarvik::MessageList> messages(slice(n));
     Platform::Published<std::optional<Tarvik::User>> user;
-    Vantrel::ShareMessageViewModel model("a1", {messages.publisher(),
-                                                user.publisher(),
-                                                std::make_shared<Platform::SystemClock>(),
-                                                {folder.filePath("share"), {}},
-                                                Vantrel::ShareTargets([](const QUrl &) { return true; }),
-                                                [](auto &) {}});
+    Vantrel::ShareMessageViewModel model({user.publisher(),
+                                          std::make_shared<Platform::SystemClock>(),
+                                          {folder.filePath("share"), {}},
+                                          Vantrel::ShareTargets([](const QUrl &) { return true; }),
+                                          [](auto &) {}},
+                                         messages.publisher(), "a1");
     QQmlEngine engine;
     QQuickWindow window;
     window.resize(390, 844);

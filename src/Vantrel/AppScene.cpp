@@ -1,19 +1,23 @@
 #include "Vantrel/AppScene.h"
 
-#include "Analytics/Analytics.h"
 #include "Platform/Async/Spawn.h"
 #include "Platform/Launch/SystemEvents.h"
 
 namespace Vantrel {
 
+AppScene::Dependencies AppScene::Dependencies::resolve(Platform::Container &container) {
+    return {
+        .screenshots = container.resolve(screenshotNotifierKey)->screenshots(),
+        .track = *container.resolve(trackerKey),
+        .log = *container.resolve(logKey),
+    };
+}
+
 AppScene::AppScene(RootViewModel *root, Dependencies dependencies, QObject *parent)
     : QObject(parent)
     , root_(root)
-    , dependencies_(std::move(dependencies))
-    , log_(dependencies_.log.value_or(Logging::Log::main())) {
+    , dependencies_(std::move(dependencies)) {
     root_->setParent(this);
-    if (!dependencies_.track)
-        dependencies_.track = [](const Analytics::AnalyticsEvent &event) { Analytics::track(event); };
 }
 
 void AppScene::checkForMigrations() {
@@ -29,17 +33,18 @@ QCoro::Task<void> AppScene::runMigrations(QPointer<AppScene> self) {
     if (!self)
         co_return;
     if (!succeeded)
-        self->log_.error(QStringLiteral("A migration failed; the app starts all the same."));
+        self->dependencies_.log.error(QStringLiteral("A migration failed; the app starts all the same."));
     self->migrationsComplete_ = true;
     emit self->migrationsCompleteChanged();
 }
 
 void AppScene::rootContentAppeared() {
     Platform::updateAppShortcutParameters();
-    if (screenshots_.isActive() || !dependencies_.screenshots)
+    if (screenshots_.isActive())
         return;
-    screenshots_ = dependencies_.screenshots->subscribe(this, [this](const std::monostate &) {
-        dependencies_.track(Analytics::AnalyticsEvent::app(Analytics::AppEvent::takeScreenshot));
+    screenshots_ = dependencies_.screenshots.subscribe(this, [this](const std::monostate &) {
+        dependencies_.track(Analytics::AnalyticsEvent::app(Analytics::AppEvent::takeScreenshot),
+                            std::nullopt);
     });
 }
 

@@ -3,10 +3,11 @@
 // have run, then the root view over the root view model. A failed migration is logged and the app
 // goes on: its stamp is stored all the same, so keeping the progress view would only hold the user
 // for this run. Main thread.
-#include "Analytics/AnalyticsEvent.h"
 #include "Logging/Log.h"
+#include "Platform/Container/Container.h"
 #include "Platform/Reactive/Publisher.h"
 #include "Vantrel/RootViewModel.h"
+#include "Vantrel/SharedServices.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -23,11 +24,11 @@ class AppScene : public QObject {
 public:
     struct Dependencies {
         // The system's screenshot notifications, followed while the root content is shown.
-        std::optional<Platform::Publisher<std::monostate>> screenshots;
-        // Default: the analytics facade.
-        std::function<void(const Analytics::AnalyticsEvent &)> track;
-        // Default: Log::main().
-        std::optional<Logging::Log> log;
+        Platform::Publisher<std::monostate> screenshots;
+        Tracker track;
+        Logging::Log log;
+
+        static Dependencies resolve(Platform::Container &container);
     };
 
     // Takes root as a child.
@@ -49,7 +50,6 @@ private:
 
     RootViewModel *root_;
     Dependencies dependencies_;
-    Logging::Log log_;
     bool migrationsStarted_ = false;
     bool migrationsComplete_ = false;
     Platform::Subscription screenshots_;

@@ -3,10 +3,9 @@
 // registrations, the scene with the root view model, and the router of URLs handed to the app.
 // The executable makes one after the process-wide facades are set up and the device id is loaded;
 // the offscreen tests make one against the emulator. It goes after the QML engine that shows its
-// scene: the screens' view models go first, then the session's services end their work, then the
-// container. Main thread.
+// scene: the screens' view models go first, then the container, which shuts down every service it
+// made. Main thread.
 #include "Platform/Container/Container.h"
-#include "Platform/Launch/SystemEvents.h"
 #include "Vantrel/AppScene.h"
 #include "Vantrel/OpenUrlRouter.h"
 #include "Vantrel/Registrations.h"
@@ -18,9 +17,7 @@ namespace Vantrel {
 
 class AppShell {
 public:
-    // legacyAuthKeychain: what the one migration cleans (default: the deployment's legacy group).
-    explicit AppShell(AppServicesOptions options,
-                      std::shared_ptr<Platform::SecureStore> legacyAuthKeychain = {});
+    explicit AppShell(AppServicesOptions options);
     ~AppShell();
     AppShell(const AppShell &) = delete;
     AppShell &operator=(const AppShell &) = delete;
@@ -38,9 +35,6 @@ public:
 private:
     Platform::Container container_;
     QString deviceId_;
-    std::shared_ptr<Platform::Clock> clock_;
-    std::shared_ptr<Platform::SecureStore> legacyAuthKeychain_;
-    Platform::ScreenshotNotifier screenshots_;
     std::unique_ptr<AppScene> scene_;
     std::unique_ptr<OpenUrlRouter> router_;
 };

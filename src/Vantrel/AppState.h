@@ -69,6 +69,8 @@ public:
         std::function<void()> startFailwhale;
         std::function<void()> startNetwork;
         std::function<void()> startLoginStateObserver;
+        // One outage check now (the outage observer's check()).
+        std::function<void()> checkFailwhale;
         // The remote flag manager's forceReloadAllFlags().
         std::function<QCoro::Task<void>()> reloadRemoteFlags;
         // The identity token's claim that holds the user id.
@@ -96,6 +98,8 @@ public:
     QCoro::Task<void> clearKeychainOnFirstLaunch();
     // Enters the health check and starts the observers. Acts once: a later call does nothing.
     void start();
+    // The outage screen's retry: one outage check; its answer decides what follows.
+    void retryFailwhale() { dependencies_.checkFailwhale(); }
 
 private:
     class AuthTracking;

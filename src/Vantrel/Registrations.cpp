@@ -2,8 +2,11 @@
 
 #include "API/APIRegistration.h"
 #include "API/RequestMaker.h"
+#include "Analytics/Analytics.h"
 #include "Auth/Auth.h"
 #include "Flagpole/FeatureFlagRegistrations.h"
+#include "Migrationsverket/AuthMigration.h"
+#include "Migrationsverket/Migrations.h"
 #include "Platform/Device/SystemPowerSource.h"
 #include "Settings/UserDefaultsSettings.h"
 #include "TVKMarkdown/Views/ImageLoader.h"
@@ -13,9 +16,11 @@
 #include "Vantrel/ConversationObservers/ConversationObserverServices.h"
 #include "Vantrel/Haptics/HapticEngine.h"
 #include "Vantrel/ServiceAdapters.h"
+#include "Vantrel/SharedServices.h"
 #include "Vantrel/UI/Banners/BannerSources.h"
 #include "Vantrel/UI/Blocking/ServiceLinks.h"
 #include "Vantrel/UI/Main/ConversationContext.h"
+#include "Vantrel/UI/Main/LoggedInScreens.h"
 #include "Vantrel/UI/MessageList/CursorEvents.h"
 #include "Vantrel/UI/Share/ImageShare.h"
 
@@ -153,6 +158,26 @@ void registerObservers(Container &container, const AppServicesOptions &options) 
     });
 }
 
+// What every screen may take besides the domain's services: the system's own.
+void registerSharedServices(Container &container, const AppServicesOptions &options) {
+    container.registerFactory(clockKey, Scope::Singleton,
+                              [clock = options.clock](Container &) { return clock; });
+    container.registerFactory(trackerKey, Scope::Singleton, [](Container &) {
+        return std::make_shared<Tracker>([](const Analytics::AnalyticsEvent &event,
+                                            const std::optional<Analytics::AnalyticsProperties> &properties) {
+            Analytics::track(event, properties);
+        });
+    });
+    container.registerFactory(logKey, Scope::Singleton, [](Container &) {
+        return std::make_shared<Logging::Log>(Logging::Log::main());
+    });
+    container.registerFactory(pasteboardKey, Scope::Singleton, [](Container &) {
+        return std::shared_ptr<Platform::Pasteboard>(std::make_shared<Platform::SystemPasteboard>());
+    });
+    container.registerFactory(screenshotNotifierKey, Scope::Singleton,
+                              [](Container &) { return std::make_shared<Platform::ScreenshotNotifier>(); });
+}
+
 void registerShell(Container &container, const AppServicesOptions &options) {
     container.registerFactory(conversationCoordinatorProviderKey, Scope::Session, [](Container &c) {
         auto provider = Platform::makeService<Tarvik::ConversationCoordinatorProvider>(
@@ -174,6 +199,13 @@ void registerShell(Container &container, const AppServicesOptions &options) {
                               [](Container &c) { return makeBannerManager(c); });
     container.registerFactory(appSessionKey, Scope::Singleton,
                               [](Container &) { return std::make_shared<AppSession>(); });
+    container.registerFactory(migrationRunnerKey, Scope::Singleton, [options](Container &c) {
+        const auto legacyKeychain = orDefault(options.legacyAuthKeychain, [&] {
+            return Migrationsverket::AuthMigration::makeLegacyKeychain(options.deployment);
+        });
+        return std::make_shared<Migrationsverket::MigrationRunner>(
+            c.resolve(Settings::settingsKey), Migrationsverket::makeAllMigrations({legacyKeychain}));
+    });
     container.registerFactory(appStateKey, Scope::Singleton, [options](Container &c) {
         const auto sunset = c.resolve(sunsetStateObserverKey);
         const auto failwhale = c.resolve(failwhaleStateObserverKey);
@@ -190,6 +222,7 @@ void registerShell(Container &container, const AppServicesOptions &options) {
         dependencies.network = network->state();
         dependencies.startSunset = [sunset] { sunset->start(); };
         dependencies.startFailwhale = [failwhale] { failwhale->start(); };
+        dependencies.checkFailwhale = [failwhale] { failwhale->check(); };
         dependencies.startNetwork = [network] { network->start(); };
         dependencies.startLoginStateObserver = [login] { login->start(); };
         dependencies.reloadRemoteFlags = [flags] { return flags->forceReloadAllFlags(); };
@@ -211,6 +244,8 @@ void registerAppServices(Container &container, AppServicesOptions options) {
     registerObservers(container, options);
     registerSessionServices(container, options);
     registerShell(container, options);
+    registerSharedServices(container, options);
+    registerLoggedInScreens(container);
 }
 
 } // namespace Vantrel

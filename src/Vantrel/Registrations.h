@@ -2,9 +2,11 @@
 // The container's registrations of the app: the core modules' services with what the app gives
 // them (the deployment, the device id, the keychains, the login page's presenter, the one
 // "standard" key-value suite of the process), and the app shell's own: the app session, the app
-// state, the health, device and login observers, the haptic engine, the session's services, and the
-// coordinator provider of each login with the four observers it gives every conversation.
-// Nothing is made here: each service is made on its first resolution.
+// state, the health, device and login observers, the haptic engine, the session's services, the
+// coordinator provider of each login with the four observers it gives every conversation, the
+// migrations, what every screen shares (SharedServices.h) and the factories of the logged-in
+// screens. Nothing is made here: each service is made on its first resolution.
+#include "Migrationsverket/MigrationRunner.h"
 #include "Platform/Async/Clock.h"
 #include "Platform/Config/DeploymentConfig.h"
 #include "Platform/Container/Container.h"
@@ -40,6 +42,7 @@ inline constexpr Platform::Key<FailwhaleStateObserver> failwhaleStateObserverKey
 inline constexpr Platform::Key<SunsetStateObserver> sunsetStateObserverKey{"sunsetStateObserver"};
 inline constexpr Platform::Key<UnsupportedCountryObserver> unsupportedCountryObserverKey{
     "unsupportedCountryObserver"};
+inline constexpr Platform::Key<Migrationsverket::MigrationRunner> migrationRunnerKey{"migrationRunner"};
 
 struct AppServicesOptions {
     Platform::DeploymentConfig deployment;
@@ -50,6 +53,8 @@ struct AppServicesOptions {
     // The rest default to the desktop's own: the keyring, the app data folder, the system clock, and
     // the device's network, power and keyboard.
     std::shared_ptr<Platform::SecureStore> authKeychain;
+    // What the one migration cleans (default: the deployment's legacy group).
+    std::shared_ptr<Platform::SecureStore> legacyAuthKeychain;
     std::shared_ptr<Platform::KeyValueStore> standardSuite;
     std::shared_ptr<Platform::Clock> clock;
     std::shared_ptr<Platform::Device::NetworkPathMonitor> networkPathMonitor;

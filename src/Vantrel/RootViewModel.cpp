@@ -1,7 +1,9 @@
 #include "Vantrel/RootViewModel.h"
 
-#include "Analytics/Analytics.h"
 #include "Platform/Async/Spawn.h"
+#include "Tarvik/DomainServices.h"
+#include "Vantrel/Registrations.h"
+#include "Vantrel/UI/Main/LoggedInScreens.h"
 
 namespace Vantrel {
 
@@ -31,13 +33,23 @@ void drop(QPointer<T> &viewModel) {
 
 } // namespace
 
+RootViewModel::Dependencies RootViewModel::Dependencies::resolve(Platform::Container &container) {
+    return {
+        .appState = container.resolve(appStateKey),
+        .settings = container.resolve(Settings::settingsKey),
+        .auth = container.resolve(Auth::authKey),
+        .migrations = container.resolve(migrationRunnerKey),
+        .login = LoginViewModel::Dependencies::resolve(container),
+        .loggedIn = container.weak(),
+        .track = *container.resolve(trackerKey),
+        .log = *container.resolve(logKey),
+    };
+}
+
 RootViewModel::RootViewModel(Dependencies dependencies, QObject *parent)
     : QObject(parent)
-    , dependencies_(std::move(dependencies))
-    , log_(dependencies_.log.value_or(Logging::Log::main())) {
-    if (!dependencies_.track)
-        dependencies_.track = [](const Analytics::AnalyticsEvent &event) { Analytics::track(event); };
-    log_.debug(QStringLiteral("Hello!"));
+    , dependencies_(std::move(dependencies)) {
+    dependencies_.log.debug(QStringLiteral("Hello!"));
     settingsChanges_ =
         dependencies_.settings->changePublisher().subscribe(this, [this](const std::monostate &) {
             const ColorScheme scheme = colorSchemeFor(dependencies_.settings->preferredColorScheme());
@@ -49,21 +61,29 @@ RootViewModel::RootViewModel(Dependencies dependencies, QObject *parent)
 }
 
 RootViewModel::~RootViewModel() {
-    log_.debug(QStringLiteral("Goodbye!"));
+    dependencies_.log.debug(QStringLiteral("Goodbye!"));
 }
 
 void RootViewModel::onAppear() {
     appState_ = dependencies_.appState->statePublisher().removeDuplicates().subscribe(
-        this, [this](const AppState::State &state) { setState(state); });
+        this, [this](const AppState::State &state) {
+            try {
+                setState(state);
+            } catch (const Platform::ContainerError &error) {
+                // The logins' services went with the container (the app's end): nothing to show.
+                dependencies_.log.error(QStringLiteral("No services for the app's state"), error);
+            }
+        });
     dependencies_.appState->beginLifecycle();
 }
 
 void RootViewModel::launchShown() {
-    dependencies_.track(Analytics::AnalyticsEvent::navigation(Analytics::NavigationEvent::launch));
+    dependencies_.track(Analytics::AnalyticsEvent::navigation(Analytics::NavigationEvent::launch),
+                        std::nullopt);
 }
 
 void RootViewModel::retryFailwhale() {
-    dependencies_.checkFailwhale();
+    dependencies_.appState->retryFailwhale();
 }
 
 void RootViewModel::handleOnboardingURLEvent(OnboardURLEvent event) {
@@ -72,7 +92,7 @@ void RootViewModel::handleOnboardingURLEvent(OnboardURLEvent event) {
 }
 
 QCoro::Task<bool> RootViewModel::checkForMigrations() {
-    return dependencies_.runMigrations();
+    return dependencies_.migrations->run();
 }
 
 void RootViewModel::setState(const AppState::State &state) {
@@ -83,7 +103,7 @@ void RootViewModel::setState(const AppState::State &state) {
     case Kind::loggedOut:
         if (previous != Kind::loggedOut) {
             drop(login_);
-            login_ = new LoginViewModel({dependencies_.auth, dependencies_.track, {}}, this);
+            login_ = new LoginViewModel(dependencies_.login, this);
             viewModelsChanged = true;
         }
         if (onboarding_ || pageHost_) {
@@ -92,7 +112,8 @@ void RootViewModel::setState(const AppState::State &state) {
             drop(pageHost_);
             viewModelsChanged = true;
         }
-        Platform::spawn(refreshUserAfterLogout(dependencies_.userProvider(), log_));
+        Platform::spawn(refreshUserAfterLogout(dependencies_.loggedIn.resolve(Tarvik::userProviderKey),
+                                               dependencies_.log));
         break;
     case Kind::onboarding:
         if (!onboarding_) {
@@ -106,7 +127,7 @@ void RootViewModel::setState(const AppState::State &state) {
             viewModelsChanged = true;
         }
         if (!pageHost_) {
-            pageHost_ = dependencies_.makePageHost(this);
+            pageHost_ = (*dependencies_.loggedIn.resolve(pageHostFactoryKey))(this);
             viewModelsChanged = true;
         }
         break;

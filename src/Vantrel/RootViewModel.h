@@ -6,10 +6,13 @@
 // what it shows: the login one for each entry into the logged-out state, the onboarding one until
 // the state is next logged out or logged in, the logged-in one until the next logout. Main thread.
 #include "Auth/Auth.h"
+#include "Migrationsverket/MigrationRunner.h"
+#include "Platform/Container/Container.h"
 #include "Settings/SettingsManager.h"
 #include "Tarvik/UserProvider.h"
 #include "Vantrel/AppState.h"
 #include "Vantrel/OnboardURLEvent.h"
+#include "Vantrel/SharedServices.h"
 #include "Vantrel/StandIns/OnboardingViewModel.h"
 #include "Vantrel/UI/Login/LoginViewModel.h"
 #include "Vantrel/UI/Main/PageHostViewModel.h"
@@ -58,19 +61,20 @@ public:
     struct Dependencies {
         std::shared_ptr<AppState> appState;
         std::shared_ptr<Settings::SettingsManager> settings;
+        // The onboarding screen's sign-out.
         std::shared_ptr<Auth::Auth> auth;
-        // One outage check now (the outage observer's check()).
-        std::function<void()> checkFailwhale;
-        // The user provider of the current login.
-        std::function<std::shared_ptr<Tarvik::UserProviderType>()> userProvider;
-        // The logged-in host of a new login, as a child of parent.
-        std::function<PageHostViewModel *(QObject *parent)> makePageHost;
-        // Runs the pending migrations and stores the stamp; true when all that ran succeeded.
-        std::function<QCoro::Task<bool>()> runMigrations;
-        // Navigation events of the launch and login screens. Default: the analytics facade.
-        std::function<void(const Analytics::AnalyticsEvent &)> track;
-        // Default: Log::main().
-        std::optional<Logging::Log> log;
+        // Runs the pending migrations and stores the stamp.
+        std::shared_ptr<Migrationsverket::MigrationRunner> migrations;
+        // Each login screen's, the same for all of them.
+        LoginViewModel::Dependencies login;
+        // The services of the current login: the page host of each login (its factory) and the
+        // user at each logout. The root outlives the logins, so it reaches them as each one comes.
+        Platform::WeakContainer loggedIn;
+        // Navigation events of the launch and login screens.
+        Tracker track;
+        Logging::Log log;
+
+        static Dependencies resolve(Platform::Container &container);
     };
 
     explicit RootViewModel(Dependencies dependencies, QObject *parent = nullptr);
@@ -109,7 +113,6 @@ private:
                                                     Logging::Log log);
 
     Dependencies dependencies_;
-    Logging::Log log_;
     AppState::State state_ = AppState::State::of(AppState::State::Kind::ready);
     ColorScheme preferredColorScheme_ = None;
     QPointer<LoginViewModel> login_;

@@ -1,16 +1,15 @@
 #pragma once
 // The logged-in main screen's view model over the app's own services on an in-process emulator, not
-// signed in, with preferences in a temporary folder and the device's sources stood in for: the
-// conversation area builds the real message list of each conversation. For the main screen's scenes
-// and frame benchmark; the caller may make any coordinator the current conversation.
+// signed in, with preferences in a temporary folder, the device's sources stood in for and product
+// events going nowhere: the conversation area builds the real message list of each conversation.
+// For the main screen's scenes and frame benchmark.
 #include "Emulator/Server.h"
 #include "Platform/Container/Container.h"
 #include "Platform/Device/FakeDevice.h"
 #include "Platform/Storage/InMemorySecureStore.h"
 #include "Support/EmulatorAppOptions.h"
 #include "Vantrel/UI/Main/ConversationContext.h"
-#include "Vantrel/UI/Main/ConversationRootViewModel.h"
-#include "Vantrel/UI/MessageList/ConversationMessages.h"
+#include "Vantrel/UI/Main/LoggedInScreens.h"
 
 #include <QTemporaryDir>
 
@@ -27,19 +26,19 @@ public:
         options.powerSource = std::make_shared<Platform::Device::FakePowerSource>();
         options.inputModes = std::make_shared<Platform::Device::FakeInputModeSource>();
         Vantrel::registerAppServices(container, std::move(options));
+        container.override(Vantrel::trackerKey,
+                           std::make_shared<Vantrel::Tracker>([](const auto &, const auto &) {}));
     }
 
-    // The screen's dependencies from the services, the first-run disclosures shown only when asked.
-    Vantrel::ConversationRootViewModel::Dependencies dependencies(bool firstRun) {
-        auto dependencies = Vantrel::ConversationRootViewModel::Dependencies::resolve(container);
-        dependencies.settings->setSeenDisclosures(!firstRun);
-        dependencies.clock = std::make_shared<Platform::SystemClock>();
-        dependencies.makeMessagesViewModel = [this](const auto &coordinator) {
-            return Vantrel::ConversationMessages::make(container, coordinator).release();
-        };
-        dependencies.makeShareViewModel = [](const auto &, const QString &) { return new QObject; };
-        dependencies.track = [](const auto &, const auto &) {};
-        return dependencies;
+    // The screen's view model as the page host makes it, over the conversation of current when one
+    // is given; the first-run disclosures shown only when asked.
+    std::unique_ptr<Vantrel::ConversationRootViewModel>
+    screen(bool firstRun, std::shared_ptr<Tarvik::ConversationCoordinator> current = nullptr) {
+        container.resolve(Settings::settingsKey)->setSeenDisclosures(!firstRun);
+        if (current)
+            container.resolve(Vantrel::conversationContextKey)->setCurrentCoordinator(std::move(current));
+        return std::unique_ptr<Vantrel::ConversationRootViewModel>(
+            (*container.resolve(Vantrel::conversationRootFactoryKey))(nullptr));
     }
 
     Emulator::Server server;

@@ -1,10 +1,10 @@
 #pragma once
-// One conversation's messages view parts over a given conversation (a fake's or a real coordinator's),
-// for the tests, scenes and benchmarks of the message list: no other conversation streams, nobody is
-// signed in, refreshes and ratings do nothing, a manual clock, a haptic engine that plays nothing, a
-// pasteboard that records, analytics that go nowhere, the new-chat slide already learnt, the voice
-// switches off and no voice panel. The caller changes what its case needs before making the view's
-// objects. Main thread.
+// What one conversation's messages view is made with over any conversation (a fake's or a real
+// coordinator's), for the tests, scenes and benchmarks of the message list: no other conversation
+// streams, nobody is signed in, refreshes and ratings do nothing, a manual clock, a haptic engine that
+// plays nothing, a pasteboard that records, analytics that go nowhere, the new-chat slide already
+// learnt, the voice switches off and no voice panel. The caller changes what its case needs before
+// making the view's objects. Main thread.
 #include "Platform/Async/Clock.h"
 #include "Platform/Haptics/HapticEngineType.h"
 #include "Platform/Pasteboard/Pasteboard.h"
@@ -23,35 +23,45 @@ struct FakeConversationMessages {
     int newThreads = 0;
 
     // Valid while this object lives.
-    Vantrel::ConversationMessages::Parts parts(Vantrel::MessagesConversation conversation) {
+    Vantrel::ConversationMessages::Dependencies dependencies() {
         const auto ignore = [](const Analytics::AnalyticsEvent &,
                                const std::optional<Analytics::AnalyticsProperties> &) {};
-        Vantrel::ConversationMessages::Parts parts({
-            .conversation = std::move(conversation),
-            .isStreaming = [this] { return anyStreaming.get(); },
-            .isStreamingPublisher = anyStreaming.publisher(),
-            .currentUser = [this] { return user.get(); },
-            .currentUserPublisher = user.publisher(),
-            .refresh = [](Tarvik::Conversation c) -> QCoro::Task<Tarvik::Conversation> { co_return c; },
-            .cancelRefresh = [](Tarvik::Conversation) {},
-            .thumbsUp = [](Tarvik::Conversation, Tarvik::Message) -> QCoro::Task<void> { co_return; },
-            .thumbsDown = [](Tarvik::Conversation, Tarvik::Message) -> QCoro::Task<void> { co_return; },
-            .requestNewThread = [this] { ++newThreads; },
-            .shareAsImageEnabled = [] { return true; },
+        return {
+            .viewModel =
+                {
+                    .isStreaming = [this] { return anyStreaming.get(); },
+                    .isStreamingPublisher = anyStreaming.publisher(),
+                    .currentUser = [this] { return user.get(); },
+                    .currentUserPublisher = user.publisher(),
+                    .refresh = [](Tarvik::Conversation c) -> QCoro::Task<Tarvik::Conversation> {
+                        co_return c;
+                    },
+                    .cancelRefresh = [](Tarvik::Conversation) {},
+                    .thumbsUp = [](Tarvik::Conversation, Tarvik::Message) -> QCoro::Task<void> { co_return; },
+                    .thumbsDown = [](Tarvik::Conversation, Tarvik::Message) -> QCoro::Task<void> {
+                        co_return;
+                    },
+                    .requestNewThread = [this] { ++newThreads; },
+                    .shareAsImageEnabled = [] { return true; },
+                    .clock = clock,
+                    .pasteboard = std::make_shared<Platform::RecordingPasteboard>(),
+                    .track = ignore,
+                    .logger = {},
+                },
+            .haptics = std::make_shared<Platform::Haptics::SilentHapticEngine>(),
+            .screenReader = {},
             .clock = clock,
-            .pasteboard = std::make_shared<Platform::RecordingPasteboard>(),
+            .cursorEvents = std::make_shared<Vantrel::CursorEvents>(),
+            .hasPerformedNewChatSlide = [] { return true; },
+            .markNewChatSlidePerformed = [] {},
+            .insetsInContent = {},
+            .bannerVoiceUI = [] { return false; },
+            .voiceKillswitch = [] { return false; },
+            .makePanel = {},
+            .keyboard = std::nullopt,
+            .drawPercent = {},
             .track = ignore,
-            .logger = {},
-        });
-        parts.haptics = std::make_shared<Platform::Haptics::SilentHapticEngine>();
-        parts.clock = clock;
-        parts.cursorEvents = std::make_shared<Vantrel::CursorEvents>();
-        parts.hasPerformedNewChatSlide = [] { return true; };
-        parts.markNewChatSlidePerformed = [] {};
-        parts.bannerVoiceUI = [] { return false; };
-        parts.voiceKillswitch = [] { return false; };
-        parts.track = ignore;
-        return parts;
+        };
     }
 };
 

@@ -90,8 +90,8 @@ struct App {
         options.networkPathMonitor = network;
         options.powerSource = std::make_shared<Platform::Device::FakePowerSource>();
         options.inputModes = inputModes;
-        shell = std::make_unique<Vantrel::AppShell>(std::move(options),
-                                                    std::make_shared<Platform::InMemorySecureStore>());
+        options.legacyAuthKeychain = std::make_shared<Platform::InMemorySecureStore>();
+        shell = std::make_unique<Vantrel::AppShell>(std::move(options));
     }
     // The app quit and launched again: the same emulator, keychain and preferences.
     void restart() {

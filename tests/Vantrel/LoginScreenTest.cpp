@@ -8,6 +8,7 @@
 #include "Styleguide/WindowMetrics.h"
 #include "Support/Await.h"
 #include "Support/TestMain.h"
+#include "Vantrel/Registrations.h"
 #include "Vantrel/RootViewModel.h"
 #include "Vantrel/UI/Login/LoginErrorMessages.h"
 #include "Vantrel/UI/Login/LoginViewModel.h"
@@ -92,16 +93,27 @@ struct Screen {
     std::shared_ptr<PendingLogins> session = std::make_shared<PendingLogins>();
     std::shared_ptr<QStringList> tracked = std::make_shared<QStringList>();
     std::shared_ptr<std::deque<int>> randoms = std::make_shared<std::deque<int>>();
-    LoginViewModel model{
-        {std::make_shared<Auth::Auth>(session),
-         [list = tracked](const Analytics::AnalyticsEvent &event) { list->append(event.name()); },
-         [queue = randoms](int bound) {
-             const int value = queue->empty() ? 0 : queue->front();
-             if (!queue->empty())
-                 queue->pop_front();
-             return value % bound;
-         },
-         0}};
+    Platform::Container services;
+    LoginViewModel model{resolve()};
+
+    // The session and the tracker of the test; the random draws it lines up, the clock it drives.
+    LoginViewModel::Dependencies resolve() {
+        services.override(Auth::authKey, std::make_shared<Auth::Auth>(session));
+        services.override(Vantrel::trackerKey,
+                          std::make_shared<Vantrel::Tracker>(
+                              [list = tracked](const Analytics::AnalyticsEvent &event, const auto &) {
+                                  list->append(event.name());
+                              }));
+        auto dependencies = LoginViewModel::Dependencies::resolve(services);
+        dependencies.randomBelow = [queue = randoms](int bound) {
+            const int value = queue->empty() ? 0 : queue->front();
+            if (!queue->empty())
+                queue->pop_front();
+            return value % bound;
+        };
+        dependencies.tickMilliseconds = 0;
+        return dependencies;
+    }
 };
 
 } // namespace
@@ -334,12 +346,14 @@ private slots:
     void theLaunchScreenIsANavigationEvent() {
         ShellTestSupport::ShellFixture f;
         auto tracked = std::make_shared<QStringList>();
-        Vantrel::RootViewModel::Dependencies d;
-        d.appState = f.appState;
-        d.settings = f.settings;
-        d.auth = f.auth;
-        d.track = [tracked](const Analytics::AnalyticsEvent &event) { tracked->append(event.name()); };
-        Vantrel::RootViewModel root(std::move(d));
+        Platform::Container services;
+        f.overrideIn(services);
+        services.override(Vantrel::migrationRunnerKey, {});
+        services.override(
+            Vantrel::trackerKey,
+            std::make_shared<Vantrel::Tracker>([tracked](const Analytics::AnalyticsEvent &event,
+                                                         const auto &) { tracked->append(event.name()); }));
+        Vantrel::RootViewModel root(Vantrel::RootViewModel::Dependencies::resolve(services));
         root.launchShown();
         QCOMPARE(*tracked, QStringList{QStringLiteral("iOS: Navigation: Launch")});
     }

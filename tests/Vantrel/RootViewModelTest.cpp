@@ -6,7 +6,10 @@
 #include "ShellFixture.h"
 #include "Support/FakeUserProvider.h"
 #include "Support/TestMain.h"
+#include "Tarvik/DomainServices.h"
 #include "Vantrel/AppScene.h"
+#include "Vantrel/Registrations.h"
+#include "Vantrel/UI/Main/LoggedInScreens.h"
 
 #include <QSignalSpy>
 
@@ -24,31 +27,48 @@ Tarvik::User signedInUser() {
     return user;
 }
 
+// A migration that succeeds as the test says.
+class ScriptedMigration final : public Migrationsverket::Migration {
+public:
+    explicit ScriptedMigration(const bool &succeeds)
+        : succeeds_(succeeds) {}
+    qint64 id() const override { return 1; }
+    QCoro::Task<bool> executeMigration() override { co_return succeeds_; }
+
+private:
+    const bool &succeeds_;
+};
+
 struct RootFixture : ShellFixture {
     std::shared_ptr<TestSupport::FakeUserProvider> users =
         std::make_shared<TestSupport::FakeUserProvider>(signedInUser());
-    int failwhaleChecks = 0;
     bool migrationsSucceed = true;
-    RootViewModel root{[this] {
-        RootViewModel::Dependencies d;
-        d.appState = appState;
-        d.settings = settings;
-        d.auth = auth;
-        d.checkFailwhale = [this] { ++failwhaleChecks; };
-        d.userProvider = [this] { return users; };
-        d.makePageHost = [this](QObject *parent) {
-            Vantrel::PageHostViewModel::Dependencies host;
-            host.auth = auth;
-            host.userProvider = users;
-            return new Vantrel::PageHostViewModel(std::move(host), parent);
-        };
-        d.runMigrations = [this] { return migrate(migrationsSucceed); };
-        d.log = Logging::Log(logger);
-        return d;
-    }()};
+    // The shell's fakes, the user provider of every login, and page hosts over them whose main
+    // screen is never asked for.
+    Platform::Container services;
+    RootViewModel root{resolveRoot()};
 
     RootFixture() { settings->setFirstLaunch(false); }
-    static QCoro::Task<bool> migrate(bool succeed) { co_return succeed; }
+
+    RootViewModel::Dependencies resolveRoot() {
+        Vantrel::registerLoggedInScreens(services);
+        overrideIn(services);
+        services.override(Tarvik::userProviderKey, std::static_pointer_cast<Tarvik::UserProviderType>(users));
+        services.override(Tarvik::conversationRepositoryKey, {});
+        services.override(Tarvik::modelsProviderKey, {});
+        services.override(Vantrel::clockKey, std::static_pointer_cast<Platform::Clock>(clock));
+        services.override(Vantrel::conversationRootFactoryKey,
+                          std::make_shared<Vantrel::ConversationRootViewModel::Factory>());
+        services.override(Vantrel::migrationRunnerKey,
+                          std::make_shared<Migrationsverket::MigrationRunner>(
+                              settings, std::vector<std::shared_ptr<Migrationsverket::Migration>>{
+                                            std::make_shared<ScriptedMigration>(migrationsSucceed)}));
+        services.override(Vantrel::screenshotNotifierKey, std::make_shared<Platform::ScreenshotNotifier>());
+        services.override(Vantrel::trackerKey,
+                          std::make_shared<Vantrel::Tracker>([](const auto &, const auto &) {}));
+        return RootViewModel::Dependencies::resolve(services);
+    }
+
     // Appears and waits for the state the session's current value leads to.
     void appear(Kind expected) {
         root.onAppear();
@@ -184,17 +204,9 @@ private slots:
         QFETCH(QStringList, log);
         RootFixture f;
         f.migrationsSucceed = succeed;
-        auto *root = new RootViewModel([&f] {
-            RootViewModel::Dependencies d;
-            d.appState = f.appState;
-            d.settings = f.settings;
-            d.auth = f.auth;
-            d.runMigrations = [&f] { return RootFixture::migrate(f.migrationsSucceed); };
-            d.log = Logging::Log(f.logger);
-            return d;
-        }());
+        auto *root = new RootViewModel(RootViewModel::Dependencies::resolve(f.services));
         f.logger->clear();
-        Vantrel::AppScene scene(root, {std::nullopt, {}, Logging::Log(f.logger)});
+        Vantrel::AppScene scene(root, Vantrel::AppScene::Dependencies::resolve(f.services));
         QVERIFY(!scene.migrationsComplete());
         scene.checkForMigrations();
         scene.checkForMigrations();

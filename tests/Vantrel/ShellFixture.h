@@ -8,6 +8,7 @@
 #include "Settings/UserDefaultsSettings.h"
 #include "Support/RecordingLogger.h"
 #include "Vantrel/AppState.h"
+#include "Vantrel/SharedServices.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -136,6 +137,7 @@ struct ShellFixture {
     std::shared_ptr<QStringList> startedList = std::make_shared<QStringList>();
     QStringList &started = *startedList;
     int flagReloads = 0;
+    int failwhaleChecks = 0;
     // While set, the remote flags' reload waits for it.
     std::shared_ptr<Platform::Wakeup> holdReload;
     std::shared_ptr<TestSupport::RecordingLogger> logger = std::make_shared<TestSupport::RecordingLogger>();
@@ -153,6 +155,7 @@ struct ShellFixture {
         d.startFailwhale = [list = startedList] { *list << "failwhale"; };
         d.startNetwork = [list = startedList] { *list << "network"; };
         d.startLoginStateObserver = [list = startedList] { *list << "login"; };
+        d.checkFailwhale = [this] { ++failwhaleChecks; };
         d.reloadRemoteFlags = [this] { return reload(this); };
         d.userIdClaimNamespace = claimNamespace;
         d.clock = clock;
@@ -160,6 +163,16 @@ struct ShellFixture {
         d.maxRecoveryRetry = std::chrono::seconds(20);
         d.log = Logging::Log(logger);
         appState = std::make_shared<Vantrel::AppState>(std::move(d));
+    }
+
+    // The app state, preferences, session and log as a container holds them, for what takes its
+    // dependencies from there.
+    void overrideIn(Platform::Container &services) const {
+        services.override(Vantrel::appStateKey, appState);
+        services.override(Settings::settingsKey,
+                          std::static_pointer_cast<Settings::SettingsManager>(settings));
+        services.override(Auth::authKey, auth);
+        services.override(Vantrel::logKey, std::make_shared<Logging::Log>(logger));
     }
 
     static QCoro::Task<void> reload(ShellFixture *self) {

@@ -51,10 +51,15 @@ private:
 LoginScenes::LoginScenes() = default;
 
 Vantrel::LoginViewModel *LoginScenes::make(std::shared_ptr<Auth::Auth> auth, int pairing) {
-    // The clock stays still, so that the picture shows the state the scene asked for.
-    return new Vantrel::LoginViewModel({std::move(auth), [](const Analytics::AnalyticsEvent &) {},
-                                        [pairing](int bound) { return pairing % bound; }, 0},
-                                       this);
+    Platform::Container services;
+    services.override(Auth::authKey, std::move(auth));
+    services.override(Vantrel::trackerKey,
+                      std::make_shared<Vantrel::Tracker>([](const auto &, const auto &) {}));
+    auto dependencies = Vantrel::LoginViewModel::Dependencies::resolve(services);
+    // The pairing the scene asks for; the clock stays still, so that the picture shows that state.
+    dependencies.randomBelow = [pairing](int bound) { return pairing % bound; };
+    dependencies.tickMilliseconds = 0;
+    return new Vantrel::LoginViewModel(std::move(dependencies), this);
 }
 
 Vantrel::LoginViewModel *LoginScenes::firstShown() {

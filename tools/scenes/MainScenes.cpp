@@ -26,15 +26,17 @@ MainScenes::MainScenes()
 MainScenes::~MainScenes() = default;
 
 Vantrel::ConversationRootViewModel *MainScenes::screenModel(bool titled, bool firstRun) {
-    auto dependencies = world_->dependencies(firstRun);
+    std::shared_ptr<Tarvik::ConversationCoordinator> current;
     if (titled) {
         Tarvik::Conversation trip(QStringLiteral("C-1"),
                                   Tarvik::ConversationConfig{QStringLiteral("qrm-4"), {}});
         trip.remoteId = QStringLiteral("R-1");
         trip.title = QStringLiteral("Trip");
-        dependencies.context->setCurrentCoordinator(dependencies.coordinatorProvider->coordinator(trip));
+        current = world_->container.resolve(Vantrel::conversationCoordinatorProviderKey)->coordinator(trip);
     }
-    return new Vantrel::ConversationRootViewModel(std::move(dependencies), this);
+    Vantrel::ConversationRootViewModel *model = world_->screen(firstRun, std::move(current)).release();
+    model->setParent(this);
+    return model;
 }
 
 Vantrel::ConversationRootViewModel *MainScenes::streamingModel() {

@@ -60,7 +60,7 @@ Vantrel::ConversationMessages *MessageListScenes::conversation(Kind kind) {
     }
     shown.fake->messages.set(Tarvik::MessageList(list));
     shown.messages =
-        std::make_unique<Vantrel::ConversationMessages>(shown.services.parts(shown.fake->driver()));
+        std::make_unique<Vantrel::ConversationMessages>(shown.services.dependencies(), shown.fake->driver());
     QQmlEngine::setObjectOwnership(shown.messages.get(), QQmlEngine::CppOwnership);
     return shown.messages.get();
 }

@@ -34,14 +34,12 @@ ShareScenes::~ShareScenes() = default;
 Vantrel::ShareMessageViewModel *ShareScenes::shareModel() {
     auto clock =
         std::make_shared<Platform::ManualClock>(QDateTime(QDate(2023, 6, 5), QTime(12, 0), Qt::LocalTime));
-    return new Vantrel::ShareMessageViewModel(QStringLiteral("a1"),
-                                              {messages_.publisher(),
-                                               user_.publisher(),
+    return new Vantrel::ShareMessageViewModel({user_.publisher(),
                                                std::move(clock),
                                                {folder_.filePath(QStringLiteral("share")), {}},
                                                Vantrel::ShareTargets(),
                                                [](auto &) {}},
-                                              this);
+                                              messages_.publisher(), QStringLiteral("a1"), this);
 }
 
 Vantrel::SelectTextSheetModel *ShareScenes::selectTextModel() {

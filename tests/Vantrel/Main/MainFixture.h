@@ -5,8 +5,11 @@
 #include "Flagpole/AccountStatusFetcher.h"
 #include "Tarvik/ConversationCoordinatorFixture.h"
 #include "Tarvik/ConversationCoordinatorProvider.h"
+#include "Tarvik/DomainServices.h"
 #include "Vantrel/AppSession.h"
-#include "Vantrel/UI/Main/ConversationRootViewModel.h"
+#include "Vantrel/Registrations.h"
+#include "Vantrel/UI/Banners/BannerSources.h"
+#include "Vantrel/UI/Main/LoggedInScreens.h"
 
 #include <QJsonArray>
 
@@ -77,6 +80,9 @@ public:
         [] { return std::vector<Vantrel::BannerManager::Source>{}; });
     std::shared_ptr<CountingHaptics> haptics = std::make_shared<CountingHaptics>();
     std::shared_ptr<Platform::ManualClock> sharedClock = std::make_shared<Platform::ManualClock>();
+    // The screens' factories over the services above; the conversation area's children stand-ins
+    // that tell what they were made for.
+    Platform::Container services;
 
     MainFixture() {
         transport->route(QStringLiteral("/models"), modelsBody({QStringLiteral("qrm-3.5")}, 1));
@@ -95,42 +101,42 @@ public:
         context = std::make_shared<Vantrel::ConversationContext>(provider);
         localFlags = std::make_shared<Flagpole::LocalFeatureFlagManager>(
             std::make_shared<Flagpole::LocalFeatureFlagService>(), hooks);
+
+        Vantrel::registerLoggedInScreens(services);
+        services.override(Vantrel::conversationContextKey, context);
+        services.override(Vantrel::conversationCoordinatorProviderKey, provider);
+        services.override(Tarvik::conversationRepositoryKey, repository);
+        services.override(Tarvik::modelsProviderKey, modelsProvider);
+        services.override(Tarvik::pluginManagerKey, pluginManager);
+        services.override(Vantrel::appSessionKey, appSession);
+        services.override(Flagpole::remoteFeatureFlagManagerKey, flags);
+        services.override(Flagpole::localFeatureFlagManagerKey, localFlags);
+        services.override(Settings::settingsKey,
+                          std::static_pointer_cast<Settings::SettingsManager>(settings));
+        services.override(Vantrel::bannerManagerKey, banners);
+        services.override(Platform::Haptics::hapticEngineKey,
+                          std::static_pointer_cast<Platform::Haptics::HapticEngineType>(haptics));
+        services.override(Vantrel::clockKey, std::static_pointer_cast<Platform::Clock>(sharedClock));
+        services.override(Vantrel::trackerKey, std::make_shared<Vantrel::Tracker>(dependencies().track));
+        services.override(Vantrel::logKey, std::make_shared<Logging::Log>(logger));
+        services.override(Vantrel::messagesViewModelFactoryKey,
+                          std::make_shared<Vantrel::ConversationViewModel::MessagesViewModelFactory>(
+                              [](const Vantrel::ConversationViewModel::CoordinatorPtr &coordinator) {
+                                  return new Child(coordinator->conversation().id);
+                              }));
+        services.override(Vantrel::shareViewModelFactoryKey,
+                          std::make_shared<Vantrel::ConversationViewModel::ShareViewModelFactory>(
+                              [](const Vantrel::ConversationViewModel::CoordinatorPtr &coordinator,
+                                 const QString &messageId) {
+                                  return new Child(coordinator->conversation().id, messageId);
+                              }));
     }
 
-    Vantrel::ConversationViewModel::Dependencies areaDependencies() const {
-        return {context,
-                provider,
-                repository,
-                [](const Vantrel::ConversationViewModel::CoordinatorPtr &coordinator) {
-                    return new Child(coordinator->conversation().id);
-                },
-                [](const Vantrel::ConversationViewModel::CoordinatorPtr &coordinator,
-                   const QString &messageId) { return new Child(coordinator->conversation().id, messageId); },
-                Logging::Log(logger),
-                // Right-to-left detection stays on.
-                {}};
+    Vantrel::ConversationViewModel::Dependencies areaDependencies() {
+        return Vantrel::ConversationViewModel::Dependencies::resolve(services);
     }
-
-    Vantrel::ConversationRootViewModel::Dependencies rootDependencies() const {
-        Vantrel::ConversationRootViewModel::Dependencies d;
-        d.context = context;
-        d.coordinatorProvider = provider;
-        d.repository = repository;
-        d.modelsProvider = modelsProvider;
-        d.pluginManager = pluginManager;
-        d.appSession = appSession;
-        d.remoteFlags = flags;
-        d.localFlags = localFlags;
-        d.settings = settings;
-        d.bannerManager = banners;
-        d.haptics = haptics;
-        d.clock = sharedClock;
-        const auto area = areaDependencies();
-        d.makeMessagesViewModel = area.makeMessagesViewModel;
-        d.makeShareViewModel = area.makeShareViewModel;
-        d.track = dependencies().track;
-        d.log = Logging::Log(logger);
-        return d;
+    Vantrel::ConversationRootViewModel::Dependencies rootDependencies() {
+        return Vantrel::ConversationRootViewModel::Dependencies::resolve(services);
     }
 
     // A conversation stored in the repository and on the backend, with one exchange.

@@ -59,8 +59,8 @@ struct App {
         options.networkPathMonitor = std::make_shared<Platform::Device::FakeNetworkPathMonitor>();
         options.powerSource = std::make_shared<Platform::Device::FakePowerSource>();
         options.inputModes = std::make_shared<Platform::Device::FakeInputModeSource>();
-        shell = std::make_unique<Vantrel::AppShell>(std::move(options),
-                                                    std::make_shared<Platform::InMemorySecureStore>());
+        options.legacyAuthKeychain = std::make_shared<Platform::InMemorySecureStore>();
+        shell = std::make_unique<Vantrel::AppShell>(std::move(options));
         engine = std::make_unique<QQmlApplicationEngine>();
         engine->setInitialProperties({{QStringLiteral("scene"), QVariant::fromValue(shell->scene())}});
         engine->load(QUrl(QStringLiteral("qrc:/Vantrel/Main.qml")));

@@ -50,12 +50,14 @@ struct Screen {
     }
 
     void build() {
-        auto dependencies = f.rootDependencies();
-        dependencies.makeMessagesViewModel = [this](const auto &coordinator) {
-            return new Vantrel::ConversationMessages(
-                messages.parts(Vantrel::MessagesConversation::of(coordinator)));
-        };
-        root = std::make_unique<ConversationRootViewModel>(std::move(dependencies));
+        f.services.override(Vantrel::messagesViewModelFactoryKey,
+                            std::make_shared<Vantrel::ConversationViewModel::MessagesViewModelFactory>(
+                                [this](const Vantrel::ConversationViewModel::CoordinatorPtr &coordinator) {
+                                    return new Vantrel::ConversationMessages(
+                                        messages.dependencies(),
+                                        Vantrel::MessagesConversation::of(coordinator));
+                                }));
+        root = std::make_unique<ConversationRootViewModel>(f.rootDependencies());
     }
 
     // Placed in the window before it completes, as in the app; or after, as a view does with its root.

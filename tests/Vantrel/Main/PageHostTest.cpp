@@ -14,18 +14,11 @@ namespace {
 struct HostFixture : MainFixture {
     std::shared_ptr<TestSupport::FakeUserProvider> users = std::make_shared<TestSupport::FakeUserProvider>();
 
+    // Signing out is not a part of these tests: there is no session.
     Vantrel::PageHostViewModel::Dependencies hostDependencies() {
-        Vantrel::PageHostViewModel::Dependencies d;
-        d.repository = repository;
-        d.modelsProvider = modelsProvider;
-        d.userProvider = users;
-        d.settings = settings;
-        d.clock = sharedClock;
-        d.makeConversationRootViewModel = [this](QObject *parent) {
-            return new Vantrel::ConversationRootViewModel(rootDependencies(), parent);
-        };
-        d.log = Logging::Log(logger);
-        return d;
+        services.override(Tarvik::userProviderKey, std::static_pointer_cast<Tarvik::UserProviderType>(users));
+        services.override(Auth::authKey, {});
+        return Vantrel::PageHostViewModel::Dependencies::resolve(services);
     }
     qsizetype requestsTo(const QString &path) const { return transport->requestsTo(path).size(); }
     qsizetype logged(const QString &line) const { return logger->lines().count(line); }

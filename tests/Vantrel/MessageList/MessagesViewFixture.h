@@ -55,14 +55,14 @@ struct Fixture : RenderedView, TestSupport::FakeConversationMessages {
     // Over the fake conversation unless another is given (a real coordinator's).
     explicit Fixture(QSize size = {390, 844}, const QVariantMap &properties = {},
                      std::optional<Vantrel::MessagesConversation> conversation = std::nullopt) {
-        Vantrel::ConversationMessages::Parts parts =
-            this->parts(conversation ? std::move(*conversation) : fake->driver());
+        Vantrel::ConversationMessages::Dependencies parts = dependencies();
         parts.screenReader = screenReader;
         parts.cursorEvents = cursorEvents;
         parts.bannerVoiceUI = [this] { return banner; };
         parts.makePanel = [](bool, double) { return std::make_unique<FakePanel>(); };
         parts.keyboard = keyboard.publisher();
-        messages = std::make_unique<Vantrel::ConversationMessages>(std::move(parts));
+        messages = std::make_unique<Vantrel::ConversationMessages>(
+            std::move(parts), conversation ? std::move(*conversation) : fake->driver());
         QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Vantrel/MessagesView.qml")));
         QVariantMap initial = properties;
         initial.insert(QStringLiteral("messages"), QVariant::fromValue(messages.get()));

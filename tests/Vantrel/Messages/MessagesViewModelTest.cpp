@@ -59,8 +59,7 @@ struct Fixture {
 
     MessagesViewModel &make() {
         const auto calls = this->calls;
-        MessagesViewModel::Services services{
-            .conversation = conversation->driver(),
+        MessagesViewModel::Dependencies dependencies{
             .isStreaming = [this] { return providerStreaming.get(); },
             .isStreamingPublisher = providerStreaming.publisher(),
             .currentUser = [this] { return user.get(); },
@@ -88,7 +87,7 @@ struct Fixture {
                 },
             .logger = logger,
         };
-        viewModel = std::make_unique<MessagesViewModel>(std::move(services));
+        viewModel = std::make_unique<MessagesViewModel>(std::move(dependencies), conversation->driver());
         return *viewModel;
     }
 

@@ -120,12 +120,9 @@ private slots:
         Platform::Published<std::optional<Tarvik::User>> user;
         auto clock = std::make_shared<Platform::ManualClock>(
             QDateTime(QDate(2023, 6, 5), QTime(23, 59, 30), Qt::LocalTime));
-        ShareMessageViewModel model("u2", {messages.publisher(),
-                                           user.publisher(),
-                                           clock,
-                                           {folder.filePath("share"), {}},
-                                           ShareTargets(),
-                                           [](auto &) {}});
+        ShareMessageViewModel model(
+            {user.publisher(), clock, {folder.filePath("share"), {}}, ShareTargets(), [](auto &) {}},
+            messages.publisher(), "u2");
         QCOMPARE(model.footerText(), QStringLiteral("June 5, 2023 \u00B7 Vantrel for iOS"));
         QTRY_COMPARE_WITH_TIMEOUT(ids(model.messages()), QStringList{"u2"}, 2000);
 

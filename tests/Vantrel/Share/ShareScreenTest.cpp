@@ -53,12 +53,12 @@ struct Screen {
 
     explicit Screen(QList<Message> list)
         : messages(Tarvik::MessageList(list))
-        , model("a1", {messages.publisher(),
-                       user.publisher(),
-                       std::make_shared<Platform::ManualClock>(),
-                       {folder.filePath("share"), {}},
-                       ShareTargets([](const QUrl &) { return true; }),
-                       [](auto &) {}}) {}
+        , model({user.publisher(),
+                 std::make_shared<Platform::ManualClock>(),
+                 {folder.filePath("share"), {}},
+                 ShareTargets([](const QUrl &) { return true; }),
+                 [](auto &) {}},
+                messages.publisher(), "a1") {}
 
     bool open() {
         window.resize(390, 844);

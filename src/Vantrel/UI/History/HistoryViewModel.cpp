@@ -1,13 +1,23 @@
 #include "Vantrel/UI/History/HistoryViewModel.h"
 
 #include "Platform/Async/Error.h"
+#include "Tarvik/DomainServices.h"
+#include "Vantrel/Registrations.h"
+#include "Vantrel/SharedServices.h"
 
 namespace Vantrel {
 
+HistoryViewModel::Dependencies HistoryViewModel::Dependencies::resolve(Platform::Container &container) {
+    return {
+        .coordinatorProvider = container.resolve(conversationCoordinatorProviderKey),
+        .repository = container.resolve(Tarvik::conversationRepositoryKey),
+        .log = *container.resolve(logKey),
+    };
+}
+
 HistoryViewModel::HistoryViewModel(Dependencies dependencies, QObject *parent)
     : QObject(parent)
-    , dependencies_(std::move(dependencies))
-    , log_(dependencies_.log.value_or(Logging::Log::main())) {
+    , dependencies_(std::move(dependencies)) {
     list_ = dependencies_.repository->conversations().subscribe(
         this, [this](const QList<Tarvik::Conversation> &conversations) {
             conversations_ = conversations;
@@ -33,7 +43,7 @@ QCoro::Task<bool> HistoryViewModel::deleteConversation(QString conversationId) {
         co_return false;
     coordinator->markAsDeleted();
     const auto repository = dependencies_.repository;
-    const Logging::Log log = log_;
+    const Logging::Log log = dependencies_.log;
     try {
         co_await repository->remove(coordinator->conversation());
     } catch (const Platform::CancelledError &) {

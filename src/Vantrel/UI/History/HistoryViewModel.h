@@ -3,6 +3,7 @@
 // conversation of each id, in list order) and carries out the list's actions on a listed
 // conversation: its coordinator, and its deletion. Main thread.
 #include "Logging/Log.h"
+#include "Platform/Container/Container.h"
 #include "Platform/Reactive/Subscription.h"
 #include "Tarvik/ConversationCoordinatorProvider.h"
 #include "Tarvik/ConversationRepository.h"
@@ -25,8 +26,9 @@ public:
     struct Dependencies {
         std::shared_ptr<Tarvik::ConversationCoordinatorProvider> coordinatorProvider;
         std::shared_ptr<Tarvik::ConversationRepository> repository;
-        // Default: Log::main().
-        std::optional<Logging::Log> log;
+        Logging::Log log;
+
+        static Dependencies resolve(Platform::Container &container);
     };
 
     explicit HistoryViewModel(Dependencies dependencies, QObject *parent = nullptr);
@@ -45,7 +47,6 @@ public:
 
 private:
     Dependencies dependencies_;
-    Logging::Log log_;
     QList<Tarvik::Conversation> conversations_;
     QHash<QString, Tarvik::Conversation> conversationsByID_;
     Platform::Subscription list_;

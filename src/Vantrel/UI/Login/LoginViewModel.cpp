@@ -1,6 +1,5 @@
 #include "Vantrel/UI/Login/LoginViewModel.h"
 
-#include "Analytics/Analytics.h"
 #include "Auth/AuthError.h"
 #include "Styleguide/BrandColors.h"
 #include "Vantrel/UI/Login/LoginErrorMessages.h"
@@ -18,13 +17,17 @@ const QStringList LoginViewModel::greetings{
     QStringLiteral("Let’s discover"), QStringLiteral("Vantrel"),
 };
 
+LoginViewModel::Dependencies LoginViewModel::Dependencies::resolve(Platform::Container &container) {
+    return {
+        .auth = container.resolve(Auth::authKey),
+        .track = *container.resolve(trackerKey),
+        .randomBelow = [](int bound) { return int(QRandomGenerator::global()->bounded(bound)); },
+    };
+}
+
 LoginViewModel::LoginViewModel(Dependencies dependencies, QObject *parent)
     : QObject(parent)
     , dependencies_(std::move(dependencies)) {
-    if (!dependencies_.track)
-        dependencies_.track = [](const Analytics::AnalyticsEvent &event) { Analytics::track(event); };
-    if (!dependencies_.randomBelow)
-        dependencies_.randomBelow = [](int bound) { return int(QRandomGenerator::global()->bounded(bound)); };
     clock_.setTimerType(Qt::PreciseTimer);
     clock_.setInterval(dependencies_.tickMilliseconds);
     connect(&clock_, &QTimer::timeout, this, &LoginViewModel::tick);
@@ -45,7 +48,8 @@ QString LoginViewModel::errorMessage() const {
 }
 
 void LoginViewModel::appear() {
-    dependencies_.track(Analytics::AnalyticsEvent::navigation(Analytics::NavigationEvent::login));
+    dependencies_.track(Analytics::AnalyticsEvent::navigation(Analytics::NavigationEvent::login),
+                        std::nullopt);
     advanceGreeting();
     if (dependencies_.tickMilliseconds > 0)
         clock_.start();

@@ -5,9 +5,10 @@
 // the one that runs. A login the user gave up is silent; any other failure shows the alert until it
 // is dismissed. A successful login changes nothing here: the session publishes its state and the
 // root view replaces the screen. Main thread.
-#include "Analytics/AnalyticsEvent.h"
 #include "Auth/Auth.h"
 #include "Platform/Async/TaskHandle.h"
+#include "Platform/Container/Container.h"
+#include "Vantrel/SharedServices.h"
 
 #include <QColor>
 #include <QObject>
@@ -42,12 +43,13 @@ public:
 
     struct Dependencies {
         std::shared_ptr<Auth::Auth> auth;
-        // Default: the analytics facade.
-        std::function<void(const Analytics::AnalyticsEvent &)> track;
-        // A uniformly random number below the bound. Default: the global generator.
+        Tracker track;
+        // A uniformly random number below the bound: the global generator's unless a test sets it.
         std::function<int(int bound)> randomBelow;
-        // The greeting clock's period; 0 leaves the clock to the test (tick()).
+        // The greeting clock's period; a test sets 0 to drive the clock itself (tick()).
         int tickMilliseconds = 2400;
+
+        static Dependencies resolve(Platform::Container &container);
     };
 
     static const QStringList greetings;

@@ -1,6 +1,5 @@
 #include "Vantrel/UI/Main/ConversationRootViewModel.h"
 
-#include "Analytics/Analytics.h"
 #include "Platform/Async/Error.h"
 #include "Platform/Async/Spawn.h"
 #include "Tarvik/Constants.h"
@@ -54,32 +53,30 @@ QString nameOf(const Tarvik::ModelState &state) {
 } // namespace
 
 ConversationRootViewModel::Dependencies
-ConversationRootViewModel::Dependencies::resolve(Platform::Container &c) {
-    Dependencies d;
-    d.context = c.resolve(conversationContextKey);
-    d.coordinatorProvider = c.resolve(conversationCoordinatorProviderKey);
-    d.repository = c.resolve(Tarvik::conversationRepositoryKey);
-    d.modelsProvider = c.resolve(Tarvik::modelsProviderKey);
-    d.pluginManager = c.resolve(Tarvik::pluginManagerKey);
-    d.appSession = c.resolve(appSessionKey);
-    d.remoteFlags = c.resolve(Flagpole::remoteFeatureFlagManagerKey);
-    d.localFlags = c.resolve(Flagpole::localFeatureFlagManagerKey);
-    d.settings = c.resolve(Settings::settingsKey);
-    d.bannerManager = c.resolve(bannerManagerKey);
-    d.haptics = c.resolve(Platform::Haptics::hapticEngineKey);
-    return d;
+ConversationRootViewModel::Dependencies::resolve(Platform::Container &container) {
+    return {
+        .context = container.resolve(conversationContextKey),
+        .coordinatorProvider = container.resolve(conversationCoordinatorProviderKey),
+        .repository = container.resolve(Tarvik::conversationRepositoryKey),
+        .modelsProvider = container.resolve(Tarvik::modelsProviderKey),
+        .pluginManager = container.resolve(Tarvik::pluginManagerKey),
+        .appSession = container.resolve(appSessionKey),
+        .remoteFlags = container.resolve(Flagpole::remoteFeatureFlagManagerKey),
+        .localFlags = container.resolve(Flagpole::localFeatureFlagManagerKey),
+        .settings = container.resolve(Settings::settingsKey),
+        .bannerManager = container.resolve(bannerManagerKey),
+        .haptics = container.resolve(Platform::Haptics::hapticEngineKey),
+        .clock = container.resolve(clockKey),
+        .history = HistoryViewModel::Dependencies::resolve(container),
+        .conversation = ConversationViewModel::Dependencies::resolve(container),
+        .track = *container.resolve(trackerKey),
+        .log = *container.resolve(logKey),
+    };
 }
 
 ConversationRootViewModel::ConversationRootViewModel(Dependencies dependencies, QObject *parent)
     : QObject(parent)
-    , dependencies_(std::move(dependencies))
-    , log_(dependencies_.log.value_or(Logging::Log::main())) {
-    if (!dependencies_.track) {
-        dependencies_.track = [](const Analytics::AnalyticsEvent &event,
-                                 const std::optional<Analytics::AnalyticsProperties> &properties) {
-            Analytics::track(event, properties);
-        };
-    }
+    , dependencies_(std::move(dependencies)) {
     auto &d = dependencies_;
     historyEnabled_ = d.settings->historyEnabled();
     experimentalInterface_ = d.settings->experimentalInterfaceEnabled();
@@ -229,26 +226,14 @@ ConversationRootViewModel::HistoryContent ConversationRootViewModel::historyCont
 }
 
 HistoryViewModel *ConversationRootViewModel::historyViewModel() {
-    if (!historyViewModel_) {
-        historyViewModel_ = new HistoryViewModel(
-            {dependencies_.coordinatorProvider, dependencies_.repository, dependencies_.log}, this);
-    }
+    if (!historyViewModel_)
+        historyViewModel_ = new HistoryViewModel(dependencies_.history, this);
     return historyViewModel_;
 }
 
 ConversationViewModel *ConversationRootViewModel::conversationViewModel() {
-    if (!conversationViewModel_) {
-        // The switch is read at each fill of the select-text sheet, so a change of the remote
-        // flags holds from the next sheet on.
-        auto disableRTLDetection = [flags = dependencies_.remoteFlags] {
-            return flags->boolFor(Flagpole::RemoteFeatureFlagKey::disableRTLDetection);
-        };
-        conversationViewModel_ = new ConversationViewModel(
-            {dependencies_.context, dependencies_.coordinatorProvider, dependencies_.repository,
-             dependencies_.makeMessagesViewModel, dependencies_.makeShareViewModel, dependencies_.log,
-             std::move(disableRTLDetection)},
-            this);
-    }
+    if (!conversationViewModel_)
+        conversationViewModel_ = new ConversationViewModel(dependencies_.conversation, this);
     return conversationViewModel_;
 }
 
@@ -263,8 +248,8 @@ void ConversationRootViewModel::generateTitle() {
 void ConversationRootViewModel::startNewThread(bool isAutoCreated) {
     track(Analytics::ThreadEvent::createNewThread,
           Analytics::AnalyticsProperties{{"is_auto_created", isAutoCreated}});
-    Platform::spawn(
-        newThread(this, dependencies_.modelsProvider, dependencies_.settings->historyEnabled(), log_));
+    Platform::spawn(newThread(this, dependencies_.modelsProvider, dependencies_.settings->historyEnabled(),
+                              dependencies_.log));
 }
 
 QCoro::Task<void> ConversationRootViewModel::newThread(QPointer<ConversationRootViewModel> self,

@@ -17,6 +17,7 @@
 #include "Tarvik/ModelsProvider.h"
 #include "Tarvik/PluginManager.h"
 #include "Vantrel/AppSession.h"
+#include "Vantrel/SharedServices.h"
 #include "Vantrel/UI/Banners/BannerCardModel.h"
 #include "Vantrel/UI/Banners/BannerManager.h"
 #include "Vantrel/UI/History/HistoryViewModel.h"
@@ -56,8 +57,8 @@ public:
     enum HistoryContent { List, NoChats, HistoryOff };
     Q_ENUM(HistoryContent)
 
-    using Tracker = std::function<void(const Analytics::AnalyticsEvent &,
-                                       const std::optional<Analytics::AnalyticsProperties> &)>;
+    // Makes the main screen's view model as a child of parent.
+    using Factory = std::function<ConversationRootViewModel *(QObject *parent)>;
 
     struct Dependencies {
         std::shared_ptr<ConversationContext> context;
@@ -72,15 +73,12 @@ public:
         std::shared_ptr<BannerManager> bannerManager;
         std::shared_ptr<Platform::Haptics::HapticEngineType> haptics;
         std::shared_ptr<Platform::Clock> clock;
-        // The conversation area's children.
-        ConversationViewModel::MessagesViewModelFactory makeMessagesViewModel;
-        ConversationViewModel::ShareViewModelFactory makeShareViewModel;
-        // Default: the analytics facade.
+        // Its children's: the history list's and the conversation area's.
+        HistoryViewModel::Dependencies history;
+        ConversationViewModel::Dependencies conversation;
         Tracker track;
-        // Default: Log::main().
-        std::optional<Logging::Log> log;
+        Logging::Log log;
 
-        // The session's services from the container; the factories and the clock are the caller's.
         static Dependencies resolve(Platform::Container &container);
     };
 
@@ -163,7 +161,6 @@ private:
                                        bool historyEnabled, Logging::Log log);
 
     Dependencies dependencies_;
-    Logging::Log log_;
     bool canAddNewThread_ = false;
     bool showsDisclosures_ = false;
     QString threadTitle_;

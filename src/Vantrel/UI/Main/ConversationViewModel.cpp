@@ -1,7 +1,12 @@
 #include "Vantrel/UI/Main/ConversationViewModel.h"
 
+#include "Flagpole/FeatureFlagRegistrations.h"
 #include "Platform/Async/Error.h"
 #include "Platform/Async/Spawn.h"
+#include "Tarvik/DomainServices.h"
+#include "Vantrel/Registrations.h"
+#include "Vantrel/SharedServices.h"
+#include "Vantrel/UI/Main/LoggedInScreens.h"
 
 namespace Vantrel {
 
@@ -14,10 +19,25 @@ void drop(QPointer<QObject> &object) {
 }
 } // namespace
 
+ConversationViewModel::Dependencies
+ConversationViewModel::Dependencies::resolve(Platform::Container &container) {
+    return {
+        .context = container.resolve(conversationContextKey),
+        .coordinatorProvider = container.resolve(conversationCoordinatorProviderKey),
+        .repository = container.resolve(Tarvik::conversationRepositoryKey),
+        .makeMessagesViewModel = *container.resolve(messagesViewModelFactoryKey),
+        .makeShareViewModel = *container.resolve(shareViewModelFactoryKey),
+        .log = *container.resolve(logKey),
+        .disableRTLDetection =
+            [flags = container.resolve(Flagpole::remoteFeatureFlagManagerKey)] {
+                return flags->boolFor(Flagpole::RemoteFeatureFlagKey::disableRTLDetection);
+            },
+    };
+}
+
 ConversationViewModel::ConversationViewModel(Dependencies dependencies, QObject *parent)
     : QObject(parent)
-    , dependencies_(std::move(dependencies))
-    , log_(dependencies_.log.value_or(Logging::Log::main())) {
+    , dependencies_(std::move(dependencies)) {
     contextNewThread_ = dependencies_.context->isNewThreadPublisher().removeDuplicates().subscribe(
         this, [this](const bool &value) {
             if (value == isNewThread_)
@@ -49,7 +69,8 @@ void ConversationViewModel::follow(const CoordinatorPtr &coordinator) {
 void ConversationViewModel::refresh(Tarvik::Conversation conversation) {
     const quint64 token = ++reloadToken_;
     setRefreshing(true);
-    Platform::spawn(reload(this, dependencies_.repository, std::move(conversation), token, log_));
+    Platform::spawn(
+        reload(this, dependencies_.repository, std::move(conversation), token, dependencies_.log));
 }
 
 QCoro::Task<void> ConversationViewModel::reload(QPointer<ConversationViewModel> self,
@@ -85,8 +106,9 @@ QObject *ConversationViewModel::shareMessageViewModel(const Tarvik::Message &mes
         return cachedShare_;
     const auto coordinator = dependencies_.coordinatorProvider->coordinator(message.conversationId);
     if (!coordinator) {
-        log_.error(QStringLiteral("Attempted to present share screen for unknown conversation ID ") +
-                   message.conversationId);
+        dependencies_.log.error(
+            QStringLiteral("Attempted to present share screen for unknown conversation ID ") +
+            message.conversationId);
         return nullptr;
     }
     drop(cachedShare_);
@@ -113,7 +135,7 @@ std::optional<Tarvik::Message> ConversationViewModel::shownMessage(const QString
         if (found != messages.end())
             return *found;
     }
-    log_.error(QStringLiteral("No message to act on with ID ") + messageId);
+    dependencies_.log.error(QStringLiteral("No message to act on with ID ") + messageId);
     return std::nullopt;
 }
 

@@ -6,6 +6,7 @@
 // screen's for the latest message, each replaced when another is asked for, and the select-text
 // sheet's while the user selects text of a message. Main thread.
 #include "Logging/Log.h"
+#include "Platform/Container/Container.h"
 #include "Platform/Reactive/Subscription.h"
 #include "Tarvik/ConversationCoordinatorProvider.h"
 #include "Tarvik/ConversationRepository.h"
@@ -49,10 +50,12 @@ public:
         std::shared_ptr<Tarvik::ConversationRepository> repository;
         MessagesViewModelFactory makeMessagesViewModel;
         ShareViewModelFactory makeShareViewModel;
-        // Default: Log::main().
-        std::optional<Logging::Log> log;
-        // The remote switch that turns off right-to-left detection in selected text; empty: off.
+        Logging::Log log;
+        // The remote switch that turns off right-to-left detection in selected text, read at each
+        // fill of the select-text sheet, so that a change holds from the next sheet on.
         std::function<bool()> disableRTLDetection;
+
+        static Dependencies resolve(Platform::Container &container);
     };
 
     explicit ConversationViewModel(Dependencies dependencies, QObject *parent = nullptr);
@@ -111,7 +114,6 @@ private:
                                     Tarvik::Conversation conversation, quint64 token, Logging::Log log);
 
     Dependencies dependencies_;
-    Logging::Log log_;
     bool isNewThread_ = true;
     bool isRefreshing_ = false;
     bool hasMessages_ = false;

@@ -1,6 +1,5 @@
 #include "Vantrel/UI/Main/LoggedInScreens.h"
 
-#include "Tarvik/DomainServices.h"
 #include "Vantrel/UI/MessageList/ConversationMessages.h"
 #include "Vantrel/UI/Share/ShareMessageViewModel.h"
 
@@ -8,37 +7,39 @@ namespace Vantrel {
 
 namespace {
 
-ConversationRootViewModel *makeConversationRoot(Platform::Container &container,
-                                                std::shared_ptr<Platform::Clock> clock, QObject *parent) {
-    auto dependencies = ConversationRootViewModel::Dependencies::resolve(container);
-    dependencies.clock = std::move(clock);
-    dependencies.makeMessagesViewModel =
-        [&container](const ConversationViewModel::CoordinatorPtr &coordinator) {
-            return ConversationMessages::make(container, coordinator).release();
-        };
-    dependencies.makeShareViewModel = [users = container.resolve(Tarvik::userProviderKey)](
-                                          const ConversationViewModel::CoordinatorPtr &coordinator,
-                                          const QString &messageId) {
-        return ShareMessageViewModel::make(*coordinator, *users, messageId).release();
-    };
-    return new ConversationRootViewModel(std::move(dependencies), parent);
+using CoordinatorPtr = ConversationViewModel::CoordinatorPtr;
+
+// Registers key as a session factory of ViewModel: its dependencies resolved when the factory is
+// made, make(dependencies, values...) at each call.
+template <typename ViewModel, typename Factory, typename Make>
+void registerFactoryOf(Platform::Container &container, Platform::Key<Factory> key, Make make) {
+    container.registerFactory(key, Platform::Scope::Session, [make](Platform::Container &c) {
+        return std::make_shared<Factory>(
+            [dependencies = ViewModel::Dependencies::resolve(c), make](const auto &...values) {
+                return make(dependencies, values...);
+            });
+    });
 }
 
 } // namespace
 
-PageHostViewModel *makePageHost(Platform::Container &container, std::shared_ptr<Platform::Clock> clock,
-                                QObject *parent) {
-    PageHostViewModel::Dependencies host;
-    host.auth = container.resolve(Auth::authKey);
-    host.repository = container.resolve(Tarvik::conversationRepositoryKey);
-    host.modelsProvider = container.resolve(Tarvik::modelsProviderKey);
-    host.userProvider = container.resolve(Tarvik::userProviderKey);
-    host.settings = container.resolve(Settings::settingsKey);
-    host.clock = clock;
-    host.makeConversationRootViewModel = [&container, clock](QObject *parent) {
-        return makeConversationRoot(container, clock, parent);
-    };
-    return new PageHostViewModel(std::move(host), parent);
+void registerLoggedInScreens(Platform::Container &container) {
+    registerFactoryOf<PageHostViewModel>(container, pageHostFactoryKey, [](const auto &d, QObject *parent) {
+        return new PageHostViewModel(d, parent);
+    });
+    registerFactoryOf<ConversationRootViewModel>(
+        container, conversationRootFactoryKey,
+        [](const auto &d, QObject *parent) { return new ConversationRootViewModel(d, parent); });
+    registerFactoryOf<ConversationMessages>(
+        container, messagesViewModelFactoryKey,
+        [](const auto &d, const CoordinatorPtr &coordinator) -> QObject * {
+            return new ConversationMessages(d, MessagesConversation::of(coordinator));
+        });
+    registerFactoryOf<ShareMessageViewModel>(
+        container, shareViewModelFactoryKey,
+        [](const auto &d, const CoordinatorPtr &coordinator, const QString &messageId) -> QObject * {
+            return new ShareMessageViewModel(d, coordinator->messagesPublisher(), messageId);
+        });
 }
 
 } // namespace Vantrel

@@ -1,15 +1,24 @@
 #pragma once
-// The logged-in screens' view models as the app makes them from its container: the page host of a
-// new login and, under it, the main screen's view model, whose conversation area makes the message
-// list of each conversation and the share screen of each shared message from the same container.
-#include "Platform/Async/Clock.h"
+// How the logged-in screens' view models are made: the page host of each login, the main screen's
+// view model under it, and the sheets of its conversation area (the message list of each
+// conversation, the share screen of each message). Each is made by the view model above it through
+// one factory from the container. The factories live in the session scope and resolve what they
+// make when they are made, once per login, so no view model keeps the container; a test overrides a
+// factory to stand in for a sheet.
 #include "Platform/Container/Container.h"
+#include "Vantrel/UI/Main/ConversationViewModel.h"
 #include "Vantrel/UI/Main/PageHostViewModel.h"
 
 namespace Vantrel {
 
-// The container must outlive the page host; the app shell drops the host before its container.
-PageHostViewModel *makePageHost(Platform::Container &container, std::shared_ptr<Platform::Clock> clock,
-                                QObject *parent);
+inline constexpr Platform::Key<PageHostViewModel::Factory> pageHostFactoryKey{"pageHostFactory"};
+inline constexpr Platform::Key<ConversationRootViewModel::Factory> conversationRootFactoryKey{
+    "conversationRootFactory"};
+inline constexpr Platform::Key<ConversationViewModel::MessagesViewModelFactory> messagesViewModelFactoryKey{
+    "messagesViewModelFactory"};
+inline constexpr Platform::Key<ConversationViewModel::ShareViewModelFactory> shareViewModelFactoryKey{
+    "shareViewModelFactory"};
+
+void registerLoggedInScreens(Platform::Container &container);
 
 } // namespace Vantrel

@@ -2,13 +2,28 @@
 
 #include "Platform/Async/Error.h"
 #include "Platform/Async/Spawn.h"
+#include "Tarvik/DomainServices.h"
+#include "Vantrel/SharedServices.h"
+#include "Vantrel/UI/Main/LoggedInScreens.h"
 
 namespace Vantrel {
 
+PageHostViewModel::Dependencies PageHostViewModel::Dependencies::resolve(Platform::Container &container) {
+    return {
+        .auth = container.resolve(Auth::authKey),
+        .repository = container.resolve(Tarvik::conversationRepositoryKey),
+        .modelsProvider = container.resolve(Tarvik::modelsProviderKey),
+        .userProvider = container.resolve(Tarvik::userProviderKey),
+        .settings = container.resolve(Settings::settingsKey),
+        .clock = container.resolve(clockKey),
+        .makeConversationRootViewModel = *container.resolve(conversationRootFactoryKey),
+        .log = *container.resolve(logKey),
+    };
+}
+
 PageHostViewModel::PageHostViewModel(Dependencies dependencies, QObject *parent)
     : QObject(parent)
-    , dependencies_(std::move(dependencies))
-    , log_(dependencies_.log.value_or(Logging::Log::main())) {}
+    , dependencies_(std::move(dependencies)) {}
 
 ConversationRootViewModel *PageHostViewModel::conversationRootViewModel() {
     if (!root_)
@@ -30,12 +45,13 @@ void PageHostViewModel::becameActive() {
 
 void PageHostViewModel::refresh() {
     Platform::spawn(refreshList(dependencies_.repository));
-    Platform::spawn(refreshUser(dependencies_.userProvider, log_));
+    Platform::spawn(refreshUser(dependencies_.userProvider, dependencies_.log));
 }
 
 void PageHostViewModel::fetchModels() {
     lastModelsFetch_ = dependencies_.clock->now();
-    Platform::spawn(fetch(dependencies_.modelsProvider, dependencies_.settings->historyEnabled(), log_));
+    Platform::spawn(
+        fetch(dependencies_.modelsProvider, dependencies_.settings->historyEnabled(), dependencies_.log));
 }
 
 void PageHostViewModel::signOut() {

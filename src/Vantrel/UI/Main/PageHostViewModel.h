@@ -33,6 +33,9 @@ class PageHostViewModel : public QObject {
 public:
     static constexpr std::chrono::minutes activationFetchInterval{1};
 
+    // Makes the page host of a login as a child of parent.
+    using Factory = std::function<PageHostViewModel *(QObject *parent)>;
+
     struct Dependencies {
         std::shared_ptr<Auth::Auth> auth;
         std::shared_ptr<Tarvik::ConversationRepository> repository;
@@ -40,10 +43,10 @@ public:
         std::shared_ptr<Tarvik::UserProviderType> userProvider;
         std::shared_ptr<Settings::SettingsManager> settings;
         std::shared_ptr<Platform::Clock> clock;
-        // Makes the main screen's view model as a child of the given parent.
-        std::function<ConversationRootViewModel *(QObject *parent)> makeConversationRootViewModel;
-        // Default: Log::main().
-        std::optional<Logging::Log> log;
+        ConversationRootViewModel::Factory makeConversationRootViewModel;
+        Logging::Log log;
+
+        static Dependencies resolve(Platform::Container &container);
     };
 
     explicit PageHostViewModel(Dependencies dependencies, QObject *parent = nullptr);
@@ -73,7 +76,6 @@ private:
     static QCoro::Task<void> logout(std::shared_ptr<Auth::Auth> auth);
 
     Dependencies dependencies_;
-    Logging::Log log_;
     QPointer<ConversationRootViewModel> root_;
     QDateTime lastModelsFetch_;
     bool isSigningOut_ = false;

@@ -2,42 +2,46 @@
 #include "Flagpole/FeatureFlagRegistrations.h"
 #include "Settings/SettingsManager.h"
 #include "Vantrel/ConversationObservers/ConversationObserverServices.h"
+#include "Vantrel/SharedServices.h"
 
 #include <QPointer>
 
 namespace Vantrel {
 
-ConversationMessages::ConversationMessages(Parts parts, QObject *parent)
+ConversationMessages::ConversationMessages(Dependencies dependencies, MessagesConversation conversation,
+                                           QObject *parent)
     : QObject(parent)
-    , viewModel_(new MessagesViewModel(std::move(parts.viewModel), this))
-    , composer_(new ComposerLogic({parts.haptics, parts.track, std::nullopt, parts.screenReader}, this))
-    , strip_(new SuggestionStripModel({parts.haptics, parts.track}, this))
-    , insetsInContent_(parts.insetsInContent && parts.insetsInContent()) {
+    , viewModel_(new MessagesViewModel(std::move(dependencies.viewModel), std::move(conversation), this))
+    , composer_(new ComposerLogic(
+          {dependencies.haptics, dependencies.track, std::nullopt, dependencies.screenReader}, this))
+    , strip_(new SuggestionStripModel({dependencies.haptics, dependencies.track}, this))
+    , insetsInContent_(dependencies.insetsInContent && dependencies.insetsInContent()) {
     QPointer<MessagesViewModel> viewModel(viewModel_);
-    slide_ = new NewChatSlideModel({parts.haptics, parts.track,
+    slide_ = new NewChatSlideModel({dependencies.haptics, dependencies.track,
                                     [viewModel] {
                                         if (viewModel)
                                             viewModel->requestNewThread();
                                     },
-                                    parts.markNewChatSlidePerformed},
+                                    dependencies.markNewChatSlidePerformed},
                                    this);
     QPointer<ComposerLogic> composer(composer_);
-    controller_ = new MessageListController({[viewModel](const Tarvik::Message &message) {
-                                                 if (viewModel)
-                                                     viewModel->continue_(message);
-                                             },
-                                             [viewModel] {
-                                                 if (viewModel)
-                                                     viewModel->stop();
-                                             },
-                                             [viewModel] {
-                                                 if (viewModel)
-                                                     viewModel->requestNewThread();
-                                             },
-                                             parts.hasPerformedNewChatSlide,
-                                             [composer] { return composer && !composer->text().isEmpty(); },
-                                             parts.drawPercent, parts.clock, parts.cursorEvents},
-                                            this);
+    controller_ =
+        new MessageListController({[viewModel](const Tarvik::Message &message) {
+                                       if (viewModel)
+                                           viewModel->continue_(message);
+                                   },
+                                   [viewModel] {
+                                       if (viewModel)
+                                           viewModel->stop();
+                                   },
+                                   [viewModel] {
+                                       if (viewModel)
+                                           viewModel->requestNewThread();
+                                   },
+                                   dependencies.hasPerformedNewChatSlide,
+                                   [composer] { return composer && !composer->text().isEmpty(); },
+                                   dependencies.drawPercent, dependencies.clock, dependencies.cursorEvents},
+                                  this);
     QPointer<MessageListController> controller(controller_);
     host_ = new ComposerHost(composer_, strip_,
                              {[viewModel](const QString &text) {
@@ -48,7 +52,8 @@ ConversationMessages::ConversationMessages(Parts parts, QObject *parent)
                                   if (viewModel)
                                       viewModel->requestNewThread();
                               },
-                              parts.bannerVoiceUI, parts.voiceKillswitch, parts.makePanel, parts.keyboard,
+                              dependencies.bannerVoiceUI, dependencies.voiceKillswitch,
+                              dependencies.makePanel, dependencies.keyboard,
                               [controller] {
                                   if (controller)
                                       controller->pinToEnd();
@@ -75,29 +80,29 @@ ConversationMessages::ConversationMessages(Parts parts, QObject *parent)
 
 ConversationMessages::~ConversationMessages() = default;
 
-std::unique_ptr<ConversationMessages>
-ConversationMessages::make(Platform::Container &container,
-                           const std::shared_ptr<Tarvik::ConversationCoordinator> &coordinator,
-                           std::optional<Platform::Publisher<Styleguide::KeyboardEvent>> keyboard) {
+ConversationMessages::Dependencies
+ConversationMessages::Dependencies::resolve(Platform::Container &container) {
     const auto settings = container.resolve(Settings::settingsKey);
     const auto local = container.resolve(Flagpole::localFeatureFlagManagerKey);
     const auto remote = container.resolve(Flagpole::remoteFeatureFlagManagerKey);
-    Parts parts(MessagesViewModel::Services::resolve(container, coordinator));
-    parts.haptics = container.resolve(Platform::Haptics::hapticEngineKey);
-    parts.screenReader = container.resolve(screenReaderKey);
-    parts.clock = parts.viewModel.clock;
-    parts.cursorEvents = container.resolve(cursorEventsKey);
-    parts.hasPerformedNewChatSlide = [settings] { return settings->hasPerformedSwipeNewThread(); };
-    parts.markNewChatSlidePerformed = [settings] { settings->setHasPerformedSwipeNewThread(true); };
-    parts.insetsInContent = [remote] {
-        return remote->boolFor(Flagpole::RemoteFeatureFlagKey::disableMessageInsetIncrease);
+    return {
+        .viewModel = MessagesViewModel::Dependencies::resolve(container),
+        .haptics = container.resolve(Platform::Haptics::hapticEngineKey),
+        .screenReader = container.resolve(screenReaderKey),
+        .clock = container.resolve(clockKey),
+        .cursorEvents = container.resolve(cursorEventsKey),
+        .hasPerformedNewChatSlide = [settings] { return settings->hasPerformedSwipeNewThread(); },
+        .markNewChatSlidePerformed = [settings] { settings->setHasPerformedSwipeNewThread(true); },
+        .insetsInContent =
+            [remote] { return remote->boolFor(Flagpole::RemoteFeatureFlagKey::disableMessageInsetIncrease); },
+        .bannerVoiceUI = [local] { return local->boolFor(Flagpole::LocalFeatureFlagKey::bannerVeliskUI); },
+        .voiceKillswitch =
+            [remote] { return remote->boolFor(Flagpole::RemoteFeatureFlagKey::veliskKillswitch); },
+        .makePanel = {},
+        .keyboard = std::nullopt,
+        .drawPercent = {},
+        .track = *container.resolve(trackerKey),
     };
-    parts.bannerVoiceUI = [local] { return local->boolFor(Flagpole::LocalFeatureFlagKey::bannerVeliskUI); };
-    parts.voiceKillswitch = [remote] {
-        return remote->boolFor(Flagpole::RemoteFeatureFlagKey::veliskKillswitch);
-    };
-    parts.keyboard = std::move(keyboard);
-    return std::make_unique<ConversationMessages>(std::move(parts));
 }
 
 } // namespace Vantrel

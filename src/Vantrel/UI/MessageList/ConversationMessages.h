@@ -40,11 +40,8 @@ class ConversationMessages : public QObject {
     Q_PROPERTY(bool insetsInContent READ insetsInContent CONSTANT)
 
 public:
-    struct Parts {
-        explicit Parts(MessagesViewModel::Services services)
-            : viewModel(std::move(services)) {}
-
-        MessagesViewModel::Services viewModel;
+    struct Dependencies {
+        MessagesViewModel::Dependencies viewModel;
         std::shared_ptr<Platform::Haptics::HapticEngineType> haptics;
         // The composer follows its starts and stops.
         std::shared_ptr<Platform::Session::ScreenReader> screenReader;
@@ -56,21 +53,21 @@ public:
         std::function<bool()> insetsInContent;
         std::function<bool()> bannerVoiceUI;
         std::function<bool()> voiceKillswitch;
+        // Empty while no voice input is installed.
         VoicePanelFactory makePanel;
         std::optional<Platform::Publisher<Styleguide::KeyboardEvent>> keyboard;
-        // By default the hint's draw comes from the system's random source.
+        // Empty: the hint's draw comes from the system's random source.
         std::function<int()> drawPercent;
-        // By default the process-wide analytics.
-        NewChatSlide::Tracker track;
+        Tracker track;
+
+        // The container's services; the app's keyboard events are not followed yet.
+        static Dependencies resolve(Platform::Container &container);
     };
 
-    explicit ConversationMessages(Parts parts, QObject *parent = nullptr);
+    // The objects of one conversation's view.
+    ConversationMessages(Dependencies dependencies, MessagesConversation conversation,
+                         QObject *parent = nullptr);
     ~ConversationMessages() override;
-
-    // The app's services for the coordinator's conversation.
-    static std::unique_ptr<ConversationMessages>
-    make(Platform::Container &container, const std::shared_ptr<Tarvik::ConversationCoordinator> &coordinator,
-         std::optional<Platform::Publisher<Styleguide::KeyboardEvent>> keyboard = std::nullopt);
 
     MessagesViewModel *viewModel() const { return viewModel_; }
     MessageListController *controller() const { return controller_; }

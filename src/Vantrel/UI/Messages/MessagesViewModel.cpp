@@ -1,6 +1,5 @@
 #include "Vantrel/UI/Messages/MessagesViewModel.h"
 
-#include "Analytics/Analytics.h"
 #include "Flagpole/FeatureFlagRegistrations.h"
 #include "Platform/Async/Spawn.h"
 #include "Platform/Container/Container.h"
@@ -11,6 +10,7 @@
 #include "Tarvik/UserProvider.h"
 #include "Vantrel/AppSession.h"
 #include "Vantrel/Registrations.h"
+#include "Vantrel/SharedServices.h"
 #include "Vantrel/UI/MessageRows/MessageDisplayContent.h"
 
 #include <QPointer>
@@ -80,9 +80,7 @@ QString stateName(ConversationState::Kind kind) {
 
 } // namespace
 
-MessagesViewModel::Services
-MessagesViewModel::Services::resolve(Platform::Container &container,
-                                     const std::shared_ptr<Tarvik::ConversationCoordinator> &coordinator) {
+MessagesViewModel::Dependencies MessagesViewModel::Dependencies::resolve(Platform::Container &container) {
     auto provider = container.resolve(conversationCoordinatorProviderKey);
     auto repository = container.resolve(Tarvik::conversationRepositoryKey);
     auto feedback = container.resolve(Tarvik::feedbackServiceKey);
@@ -90,7 +88,6 @@ MessagesViewModel::Services::resolve(Platform::Container &container,
     auto session = container.resolve(appSessionKey);
     auto flags = container.resolve(Flagpole::remoteFeatureFlagManagerKey);
     return {
-        .conversation = MessagesConversation::of(coordinator),
         .isStreaming = [provider] { return provider->isStreaming(); },
         .isStreamingPublisher = provider->isStreamingPublisher(),
         .currentUser = [users] { return users->currentUser(); },
@@ -112,51 +109,47 @@ MessagesViewModel::Services::resolve(Platform::Container &container,
         .requestNewThread = [session] { session->setWantsNewThread(); },
         .shareAsImageEnabled =
             [flags] { return flags->boolFor(Flagpole::RemoteFeatureFlagKey::enableShareAsImage); },
-        .clock = std::make_shared<Platform::SystemClock>(),
-        .pasteboard = std::make_shared<Platform::SystemPasteboard>(),
-        .track = {},
+        .clock = container.resolve(clockKey),
+        .pasteboard = container.resolve(pasteboardKey),
+        .track = *container.resolve(trackerKey),
         .logger = {},
     };
 }
 
-MessagesViewModel::MessagesViewModel(Services services, QObject *parent)
+MessagesViewModel::MessagesViewModel(Dependencies dependencies, MessagesConversation conversation,
+                                     QObject *parent)
     : QObject(parent)
-    , services_(std::move(services))
-    , log_(services_.logger ? Logging::Log(services_.logger) : Logging::Log::main())
-    , listModel_(new MessageListModel(services_.logger, this))
-    , isShareEnabled_(services_.shareAsImageEnabled()) {
-    if (!services_.track)
-        services_.track = [](const Analytics::AnalyticsEvent &event,
-                             const std::optional<Analytics::AnalyticsProperties> &properties) {
-            Analytics::track(event, properties);
-        };
-
+    , dependencies_(std::move(dependencies))
+    , conversation_(std::move(conversation))
+    , log_(dependencies_.logger ? Logging::Log(dependencies_.logger) : Logging::Log::main())
+    , listModel_(new MessageListModel(dependencies_.logger, this))
+    , isShareEnabled_(dependencies_.shareAsImageEnabled()) {
     // The present values at once, so that the first frame shows them; then every change.
-    const MessagesConversation &conversation = services_.conversation;
-    coordinatorMessages_ = conversation.observed.messages();
-    setState(conversation.observed.state());
-    setStreaming(services_.isStreaming());
-    suggestions_ = conversation.suggestions();
-    currentUser_ = services_.currentUser();
+    coordinatorMessages_ = conversation_.observed.messages();
+    setState(conversation_.observed.state());
+    setStreaming(dependencies_.isStreaming());
+    suggestions_ = conversation_.suggestions();
+    currentUser_ = dependencies_.currentUser();
     listModel_->setCurrentUser(currentUser_);
     showMessages();
 
-    bag_ += conversation.observed.messagesPublisher.subscribe(this, [this](const MessageList &messages) {
+    bag_ += conversation_.observed.messagesPublisher.subscribe(this, [this](const MessageList &messages) {
         coordinatorMessages_ = messages;
         showMessages();
     });
-    bag_ += conversation.observed.statePublisher.subscribe(
+    bag_ += conversation_.observed.statePublisher.subscribe(
         this, [this](const ConversationState &state) { setState(state); });
-    bag_ += services_.isStreamingPublisher.subscribe(
+    bag_ += dependencies_.isStreamingPublisher.subscribe(
         this, [this](const bool &streaming) { setStreaming(streaming); });
-    bag_ += services_.currentUserPublisher.subscribe(this, [this](const std::optional<Tarvik::User> &user) {
-        if (user == currentUser_)
-            return;
-        currentUser_ = user;
-        listModel_->setCurrentUser(user);
-        emit currentUserChanged();
-    });
-    bag_ += conversation.suggestionsPublisher.subscribe(
+    bag_ +=
+        dependencies_.currentUserPublisher.subscribe(this, [this](const std::optional<Tarvik::User> &user) {
+            if (user == currentUser_)
+                return;
+            currentUser_ = user;
+            listModel_->setCurrentUser(user);
+            emit currentUserChanged();
+        });
+    bag_ += conversation_.suggestionsPublisher.subscribe(
         this, [this](const QStringList &suggestions) { setSuggestions(suggestions); });
 }
 
@@ -209,7 +202,7 @@ void MessagesViewModel::setRetrying(bool retrying) {
 bool MessagesViewModel::isSendBlocked() const {
     // The provider's flag follows each coordinator's state one delivery later; this conversation's
     // own state closes that turn, in which a second tap would otherwise pass.
-    return services_.isStreaming() || services_.conversation.observed.state().isStreaming();
+    return dependencies_.isStreaming() || conversation_.observed.state().isStreaming();
 }
 
 bool MessagesViewModel::refuseWhileStreaming(const char *request) const {
@@ -220,7 +213,7 @@ bool MessagesViewModel::refuseWhileStreaming(const char *request) const {
 }
 
 void MessagesViewModel::track(ThreadEvent event, std::optional<Analytics::AnalyticsProperties> properties) {
-    services_.track(Analytics::AnalyticsEvent::thread(event), properties);
+    dependencies_.track(Analytics::AnalyticsEvent::thread(event), properties);
 }
 
 bool MessagesViewModel::submit(const QString &text) {
@@ -228,7 +221,7 @@ bool MessagesViewModel::submit(const QString &text) {
         return false;
     lastAction_ = SubmitAction{text};
     setSuggestions({});
-    Platform::spawn(submitTask(services_.conversation, services_.cancelRefresh, text));
+    Platform::spawn(submitTask(conversation_, dependencies_.cancelRefresh, text));
     return true;
 }
 
@@ -238,7 +231,7 @@ bool MessagesViewModel::reroll(const Message &message) {
     lastAction_ = RerollAction{message};
     setSuggestions({});
     track(ThreadEvent::regenerateResult);
-    Platform::spawn(rerollTask(services_.conversation, services_.cancelRefresh, message));
+    Platform::spawn(rerollTask(conversation_, dependencies_.cancelRefresh, message));
     return true;
 }
 
@@ -253,7 +246,7 @@ bool MessagesViewModel::continue_(const Message &message) {
     // Recorded like the others, so that Retry after a failed Continue goes on with this reply
     // instead of sending an earlier request again.
     lastAction_ = ContinueAction{message.id};
-    Platform::spawn(services_.conversation.continue_(message));
+    Platform::spawn(conversation_.continue_(message));
     return true;
 }
 
@@ -265,7 +258,7 @@ bool MessagesViewModel::continueMessage(const QString &messageId) {
 QCoro::Task<void> MessagesViewModel::regenerate() {
     if (refuseWhileStreaming("regenerate"))
         co_return;
-    const MessageList current = services_.conversation.observed.messages();
+    const MessageList current = conversation_.observed.messages();
     if (current.isEmpty())
         co_return;
     const Message last = current.last();
@@ -274,7 +267,7 @@ QCoro::Task<void> MessagesViewModel::regenerate() {
     showMessages();
 
     const QPointer<MessagesViewModel> self(this);
-    const std::shared_ptr<Platform::Clock> clock = services_.clock;
+    const std::shared_ptr<Platform::Clock> clock = dependencies_.clock;
     if (!last.isComplete && last.role != Message::Role::user) {
         reroll(last);
     } else {
@@ -295,13 +288,12 @@ QCoro::Task<void> MessagesViewModel::rebase() {
     if (!lastAction_)
         co_return;
     const LastAction action = *lastAction_;
-    const auto refresh = services_.refresh;
-    const std::shared_ptr<Platform::Clock> clock = services_.clock;
+    const auto refresh = dependencies_.refresh;
+    const std::shared_ptr<Platform::Clock> clock = dependencies_.clock;
     const Logging::Log log = log_;
     const QPointer<MessagesViewModel> self(this);
     try {
-        QCoro::Task<Tarvik::Conversation> refreshing =
-            refresh(services_.conversation.observed.conversation());
+        QCoro::Task<Tarvik::Conversation> refreshing = refresh(conversation_.observed.conversation());
         co_await std::move(refreshing);
     } catch (const Platform::CancelledError &) {
         co_return;
@@ -323,7 +315,7 @@ void MessagesViewModel::replay(const LastAction &action) {
         reroll(rerolled->message);
     } else if (const auto *continued = std::get_if<ContinueAction>(&action)) {
         // The refreshed reply under that id; nothing when the refresh dropped it.
-        const MessageList current = services_.conversation.observed.messages();
+        const MessageList current = conversation_.observed.messages();
         for (const Message &message : current)
             if (message.id == continued->messageId) {
                 continue_(message);
@@ -361,30 +353,30 @@ void MessagesViewModel::rate(const Message &message, bool up) {
               {QStringLiteral("rating"), up ? QStringLiteral("thumbsUp") : QStringLiteral("thumbsDown")}});
     // The rating belongs to the turn: its last message, which need not be the one touched.
     std::optional<Message> rated;
-    const MessageList current = services_.conversation.observed.messages();
+    const MessageList current = conversation_.observed.messages();
     for (const Message &candidate : current)
         if (candidate.groupId == message.groupId)
             rated = candidate;
     if (!rated)
         return;
     Platform::spawn(rateTask(
-        up ? services_.thumbsUp : services_.thumbsDown, services_.conversation.observed.conversation(),
-        *rated, log_, up ? QStringLiteral("Failed to thumbs up") : QStringLiteral("Failed to thumbs down")));
+        up ? dependencies_.thumbsUp : dependencies_.thumbsDown, conversation_.observed.conversation(), *rated,
+        log_, up ? QStringLiteral("Failed to thumbs up") : QStringLiteral("Failed to thumbs down")));
 }
 
 void MessagesViewModel::copy(const Message &message, const std::optional<QString> &code) {
     track(ThreadEvent::copyNodeToClipboard);
-    services_.pasteboard->setText(code ? *code : MessageDisplay::copiedText(message));
+    dependencies_.pasteboard->setText(code ? *code : MessageDisplay::copiedText(message));
 }
 
 void MessagesViewModel::requestNewThread() {
-    services_.requestNewThread();
+    dependencies_.requestNewThread();
     // The conversation left behind gets its title.
-    Platform::spawn(services_.conversation.generateTitle());
+    Platform::spawn(conversation_.generateTitle());
 }
 
 void MessagesViewModel::stop() {
-    services_.conversation.observed.cancel();
+    conversation_.observed.cancel();
 }
 
 QList<MessageAction> MessagesViewModel::offeredActions(const Message &message) const {

@@ -10,7 +10,6 @@
 // while a reply streams, read at the moment of the call. Operations return at once; their tasks hold
 // the services they use and run to their end when the view model goes, touching it only while it
 // lives. A property notifies only when its value changed. Main thread.
-#include "Analytics/AnalyticsEvent.h"
 #include "Analytics/AnalyticsProperties.h"
 #include "Logging/Log.h"
 #include "Platform/Async/Clock.h"
@@ -20,6 +19,7 @@
 #include "Tarvik/ConversationCoordinatorState.h"
 #include "Tarvik/MessageList.h"
 #include "Tarvik/User.h"
+#include "Vantrel/SharedServices.h"
 #include "Vantrel/UI/Messages/MessageActions.h"
 #include "Vantrel/UI/Messages/MessageListModel.h"
 #include "Vantrel/UI/Messages/MessagesConversation.h"
@@ -53,11 +53,7 @@ class MessagesViewModel : public QObject {
     Q_PROPERTY(bool isRetrying READ isRetrying NOTIFY isRetryingChanged)
 
 public:
-    using Tracker = std::function<void(const Analytics::AnalyticsEvent &,
-                                       const std::optional<Analytics::AnalyticsProperties> &)>;
-
-    struct Services {
-        MessagesConversation conversation;
+    struct Dependencies {
         // The provider's flag (any conversation awaits or receives a reply), read at the moment of a
         // request, and its publisher.
         std::function<bool()> isStreaming;
@@ -76,19 +72,18 @@ public:
         std::function<bool()> shareAsImageEnabled;
         std::shared_ptr<Platform::Clock> clock;
         std::shared_ptr<Platform::Pasteboard> pasteboard;
-        // By default the process-wide analytics.
         Tracker track;
-        // By default the category "main".
+        // Empty: the category "main".
         std::shared_ptr<Logging::LoggerProtocol> logger;
 
-        // The app's services for the coordinator: the provider, repository, feedback service, user
-        // provider, app session and remote switches from the container, the system clock and the
-        // desktop's clipboard.
-        static Services resolve(Platform::Container &container,
-                                const std::shared_ptr<Tarvik::ConversationCoordinator> &coordinator);
+        // The provider, repository, feedback service, user provider, app session and remote
+        // switches of the container, with its clock, clipboard and tracker.
+        static Dependencies resolve(Platform::Container &container);
     };
 
-    explicit MessagesViewModel(Services services, QObject *parent = nullptr);
+    // Over the conversation of one coordinator.
+    MessagesViewModel(Dependencies dependencies, MessagesConversation conversation,
+                      QObject *parent = nullptr);
     ~MessagesViewModel() override;
 
     MessageListModel *listModel() const { return listModel_; }
@@ -180,7 +175,8 @@ private:
     void replay(const LastAction &action);
     void track(Analytics::ThreadEvent event, std::optional<Analytics::AnalyticsProperties> properties = {});
 
-    Services services_;
+    Dependencies dependencies_;
+    MessagesConversation conversation_;
     Logging::Log log_;
     MessageListModel *listModel_;
     Tarvik::MessageList coordinatorMessages_;

@@ -1,10 +1,11 @@
 #include "Vantrel/UI/Share/ShareMessageViewModel.h"
 
-#include "Analytics/Analytics.h"
 #include "Platform/Async/MainThread.h"
 #include "Platform/Async/Spawn.h"
-#include "Tarvik/ConversationCoordinator.h"
+#include "Platform/Container/Container.h"
+#include "Tarvik/DomainServices.h"
 #include "Tarvik/UserProvider.h"
+#include "Vantrel/SharedServices.h"
 #include "Vantrel/UI/Share/ShareFooter.h"
 #include "Vantrel/UI/Share/SharedMessages.h"
 
@@ -12,13 +13,25 @@
 
 namespace Vantrel {
 
-ShareMessageViewModel::ShareMessageViewModel(QString messageID, Dependencies dependencies, QObject *parent)
+ShareMessageViewModel::Dependencies
+ShareMessageViewModel::Dependencies::resolve(Platform::Container &container) {
+    const auto tracker = *container.resolve(trackerKey);
+    return {
+        .currentUser = container.resolve(Tarvik::userProviderKey)->currentUserPublisher(),
+        .clock = container.resolve(clockKey),
+        .files = {},
+        .targets = ShareTargets(),
+        .track = [tracker](const Analytics::AnalyticsEvent &event) { tracker(event, std::nullopt); },
+    };
+}
+
+ShareMessageViewModel::ShareMessageViewModel(Dependencies dependencies,
+                                             Platform::Publisher<Tarvik::MessageList> messages,
+                                             QString messageID, QObject *parent)
     : SharedPicture(std::move(dependencies.files), std::move(dependencies.targets), parent)
     , messageID_(std::move(messageID))
     , clock_(std::move(dependencies.clock))
-    , track_(dependencies.track
-                 ? std::move(dependencies.track)
-                 : Tracker([](const Analytics::AnalyticsEvent &event) { Analytics::track(event); })) {
+    , track_(std::move(dependencies.track)) {
     Platform::assertMainThread("ShareMessageViewModel");
     footerTimer_ =
         Platform::TaskHandle::start([this](std::stop_token stop) { return tickFooter(std::move(stop)); });
@@ -28,7 +41,7 @@ ShareMessageViewModel::ShareMessageViewModel(QString messageID, Dependencies dep
         currentUser_ = user;
         emit currentUserChanged();
     });
-    bag_ += dependencies.messages.subscribe(this, [this](const Tarvik::MessageList &list) {
+    bag_ += messages.subscribe(this, [this](const Tarvik::MessageList &list) {
         auto shown = sharedMessages(list, messageID_);
         if (shown == messages_)
             return;
@@ -41,18 +54,6 @@ ShareMessageViewModel::ShareMessageViewModel(QString messageID, Dependencies dep
             emit closeRequested();
     });
     updateFooter();
-}
-
-std::unique_ptr<ShareMessageViewModel>
-ShareMessageViewModel::make(const Tarvik::ConversationCoordinator &coordinator,
-                            const Tarvik::UserProviderType &userProvider, QString messageID) {
-    Dependencies dependencies{coordinator.messagesPublisher(),
-                              userProvider.currentUserPublisher(),
-                              std::make_shared<Platform::SystemClock>(),
-                              {},
-                              ShareTargets(),
-                              {}};
-    return std::make_unique<ShareMessageViewModel>(std::move(messageID), std::move(dependencies));
 }
 
 ShareMessageViewModel::~ShareMessageViewModel() = default;

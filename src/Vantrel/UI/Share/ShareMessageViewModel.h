@@ -28,6 +28,10 @@ class ConversationCoordinator;
 class UserProviderType;
 } // namespace Tarvik
 
+namespace Platform {
+class Container;
+}
+
 namespace Vantrel {
 
 // The base by its full name, which the QML type registration looks it up by.
@@ -44,22 +48,22 @@ public:
     using Tracker = std::function<void(const Analytics::AnalyticsEvent &)>;
 
     struct Dependencies {
-        // The conversation's shown messages, the present list first.
-        Platform::Publisher<Tarvik::MessageList> messages;
         Platform::Publisher<std::optional<Tarvik::User>> currentUser;
         std::shared_ptr<Platform::Clock> clock;
         ShareImageFiles::Options files;
         ShareTargets targets;
-        Tracker track; // empty: Analytics::track
+        Tracker track;
+
+        // The user provider's current user, the clock and the tracker of the container; the
+        // desktop's own files and targets.
+        static Dependencies resolve(Platform::Container &container);
     };
 
     static constexpr std::chrono::seconds footerInterval{60};
 
-    ShareMessageViewModel(QString messageID, Dependencies dependencies, QObject *parent = nullptr);
-    // For a message of the coordinator's conversation, with the system clock.
-    static std::unique_ptr<ShareMessageViewModel> make(const Tarvik::ConversationCoordinator &coordinator,
-                                                       const Tarvik::UserProviderType &userProvider,
-                                                       QString messageID);
+    // For the message of that id in the conversation's shown messages, the present list first.
+    ShareMessageViewModel(Dependencies dependencies, Platform::Publisher<Tarvik::MessageList> messages,
+                          QString messageID, QObject *parent = nullptr);
     ~ShareMessageViewModel() override;
 
     QString messageID() const { return messageID_; }
