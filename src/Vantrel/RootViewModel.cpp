@@ -48,7 +48,8 @@ RootViewModel::Dependencies RootViewModel::Dependencies::resolve(Platform::Conta
 
 RootViewModel::RootViewModel(Dependencies dependencies, QObject *parent)
     : QObject(parent)
-    , dependencies_(std::move(dependencies)) {
+    , dependencies_(std::move(dependencies))
+    , blockingScreens_(new BlockingScreens(dependencies_.track, this)) {
     dependencies_.log.debug(QStringLiteral("Hello!"));
     settingsChanges_ =
         dependencies_.settings->changePublisher().subscribe(this, [this](const std::monostate &) {

@@ -14,6 +14,7 @@
 #include "Vantrel/OnboardURLEvent.h"
 #include "Vantrel/SharedServices.h"
 #include "Vantrel/StandIns/OnboardingViewModel.h"
+#include "Vantrel/UI/Blocking/BlockingScreens.h"
 #include "Vantrel/UI/Login/LoginViewModel.h"
 #include "Vantrel/UI/Main/PageHostViewModel.h"
 
@@ -40,6 +41,8 @@ class RootViewModel : public QObject {
                    screenViewModelsChanged)
     Q_PROPERTY(
         Vantrel::PageHostViewModel *pageHostViewModel READ pageHostViewModel NOTIFY screenViewModelsChanged)
+    // What the outage, sunset and unsupported-country screens share.
+    Q_PROPERTY(Vantrel::BlockingScreens *blockingScreens READ blockingScreens CONSTANT)
 
 public:
     // One per AppState::State::Kind, in its order.
@@ -91,6 +94,7 @@ public:
     LoginViewModel *loginViewModel() const { return login_; }
     OnboardingViewModel *onboardingViewModel() const { return onboarding_; }
     PageHostViewModel *pageHostViewModel() const { return pageHost_; }
+    BlockingScreens *blockingScreens() const { return blockingScreens_; }
 
     // The launch screen came on screen: follow the app state and start its lifecycle.
     Q_INVOKABLE void onAppear();
@@ -118,6 +122,7 @@ private:
     QPointer<LoginViewModel> login_;
     QPointer<OnboardingViewModel> onboarding_;
     QPointer<PageHostViewModel> pageHost_;
+    BlockingScreens *blockingScreens_;
     Platform::Subscription settingsChanges_;
     Platform::Subscription appState_;
 };

@@ -24,9 +24,10 @@ struct Shown {
     QQuickWindow window;
     std::unique_ptr<QQuickItem> screen;
 
-    Shown(const QString &name, const QVariantMap &properties, QSize size = {390, 844}) {
+    Shown(BlockingScreens &screens, const QString &name, QVariantMap properties, QSize size = {390, 844}) {
         window.resize(size);
         QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Vantrel/%1.qml").arg(name)));
+        properties.insert(QStringLiteral("screens"), QVariant::fromValue(&screens));
         screen.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties(properties)));
         if (!screen)
             qWarning() << component.errorString();
@@ -51,12 +52,13 @@ class BlockingScreensTest : public QObject {
 
     QStringList tracked;
     QList<QUrl> opened;
+    // What the screens share with the app, the navigation events recorded.
+    BlockingScreens screens{
+        [this](const Analytics::AnalyticsEvent &event, const auto &) { tracked << event.name(); }};
 
 private slots:
     void initTestCase() {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        BlockingScreens::setTracker(
-            [this](const Analytics::AnalyticsEvent &event) { tracked << event.name(); });
         TVKMarkdown::LinkPolicy::shared().setOpener([this](const QUrl &url) { opened << url; });
     }
     void init() {
@@ -93,7 +95,7 @@ private slots:
         QFETCH(QVariantMap, properties);
         QFETCH(QString, message);
         QFETCH(QString, link);
-        Shown shown(QStringLiteral("FailwhaleView"), properties);
+        Shown shown(screens, QStringLiteral("FailwhaleView"), properties);
         QVERIFY(shown.screen);
         QCOMPARE(shown.text("message"), message);
         QCOMPARE(shown.shows("link"), !link.isEmpty());
@@ -108,9 +110,9 @@ private slots:
 
     // Wide: the exchange stays 500 wide. Short: the poem scrolls, the message and buttons stay.
     void thePoemFitsTheWindow() {
-        Shown wide(QStringLiteral("FailwhaleView"), {}, {1000, 844});
+        Shown wide(screens, QStringLiteral("FailwhaleView"), {}, {1000, 844});
         QCOMPARE(wide.item("poemColumn")->width(), 500.0);
-        Shown shortWindow(QStringLiteral("FailwhaleView"),
+        Shown shortWindow(screens, QStringLiteral("FailwhaleView"),
                           {{"buttonUrl", QUrl(QStringLiteral("https://status.vantrel.example"))}},
                           {390, 420});
         auto *poem = shortWindow.item("poem");
@@ -135,7 +137,7 @@ private slots:
     void sunsetScreen() {
         QFETCH(QVariantMap, properties);
         QFETCH(QString, link);
-        Shown shown(QStringLiteral("SunsetView"), properties);
+        Shown shown(screens, QStringLiteral("SunsetView"), properties);
         QVERIFY(shown.screen);
         QCOMPARE(shown.text("heading"), QStringLiteral("This version of Vantrel has been sunset."));
         QVERIFY(shown.text("message").startsWith(
@@ -148,7 +150,7 @@ private slots:
 
     void unsupportedCountryScreen() {
         for (int shownTimes = 1; shownTimes <= 2; ++shownTimes) {
-            Shown shown(QStringLiteral("UnsupportedCountryView"), {});
+            Shown shown(screens, QStringLiteral("UnsupportedCountryView"), {});
             QVERIFY(shown.screen);
             QCOMPARE(shown.text("link"), QStringLiteral("Read more"));
             QVERIFY(QMetaObject::invokeMethod(shown.item("link"), "clicked"));
@@ -182,7 +184,8 @@ private slots:
         QFETCH(bool, opens);
         Vantrel::ServiceLinks::setBackendOrigin(QUrl(backend));
         // As the outage screen's link is tapped.
-        Shown shown(QStringLiteral("FailwhaleView"), {{"buttonUrl", QUrl(link)}, {"buttonTitle", "More"}});
+        Shown shown(screens, QStringLiteral("FailwhaleView"),
+                    {{"buttonUrl", QUrl(link)}, {"buttonTitle", "More"}});
         QVERIFY(QMetaObject::invokeMethod(shown.item("link"), "clicked"));
         QCOMPARE(opened, opens ? QList<QUrl>{QUrl(link)} : QList<QUrl>{});
     }

@@ -10,6 +10,7 @@ SceneFixtures::SceneFixtures() {
         new Styleguide::SegmentedControlSupport(haptics, settings(QStringLiteral("regular"), false), this);
     compact_ =
         new Styleguide::SegmentedControlSupport(haptics, settings(QStringLiteral("compact"), true), this);
+    blockingScreens_ = new Vantrel::BlockingScreens([](const auto &, const auto &) {}, this);
 }
 
 SceneFixtures::~SceneFixtures() = default;

@@ -1,7 +1,9 @@
 #pragma once
 // What the scenes show besides the components themselves: supports of the segmented control in its
-// two sizes, over a haptic engine that plays nothing and preferences kept in a temporary folder.
+// two sizes, over a haptic engine that plays nothing and preferences kept in a temporary folder, and
+// what the blocking screens share with the app, their events going nowhere.
 #include "Styleguide/SegmentedControlSupport.h"
+#include "Vantrel/UI/Blocking/BlockingScreens.h"
 
 #include <QObject>
 #include <QTemporaryDir>
@@ -20,6 +22,7 @@ class SceneFixtures : public QObject {
     Q_PROPERTY(Styleguide::SegmentedControlSupport *segmentedControl READ segmentedControl CONSTANT)
     Q_PROPERTY(
         Styleguide::SegmentedControlSupport *compactSegmentedControl READ compactSegmentedControl CONSTANT)
+    Q_PROPERTY(Vantrel::BlockingScreens *blockingScreens READ blockingScreens CONSTANT)
 
 public:
     SceneFixtures();
@@ -27,6 +30,7 @@ public:
 
     Styleguide::SegmentedControlSupport *segmentedControl() const { return regular_; }
     Styleguide::SegmentedControlSupport *compactSegmentedControl() const { return compact_; }
+    Vantrel::BlockingScreens *blockingScreens() const { return blockingScreens_; }
 
 private:
     std::shared_ptr<Settings::UserDefaultsSettings> settings(const QString &suite, bool experimental);
@@ -34,4 +38,5 @@ private:
     QTemporaryDir folder_;
     Styleguide::SegmentedControlSupport *regular_;
     Styleguide::SegmentedControlSupport *compact_;
+    Vantrel::BlockingScreens *blockingScreens_;
 };

@@ -5,6 +5,8 @@ import Vantrel
 FailwhaleView {
     property var fixtures
 
+    screens: fixtures.blockingScreens
+
     message: "Vantrel is down for maintenance. Back in a few minutes."
     buttonTitle: "Status page"
     buttonUrl: "https://status.vantrel.example"

@@ -5,5 +5,7 @@ import Vantrel
 SunsetView {
     property var fixtures
 
+    screens: fixtures.blockingScreens
+
     buttonUrl: "https://vantrel.example/download"
 }

@@ -4,4 +4,6 @@ import Vantrel
 // The unsupported-country screen.
 UnsupportedCountryView {
     property var fixtures
+
+    screens: fixtures.blockingScreens
 }

@@ -1,24 +1,13 @@
 #include "Vantrel/UI/Blocking/BlockingScreens.h"
 
-#include "Analytics/Analytics.h"
 #include "TVKMarkdown/Views/LinkPolicy.h"
 #include "Vantrel/UI/Blocking/ServiceLinks.h"
 
 namespace Vantrel {
 
-namespace {
-
-BlockingScreens::Tracker &tracker() {
-    static BlockingScreens::Tracker instance = [](const Analytics::AnalyticsEvent &event) {
-        Analytics::track(event);
-    };
-    return instance;
-}
-
-} // namespace
-
-BlockingScreens::BlockingScreens(QObject *parent)
-    : QObject(parent) {}
+BlockingScreens::BlockingScreens(Tracker track, QObject *parent)
+    : QObject(parent)
+    , track_(std::move(track)) {}
 
 QString BlockingScreens::poemPrompt() {
     return QStringLiteral("Write a poem about the status of Vantrel.");
@@ -50,13 +39,14 @@ QUrl BlockingScreens::supportedCountriesUrl() {
 void BlockingScreens::shown(Screen screen) const {
     switch (screen) {
     case Failwhale:
-        tracker()(Analytics::AnalyticsEvent::navigation(Analytics::NavigationEvent::failwhale));
+        track_(Analytics::AnalyticsEvent::navigation(Analytics::NavigationEvent::failwhale), std::nullopt);
         break;
     case Sunset:
-        tracker()(Analytics::AnalyticsEvent::navigation(Analytics::NavigationEvent::sunset));
+        track_(Analytics::AnalyticsEvent::navigation(Analytics::NavigationEvent::sunset), std::nullopt);
         break;
     case UnsupportedCountry:
-        tracker()(Analytics::AnalyticsEvent::navigation(Analytics::NavigationEvent::unsupportedCountry));
+        track_(Analytics::AnalyticsEvent::navigation(Analytics::NavigationEvent::unsupportedCountry),
+               std::nullopt);
         break;
     }
 }
@@ -67,10 +57,6 @@ bool BlockingScreens::openServiceLink(const QUrl &url) const {
 
 void BlockingScreens::openSupportedCountries() const {
     TVKMarkdown::LinkPolicy::shared().open(supportedCountriesUrl());
-}
-
-void BlockingScreens::setTracker(Tracker newTracker) {
-    tracker() = std::move(newTracker);
 }
 
 } // namespace Vantrel

@@ -1,21 +1,20 @@
 #pragma once
 // What the outage, sunset and unsupported-country screens share with the app: the navigation event
 // each sends every time it is shown, the links they open (the service's through ServiceLinks), the
-// outage screen's poem, and the supported-countries page. Main thread.
-#include "Analytics/AnalyticsEvent.h"
+// outage screen's poem, and the supported-countries page. The root view model makes one and hands it
+// to each of these screens. Main thread.
+#include "Vantrel/SharedServices.h"
 
 #include <QObject>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
-
-#include <functional>
 
 namespace Vantrel {
 
 class BlockingScreens : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_SINGLETON
+    QML_UNCREATABLE("Made by the root view model")
     Q_PROPERTY(QString poemPrompt READ poemPrompt CONSTANT)
     Q_PROPERTY(QString poem READ poem CONSTANT)
     Q_PROPERTY(QUrl supportedCountriesUrl READ supportedCountriesUrl CONSTANT)
@@ -24,9 +23,8 @@ public:
     enum Screen { Failwhale, Sunset, UnsupportedCountry };
     Q_ENUM(Screen)
 
-    using Tracker = std::function<void(const Analytics::AnalyticsEvent &)>;
-
-    explicit BlockingScreens(QObject *parent = nullptr);
+    // track takes the navigation events.
+    explicit BlockingScreens(Tracker track, QObject *parent = nullptr);
 
     // The user's line and the assistant's verse of the outage screen.
     static QString poemPrompt();
@@ -39,8 +37,8 @@ public:
     // The supported-countries page, our own.
     Q_INVOKABLE void openSupportedCountries() const;
 
-    // Where navigation events go; by default the process-wide analytics.
-    static void setTracker(Tracker tracker);
+private:
+    Tracker track_;
 };
 
 } // namespace Vantrel

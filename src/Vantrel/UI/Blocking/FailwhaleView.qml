@@ -16,7 +16,7 @@ BlockingScreen {
 
     signal retry()
 
-    Component.onCompleted: BlockingScreens.shown(BlockingScreens.Failwhale)
+    Component.onCompleted: screen.screens.shown(BlockingScreens.Failwhale)
 
     Item { Layout.fillHeight: true; Layout.maximumHeight: 24 }
     Text {
@@ -57,7 +57,7 @@ BlockingScreen {
                     messageId: "outage-prompt"
                     authorRole: "user"
                     modelFamily: "qrm3_5"
-                    displayContent: BlockingScreens.poemPrompt
+                    displayContent: screen.screens.poemPrompt
                     displayPlainText: true
                 }
                 MessageRow {
@@ -66,7 +66,7 @@ BlockingScreen {
                     messageId: "outage-poem"
                     authorRole: "assistant"
                     modelFamily: "qrm4"
-                    displayContent: BlockingScreens.poem
+                    displayContent: screen.screens.poem
                     displayPlainText: true
                 }
             }
@@ -84,6 +84,6 @@ BlockingScreen {
         Layout.fillWidth: true
         visible: String(screen.buttonUrl).length > 0
         text: screen.buttonTitle.length > 0 ? screen.buttonTitle : "Find out more"
-        onClicked: BlockingScreens.openServiceLink(screen.buttonUrl)
+        onClicked: screen.screens.openServiceLink(screen.buttonUrl)
     }
 }

@@ -13,7 +13,7 @@ BlockingScreen {
     property url buttonUrl
 
     spacing: 16
-    Component.onCompleted: BlockingScreens.shown(BlockingScreens.Sunset)
+    Component.onCompleted: screen.screens.shown(BlockingScreens.Sunset)
 
     Item { Layout.fillHeight: true }
     SymbolIcon {
@@ -49,6 +49,6 @@ BlockingScreen {
         Layout.fillWidth: true
         visible: String(screen.buttonUrl).length > 0
         text: screen.buttonTitle.length > 0 ? screen.buttonTitle : "Continue"
-        onClicked: BlockingScreens.openServiceLink(screen.buttonUrl)
+        onClicked: screen.screens.openServiceLink(screen.buttonUrl)
     }
 }

@@ -8,7 +8,7 @@ BlockingScreen {
     id: screen
 
     spacing: 24
-    Component.onCompleted: BlockingScreens.shown(BlockingScreens.UnsupportedCountry)
+    Component.onCompleted: screen.screens.shown(BlockingScreens.UnsupportedCountry)
 
     Item { Layout.fillHeight: true }
     SymbolIcon {
@@ -46,6 +46,6 @@ BlockingScreen {
         objectName: "link"
         Layout.fillWidth: true
         text: "Read more"
-        onClicked: BlockingScreens.openSupportedCountries()
+        onClicked: screen.screens.openSupportedCountries()
     }
 }

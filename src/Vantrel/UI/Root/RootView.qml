@@ -39,6 +39,7 @@ Item {
         anchors.fill: parent
         active: root.screen === RootViewModel.Sunset
         sourceComponent: SunsetView {
+            screens: root.viewModel.blockingScreens
             message: root.viewModel.message
             buttonTitle: root.viewModel.buttonTitle
             buttonUrl: root.viewModel.buttonUrl
@@ -49,6 +50,7 @@ Item {
         anchors.fill: parent
         active: root.screen === RootViewModel.Failwhale
         sourceComponent: FailwhaleView {
+            screens: root.viewModel.blockingScreens
             message: root.viewModel.message
             buttonTitle: root.viewModel.buttonTitle
             buttonUrl: root.viewModel.buttonUrl
@@ -59,7 +61,9 @@ Item {
         objectName: "unsupportedCountry"
         anchors.fill: parent
         active: root.screen === RootViewModel.UnsupportedCountry
-        sourceComponent: UnsupportedCountryView {}
+        sourceComponent: UnsupportedCountryView {
+            screens: root.viewModel.blockingScreens
+        }
     }
     Loader {
         objectName: "loggedOut"
