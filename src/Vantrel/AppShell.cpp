@@ -1,6 +1,8 @@
 #include "Vantrel/AppShell.h"
 
+#include "TVKMarkdown/Views/ImageLoader.h"
 #include "Vantrel/AppSession.h"
+#include "Vantrel/SharedServices.h"
 
 namespace Vantrel {
 
@@ -32,6 +34,12 @@ AppScene *AppShell::scene() {
             std::make_unique<AppScene>(new RootViewModel(RootViewModel::Dependencies::resolve(container_)),
                                        AppScene::Dependencies::resolve(container_));
     return scene_.get();
+}
+
+void AppShell::load(QQmlApplicationEngine &engine) {
+    TVKMarkdown::ImageLoader::provide(engine, container_.resolve(imageLoaderKey));
+    engine.setInitialProperties({{QStringLiteral("scene"), QVariant::fromValue(scene())}});
+    engine.load(QUrl(QStringLiteral("qrc:/Vantrel/Main.qml")));
 }
 
 void AppShell::openUrl(const QUrl &url) {

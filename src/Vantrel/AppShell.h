@@ -11,6 +11,8 @@
 #include "Vantrel/Registrations.h"
 #include "Vantrel/Startup.h"
 
+#include <QQmlApplicationEngine>
+
 #include <memory>
 
 namespace Vantrel {
@@ -29,6 +31,9 @@ public:
 
     // The scene and its root view model, made on first use.
     AppScene *scene();
+    // Shows the scene in engine: the app's window (Main.qml) over it, its pictures loaded through the
+    // container's image loader.
+    void load(QQmlApplicationEngine &engine);
     // A URL handed to the app: see OpenUrlRouter.
     void openUrl(const QUrl &url);
 

@@ -153,7 +153,7 @@ void registerObservers(Container &container, const AppServicesOptions &options) 
                                                      session.resolve(Tarvik::pluginManagerKey)};
         };
         dependencies.resetSessionScope = [session = c.weak()] { session.resetScope(Scope::Session); };
-        dependencies.emptyImageCache = [] { TVKMarkdown::ImageLoader::shared().clear(); };
+        dependencies.emptyImageCache = [loader = c.resolve(imageLoaderKey)] { loader->clear(); };
         return std::make_shared<LoginStateObserver>(std::move(dependencies));
     });
 }
@@ -176,6 +176,8 @@ void registerSharedServices(Container &container, const AppServicesOptions &opti
     });
     container.registerFactory(screenshotNotifierKey, Scope::Singleton,
                               [](Container &) { return std::make_shared<Platform::ScreenshotNotifier>(); });
+    container.registerFactory(imageLoaderKey, Scope::Singleton,
+                              [](Container &) { return std::make_shared<TVKMarkdown::ImageLoader>(); });
 }
 
 void registerShell(Container &container, const AppServicesOptions &options) {

@@ -1,7 +1,8 @@
 #pragma once
 // The container's keys of what every screen may take besides the domain's services: the clock,
-// where product events and log lines go, the clipboard and the system's screenshot notices. The app
-// registers the system's own (registerAppServices); a test overrides the ones it watches.
+// where product events and log lines go, the clipboard, the system's screenshot notices and the
+// loader of the pictures that replies and headers show. The app registers its own
+// (registerAppServices); a test overrides the ones it watches.
 #include "Analytics/AnalyticsEvent.h"
 #include "Analytics/AnalyticsProperties.h"
 #include "Logging/Log.h"
@@ -12,6 +13,10 @@
 
 #include <functional>
 #include <optional>
+
+namespace TVKMarkdown {
+class ImageLoader;
+}
 
 namespace Vantrel {
 
@@ -25,5 +30,6 @@ inline constexpr Platform::Key<Tracker> trackerKey{"tracker"};
 inline constexpr Platform::Key<Logging::Log> logKey{"log"};
 inline constexpr Platform::Key<Platform::Pasteboard> pasteboardKey{"pasteboard"};
 inline constexpr Platform::Key<Platform::ScreenshotNotifier> screenshotNotifierKey{"screenshotNotifier"};
+inline constexpr Platform::Key<TVKMarkdown::ImageLoader> imageLoaderKey{"imageLoader"};
 
 } // namespace Vantrel

@@ -94,8 +94,7 @@ QCoro::Task<void> startApp(Running *running, Vantrel::StartupFacades *facades,
 
     Vantrel::AppScene *scene = shell.scene();
     running->engine = std::make_unique<QQmlApplicationEngine>();
-    running->engine->setInitialProperties({{QStringLiteral("scene"), QVariant::fromValue(scene)}});
-    running->engine->load(QUrl(QStringLiteral("qrc:/Vantrel/Main.qml")));
+    shell.load(*running->engine);
     if (running->engine->rootObjects().isEmpty()) {
         Logging::Log::main().critical(QStringLiteral("The main window could not be loaded."));
         QCoreApplication::exit(1);

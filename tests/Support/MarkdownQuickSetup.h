@@ -2,8 +2,10 @@
 // The set-up the QML tests of Markdown views share, for a QUICK_TEST_MAIN_WITH_SETUP object to call
 // from its slots of the same names: the application prepared, the Basic style, a code highlighter of
 // the tests' own (ended with the tests, its last answers delivered first), the links the views hand
-// to the desktop given to the test instead of opened, and the modules in the resources importable.
+// to the desktop given to the test instead of opened, an image loader of the tests' own, and the
+// modules in the resources importable.
 #include "Support/TestMain.h"
+#include "TVKMarkdown/Views/ImageLoader.h"
 #include "TVKMarkdown/Views/LinkPolicy.h"
 #include "TVKMarkdown/Views/MarkdownCodeFeeder.h"
 
@@ -23,17 +25,23 @@ public:
         highlighter_ = std::make_unique<TVKMarkdown::DefaultCodeHighlighter>();
         TVKMarkdown::setCodeViewHighlighter(highlighter_.get());
         TVKMarkdown::LinkPolicy::shared().setOpener(std::move(linkOpened));
+        images_ = std::make_shared<TVKMarkdown::ImageLoader>();
     }
     // The modules' qmldirs lie at the root of the resources, which 6.4 does not search by itself.
-    void qmlEngineAvailable(QQmlEngine *engine) { engine->addImportPath(QStringLiteral("qrc:/")); }
+    void qmlEngineAvailable(QQmlEngine *engine) {
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        TVKMarkdown::ImageLoader::provide(*engine, images_);
+    }
     void cleanupTestCase() {
         drainEvents();
         TVKMarkdown::setCodeViewHighlighter(nullptr);
         highlighter_.reset();
+        images_.reset();
     }
 
 private:
     std::unique_ptr<TVKMarkdown::DefaultCodeHighlighter> highlighter_;
+    std::shared_ptr<TVKMarkdown::ImageLoader> images_;
 };
 
 } // namespace TestSupport

@@ -111,8 +111,7 @@ struct App {
 
     void show() {
         engine = std::make_unique<QQmlApplicationEngine>();
-        engine->setInitialProperties({{QStringLiteral("scene"), QVariant::fromValue(shell->scene())}});
-        engine->load(QUrl(QStringLiteral("qrc:/Vantrel/Main.qml")));
+        shell->load(*engine);
         QVERIFY(!engine->rootObjects().isEmpty());
         window = qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst());
         QVERIFY(window);

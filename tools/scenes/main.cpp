@@ -10,6 +10,7 @@
 #include "Platform/Async/PendingWork.h"
 #include "Styleguide/Appearance.h"
 #include "Styleguide/Fonts.h"
+#include "TVKMarkdown/Views/ImageLoader.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -48,6 +49,7 @@ struct Job {
 };
 
 // Renders one job at a time from the main loop: load, let the animations run a little, grab, save.
+// The scenes' pictures load through one loader for the run, as the app's do through the app's.
 class SceneRenderer final : public QObject {
 public:
     SceneRenderer(QString outDir, std::deque<Job> jobs)
@@ -67,6 +69,7 @@ public:
         // The app's module lies at the resource root (qrc:/Vantrel), where the app loads its files by
         // path; scenes import it by name, which needs the root among the import paths.
         view_->engine()->addImportPath(QStringLiteral("qrc:/"));
+        TVKMarkdown::ImageLoader::provide(*view_->engine(), images_);
         view_->setResizeMode(QQuickView::SizeRootObjectToView);
         view_->resize(390, 844);
         view_->setColor(Styleguide::Appearance::shared()
@@ -129,6 +132,7 @@ private:
     QString outDir_;
     std::deque<Job> jobs_;
     SceneFixtures fixtures_;
+    std::shared_ptr<TVKMarkdown::ImageLoader> images_ = std::make_shared<TVKMarkdown::ImageLoader>();
     std::unique_ptr<QQuickView> view_;
     int failures_ = 0;
 };

@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
+#include <QQmlEngine>
 
 namespace TVKMarkdown {
 
@@ -73,9 +74,18 @@ ImageLoader::~ImageLoader() {
     running_.cancelAll();
 }
 
-ImageLoader &ImageLoader::shared() {
-    static ImageLoader loader;
-    return loader;
+namespace {
+// The engine's dynamic property that holds its loader.
+constexpr const char *providedLoader = "tvkImageLoader";
+} // namespace
+
+void ImageLoader::provide(QQmlEngine &engine, std::shared_ptr<ImageLoader> loader) {
+    engine.setProperty(providedLoader, QVariant::fromValue(std::move(loader)));
+}
+
+std::shared_ptr<ImageLoader> ImageLoader::of(const QObject *object) {
+    const QQmlEngine *engine = qmlEngine(object);
+    return engine ? engine->property(providedLoader).value<std::shared_ptr<ImageLoader>>() : nullptr;
 }
 
 void ImageLoader::clear() {

@@ -6,7 +6,8 @@
 // formats only (no SVG, no format the decoder guesses from bytes that claim another type), a pixel
 // cap checked before decoding, decoding off the GUI thread; a time-out; a few downloads at a time
 // and one load per URL. A memory cache, emptied by a memory warning, and a bounded disk cache under the
-// user's cache folder; clear() (sign-out) empties both. Main thread.
+// user's cache folder; clear() (sign-out) empties both. The app holds one; the image views that QML
+// makes load through the one their engine was given (provide). Main thread.
 #include "Platform/Async/Error.h"
 #include "Platform/Async/KeyedSharedTasks.h"
 #include "Platform/Async/Wakeup.h"
@@ -23,6 +24,7 @@
 #include <memory>
 
 class QNetworkAccessManager;
+class QQmlEngine;
 
 namespace TVKMarkdown {
 
@@ -69,8 +71,10 @@ public:
     void clear();
     qsizetype cachedCount() const { return cache_.count(); }
 
-    // The loader the views use.
-    static ImageLoader &shared();
+    // The views that engine shows load through loader.
+    static void provide(QQmlEngine &engine, std::shared_ptr<ImageLoader> loader);
+    // The loader of the engine that made object; null when it was given none.
+    static std::shared_ptr<ImageLoader> of(const QObject *object);
 
 private:
     QCoro::Task<QImage> fetch(QUrl url, std::stop_token stop);

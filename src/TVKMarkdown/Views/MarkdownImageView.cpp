@@ -64,10 +64,13 @@ void MarkdownImageView::retry() {
 
 QCoro::Task<> MarkdownImageView::load(quint64 generation, QUrl url) {
     QPointer<MarkdownImageView> self(this);
-    ImageLoader &loader = loader_ ? *loader_ : ImageLoader::shared();
+    const std::shared_ptr<ImageLoader> provided = loader_ ? nullptr : ImageLoader::of(this);
+    ImageLoader *loader = loader_ ? loader_ : provided.get();
     QImage image;
     try {
-        image = co_await loader.load(url);
+        if (!loader)
+            throw std::runtime_error("no image loader");
+        image = co_await loader->load(url);
     } catch (const Platform::CancelledError &) {
         co_return;
     } catch (const std::exception &e) {

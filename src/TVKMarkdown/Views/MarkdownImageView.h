@@ -54,6 +54,7 @@ public:
 
     // Where saves go; tests point it elsewhere.
     void setPicturesFolder(const QString &folder) { picturesFolder_ = folder; }
+    // A view made outside QML loads through this one (else through its engine's: ImageLoader::of).
     void setLoader(ImageLoader *loader) { loader_ = loader; }
 
     void paint(QPainter *painter) override;

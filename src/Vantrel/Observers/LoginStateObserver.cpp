@@ -41,8 +41,7 @@ void LoginStateObserver::resetAfterLogout() {
     ending.conversationCoordinatorProvider->reset();
     ending.pluginManager->resetSelectedPlugins();
     dependencies_.settings->reset();
-    if (dependencies_.emptyImageCache)
-        dependencies_.emptyImageCache();
+    dependencies_.emptyImageCache();
     // Started here, so its file removals are queued before anything the next session's cache does.
     Platform::spawn(resetRepository(ending.conversationRepository, log_));
     dependencies_.remoteFeatureFlagManager->reset();

@@ -50,7 +50,7 @@ public:
         std::function<LoginServices()> currentLogin;
         // Drops every session instance (the container's session-scope reset in the app).
         std::function<void()> resetSessionScope;
-        // Empties the shared image cache: memory first, then disk, without waiting for the disk.
+        // Empties the image loader's cache: memory first, then disk, without waiting for the disk.
         std::function<void()> emptyImageCache;
         // Where a failed repository reset is logged; nothing: the category "main".
         std::optional<Logging::Log> log;

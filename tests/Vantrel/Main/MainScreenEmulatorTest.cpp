@@ -62,8 +62,7 @@ struct App {
         options.legacyAuthKeychain = std::make_shared<Platform::InMemorySecureStore>();
         shell = std::make_unique<Vantrel::AppShell>(std::move(options));
         engine = std::make_unique<QQmlApplicationEngine>();
-        engine->setInitialProperties({{QStringLiteral("scene"), QVariant::fromValue(shell->scene())}});
-        engine->load(QUrl(QStringLiteral("qrc:/Vantrel/Main.qml")));
+        shell->load(*engine);
         if (!engine->rootObjects().isEmpty())
             window = qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst());
     }

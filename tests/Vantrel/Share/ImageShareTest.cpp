@@ -3,6 +3,7 @@
 #include "Vantrel/UI/Share/ImageShare.h"
 #include "Emulator/Server.h"
 #include "Support/TestMain.h"
+#include "TVKMarkdown/Views/ImageLoader.h"
 #include "TVKMarkdown/Views/ImageSharer.h"
 #include "TVKMarkdown/Views/MarkdownImageView.h"
 #include "TVKMarkdown/Views/MarkdownItemActions.h"
@@ -68,6 +69,7 @@ private slots:
         const auto uninstall = qScopeGuard([] { TVKMarkdown::setImageSharer({}); });
 
         QQmlEngine engine;
+        TVKMarkdown::ImageLoader::provide(engine, std::make_shared<TVKMarkdown::ImageLoader>());
         QQuickWindow window;
         window.resize(390, 844);
         QQmlComponent component(&engine);

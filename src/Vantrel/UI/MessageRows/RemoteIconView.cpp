@@ -25,10 +25,14 @@ void RemoteIconView::setUrl(const QUrl &url) {
 
 QCoro::Task<> RemoteIconView::load(quint64 generation, QUrl url) {
     QPointer<RemoteIconView> self(this);
-    TVKMarkdown::ImageLoader &loader = loader_ ? *loader_ : TVKMarkdown::ImageLoader::shared();
+    const std::shared_ptr<TVKMarkdown::ImageLoader> provided =
+        loader_ ? nullptr : TVKMarkdown::ImageLoader::of(this);
+    TVKMarkdown::ImageLoader *loader = loader_ ? loader_ : provided.get();
     QImage image;
     try {
-        image = co_await loader.load(url);
+        if (!loader)
+            throw std::runtime_error("no image loader");
+        image = co_await loader->load(url);
     } catch (const Platform::CancelledError &) {
         co_return;
     } catch (const std::exception &e) {

@@ -1,9 +1,9 @@
 #pragma once
-// A header's remote picture (the user's, a plug-in's logo): loaded through the Markdown views' image
-// loader, which sends no cookies or token with it, and painted to fill the item (cropped to keep its
-// aspect). A new URL clears the picture at once and starts its own load; an older load that ends
-// afterwards is dropped, so a reused row never shows the picture of the message it showed before.
-// A failed load leaves the item empty. Main thread.
+// A header's remote picture (the user's, a plug-in's logo): loaded through the image loader of its
+// QML engine (the Markdown views'), which sends no cookies or token with it, and painted to fill
+// the item (cropped to keep its aspect). A new URL clears the picture at once and starts its own
+// load; an older load that ends afterwards is dropped, so a reused row never shows the picture of
+// the message it showed before. A failed load leaves the item empty. Main thread.
 #include <QImage>
 #include <QQuickPaintedItem>
 #include <QUrl>
@@ -30,7 +30,7 @@ public:
     bool isLoaded() const { return !image_.isNull(); }
     const QImage &image() const { return image_; }
 
-    // Tests load through a loader of their own.
+    // A view made outside QML loads through this one.
     void setLoader(TVKMarkdown::ImageLoader *loader) { loader_ = loader; }
 
     void paint(QPainter *painter) override;
