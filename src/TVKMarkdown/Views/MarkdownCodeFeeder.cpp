@@ -1,6 +1,5 @@
 #include "TVKMarkdown/Views/MarkdownCodeFeeder.h"
 
-#include "Platform/Async/Spawn.h"
 #include "TVKMarkdown/Views/StyledTextDocument.h"
 
 #include <QTextDocument>
@@ -60,10 +59,13 @@ void MarkdownCodeFeeder::refresh() {
     } else {
         show(plainCode(code_.code));
     }
-    Platform::spawn(highlight(++generation_, code_.code, code_.language));
+    highlighting_.start([this, code = code_.code, language = code_.language](
+                            std::stop_token, Platform::TaskSlot::Generation generation) {
+        return highlight(generation, code, language);
+    });
 }
 
-QCoro::Task<> MarkdownCodeFeeder::highlight(quint64 generation, QString code,
+QCoro::Task<> MarkdownCodeFeeder::highlight(Platform::TaskSlot::Generation generation, QString code,
                                             std::optional<QString> language) {
     QPointer<MarkdownCodeFeeder> self(this);
     CodeHighlighter &highlighter = codeViewHighlighter();
@@ -73,8 +75,9 @@ QCoro::Task<> MarkdownCodeFeeder::highlight(quint64 generation, QString code,
     ++highlightRequests_;
     const CodeItemPlace place{QString::number(quintptr(this), 16), 0};
     std::optional<StyledText> result = co_await highlighter.highlight(code, language, place);
-    if (!self || generation != generation_)
+    if (!self || !highlighting_.isCurrent(generation))
         co_return; // gone, or newer code asked since
+    highlighting_.finish(generation);
     highlightedCode_ = MarkdownCode{code, language};
     highlightedTheme_ = theme;
     // Nothing back: the plain code stays (fault of the engine or code too long to colour).

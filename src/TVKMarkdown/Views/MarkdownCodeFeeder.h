@@ -5,6 +5,7 @@
 // and the label colour, on the normal code background. Code that grows keeps its highlighted start
 // and shows only its new end plain until the new highlighting arrives; unchanged code in an unchanged
 // theme is never highlighted again. Main thread.
+#include "Platform/Async/TaskHandle.h"
 #include "TVKMarkdown/CodeHighlighter.h"
 #include "TVKMarkdown/Views/MarkdownDocumentFeeder.h"
 
@@ -38,13 +39,15 @@ private:
     void takeItem(const MarkdownItem &item) override;
     void documentReplaced(QQuickTextDocument *) override { shown_ = {}; }
     void refresh() override;
-    QCoro::Task<> highlight(quint64 generation, QString code, std::optional<QString> language);
+    QCoro::Task<> highlight(Platform::TaskSlot::Generation generation, QString code,
+                            std::optional<QString> language);
     void show(const StyledText &text);
 
     MarkdownCode code_;
     CodeHighlighterTheme theme_ = CodeHighlighterTheme::Light;
     // The request in flight; an older one's answer is dropped.
-    quint64 generation_ = 0;
+    // The highlighting of the latest code; an older one's result is dropped.
+    Platform::TaskSlot highlighting_;
     // The code the last highlighting was for, and its result.
     std::optional<MarkdownCode> highlightedCode_;
     CodeHighlighterTheme highlightedTheme_ = CodeHighlighterTheme::Light;

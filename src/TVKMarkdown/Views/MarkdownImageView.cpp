@@ -1,6 +1,5 @@
 #include "TVKMarkdown/Views/MarkdownImageView.h"
 
-#include "Platform/Async/Spawn.h"
 #include "TVKMarkdown/MarkdownLog.h"
 #include "TVKMarkdown/Views/ImageLoader.h"
 
@@ -57,12 +56,14 @@ void MarkdownImageView::retry() {
     image_ = {};
     update();
     setStatus(url_.isEmpty() ? Status::Empty : Status::Loading);
-    ++generation_;
+    load_.cancel();
     if (!url_.isEmpty())
-        Platform::spawn(load(generation_, url_));
+        load_.start([this, url = url_](std::stop_token, Platform::TaskSlot::Generation generation) {
+            return load(generation, url);
+        });
 }
 
-QCoro::Task<> MarkdownImageView::load(quint64 generation, QUrl url) {
+QCoro::Task<> MarkdownImageView::load(Platform::TaskSlot::Generation generation, QUrl url) {
     QPointer<MarkdownImageView> self(this);
     const std::shared_ptr<ImageLoader> provided = loader_ ? nullptr : ImageLoader::of(this);
     ImageLoader *loader = loader_ ? loader_ : provided.get();
@@ -74,14 +75,16 @@ QCoro::Task<> MarkdownImageView::load(quint64 generation, QUrl url) {
     } catch (const Platform::CancelledError &) {
         co_return;
     } catch (const std::exception &e) {
-        if (!self || generation != generation_)
+        if (!self || !load_.isCurrent(generation))
             co_return;
+        load_.finish(generation);
         markdownLog().info(QStringLiteral("image not shown: %1").arg(QString::fromUtf8(e.what())));
         setStatus(Status::Failed);
         co_return;
     }
-    if (!self || generation != generation_)
+    if (!self || !load_.isCurrent(generation))
         co_return; // the view shows another URL now
+    load_.finish(generation);
     image_ = image;
     update();
     setStatus(Status::Loaded);

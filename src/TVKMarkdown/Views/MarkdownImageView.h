@@ -1,8 +1,9 @@
 #pragma once
 // An image item's picture: loads its URL through the image loader and paints the image fitted to the
-// item. Every load has a generation, so a completion that arrives after the view moved on to another
-// URL (or a retry) is dropped: no wrong picture, no stray resize. Saving writes a PNG of ours into the
+// item. The latest load (of a new URL, or a retry) is the one that counts: a completion of an older
+// one is dropped, so no wrong picture and no stray resize. Saving writes a PNG of ours into the
 // user's Pictures folder and says so when it fails. Main thread.
+#include "Platform/Async/TaskHandle.h"
 #include "TVKMarkdown/MarkdownResult.h"
 
 #include <QImage>
@@ -67,7 +68,7 @@ signals:
     void loaded();
 
 private:
-    QCoro::Task<> load(quint64 generation, QUrl url);
+    QCoro::Task<> load(Platform::TaskSlot::Generation generation, QUrl url);
     void setStatus(Status status);
 
     QUrl url_;
@@ -75,7 +76,7 @@ private:
     Status status_ = Status::Empty;
     QImage image_;
     QString notice_;
-    quint64 generation_ = 0;
+    Platform::TaskSlot load_;
     QString picturesFolder_;
     ImageLoader *loader_ = nullptr;
 };

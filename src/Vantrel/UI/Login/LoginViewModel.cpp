@@ -70,23 +70,20 @@ void LoginViewModel::advanceGreeting() {
 }
 
 void LoginViewModel::login(Connection connection) {
-    const std::uint64_t generation = ++loginGeneration_;
     if (!isLoggingIn_) {
         isLoggingIn_ = true;
         emit isLoggingInChanged();
     }
     // One web login at a time: the one that still runs is given up first.
-    login_.cancel();
-    login_ = Platform::TaskHandle::start(
-        [self = QPointer(this), auth = dependencies_.auth, connection, generation](std::stop_token stop) {
-            return runLogin(self, auth, Auth::LoginConnection(int(connection)), std::move(stop), generation);
-        });
+    login_.start([self = QPointer(this), auth = dependencies_.auth,
+                  connection](std::stop_token stop, Platform::TaskSlot::Generation generation) {
+        return runLogin(self, auth, Auth::LoginConnection(int(connection)), std::move(stop), generation);
+    });
 }
 
 void LoginViewModel::cancel() {
     if (!isLoggingIn_)
         return;
-    ++loginGeneration_;
     login_.cancel();
     isLoggingIn_ = false;
     emit isLoggingInChanged();
@@ -101,7 +98,7 @@ void LoginViewModel::dismissError() {
 
 QCoro::Task<void> LoginViewModel::runLogin(QPointer<LoginViewModel> self, std::shared_ptr<Auth::Auth> auth,
                                            Auth::LoginConnection connection, std::stop_token stop,
-                                           std::uint64_t generation) {
+                                           Platform::TaskSlot::Generation generation) {
     std::exception_ptr failure;
     try {
         co_await auth->login(connection, std::move(stop));
@@ -112,9 +109,10 @@ QCoro::Task<void> LoginViewModel::runLogin(QPointer<LoginViewModel> self, std::s
         self->finish(generation, failure);
 }
 
-void LoginViewModel::finish(std::uint64_t generation, std::exception_ptr failure) {
-    if (generation != loginGeneration_)
+void LoginViewModel::finish(Platform::TaskSlot::Generation generation, std::exception_ptr failure) {
+    if (!login_.isCurrent(generation))
         return;
+    login_.finish(generation);
     isLoggingIn_ = false;
     emit isLoggingInChanged();
     if (!failure) {

@@ -87,18 +87,17 @@ signals:
 private:
     static QCoro::Task<void> runLogin(QPointer<LoginViewModel> self, std::shared_ptr<Auth::Auth> auth,
                                       Auth::LoginConnection connection, std::stop_token stop,
-                                      std::uint64_t generation);
+                                      Platform::TaskSlot::Generation generation);
     void advanceGreeting();
-    void finish(std::uint64_t generation, std::exception_ptr failure);
+    void finish(Platform::TaskSlot::Generation generation, std::exception_ptr failure);
 
     Dependencies dependencies_;
     QTimer clock_;
     QString greeting_;
     int currentGreeting_ = 0;
     int pairingIndex_ = -1;
-    Platform::TaskHandle login_;
     // Only the current login's end reaches the screen.
-    std::uint64_t loginGeneration_ = 0;
+    Platform::TaskSlot login_;
     bool isLoggingIn_ = false;
     std::exception_ptr error_;
     bool showError_ = false;

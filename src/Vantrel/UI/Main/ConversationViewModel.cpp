@@ -2,7 +2,6 @@
 
 #include "Flagpole/FeatureFlagRegistrations.h"
 #include "Platform/Async/Error.h"
-#include "Platform/Async/Spawn.h"
 #include "Tarvik/DomainServices.h"
 #include "Vantrel/Registrations.h"
 #include "Vantrel/SharedServices.h"
@@ -67,16 +66,17 @@ void ConversationViewModel::follow(const CoordinatorPtr &coordinator) {
 }
 
 void ConversationViewModel::refresh(Tarvik::Conversation conversation) {
-    const quint64 token = ++reloadToken_;
     setRefreshing(true);
-    Platform::spawn(
-        reload(this, dependencies_.repository, std::move(conversation), token, dependencies_.log));
+    reload_.start([this, conversation = std::move(conversation)](
+                      std::stop_token, Platform::TaskSlot::Generation generation) mutable {
+        return reload(this, dependencies_.repository, std::move(conversation), generation, dependencies_.log);
+    });
 }
 
 QCoro::Task<void> ConversationViewModel::reload(QPointer<ConversationViewModel> self,
                                                 std::shared_ptr<Tarvik::ConversationRepository> repository,
-                                                Tarvik::Conversation conversation, quint64 token,
-                                                Logging::Log log) {
+                                                Tarvik::Conversation conversation,
+                                                Platform::TaskSlot::Generation generation, Logging::Log log) {
     try {
         // Started, then let go: the repository's life is its session's, never this task's.
         auto refresh = repository->refresh(std::move(conversation));
@@ -86,8 +86,10 @@ QCoro::Task<void> ConversationViewModel::reload(QPointer<ConversationViewModel> 
     } catch (const std::exception &error) {
         log.error(QStringLiteral("Unable to refresh conversation"), error);
     }
-    if (self && self->reloadToken_ == token)
-        self->setRefreshing(false);
+    if (!self || !self->reload_.isCurrent(generation))
+        co_return;
+    self->reload_.finish(generation);
+    self->setRefreshing(false);
 }
 
 QObject *ConversationViewModel::messagesViewModel(const CoordinatorPtr &coordinator) {

@@ -6,6 +6,7 @@
 // screen's for the latest message, each replaced when another is asked for, and the select-text
 // sheet's while the user selects text of a message. Main thread.
 #include "Logging/Log.h"
+#include "Platform/Async/TaskHandle.h"
 #include "Platform/Container/Container.h"
 #include "Platform/Reactive/Subscription.h"
 #include "Tarvik/ConversationCoordinatorProvider.h"
@@ -66,9 +67,9 @@ public:
     const CoordinatorPtr &conversationCoordinator() const { return coordinator_; }
     QString conversationId() const { return coordinator_ ? coordinator_->conversation().id : QString(); }
 
-    // Reloads the conversation through the repository. Reloads may overlap: only the latest one
-    // clears isRefreshing, so a late answer for a conversation left behind never hides the
-    // progress of the current one.
+    // Reloads the conversation through the repository. Reloads may overlap (the repository's refresh
+    // cannot be stopped, and stores its answer): only the latest one clears isRefreshing, so a late
+    // answer for a conversation left behind never hides the progress of the current one.
     void refresh(Tarvik::Conversation conversation);
 
     // The message list's model for the coordinator's conversation: the cached one while the
@@ -111,7 +112,8 @@ private:
     std::optional<Tarvik::Message> shownMessage(const QString &messageId) const;
     static QCoro::Task<void> reload(QPointer<ConversationViewModel> self,
                                     std::shared_ptr<Tarvik::ConversationRepository> repository,
-                                    Tarvik::Conversation conversation, quint64 token, Logging::Log log);
+                                    Tarvik::Conversation conversation,
+                                    Platform::TaskSlot::Generation generation, Logging::Log log);
 
     Dependencies dependencies_;
     bool isNewThread_ = true;
@@ -120,7 +122,7 @@ private:
     CoordinatorPtr coordinator_;
     std::optional<QString> reloadedId_;
     // The latest reload; an older one that ends leaves isRefreshing alone.
-    quint64 reloadToken_ = 0;
+    Platform::TaskSlot reload_;
     QPointer<QObject> cachedMessages_;
     QString cachedMessagesConversationId_;
     QPointer<QObject> cachedShare_;

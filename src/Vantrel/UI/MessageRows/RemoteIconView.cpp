@@ -1,7 +1,6 @@
 #include "Vantrel/UI/MessageRows/RemoteIconView.h"
 
 #include "Logging/Log.h"
-#include "Platform/Async/Spawn.h"
 #include "TVKMarkdown/Views/ImageLoader.h"
 
 #include <QPainter>
@@ -16,14 +15,16 @@ void RemoteIconView::setUrl(const QUrl &url) {
     if (url == url_)
         return;
     url_ = url;
-    ++generation_;
+    load_.cancel();
     setImage({});
     emit urlChanged();
     if (!url_.isEmpty())
-        Platform::spawn(load(generation_, url_));
+        load_.start([this, url = url_](std::stop_token, Platform::TaskSlot::Generation generation) {
+            return load(generation, url);
+        });
 }
 
-QCoro::Task<> RemoteIconView::load(quint64 generation, QUrl url) {
+QCoro::Task<> RemoteIconView::load(Platform::TaskSlot::Generation generation, QUrl url) {
     QPointer<RemoteIconView> self(this);
     const std::shared_ptr<TVKMarkdown::ImageLoader> provided =
         loader_ ? nullptr : TVKMarkdown::ImageLoader::of(this);
@@ -41,8 +42,9 @@ QCoro::Task<> RemoteIconView::load(quint64 generation, QUrl url) {
             QStringLiteral("Header picture not shown: %1").arg(QString::fromUtf8(e.what())));
         co_return;
     }
-    if (!self || generation != generation_)
+    if (!self || !load_.isCurrent(generation))
         co_return;
+    load_.finish(generation);
     setImage(std::move(image));
 }
 

@@ -4,6 +4,8 @@
 // the item (cropped to keep its aspect). A new URL clears the picture at once and starts its own
 // load; an older load that ends afterwards is dropped, so a reused row never shows the picture of
 // the message it showed before. A failed load leaves the item empty. Main thread.
+#include "Platform/Async/TaskHandle.h"
+
 #include <QImage>
 #include <QQuickPaintedItem>
 #include <QUrl>
@@ -40,12 +42,13 @@ signals:
     void loadedChanged();
 
 private:
-    QCoro::Task<> load(quint64 generation, QUrl url);
+    QCoro::Task<> load(Platform::TaskSlot::Generation generation, QUrl url);
     void setImage(QImage image);
 
     QUrl url_;
     QImage image_;
-    quint64 generation_ = 0;
+    // The load of the current URL; an older one that ends is dropped.
+    Platform::TaskSlot load_;
     TVKMarkdown::ImageLoader *loader_ = nullptr;
 };
 
