@@ -47,7 +47,7 @@ Item {
             Component.onCompleted: root.created++
         }
     }
-    MessageListScroller { id: scroller; list: list }
+    MessageListScroller { id: scroller; list: MessageListAdaptor { listView: list } }
 }
 )";
 

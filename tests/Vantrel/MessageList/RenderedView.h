@@ -23,6 +23,10 @@ struct RenderedView {
     QQuickWindow window;
     std::unique_ptr<QQuickItem> view;
 
+    // The modules' qmldirs lie at the root of the resources, which 6.4 does not search by itself:
+    // there a view that imports the app's module finds its QML types.
+    RenderedView() { engine.addImportPath(QStringLiteral("qrc:/")); }
+
     // The software scene graph, set before the first window of the test program.
     static void useSoftwareRendering() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
 

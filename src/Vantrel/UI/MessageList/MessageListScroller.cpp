@@ -18,9 +18,13 @@ constexpr int listAnimationMs = 250;
 MessageListScroller::MessageListScroller(QObject *parent)
     : QObject(parent)
     , machine_(*this, [this] { return insetsInContent_; }) {
-    animation_.setPropertyName("contentY");
     animation_.setEasingCurve(QEasingCurve::OutCubic);
-    connect(&animation_, &QPropertyAnimation::finished, this, [this] {
+    // Only a running move writes: setting a move's end points while stopped tells its value too.
+    connect(&animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant &contentY) {
+        if (list_ && animation_.state() != QAbstractAnimation::Stopped)
+            list_->setContentY(contentY.toDouble());
+    });
+    connect(&animation_, &QVariantAnimation::finished, this, [this] {
         // What changed while it ran is re-pinned on the next frame.
         requestFrame();
         if (auto completion = std::exchange(animationCompletion_, nullptr))
@@ -34,30 +38,38 @@ MessageListScroller::~MessageListScroller() {
     animation_.stop();
 }
 
-void MessageListScroller::setList(QQuickItem *list) {
+void MessageListScroller::setList(ListViewAdaptor *list) {
     if (list_ == list)
         return;
     if (list_)
         list_->disconnect(this);
     stopAnimation();
     list_ = list;
-    animation_.setTargetObject(list);
     if (list_) {
-        lastBottomMargin_ = list_->property("bottomMargin").toDouble();
-        connect(list_, &QQuickItem::windowChanged, this, &MessageListScroller::connectWindow);
-        // A drag or a fling by the user, from its start to the end of its motion.
-        connect(list_, SIGNAL(movingChanged()), this, SLOT(movingChanged()));
-        connect(list_, SIGNAL(modelChanged()), this, SLOT(hookModel()));
+        connect(list_, &ListViewAdaptor::itemChanged, this, &MessageListScroller::followItem);
+        connect(list_, &ListViewAdaptor::movingChanged, this, &MessageListScroller::movingChanged);
+        connect(list_, &ListViewAdaptor::modelChanged, this, &MessageListScroller::hookModel);
         hookModel();
     }
-    connectWindow();
+    followItem();
     emit listChanged();
+}
+
+// The list on screen: its window gives the frames.
+void MessageListScroller::followItem() {
+    disconnect(itemConnection_);
+    if (QQuickItem *item = listItem()) {
+        lastBottomMargin_ = list_->values().bottomMargin;
+        itemConnection_ =
+            connect(item, &QQuickItem::windowChanged, this, &MessageListScroller::connectWindow);
+    }
+    connectWindow();
 }
 
 void MessageListScroller::hookModel() {
     if (model_)
         model_->disconnect(this);
-    model_ = list_ ? list_->property("model").value<QAbstractItemModel *>() : nullptr;
+    model_ = list_ ? list_->model() : nullptr;
     if (!model_)
         return;
     // The distance to the end is measured before the rows change and kept on the next frame.
@@ -78,16 +90,16 @@ void MessageListScroller::hookModel() {
 
 void MessageListScroller::connectWindow() {
     disconnect(windowConnection_);
-    if (!list_ || !list_->window())
+    if (!listItem() || !listItem()->window())
         return;
-    windowConnection_ = connect(list_->window(), &QQuickWindow::afterAnimating, this,
+    windowConnection_ = connect(listItem()->window(), &QQuickWindow::afterAnimating, this,
                                 &MessageListScroller::frame, Qt::DirectConnection);
     requestFrame();
 }
 
 void MessageListScroller::requestFrame() {
-    if (list_ && list_->window())
-        list_->window()->update();
+    if (listItem() && listItem()->window())
+        listItem()->window()->update();
 }
 
 void MessageListScroller::setCanScrollToTop(bool can) {
@@ -127,7 +139,7 @@ void MessageListScroller::scrollToRow(int index) {
 }
 
 void MessageListScroller::scrollToTop() {
-    if (!list_)
+    if (!listItem())
         return;
     bool accepted = false;
     notifyingLock([&] { accepted = machine_.shouldScrollToTop(); });
@@ -139,11 +151,11 @@ void MessageListScroller::scrollToTop() {
 }
 
 double MessageListScroller::distanceToBottom() {
-    return list_ ? machine_.distanceToBottom() : 0;
+    return listItem() ? machine_.distanceToBottom() : 0;
 }
 
 void MessageListScroller::movingChanged() {
-    const bool moving = list_ && list_->property("moving").toBool();
+    const bool moving = list_ && list_->moving();
     if (moving == userMoving_)
         return;
     userMoving_ = moving;
@@ -160,7 +172,7 @@ void MessageListScroller::movingChanged() {
 }
 
 void MessageListScroller::frame() {
-    if (!list_ || userMoving_)
+    if (!listItem() || userMoving_)
         return;
     ScrollGeometry now = geometry();
     if (takeItemsChange())
@@ -187,10 +199,10 @@ void MessageListScroller::frame() {
 }
 
 bool MessageListScroller::takeItemsChange() {
-    if (!itemsChanging_ || !list_)
+    if (!itemsChanging_ || !listItem())
         return false;
     itemsChanging_ = false;
-    machine_.itemsChanged(list_->property("count").toInt());
+    machine_.itemsChanged(list_->values().count);
     return true;
 }
 
@@ -199,12 +211,12 @@ void MessageListScroller::rowWillShow(int index, QQuickItem *row) {
     // those rows lay out as they complete.
     if (row && row->window())
         layOutRowNow(row);
-    if (rowsRevealed_ || !list_ || !model_ || index != model_->rowCount() - 1)
+    if (rowsRevealed_ || !listItem() || !model_ || index != model_->rowCount() - 1)
         return;
     rowsRevealed_ = true;
     emit rowsRevealedChanged();
     Platform::postToMain([this, alive = alive_, row = QPointer<QQuickItem>(row)] {
-        if (!*alive || !row || !list_)
+        if (!*alive || !row || !listItem())
             return;
         const ScrollGeometry now = geometry();
         if (now.contentHeight + now.bottomInset <= now.viewHeight)
@@ -215,34 +227,28 @@ void MessageListScroller::rowWillShow(int index, QQuickItem *row) {
     });
 }
 
-double MessageListScroller::originY() const {
-    return list_->property("originY").toDouble();
-}
-
 ScrollGeometry MessageListScroller::geometry() {
-    if (!list_)
+    if (!listItem())
         return {};
-    QMetaObject::invokeMethod(list_, "forceLayout");
-    return {list_->property("contentHeight").toDouble(), list_->property("contentY").toDouble() - originY(),
-            list_->height(), list_->property("topMargin").toDouble(),
-            list_->property("bottomMargin").toDouble()};
+    list_->layOut();
+    const ListViewAdaptor::Values now = list_->values();
+    return {now.contentHeight, now.contentY - now.originY, listItem()->height(), now.topMargin,
+            now.bottomMargin};
 }
 
 double MessageListScroller::offsetFor(int index, ScrollEdge edge) {
     const ScrollGeometry g = geometry();
     const double minOffset = -g.topInset;
     const double maxOffset = std::max(minOffset, g.contentHeight + g.bottomInset - g.viewHeight);
-    QQuickItem *item = nullptr;
-    QMetaObject::invokeMethod(list_, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+    QQuickItem *item = list_->itemAt(index);
     if (!item) {
         // A row far from the view exists only once the list has been there: go and come back.
-        const double contentY = list_->property("contentY").toDouble();
-        constexpr int beginning = 0;
-        QMetaObject::invokeMethod(list_, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, beginning));
-        QMetaObject::invokeMethod(list_, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
-        const double itemTop = item ? item->y() - originY() : 0;
+        const double contentY = list_->values().contentY;
+        list_->positionAtStart(index);
+        item = list_->itemAt(index);
+        const double itemTop = item ? item->y() - list_->values().originY : 0;
         const double itemHeight = item ? item->height() : 0;
-        list_->setProperty("contentY", contentY);
+        list_->setContentY(contentY);
         if (!item)
             return std::clamp(g.offset, minOffset, maxOffset);
         return std::clamp(edge == ScrollEdge::top ? itemTop - g.topInset
@@ -251,7 +257,7 @@ double MessageListScroller::offsetFor(int index, ScrollEdge edge) {
                               : itemTop + itemHeight / 2 - g.topInset - g.visibleHeight() / 2,
                           minOffset, maxOffset);
     }
-    const double itemTop = item->y() - originY();
+    const double itemTop = item->y() - list_->values().originY;
     const double itemHeight = item->height();
     double y = itemTop - g.topInset;
     if (edge == ScrollEdge::bottom)
@@ -276,14 +282,15 @@ void MessageListScroller::scrollTo(double offset, ScrollAnimation animation,
     animationCompletion_ = std::move(completion);
     animation_.setDuration(animation == ScrollAnimation::quick ? ScrollLockMachine::quickAnimationMs
                                                                : listAnimationMs);
-    animation_.setStartValue(list_->property("contentY"));
-    animation_.setEndValue(originY() + offset);
+    const ListViewAdaptor::Values now = list_->values();
+    animation_.setStartValue(now.contentY);
+    animation_.setEndValue(now.originY + offset);
     animation_.start();
 }
 
 void MessageListScroller::setOffset(double offset) {
     if (list_)
-        list_->setProperty("contentY", originY() + offset);
+        list_->setContentY(list_->values().originY + offset);
 }
 
 void MessageListScroller::stopAnimation() {

@@ -1,19 +1,21 @@
 #pragma once
-// The scroll lock on a QML ListView: the list's margins are its insets, positions count from its
-// originY, the moves set contentY (the quick 0.1 s one and the list's own as animations of it).
+// The scroll lock on a QML ListView, reached through its adaptor (MessageListAdaptor): the list's
+// margins are its insets, positions count from its originY, the moves set contentY (the quick 0.1 s
+// one and the list's own as animations of it).
 // Every move the lock asks for waits for the window's next frame: after the animations have run,
 // the list is laid out and the move is made from fresh geometry, at most once per frame; while the
 // lock holds and the user does not touch the list, a frame whose geometry changed re-pins it. The
 // user's drag wins at once: it stops a running move and drops what was waiting. Main thread.
 #include "Vantrel/UI/MessageList/ListScroller.h"
+#include "Vantrel/UI/MessageList/ListViewAdaptor.h"
 #include "Vantrel/UI/MessageList/ScrollLockMachine.h"
 
 #include <QAbstractItemModel>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
-#include <QPropertyAnimation>
 #include <QQuickItem>
+#include <QVariantAnimation>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -24,7 +26,7 @@ namespace Vantrel {
 class MessageListScroller : public QObject, public ListScroller, private ScrollSurface {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QQuickItem *list READ list WRITE setList NOTIFY listChanged)
+    Q_PROPERTY(Vantrel::ListViewAdaptor *list READ list WRITE setList NOTIFY listChanged)
     // The top padding lives in the content (a header) rather than in the top margin.
     Q_PROPERTY(bool insetsInContent MEMBER insetsInContent_ NOTIFY insetsInContentChanged)
     Q_PROPERTY(bool canScrollToTop READ canScrollToTop WRITE setCanScrollToTop NOTIFY lockChanged)
@@ -38,8 +40,8 @@ public:
     explicit MessageListScroller(QObject *parent = nullptr);
     ~MessageListScroller() override;
 
-    QQuickItem *list() const { return list_; }
-    void setList(QQuickItem *list);
+    ListViewAdaptor *list() const { return list_; }
+    void setList(ListViewAdaptor *list);
     bool canScrollToTop() const { return machine_.canScrollToTop; }
     void setCanScrollToTop(bool can);
     QString lockName() const;
@@ -83,11 +85,10 @@ private:
     void setOffset(double offset) override;
     void flashIndicators() override { emit flashRequested(); }
 
-private slots:
+private:
     void movingChanged();
     void hookModel();
-
-private:
+    void followItem();
     struct Pending {
         std::optional<ScrollLock> lock;
         ScrollAnimation animation;
@@ -98,12 +99,13 @@ private:
     bool takeItemsChange();
     void stopAnimation();
     void requestFrame();
-    double originY() const;
+    QQuickItem *listItem() const { return list_ ? list_->item() : nullptr; }
     // Runs a change of the machine and tells the views when the lock changed.
     void notifyingLock(const std::function<void()> &change);
 
-    QPointer<QQuickItem> list_;
+    QPointer<ListViewAdaptor> list_;
     QPointer<QAbstractItemModel> model_;
+    QMetaObject::Connection itemConnection_;
     QMetaObject::Connection windowConnection_;
     ScrollLockMachine machine_;
     bool insetsInContent_ = false;
@@ -113,7 +115,7 @@ private:
     bool userMoving_ = false;
     double lastBottomMargin_ = 0;
     ScrollGeometry lastPinned_;
-    QPropertyAnimation animation_;
+    QVariantAnimation animation_;
     std::function<void()> animationCompletion_;
     // Completions posted for a later turn that a destroyed scroller must not run.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

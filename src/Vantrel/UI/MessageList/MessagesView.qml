@@ -211,7 +211,7 @@ Item {
 
     MessageListScroller {
         id: scroller
-        list: list
+        list: MessageListAdaptor { listView: list }
         insetsInContent: root.messages.insetsInContent
         canScrollToTop: root.interactive
         onFlashRequested: flash.restart()

@@ -1,9 +1,11 @@
 # The conversation's list: scroll lock, controller, rows and actions, the composer host, the messages view.
 list(APPEND vantrel_sources UI/MessageList/ScrollLockMachine.cpp UI/MessageList/ScrollLockMachine.h
-                            UI/MessageList/ListScroller.h UI/MessageList/MessageListScroller.cpp
+                            UI/MessageList/ListScroller.h UI/MessageList/ListViewAdaptor.cpp
+                            UI/MessageList/ListViewAdaptor.h
+                            UI/MessageList/MessageListScroller.cpp
                             UI/MessageList/MessageListScroller.h UI/MessageList/CursorEvents.h
                             UI/MessageList/MessageListController.cpp UI/MessageList/MessageListController.h
                             UI/MessageList/VoicePanel.h UI/MessageList/ComposerHost.cpp
                             UI/MessageList/ComposerHost.h UI/MessageList/ConversationMessages.cpp
                             UI/MessageList/ConversationMessages.h)
-list(APPEND vantrel_qml UI/MessageList/MessagesView.qml)
+list(APPEND vantrel_qml UI/MessageList/MessagesView.qml UI/MessageList/MessageListAdaptor.qml)
