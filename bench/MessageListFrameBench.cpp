@@ -217,7 +217,7 @@ Page messagesView() {
 // The whole main screen (top bar, banner, conversation area) over the app's services on an
 // in-process emulator, the coordinator's conversation its current one.
 Page mainScreen() {
-    return {QUrl(QStringLiteral("qrc:/Vantrel/MainScreen.qml")),
+    return {QUrl(QStringLiteral("qrc:/Vantrel/ConversationRootView.qml")),
             [](const std::shared_ptr<Tarvik::ConversationCoordinator> &coordinator,
                std::vector<std::shared_ptr<void>> &keep) {
                 auto app = std::make_shared<TestSupport::EmulatorMainScreen>();

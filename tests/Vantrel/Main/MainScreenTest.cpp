@@ -66,7 +66,7 @@ struct Screen {
             build();
         engine.addImportPath(QStringLiteral("qrc:/"));
         window.resize(size);
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Vantrel/MainScreen.qml")));
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Vantrel/ConversationRootView.qml")));
         if (!component.isReady()) {
             qWarning().noquote() << component.errorString();
             return false;

@@ -6,7 +6,7 @@ import Scenes
 Item {
     property var fixtures
 
-    MainScreen {
+    ConversationRootView {
         id: screen
         anchors.fill: parent
         viewModel: MainScenes.screenModel(false, true)

@@ -6,7 +6,7 @@ import Scenes
 Item {
     property var fixtures
 
-    MainScreen {
+    ConversationRootView {
         anchors.fill: parent
         viewModel: MainScenes.streamingModel()
     }

@@ -18,7 +18,7 @@ Item {
         }
     }
 
-    MainScreen {
+    ConversationRootView {
         objectName: "mainScreen"
         anchors.fill: parent
         viewModel: host.viewModel.conversationRootViewModel
