@@ -6,6 +6,6 @@ list(APPEND vantrel_sources UI/Main/ConversationContext.cpp UI/Main/Conversation
                             UI/Main/LoggedInScreens.cpp UI/Main/LoggedInScreens.h)
 list(APPEND vantrel_qml UI/Main/PageHostView.qml UI/Main/ConversationRootView.qml UI/Main/PresentationLayer.qml
                         UI/Main/TopBar.qml UI/Main/CapsuleButton.qml UI/Main/MainMenu.qml UI/Main/MainMenuItem.qml
-                        UI/Main/AlertDialog.qml UI/Main/SheetHeader.qml UI/Main/HistoryPage.qml
+                        UI/Main/AlertDialog.qml UI/Main/SheetHeader.qml
                         UI/Main/SettingsPlaceholder.qml UI/Main/DisclosuresView.qml UI/Main/ConversationArea.qml
                         UI/Main/PagingView.qml)
