@@ -12,7 +12,7 @@
 
 #include "Platform/Async/Clock.h"
 #include "Support/FakeMessagesConversation.h"
-#include "Vantrel/UI/Messages/MessagesViewModel.h"
+#include "Vantrel/UI/MessageList/MessagesViewModel.h"
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>

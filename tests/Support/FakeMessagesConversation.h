@@ -7,7 +7,7 @@
 #include "Tarvik/Conversation.h"
 #include "Tarvik/ConversationCoordinatorState.h"
 #include "Tarvik/MessageList.h"
-#include "Vantrel/UI/Messages/MessagesConversation.h"
+#include "Vantrel/UI/MessageList/MessagesConversation.h"
 
 #include <QList>
 #include <QStringList>

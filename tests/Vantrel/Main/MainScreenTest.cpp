@@ -7,7 +7,7 @@
 #include "MainFixture.h"
 #include "Styleguide/Appearance.h"
 #include "Support/FakeConversationMessages.h"
-#include "Vantrel/UI/Messages/MessagesConversation.h"
+#include "Vantrel/UI/MessageList/MessagesConversation.h"
 
 #include <QElapsedTimer>
 #include <QQmlComponent>

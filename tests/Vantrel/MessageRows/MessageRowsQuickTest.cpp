@@ -3,7 +3,7 @@
 // message, or what the message list offers for it (the real rule), and record the actions performed,
 // and the links the views hand to the desktop, recorded instead of opened.
 #include "Support/MarkdownQuickSetup.h"
-#include "Vantrel/UI/Messages/MessageActions.h"
+#include "Vantrel/UI/MessageList/MessageActions.h"
 
 #include <QVariantList>
 #include <QtQml/qqmlextensionplugin.h>

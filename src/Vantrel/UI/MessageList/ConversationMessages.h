@@ -14,7 +14,7 @@
 #include "Vantrel/UI/MessageList/ComposerHost.h"
 #include "Vantrel/UI/MessageList/CursorEvents.h"
 #include "Vantrel/UI/MessageList/MessageListController.h"
-#include "Vantrel/UI/Messages/MessagesViewModel.h"
+#include "Vantrel/UI/MessageList/MessagesViewModel.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>

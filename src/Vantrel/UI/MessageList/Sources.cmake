@@ -9,3 +9,7 @@ list(APPEND vantrel_sources UI/MessageList/ScrollLockMachine.cpp UI/MessageList/
                             UI/MessageList/ComposerHost.h UI/MessageList/ConversationMessages.cpp
                             UI/MessageList/ConversationMessages.h)
 list(APPEND vantrel_qml UI/MessageList/MessagesView.qml UI/MessageList/MessageListAdaptor.qml)
+list(APPEND vantrel_sources UI/MessageList/MessageActions.cpp UI/MessageList/MessageActions.h
+                            UI/MessageList/MessageListModel.cpp UI/MessageList/MessageListModel.h
+                            UI/MessageList/MessagesConversation.cpp UI/MessageList/MessagesConversation.h
+                            UI/MessageList/MessagesViewModel.cpp UI/MessageList/MessagesViewModel.h)

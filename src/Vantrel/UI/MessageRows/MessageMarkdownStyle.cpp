@@ -4,10 +4,10 @@
 #include "Styleguide/Typography.h"
 #include "Styleguide/UIConstants.h"
 #include "TVKMarkdown/Views/MarkdownViewModel.h"
+#include "Vantrel/UI/MessageList/MessageActions.h"
 #include "Vantrel/UI/MessageRows/CitationImageProvider.h"
 #include "Vantrel/UI/MessageRows/CitationLinks.h"
 #include "Vantrel/UI/MessageRows/MessageHeaderLook.h"
-#include "Vantrel/UI/Messages/MessageActions.h"
 
 #include <QQmlEngine>
 

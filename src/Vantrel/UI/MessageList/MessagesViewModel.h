@@ -20,9 +20,9 @@
 #include "Tarvik/MessageList.h"
 #include "Tarvik/User.h"
 #include "Vantrel/SharedServices.h"
-#include "Vantrel/UI/Messages/MessageActions.h"
-#include "Vantrel/UI/Messages/MessageListModel.h"
-#include "Vantrel/UI/Messages/MessagesConversation.h"
+#include "Vantrel/UI/MessageList/MessageActions.h"
+#include "Vantrel/UI/MessageList/MessageListModel.h"
+#include "Vantrel/UI/MessageList/MessagesConversation.h"
 
 #include <QObject>
 #include <QVariant>

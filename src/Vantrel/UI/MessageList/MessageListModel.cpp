@@ -1,4 +1,4 @@
-#include "Vantrel/UI/Messages/MessageListModel.h"
+#include "Vantrel/UI/MessageList/MessageListModel.h"
 
 #include "Vantrel/UI/MessageRows/MessageDisplayContent.h"
 

@@ -1,4 +1,4 @@
-#include "Vantrel/UI/Messages/MessagesConversation.h"
+#include "Vantrel/UI/MessageList/MessagesConversation.h"
 
 #include "Tarvik/ConversationCoordinator.h"
 

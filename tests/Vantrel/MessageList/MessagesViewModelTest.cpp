@@ -1,7 +1,7 @@
 // The messages view model over a fake coordinator: what it republishes and when it notifies, the send
 // gate, the retry's hold, reroll and rebase with the replay of the last request, ratings, copying,
 // the menu's actions and the analytics events.
-#include "Vantrel/UI/Messages/MessagesViewModel.h"
+#include "Vantrel/UI/MessageList/MessagesViewModel.h"
 #include "MessageSamples.h"
 #include "Platform/Async/Spawn.h"
 #include "Support/Await.h"
@@ -33,7 +33,7 @@ public:
 };
 
 // The services of one view model, each recording what it was asked.
-struct Fixture {
+struct MessagesFixture {
     std::shared_ptr<TestSupport::FakeMessagesConversation> conversation =
         TestSupport::FakeMessagesConversation::make();
     Platform::Published<bool> providerStreaming{false};
@@ -142,7 +142,7 @@ class MessagesViewModelTest : public QObject {
 private slots:
     // The present values at once, every change later, and a signal only for a real change.
     void republishesTheCoordinatorAndItsNeighbours() {
-        Fixture f;
+        MessagesFixture f;
         f.show(exchange());
         f.conversation->suggestions.set({QStringLiteral("Tell me more")});
         f.providerStreaming.set(true);
@@ -159,7 +159,7 @@ private slots:
         QSignalSpy streaming(&model, &MessagesViewModel::isStreamingChanged);
         QSignalSpy suggestions(&model, &MessagesViewModel::suggestionsChanged);
         QSignalSpy user(&model, &MessagesViewModel::currentUserChanged);
-        Fixture::settle(); // the publishers' first deliveries repeat what was read
+        MessagesFixture::settle(); // the publishers' first deliveries repeat what was read
         QCOMPARE(messages.count() + state.count() + streaming.count() + suggestions.count() + user.count(),
                  0);
 
@@ -168,7 +168,7 @@ private slots:
         f.show(exchange()); // equal messages
         f.providerStreaming.set(false);
         f.conversation->suggestions.set({});
-        Fixture::settle();
+        MessagesFixture::settle();
         QCOMPARE(state.count(), 1);
         QCOMPARE(model.conversationStateName(), QStringLiteral("erroredOut"));
         QCOMPARE(model.listModel()->rowCount(), 3);
@@ -176,13 +176,13 @@ private slots:
         QCOMPARE(streaming.count(), 1);
         QCOMPARE(suggestions.count(), 1);
         f.show({});
-        Fixture::settle();
+        MessagesFixture::settle();
         QCOMPARE(messages.count(), 1);
         QCOMPARE(model.listModel()->rowCount(), 1);
     }
 
     void sharingIsReadOnce() {
-        Fixture f;
+        MessagesFixture f;
         f.shareFlag = true;
         MessagesViewModel &model = f.make();
         f.shareFlag = false;
@@ -192,7 +192,7 @@ private slots:
 
     // Submit records the prompt, empties the suggestions and stops a refresh before it sends.
     void submitSends() {
-        Fixture f;
+        MessagesFixture f;
         f.conversation->suggestions.set({QStringLiteral("More")});
         MessagesViewModel &model = f.make();
         QVERIFY(model.submit(QStringLiteral("Hi")));
@@ -205,7 +205,7 @@ private slots:
     // While any reply streams (the provider's flag, read at the call), nothing is sent and each
     // refusal is logged; a second tap in the same turn meets this conversation's own state.
     void everySendPathIsGatedWhileAReplyStreams() {
-        Fixture f;
+        MessagesFixture f;
         f.show(exchange(false));
         MessagesViewModel &model = f.make();
         f.providerStreaming.set(true); // not yet delivered: the gate reads the flag itself
@@ -221,7 +221,7 @@ private slots:
                               "warn: Refused regenerate response while a reply streams",
                               "warn: Refused regenerate while a reply streams"}));
 
-        Fixture g;
+        MessagesFixture g;
         MessagesViewModel &other = g.make();
         QVERIFY(other.submit(QStringLiteral("Tell me")));
         QVERIFY(!other.submit(QStringLiteral("Tell me"))); // a double tap on a suggestion
@@ -229,7 +229,7 @@ private slots:
     }
 
     void regenerateWithoutMessagesDoesNothing() {
-        Fixture f;
+        MessagesFixture f;
         MessagesViewModel &model = f.make();
         TestSupport::awaitTask(model.regenerate());
         QCOMPARE(f.events, QStringList());
@@ -238,7 +238,7 @@ private slots:
 
     // An unfinished reply is rerolled at once; the list stays as it was until 0.2 s later.
     void regenerateRerollsAnUnfinishedReplyAndHoldsTheList() {
-        Fixture f;
+        MessagesFixture f;
         f.show(exchange(false));
         MessagesViewModel &model = f.make();
         QSignalSpy messages(&model, &MessagesViewModel::messagesChanged);
@@ -260,12 +260,12 @@ private slots:
     // A complete reply: the conversation is refreshed, the last submit replayed 0.2 s later, and the
     // hold released after another 0.2 s.
     void regenerateRebasesAndReplaysTheLastSubmit() {
-        Fixture f;
+        MessagesFixture f;
         MessagesViewModel &model = f.make();
         model.submit(QStringLiteral("Hi"));
         f.conversation->state.set(failed());
         f.show(exchange());
-        Fixture::settle();
+        MessagesFixture::settle();
         f.calls->clear();
 
         Platform::spawn(model.regenerate());
@@ -280,7 +280,7 @@ private slots:
     }
 
     void regenerateRebasesAndReplaysTheLastReroll() {
-        Fixture f;
+        MessagesFixture f;
         f.show(exchange());
         MessagesViewModel &model = f.make();
         model.reroll(QStringLiteral("a1"));
@@ -294,7 +294,7 @@ private slots:
     }
 
     void aFailedRefreshReplaysNothing() {
-        Fixture f;
+        MessagesFixture f;
         MessagesViewModel &model = f.make();
         model.submit(QStringLiteral("Hi"));
         f.conversation->state.set(ConversationState::ready());
@@ -310,7 +310,7 @@ private slots:
     }
 
     void withNothingRecordedRegenerateOnlyHoldsAndReleases() {
-        Fixture f;
+        MessagesFixture f;
         f.show(exchange());
         MessagesViewModel &model = f.make();
         Platform::spawn(model.regenerate());
@@ -329,13 +329,13 @@ private slots:
     }
     void retryAfterAFailedContinueContinuesTheRefreshedReply() {
         QFETCH(bool, replyKept);
-        Fixture f;
+        MessagesFixture f;
         MessagesViewModel &model = f.make();
         model.submit(QStringLiteral("Write a poem"));
         f.conversation->state.set(ConversationState::ready());
         f.show({MessageSample{.id = "u1", .role = Role::user},
                 MessageSample{.id = "a1", .text = "Roses", .canBeContinued = true}});
-        Fixture::settle();
+        MessagesFixture::settle();
         QVERIFY(model.continueMessage(QStringLiteral("a1")));
         f.conversation->state.set(failed());
         f.onRefresh = [&] {
@@ -357,12 +357,12 @@ private slots:
 
     // Retry is busy from the first tap until its regenerate ends; a second tap starts nothing.
     void retryRunsOnceAtATime() {
-        Fixture f;
+        MessagesFixture f;
         f.show(exchange());
         MessagesViewModel &model = f.make();
         model.submit(QStringLiteral("Hi"));
         f.conversation->state.set(failed());
-        Fixture::settle();
+        MessagesFixture::settle();
         model.retry();
         model.retry();
         QCOMPARE(model.isRetrying(), true);
@@ -378,7 +378,7 @@ private slots:
 
     // The view model may go while a retry runs: the refresh ends, nothing touches the view model.
     void theViewModelMayGoDuringARetry() {
-        Fixture f;
+        MessagesFixture f;
         f.show(exchange());
         MessagesViewModel &model = f.make();
         model.submit(QStringLiteral("Hi"));
@@ -394,7 +394,7 @@ private slots:
     // A rating goes to the last message of the rated message's turn; an unknown turn sends nothing
     // (the event is tracked all the same); a failure is logged.
     void ratingsGoToTheLastMessageOfTheTurn() {
-        Fixture f;
+        MessagesFixture f;
         f.show({MessageSample{.id = "u1", .role = Role::user},
                 MessageSample{.id = "t1", .role = Role::browseQuery, .groupId = "g"},
                 MessageSample{.id = "a1", .groupId = "g"}});
@@ -403,7 +403,7 @@ private slots:
         model.thumbsDown(MessageSample{.id = "gone", .groupId = "elsewhere"});
         f.ratingFails = true;
         model.thumbsDown(MessageSample{.id = "a1", .groupId = "g"});
-        Fixture::settle();
+        MessagesFixture::settle();
         QCOMPARE(*f.calls, (QStringList{"thumbsUp a1", "thumbsDown a1"}));
         QCOMPARE(f.events, QStringList(3, QStringLiteral("iOS: Thread: Rated Result")));
         QCOMPARE(f.eventProperties[0], (Analytics::AnalyticsProperties{{"rating", "thumbsUp"}}));
@@ -427,7 +427,7 @@ private slots:
         QFETCH(MessageSample, message);
         QFETCH(QString, code);
         QFETCH(QString, copied);
-        Fixture f;
+        MessagesFixture f;
         f.show({message.make()});
         MessagesViewModel &model = f.make();
         model.perform(int(MessageAction::copy), message.id, code.isNull() ? QVariant() : QVariant(code));
@@ -437,7 +437,7 @@ private slots:
 
     // The menu's entries follow the gate; its other actions reach the coordinator or the host.
     void theMenuOffersAndPerforms() {
-        Fixture f;
+        MessagesFixture f;
         f.show(exchange());
         MessagesViewModel &model = f.make();
         QSignalSpy selectText(&model, &MessagesViewModel::selectTextRequested);
@@ -469,7 +469,7 @@ private slots:
     }
 
     void aNewThreadTitlesTheOneLeft() {
-        Fixture f;
+        MessagesFixture f;
         MessagesViewModel &model = f.make();
         model.requestNewThread();
         QCOMPARE(f.newThreadRequests, 1);

@@ -1,4 +1,4 @@
-#include "Vantrel/UI/Messages/MessagesViewModel.h"
+#include "Vantrel/UI/MessageList/MessagesViewModel.h"
 
 #include "Flagpole/FeatureFlagRegistrations.h"
 #include "Platform/Async/Spawn.h"

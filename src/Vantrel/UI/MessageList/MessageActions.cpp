@@ -1,4 +1,4 @@
-#include "Vantrel/UI/Messages/MessageActions.h"
+#include "Vantrel/UI/MessageList/MessageActions.h"
 
 namespace Vantrel {
 

@@ -1,12 +1,12 @@
 // The message list's rows and the message actions: targeted changes and never a reset, one dataChanged
 // row per streamed event, one row per id, the user's header roles, the error row, what a drag
 // carries, and which actions each kind of message offers.
-#include "Vantrel/UI/Messages/MessageListModel.h"
+#include "Vantrel/UI/MessageList/MessageListModel.h"
 #include "MessageSamples.h"
 #include "Support/RecordingLogger.h"
 #include "Support/TestMain.h"
+#include "Vantrel/UI/MessageList/MessageActions.h"
 #include "Vantrel/UI/MessageRows/MessageDisplayContent.h"
-#include "Vantrel/UI/Messages/MessageActions.h"
 
 #include <QAbstractItemModelTester>
 #include <QRandomGenerator>
