@@ -37,8 +37,8 @@ endfunction()
 
 # vantrel_test(<name> LABEL unit|integration|ui|keyring SOURCES ... [LIBS ...] [TIMEOUT s] [OWN_PROGRAM])
 # One QtTest class registered with CTest as <name>, with a time-out so a hang fails. The
-# class (named after its first source) joins the test program of its folder, <Folder>Tests, which is
-# compiled in batches and linked once; CTest starts it with `--test-class <Class>`, so every class
+# class (named after its first source) joins the test program of that source's folder, <Folder>Tests,
+# which is compiled in batches and linked once, so one list may name the classes of several folders; CTest starts it with `--test-class <Class>`, so every class
 # still runs in a process of its own, with its own label, time-out and leak check. OWN_PROGRAM builds a
 # program of its own (a QuickTest runner, which brings its own main).
 function(vantrel_test name)
@@ -57,11 +57,12 @@ function(vantrel_test name)
     target_link_libraries(${name} PRIVATE TestSupport ${ARG_LIBS})
     add_test(NAME ${name} COMMAND ${name})
   else()
-    vantrel_test_program(program)
-    target_sources(${program} PRIVATE ${ARG_SOURCES})
-    target_link_libraries(${program} PRIVATE ${ARG_LIBS})
     list(GET ARG_SOURCES 0 first_source)
     get_filename_component(class ${first_source} NAME_WE)
+    get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR}/${first_source} DIRECTORY)
+    vantrel_test_program(program ${folder})
+    target_sources(${program} PRIVATE ${ARG_SOURCES})
+    target_link_libraries(${program} PRIVATE ${ARG_LIBS})
     add_test(NAME ${name} COMMAND ${program} --test-class ${class})
   endif()
   set_tests_properties(${name} PROPERTIES
@@ -70,14 +71,14 @@ function(vantrel_test name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endfunction()
 
-# vantrel_test_program(<out-var>): the test program of the current folder (tests/Vantrel/Main gives
-# VantrelMainTests; a folder outside tests/ names its own in VANTREL_TEST_PROGRAM), made on first use
-# with the shared main, compiled in batches.
-function(vantrel_test_program out)
+# vantrel_test_program(<out-var> <folder>): the test program of a folder of test sources
+# (tests/Vantrel/Main gives VantrelMainTests; a folder outside tests/ names its own in
+# VANTREL_TEST_PROGRAM), made on first use with the shared main, compiled in batches.
+function(vantrel_test_program out source_folder)
   if(VANTREL_TEST_PROGRAM)
     set(program ${VANTREL_TEST_PROGRAM})
   else()
-    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${source_folder})
     string(REPLACE "/" "" program "${folder}Tests")
   endif()
   if(NOT TARGET ${program})

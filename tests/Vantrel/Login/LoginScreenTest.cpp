@@ -3,13 +3,13 @@
 // connection of each button and the navigation events of the launch and login screens.
 #include "Auth/AuthError.h"
 #include "Platform/Identity/IdentityError.h"
-#include "ShellFixture.h"
 #include "Styleguide/BrandColors.h"
 #include "Styleguide/WindowMetrics.h"
 #include "Support/Await.h"
 #include "Support/TestMain.h"
 #include "Vantrel/Registrations.h"
 #include "Vantrel/RootViewModel.h"
+#include "Vantrel/ShellFixture.h"
 #include "Vantrel/UI/Login/LoginErrorMessages.h"
 #include "Vantrel/UI/Login/LoginViewModel.h"
 
