@@ -1,2 +1,0 @@
-# The message rows.
-list(APPEND scene_qml Scenes/MessageRows.qml Scenes/MessageRowsModeration.qml)
