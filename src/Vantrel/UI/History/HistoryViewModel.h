@@ -17,6 +17,9 @@
 
 namespace Vantrel {
 
+// The history's name among the main screen's sheets.
+inline constexpr QLatin1String historySheet("history");
+
 class HistoryViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT

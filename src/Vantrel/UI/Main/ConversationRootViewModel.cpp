@@ -67,8 +67,8 @@ ConversationRootViewModel::Dependencies::resolve(Platform::Container &container)
         .bannerManager = container.resolve(bannerManagerKey),
         .haptics = container.resolve(Platform::Haptics::hapticEngineKey),
         .clock = container.resolve(clockKey),
-        .history = HistoryViewModel::Dependencies::resolve(container),
         .conversation = ConversationViewModel::Dependencies::resolve(container),
+        .sheets = *container.resolve(sheetFactoriesKey),
         .track = *container.resolve(trackerKey),
         .log = *container.resolve(logKey),
     };
@@ -225,10 +225,18 @@ ConversationRootViewModel::HistoryContent ConversationRootViewModel::historyCont
     return emptyHistory_ ? NoChats : List;
 }
 
+QObject *ConversationRootViewModel::sheet(const QString &name) {
+    QPointer<QObject> &made = sheets_[name];
+    if (!made) {
+        const auto factory = dependencies_.sheets.find(name);
+        if (factory != dependencies_.sheets.end())
+            made = factory->second(this);
+    }
+    return made;
+}
+
 HistoryViewModel *ConversationRootViewModel::historyViewModel() {
-    if (!historyViewModel_)
-        historyViewModel_ = new HistoryViewModel(dependencies_.history, this);
-    return historyViewModel_;
+    return qobject_cast<HistoryViewModel *>(sheet(historySheet));
 }
 
 ConversationViewModel *ConversationRootViewModel::conversationViewModel() {

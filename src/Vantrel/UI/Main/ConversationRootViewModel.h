@@ -5,8 +5,8 @@
 // disclosures, and the actions of the menu, the capsule and the presentations: new chat, rename,
 // delete, history on, title generation. New conversations start here, and when the current one is
 // deleted (from the menu or the history list) or a new-conversation link arrives. It owns the view
-// models of the history list (made with it) and of the conversation area (made on first use). Main
-// thread.
+// models of the conversation area (made on first use) and of the sheets it presents, each made by
+// the sheet's factory (the history list's with it, the others on first use). Main thread.
 #include "Analytics/AnalyticsEvent.h"
 #include "Analytics/AnalyticsProperties.h"
 #include "Flagpole/FeatureFlagRegistrations.h"
@@ -22,6 +22,7 @@
 #include "Vantrel/UI/Banners/BannerManager.h"
 #include "Vantrel/UI/History/HistoryViewModel.h"
 #include "Vantrel/UI/Main/ConversationViewModel.h"
+#include "Vantrel/UI/Main/SheetFactories.h"
 
 #include <QObject>
 #include <QPointer>
@@ -73,9 +74,9 @@ public:
         std::shared_ptr<BannerManager> bannerManager;
         std::shared_ptr<Platform::Haptics::HapticEngineType> haptics;
         std::shared_ptr<Platform::Clock> clock;
-        // Its children's: the history list's and the conversation area's.
-        HistoryViewModel::Dependencies history;
+        // The conversation area's, and the factories of the sheets' view models.
         ConversationViewModel::Dependencies conversation;
+        SheetFactories sheets;
         Tracker track;
         Logging::Log log;
 
@@ -106,6 +107,9 @@ public:
         return coordinator_;
     }
 
+    // The view model of the named sheet, made by its factory on first use and kept while this
+    // view model lives; null for a name no sheet has.
+    Q_INVOKABLE QObject *sheet(const QString &name);
     HistoryViewModel *historyViewModel();
     ConversationViewModel *conversationViewModel();
 
@@ -175,7 +179,7 @@ private:
     bool experimentalInterface_ = false;
     std::shared_ptr<Tarvik::ConversationCoordinator> coordinator_;
     BannerCardModel *bannerCard_ = nullptr;
-    QPointer<HistoryViewModel> historyViewModel_;
+    std::map<QString, QPointer<QObject>> sheets_;
     QPointer<ConversationViewModel> conversationViewModel_;
     Platform::SubscriptionBag bag_;
     Platform::SubscriptionBag coordinatorBag_;

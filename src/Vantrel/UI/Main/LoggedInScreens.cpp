@@ -1,5 +1,6 @@
 #include "Vantrel/UI/Main/LoggedInScreens.h"
 
+#include "Vantrel/UI/History/HistoryViewModel.h"
 #include "Vantrel/UI/MessageList/ConversationMessages.h"
 #include "Vantrel/UI/Share/ShareMessageViewModel.h"
 
@@ -21,6 +22,14 @@ void registerFactoryOf(Platform::Container &container, Platform::Key<Factory> ke
     });
 }
 
+// The factory of a sheet's view model, made from its dependencies and its parent.
+template <typename ViewModel>
+SheetFactories::value_type sheet(QString name, Platform::Container &container) {
+    return {std::move(name), [dependencies = ViewModel::Dependencies::resolve(container)](QObject *parent) {
+                return static_cast<QObject *>(new ViewModel(dependencies, parent));
+            }};
+}
+
 } // namespace
 
 void registerLoggedInScreens(Platform::Container &container) {
@@ -40,6 +49,11 @@ void registerLoggedInScreens(Platform::Container &container) {
         [](const auto &d, const CoordinatorPtr &coordinator, const QString &messageId) -> QObject * {
             return new ShareMessageViewModel(d, coordinator->messagesPublisher(), messageId);
         });
+    container.registerFactory(sheetFactoriesKey, Platform::Scope::Session, [](Platform::Container &c) {
+        return std::make_shared<SheetFactories>(SheetFactories{
+            sheet<HistoryViewModel>(historySheet, c),
+        });
+    });
 }
 
 } // namespace Vantrel
