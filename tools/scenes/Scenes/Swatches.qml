@@ -88,7 +88,10 @@ Rectangle {
             rowSpacing: 4
 
             Repeater {
-                model: Object.keys(Scheme.colors).filter(key => key !== "objectName" && typeof Scheme.colors[key] !== "function")
+                // Only the colours: a name a view looked up and the scheme lacks (the composer asks for
+                // "transparent") may show among the keys, without a value.
+                model: Object.keys(Scheme.colors).filter(key => key !== "objectName" && typeof Scheme.colors[key] !== "function"
+                                                              && Scheme.colors[key] !== undefined)
 
                 Row {
                     required property string modelData
