@@ -181,7 +181,8 @@ Rectangle {
         T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.3) }
         onClosed: layer.closed(settings)
         background: Item {}
-        contentItem: SettingsPlaceholder {
+        contentItem: SettingsView {
+            viewModel: screen.viewModel.sheet("settings") // qmllint disable type
             radius: 12
             signingOut: screen.signingOut
             onCloseClicked: layer.dismiss()

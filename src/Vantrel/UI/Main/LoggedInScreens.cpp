@@ -2,6 +2,7 @@
 
 #include "Vantrel/UI/History/HistoryViewModel.h"
 #include "Vantrel/UI/MessageList/ConversationMessages.h"
+#include "Vantrel/UI/Settings/SettingsViewModel.h"
 #include "Vantrel/UI/Share/ShareMessageViewModel.h"
 
 namespace Vantrel {
@@ -52,6 +53,7 @@ void registerLoggedInScreens(Platform::Container &container) {
     container.registerFactory(sheetFactoriesKey, Platform::Scope::Session, [](Platform::Container &c) {
         return std::make_shared<SheetFactories>(SheetFactories{
             sheet<HistoryViewModel>(historySheet, c),
+            sheet<SettingsViewModel>(settingsSheet, c),
         });
     });
 }

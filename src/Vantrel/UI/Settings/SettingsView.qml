@@ -1,11 +1,13 @@
-// The settings sheet until the settings screen exists: its title, a note and the sign-out.
+// The settings sheet: its title, a note and the sign-out, which the page host carries out.
 import QtQuick
 import QtQuick.Layouts
 import Styleguide
+import Vantrel
 
 Rectangle {
     id: page
 
+    required property SettingsViewModel viewModel
     property bool signingOut: false
 
     signal closeClicked()
