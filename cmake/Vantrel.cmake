@@ -100,3 +100,34 @@ function(vantrel_bench name)
   set_tests_properties(${name} PROPERTIES LABELS bench TIMEOUT 600
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
 endfunction()
+
+# vantrel_moc_without_library_includes(): every target of the project runs moc through
+# cmake/moc.sh.in, which hides the include directories of the C++ and C libraries and of QCoro from
+# it (see there why).
+function(vantrel_moc_without_library_includes)
+  get_target_property(VANTREL_MOC Qt6::moc IMPORTED_LOCATION)
+  set(hidden ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES})
+  foreach(library QCoro6::Core QCoro6::Network QCoro6::Coro)
+    get_target_property(directories ${library} INTERFACE_INCLUDE_DIRECTORIES)
+    list(APPEND hidden ${directories})
+  endforeach()
+  list(REMOVE_DUPLICATES hidden)
+  list(TRANSFORM hidden PREPEND "-I")
+  list(JOIN hidden " | " VANTREL_MOC_HIDDEN)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/moc.sh.in ${PROJECT_BINARY_DIR}/moc.sh @ONLY
+                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+                                  WORLD_EXECUTE)
+  set(directories ${PROJECT_SOURCE_DIR})
+  while(directories)
+    list(POP_FRONT directories directory)
+    get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+    list(APPEND directories ${subdirectories})
+    get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(automoc ${target} AUTOMOC)
+      if(automoc)
+        set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${PROJECT_BINARY_DIR}/moc.sh)
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
