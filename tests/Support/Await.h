@@ -19,6 +19,11 @@
 
 namespace TestSupport {
 
+// The bound of a wait for something that is sure to come (a reply, a frame, a posted delivery, a
+// second process): only a hang reaches it, however loaded the machine, and a wait that succeeds
+// ends as soon as its event has come.
+constexpr int eventWaitMs = 60'000;
+
 namespace detail {
 template <typename T>
 struct AwaitState {
@@ -52,7 +57,7 @@ public:
 };
 
 template <typename T>
-T awaitTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+T awaitTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::milliseconds(eventWaitMs)) {
     auto state = std::make_shared<detail::AwaitState<T>>();
     QEventLoop loop;
     state->loop = &loop;
