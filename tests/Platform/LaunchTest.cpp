@@ -13,6 +13,7 @@
 #include <QLocalSocket>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cstdlib>
 #include <thread>
 
@@ -100,32 +101,41 @@ private slots:
         auto a = first.urls().subscribe(&context, [&](const QUrl &url) { urls.append(url); });
         auto b = first.activations().subscribe(&context, [&](const std::monostate &) { ++activations; });
 
+        // What the first instance has received once it has handled each start's line: every start
+        // changes one of them, so the wait below ends at the line's handling, not before it.
         struct Start {
             QByteArray argument;
             QList<QUrl> urls;
             int activations;
+            qsizetype dropped;
         };
         const QList<Start> starts{
-            {"vantrel://new-conversation", {QUrl("vantrel://new-conversation")}, 0},
-            {"", {QUrl("vantrel://new-conversation")}, 1},
-            {longUrl(2049), {QUrl("vantrel://new-conversation")}, 2},
-            {"not a url", {QUrl("vantrel://new-conversation")}, 2},
+            {"vantrel://new-conversation", {QUrl("vantrel://new-conversation")}, 0, 0},
+            {"", {QUrl("vantrel://new-conversation")}, 1, 0},
+            {longUrl(2049), {QUrl("vantrel://new-conversation")}, 2, 0},
+            {"not a url", {QUrl("vantrel://new-conversation")}, 2, 1},
         };
         for (const Start &start : starts) {
             QProcessEnvironment environment;
             environment.insert(QStringLiteral("LAUNCH_TEST_RUNTIME"), runtime.dir.path());
             environment.insert(QStringLiteral("LAUNCH_TEST_ARGUMENT"), QString::fromUtf8(start.argument));
             // The child blocks on our socket, which only this loop serves: run it on a worker thread.
+            // It may exit before this loop has read its line.
             TestSupport::ChildResult result;
-            bool done = false;
+            std::atomic_bool done = false;
             std::thread child([&] {
                 result = TestSupport::runDeathScenario(QStringLiteral("forward"), environment);
                 done = true;
             });
-            QVERIFY(runUntil([&] { return done; }, 30'000));
+            QVERIFY(runUntil([&] { return done.load(); }, TestSupport::eventWaitMs));
             child.join();
             QCOMPARE(result.exitCode, int(OpenUrlHandler::Role::forwarded));
-            QVERIFY(runUntil([&] { return urls == start.urls && activations == start.activations; }, 5000));
+            QVERIFY(runUntil(
+                [&] {
+                    return urls == start.urls && activations == start.activations &&
+                           log.size() == start.dropped;
+                },
+                TestSupport::eventWaitMs));
         }
         QCOMPARE(log.size(), 1);
         QVERIFY(log.first().startsWith("Dropped a forwarded URL: the URL has no scheme") ||
