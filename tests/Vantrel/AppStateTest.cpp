@@ -1,10 +1,12 @@
 // The lifecycle state machine: every row of its transition table, the precedence of the blocking
 // states, the remote flags reloaded only for a new login, the first launch's clearing, and the
 // authentication tracking that neither overwrites a blocking state nor gives up stored credentials
-// for a passing failure.
+// for a passing failure. The clock is the test's own, so whatever can happen before the test moves
+// it has happened once every posted turn has run: that, not a pause, shows that nothing more comes.
 #include "Platform/Http/TransportError.h"
 #include "Platform/Identity/IdentityError.h"
 #include "ShellFixture.h"
+#include "Support/Await.h"
 #include "Support/TestMain.h"
 
 using namespace ShellTestSupport;
@@ -49,7 +51,7 @@ private slots:
         QCOMPARE(f.kind(), Kind::healthCheck);
         QCOMPARE(f.started, (QStringList{"sunset", "failwhale", "network"}));
         // Nothing known yet: the tracking asks the session, which has no credentials.
-        QTRY_COMPARE_WITH_TIMEOUT(f.kind(), Kind::loggedOut, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.kind(), Kind::loggedOut, TestSupport::eventWaitMs);
         QCOMPARE(f.started, (QStringList{"sunset", "failwhale", "network", "login"}));
         QVERIFY(f.logger->lines().isEmpty());
         f.appState->start();
@@ -97,9 +99,9 @@ private slots:
             f.sunset.set(ShellFixture::support(*sunset));
         f.country.set(country);
         f.appState->start();
-        QTRY_COMPARE_WITH_TIMEOUT(f.appState->state().kind, expected, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.appState->state().kind, expected, TestSupport::eventWaitMs);
         // A blocking state holds: the session's token does not move it.
-        QTest::qWait(20);
+        TestSupport::drainEvents();
         QCOMPARE(f.appState->state().kind, expected);
         if (expected == Kind::failwhale)
             QCOMPARE(f.appState->state().message, QStringLiteral("Down for a while"));
@@ -111,24 +113,24 @@ private slots:
         sunset.message = QStringLiteral("Please update");
         sunset.buttonTitle = QStringLiteral("Update");
         f.sunset.set(sunset);
-        QTRY_COMPARE_WITH_TIMEOUT(f.kind(), Kind::sunset, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.kind(), Kind::sunset, TestSupport::eventWaitMs);
         QCOMPARE(f.appState->state(), (AppState::State{Kind::sunset, QStringLiteral("Please update"),
                                                        QStringLiteral("Update"), std::nullopt}));
     }
 
     void liftedBlockResumesTracking() {
         Running f;
-        QTRY_COMPARE_WITH_TIMEOUT(f.kind(), Kind::loggedOut, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.kind(), Kind::loggedOut, TestSupport::eventWaitMs);
         f.failwhale.set(ShellFixture::outage(API::ServerStatus::fullOutage));
-        QTRY_COMPARE_WITH_TIMEOUT(f.kind(), Kind::failwhale, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.kind(), Kind::failwhale, TestSupport::eventWaitMs);
         // The session signs in while blocked: not followed.
         f.session->state.set(AuthState::token(tokenFor("user-1")));
-        QTest::qWait(20);
+        TestSupport::drainEvents();
         QCOMPARE(f.kind(), Kind::failwhale);
         // Lifted: a new tracking starts with the session's current state, from a blocking state
         // straight to loggedIn, and the login observer is asked again (it acts once by itself).
         f.failwhale.set(std::nullopt);
-        QTRY_COMPARE_WITH_TIMEOUT(f.kind(), Kind::loggedIn, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.kind(), Kind::loggedIn, TestSupport::eventWaitMs);
         QCOMPARE(f.flagReloads, 0);
         QCOMPARE(f.started.count("login"), 2);
     }
@@ -182,13 +184,15 @@ private slots:
                                                            {Kind::loggedIn, tokenFor("user-0")}};
             f.session->state.set(state(into.value(from)));
             f.appState->start();
-            QTRY_COMPARE_WITH_TIMEOUT(f.appState->state().kind, from, 2000);
-            QTest::qWait(20);
+            QTRY_COMPARE_WITH_TIMEOUT(f.appState->state().kind, from, TestSupport::eventWaitMs);
+            TestSupport::drainEvents();
             w.kinds.clear();
             f.flagReloads = 0;
             f.session->state.set(state(token));
         }
-        QTest::qWait(30);
+        // The states it writes, and nothing after them once every posted turn has run.
+        QTRY_COMPARE_WITH_TIMEOUT(w.kinds, written, TestSupport::eventWaitMs);
+        TestSupport::drainEvents();
         QCOMPARE(w.kinds, written);
         QCOMPARE(f.flagReloads, reloads);
     }
@@ -196,27 +200,27 @@ private slots:
     void newLoginWaitsForTheFlagReload() {
         Running f;
         f.session->state.set(AuthState::noToken());
-        QTRY_COMPARE_WITH_TIMEOUT(f.kind(), Kind::loggedOut, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.kind(), Kind::loggedOut, TestSupport::eventWaitMs);
         f.holdReload = Platform::Wakeup::make();
         f.session->state.set(AuthState::token(tokenFor("user-1")));
-        QTRY_COMPARE_WITH_TIMEOUT(f.kind(), Kind::healthCheck, 2000);
-        QTest::qWait(20);
+        QTRY_COMPARE_WITH_TIMEOUT(f.kind(), Kind::healthCheck, TestSupport::eventWaitMs);
+        TestSupport::drainEvents();
         QCOMPARE(f.kind(), Kind::healthCheck);
         f.holdReload->wake();
-        QTRY_COMPARE_WITH_TIMEOUT(f.kind(), Kind::loggedIn, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.kind(), Kind::loggedIn, TestSupport::eventWaitMs);
     }
 
     void outageDuringFlagReloadWins() {
         Running f;
         f.session->state.set(AuthState::noToken());
-        QTRY_COMPARE_WITH_TIMEOUT(f.kind(), Kind::loggedOut, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.kind(), Kind::loggedOut, TestSupport::eventWaitMs);
         f.holdReload = Platform::Wakeup::make();
         f.session->state.set(AuthState::token(tokenFor("user-1")));
-        QTRY_COMPARE_WITH_TIMEOUT(f.flagReloads, 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.flagReloads, 1, TestSupport::eventWaitMs);
         f.failwhale.set(ShellFixture::outage(API::ServerStatus::fullOutage));
-        QTRY_COMPARE_WITH_TIMEOUT(f.kind(), Kind::failwhale, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.kind(), Kind::failwhale, TestSupport::eventWaitMs);
         f.holdReload->wake();
-        QTest::qWait(30);
+        TestSupport::drainEvents();
         QCOMPARE(f.kind(), Kind::failwhale);
     }
 
@@ -225,7 +229,7 @@ private slots:
         QVERIFY(f.settings->firstLaunch());
         f.session->state.set(AuthState::token(tokenFor("user-1")));
         f.appState->beginLifecycle();
-        QTRY_COMPARE_WITH_TIMEOUT(f.appState->state().kind, Kind::loggedOut, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.appState->state().kind, Kind::loggedOut, TestSupport::eventWaitMs);
         QCOMPARE(f.session->resets, 1);
         QVERIFY(!f.settings->firstLaunch());
         QCOMPARE(f.logger->lines(), QStringList{"debug: Clearing the Keychain on the first launch."});
@@ -235,7 +239,7 @@ private slots:
         next.settings->setFirstLaunch(false);
         next.session->state.set(AuthState::token(tokenFor("user-1")));
         next.appState->beginLifecycle();
-        QTRY_COMPARE_WITH_TIMEOUT(next.appState->state().kind, Kind::loggedIn, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(next.appState->state().kind, Kind::loggedIn, TestSupport::eventWaitMs);
         QCOMPARE(next.session->resets, 0);
     }
 
@@ -244,11 +248,11 @@ private slots:
         Running f;
         HeldAnswer held;
         f.session->tokenAnswers.push_back(held.answer());
-        QTRY_COMPARE_WITH_TIMEOUT(f.session->tokenCalls, 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.session->tokenCalls, 1, TestSupport::eventWaitMs);
         f.failwhale.set(ShellFixture::outage(API::ServerStatus::fullOutage));
-        QTRY_COMPARE_WITH_TIMEOUT(f.kind(), Kind::failwhale, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.kind(), Kind::failwhale, TestSupport::eventWaitMs);
         held.fail(Auth::AuthError(Auth::AuthError::Kind::couldNotSaveCredentials));
-        QTest::qWait(30);
+        TestSupport::drainEvents();
         QCOMPARE(f.kind(), Kind::failwhale);
         QCOMPARE(f.session->resets, 0);
     }
@@ -273,8 +277,9 @@ private slots:
         QFETCH(bool, passing);
         Running f;
         f.session->tokenAnswers.push_back(answer);
-        QTRY_COMPARE_WITH_TIMEOUT(f.logger->lines(), QStringList{"error: Auth recovery failed"}, 2000);
-        QTest::qWait(20);
+        QTRY_COMPARE_WITH_TIMEOUT(f.logger->lines(), QStringList{"error: Auth recovery failed"},
+                                  TestSupport::eventWaitMs);
+        TestSupport::drainEvents();
         if (!passing) {
             // The session and its credentials are reset: logged out.
             QCOMPARE(f.session->resets, 1);
@@ -287,7 +292,7 @@ private slots:
         QCOMPARE(f.session->tokenCalls, 1);
         f.session->tokenAnswers.push_back([session = f.session] { return signIn(session); });
         f.clock->advance(5s);
-        QTRY_COMPARE_WITH_TIMEOUT(f.kind(), Kind::loggedIn, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.kind(), Kind::loggedIn, TestSupport::eventWaitMs);
         QCOMPARE(f.session->tokenCalls, 2);
     }
 
@@ -296,22 +301,22 @@ private slots:
         const auto offline = failing(IdentityError(IdentityError::Kind::transport));
         f.network.set(NetworkState::unavailable);
         f.session->tokenAnswers = {offline, offline, offline};
-        QTRY_COMPARE_WITH_TIMEOUT(f.session->tokenCalls, 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.session->tokenCalls, 1, TestSupport::eventWaitMs);
         // 5 s, then 10 s.
-        QTRY_COMPARE_WITH_TIMEOUT(f.clock->pendingSleepers(), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.clock->pendingSleepers(), 1, TestSupport::eventWaitMs);
         f.clock->advance(5s);
-        QTRY_COMPARE_WITH_TIMEOUT(f.session->tokenCalls, 2, 2000);
-        QTRY_COMPARE_WITH_TIMEOUT(f.clock->pendingSleepers(), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.session->tokenCalls, 2, TestSupport::eventWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.clock->pendingSleepers(), 1, TestSupport::eventWaitMs);
         f.clock->advance(9s);
-        QTest::qWait(20);
+        TestSupport::drainEvents();
         QCOMPARE(f.session->tokenCalls, 2);
         f.clock->advance(1s);
-        QTRY_COMPARE_WITH_TIMEOUT(f.session->tokenCalls, 3, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.session->tokenCalls, 3, TestSupport::eventWaitMs);
         // The network comes back: at once, without waiting for the 20 s.
         f.session->tokenAnswers.push_back([session = f.session] { return signIn(session); });
-        QTRY_COMPARE_WITH_TIMEOUT(f.clock->pendingSleepers(), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.clock->pendingSleepers(), 1, TestSupport::eventWaitMs);
         f.network.set(NetworkState::available);
-        QTRY_COMPARE_WITH_TIMEOUT(f.kind(), Kind::loggedIn, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.kind(), Kind::loggedIn, TestSupport::eventWaitMs);
         QCOMPARE(f.session->tokenCalls, 4);
         QCOMPARE(f.session->resets, 0);
         QCOMPARE(f.logger->lines().count("error: Auth recovery failed"), 3);
@@ -320,11 +325,11 @@ private slots:
     void newSessionStateEndsTheRecovery() {
         Running f;
         f.session->tokenAnswers.push_back(failing(IdentityError(IdentityError::Kind::transport)));
-        QTRY_COMPARE_WITH_TIMEOUT(f.clock->pendingSleepers(), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.clock->pendingSleepers(), 1, TestSupport::eventWaitMs);
         f.session->state.set(AuthState::token(tokenFor("user-1")));
-        QTRY_COMPARE_WITH_TIMEOUT(f.kind(), Kind::loggedIn, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.kind(), Kind::loggedIn, TestSupport::eventWaitMs);
         f.clock->advance(60s);
-        QTest::qWait(20);
+        TestSupport::drainEvents();
         QCOMPARE(f.session->tokenCalls, 1);
     }
 
