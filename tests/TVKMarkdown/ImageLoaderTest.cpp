@@ -229,14 +229,15 @@ private slots:
         TestSupport::drainEvents();
         QCOMPARE(loader.cachedCount(), 1);
         Platform::MemoryPressure::shared().warn();
-        QTRY_COMPARE_WITH_TIMEOUT(loader.cachedCount(), 0, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(loader.cachedCount(), 0, TestSupport::eventWaitMs);
         QCOMPARE(outcome(loader, image(u"wide.png"_qs)), u"800x400"_qs);
         QCOMPARE(server->requests(u"image"_qs).size(), 1);
     }
 
-    // A host that does not answer in time fails the load.
+    // A host that does not answer in time fails the load. Its answer would come only after the test,
+    // so that however slowly the machine runs, the loader's own time-out ends the load.
     void slowHost() {
-        server->setFault(u"image"_qs, {.delayMs = 3000});
+        server->setFault(u"image"_qs, {.delayMs = 600'000});
         ImageLoader loader({.timeout = std::chrono::milliseconds(300)});
         QCOMPARE(outcome(loader, image(u"wide.png"_qs)), u"network"_qs);
     }
