@@ -1,5 +1,6 @@
 // The emulator's HTTP layer over real sockets: framing, keep-alive, refused requests, the request log,
 // and the route faults (forced answers, delays, drops, held responses, the geo block).
+#include "Support/Await.h"
 #include "Support/TestMain.h"
 #include "TestClient.h"
 
@@ -184,7 +185,7 @@ private slots:
         hold.holdOpen = true;
         server->setFault("models", hold);
         std::unique_ptr<QNetworkReply> reply(client->manager.get(client->request(client->api("/models"))));
-        QTRY_COMPARE_WITH_TIMEOUT(reply->bytesAvailable(), whole.size(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(reply->bytesAvailable(), whole.size(), TestSupport::eventWaitMs);
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
         QVERIFY(!reply->isFinished());
         QCOMPARE(reply->readAll(), whole);

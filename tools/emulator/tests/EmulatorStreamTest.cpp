@@ -1,5 +1,6 @@
 // The streamed reply over real sockets: events reach the client one by one while the body is still
 // open, the whole reply is kept in the conversation, and the stream knobs and faults reach the wire.
+#include "Support/Await.h"
 #include "Support/TestMain.h"
 #include "TestClient.h"
 
@@ -78,7 +79,7 @@ private slots:
             client->manager.post(request, QJsonDocument(nextRequest("Tides")).toJson()));
         QByteArray received;
         QObject::connect(reply.get(), &QNetworkReply::readyRead, [&] { received += reply->readAll(); });
-        QTRY_COMPARE_WITH_TIMEOUT(replyMessages(received).size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(replyMessages(received).size(), 1, TestSupport::eventWaitMs);
         QVERIFY(!reply->isFinished());
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
         QVERIFY(reply->rawHeader("Content-Type").startsWith("text/event-stream"));
@@ -95,7 +96,7 @@ private slots:
             client->request(client->api("/conversation")), QJsonDocument(nextRequest("Hi")).toJson()));
         QByteArray received;
         QObject::connect(reply.get(), &QNetworkReply::readyRead, [&] { received += reply->readAll(); });
-        QTRY_VERIFY_WITH_TIMEOUT(received.endsWith("data: [DONE]\n\n"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(received.endsWith("data: [DONE]\n\n"), TestSupport::eventWaitMs);
         QVERIFY(!reply->isFinished());
         QCOMPARE(textOf(replyMessages(received).last()), QStringLiteral("Short and **sweet**."));
         reply->abort();

@@ -1,5 +1,7 @@
 #include "TestClient.h"
 
+#include "Support/Await.h"
+
 #include <QCryptographicHash>
 #include <QEventLoop>
 #include <QJsonDocument>
@@ -110,7 +112,7 @@ Response TestClient::collect(QNetworkReply *reply) {
     if (!reply->isFinished()) {
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(TestSupport::eventWaitMs, &loop, &QEventLoop::quit);
         loop.exec();
     }
     Response response;

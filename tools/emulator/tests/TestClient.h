@@ -41,7 +41,7 @@ public:
     Response get(const QUrl &url);
     Response send(const QByteArray &method, const QUrl &url, const QJsonObject &body);
     Response send(QNetworkRequest request, const QByteArray &method, const QByteArray &body = {});
-    // Waits for a reply to finish (10 s at most) and collects it.
+    // Waits for a reply to finish (a hang ends at TestSupport::eventWaitMs) and collects it.
     static Response collect(QNetworkReply *reply);
 
     QNetworkAccessManager manager;
