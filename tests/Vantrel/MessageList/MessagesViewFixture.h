@@ -5,6 +5,7 @@
 #include "Platform/Reactive/EventStream.h"
 #include "Platform/Session/ScreenReader.h"
 #include "RenderedView.h"
+#include "Support/Await.h"
 #include "Support/FakeConversationMessages.h"
 #include "Support/FakeMessagesConversation.h"
 #include "Vantrel/UI/MessageList/ConversationMessages.h"
@@ -100,7 +101,8 @@ struct Fixture : RenderedView, TestSupport::FakeConversationMessages {
         messages->composer()->setText(text);
         messages->composer()->openFullScreen();
         QObject *editor = view->property("fullScreenEditor").value<QObject *>();
-        if (!editor || !QTest::qWaitFor([editor] { return editor->property("opened").toBool(); }, 1000))
+        if (!editor || !QTest::qWaitFor([editor] { return editor->property("opened").toBool(); },
+                                        TestSupport::eventWaitMs))
             return nullptr;
         return editor;
     }

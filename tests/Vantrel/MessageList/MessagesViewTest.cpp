@@ -44,7 +44,7 @@ private slots:
         Fixture f(size);
         QVERIFY(f.view);
         f.show(conversation(30));
-        QTRY_VERIFY_WITH_TIMEOUT(std::abs(f.scroller()->distanceToBottom()) < 1, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(f.scroller()->distanceToBottom()) < 1, TestSupport::eventWaitMs);
         QCOMPARE(f.scroller()->lockName(), QStringLiteral("bottom"));
     }
 
@@ -68,7 +68,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(f.item("composer")->findChild<QQuickItem *>("stopGenerating") != nullptr ||
                                       f.messages->controller()->trailingItem() ==
                                           Vantrel::MessageListController::TrailingItem::StopButton,
-                                  true, 1000);
+                                  true, TestSupport::eventWaitMs);
         QString text;
         for (int i = 0; i < 200 && replyRow->height() < f.list()->height() + 200; ++i) {
             text += QStringLiteral("The lens gathers light into one beam, sentence %1. ").arg(i);
@@ -80,7 +80,8 @@ private slots:
             f.frames(2);
             if (replyRow->height() > f.list()->height())
                 QTRY_VERIFY2_WITH_TIMEOUT(std::abs(f.rowTop(21)) <= 1,
-                                          qPrintable(QString::number(f.rowTop(21))), 500);
+                                          qPrintable(QString::number(f.rowTop(21))),
+                                          TestSupport::eventWaitMs);
         }
         QVERIFY(replyRow->height() > f.list()->height());
         QCOMPARE(f.row(21), replyRow);
@@ -109,7 +110,7 @@ private slots:
         auto list = conversation(2);
         list << message("r", Message::Role::assistant, text);
         f.show(list);
-        QTRY_VERIFY_WITH_TIMEOUT(std::abs(f.scroller()->distanceToBottom()) < 1, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(f.scroller()->distanceToBottom()) < 1, TestSupport::eventWaitMs);
         QQuickItem *reply = f.row(2);
         QVERIFY(reply);
         QVERIFY(reply->height() > 3 * f.list()->height());
@@ -122,7 +123,7 @@ private slots:
             QMetaObject::invokeMethod(itemViews, "isShown", Q_RETURN_ARG(bool, shown), Q_ARG(int, i));
             return shown;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(isShown(count - 1), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(isShown(count - 1), TestSupport::eventWaitMs);
         QVERIFY(!isShown(0));
         int shown = 0;
         for (int i = 0; i < count; ++i)
@@ -139,7 +140,7 @@ private slots:
         QVERIFY(!isMade(count / 2));
         const qreal height = reply->height();
         f.view->setProperty("scrollToMessageId", QStringLiteral("r"));
-        QTRY_VERIFY_WITH_TIMEOUT(isShown(count / 2), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(isShown(count / 2), TestSupport::eventWaitMs);
         QVERIFY(!isShown(count - 1));
         QCOMPARE(reply->height(), height);
     }
@@ -208,8 +209,8 @@ private slots:
         list << message("p", Message::Role::user, "Tell me about lenses");
         f.show(list, ConversationState::erroredOut(Tarvik::ConversationCoordinatorError(
                          Tarvik::ConversationCoordinatorError::Kind::unknown)));
-        QTRY_COMPARE_WITH_TIMEOUT(f.rowCount(), 22, 1000);
-        QTRY_VERIFY_WITH_TIMEOUT(std::abs(f.scroller()->distanceToBottom()) < 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.rowCount(), 22, TestSupport::eventWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(f.scroller()->distanceToBottom()) < 1, TestSupport::eventWaitMs);
         QVERIFY(f.row(21));
     }
 
@@ -259,7 +260,7 @@ private slots:
         QObject *popup = f.view->property("panelPopup").value<QObject *>();
         QCOMPARE(popup->property("visible").toBool(), place == "popup");
         if (place == "docked")
-            QTRY_COMPARE_WITH_TIMEOUT(composer->y(), restingY - 240, 2000);
+            QTRY_COMPARE_WITH_TIMEOUT(composer->y(), restingY - 240, TestSupport::eventWaitMs);
         else
             QCOMPARE(composer->y(), restingY);
         if (place == "popup") {
@@ -271,9 +272,9 @@ private slots:
             QVERIFY(popup->property("visible").toBool());
         }
         emit f.messages->host()->panel()->closed();
-        f.frames(20);
-        QVERIFY(!popup->property("visible").toBool());
-        QTRY_COMPARE_WITH_TIMEOUT(composer->y(), restingY, 2000);
+        // A popup is hidden at the end of its closing transition.
+        QTRY_VERIFY_WITH_TIMEOUT(!popup->property("visible").toBool(), TestSupport::eventWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(composer->y(), restingY, TestSupport::eventWaitMs);
     }
 
     void aKeyboardRaisesTheInsetAndRepins() {
@@ -283,9 +284,10 @@ private slots:
         f.messages->composer()->setFocused(true);
         QCOMPARE(f.messages->host()->viewRect(), QRectF(0, 0, 390, 844));
         f.keyboard.send({true, {{"frameEnd", QRectF(0, 844 - 300, 390, 300)}, {"animationDuration", 0.1}}});
-        QTRY_COMPARE_WITH_TIMEOUT(f.messages->host()->keyboardHeight(), 300.0, 1000);
-        QTRY_COMPARE_WITH_TIMEOUT(f.scroller()->lockName(), QStringLiteral("bottom"), 1000);
-        QTRY_VERIFY_WITH_TIMEOUT(std::abs(f.scroller()->distanceToBottom()) < 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.messages->host()->keyboardHeight(), 300.0, TestSupport::eventWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.scroller()->lockName(), QStringLiteral("bottom"),
+                                  TestSupport::eventWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(f.scroller()->distanceToBottom()) < 1, TestSupport::eventWaitMs);
     }
 
     void theFocusRequestIsServedAQuarterSecondLater() {
@@ -295,8 +297,8 @@ private slots:
         f.frames();
         QVERIFY(f.view->property("focusRequested").toBool());
         f.clock->advance(milliseconds(1));
-        QTRY_VERIFY_WITH_TIMEOUT(!f.view->property("focusRequested").toBool(), 1000);
-        QTRY_VERIFY_WITH_TIMEOUT(f.field()->hasActiveFocus(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.view->property("focusRequested").toBool(), TestSupport::eventWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(f.field()->hasActiveFocus(), TestSupport::eventWaitMs);
     }
 
     void shareAndSelectTextGoUpAfterTheKeyboardCloses() {
@@ -310,8 +312,8 @@ private slots:
         f.messages->viewModel()->perform(int(Vantrel::MessageAction::selectText), QStringLiteral("m1"));
         QVERIFY(!f.field()->hasActiveFocus());
         QCOMPARE(shares.count(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(shares.count(), 1, 1000);
-        QTRY_COMPARE_WITH_TIMEOUT(selections.count(), 1, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(shares.count(), 1, TestSupport::eventWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(selections.count(), 1, TestSupport::eventWaitMs);
         QCOMPARE(shares.front().front().toString(), QStringLiteral("m1"));
     }
 
@@ -325,12 +327,12 @@ private slots:
         QQuickItem *text = f.find(QStringLiteral("fullScreenText"));
         QVERIFY(text);
         QCOMPARE(text->property("text").toString(), QStringLiteral("Lenses and"));
-        QTRY_VERIFY_WITH_TIMEOUT(text->hasActiveFocus(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(text->hasActiveFocus(), TestSupport::eventWaitMs);
         text->setProperty("cursorPosition", 10);
         for (const QChar c : QStringLiteral(" mirrors"))
             QTest::keyClick(&f.window, c.toLatin1());
         f.click(f.find(QStringLiteral("collapseButton")));
-        QTRY_VERIFY_WITH_TIMEOUT(!editor->property("visible").toBool(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->property("visible").toBool(), TestSupport::eventWaitMs);
         QCOMPARE(f.messages->composer()->text(), QStringLiteral("Lenses and mirrors"));
         QCOMPARE(f.field()->property("text").toString(), QStringLiteral("Lenses and mirrors"));
     }
@@ -342,7 +344,7 @@ private slots:
         QObject *editor = f.openFullScreenEditor(QStringLiteral("Why do lenses have rings?"));
         QVERIFY(editor);
         f.click(f.find(QStringLiteral("fullScreenSendButton")));
-        QTRY_VERIFY_WITH_TIMEOUT(!editor->property("visible").toBool(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->property("visible").toBool(), TestSupport::eventWaitMs);
         QCOMPARE(f.fake->submitted, QStringList{QStringLiteral("Why do lenses have rings?")});
         QCOMPARE(f.messages->composer()->text(), QString());
     }
@@ -375,9 +377,9 @@ private slots:
         QCOMPARE(reachableRows(list), 0);
         QVERIFY(!f.scroller()->rowsRevealed());
         f.frames();
-        QTRY_VERIFY_WITH_TIMEOUT(f.scroller()->rowsRevealed(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.scroller()->rowsRevealed(), TestSupport::eventWaitMs);
         QVERIFY(reachableRows(list) > 0);
-        QTRY_COMPARE_WITH_TIMEOUT(pointed.count(), 1, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(pointed.count(), 1, TestSupport::eventWaitMs);
         // By its message: under load the list may have placed the last row again since (rows are
         // reused), so the item that showed it first need not be the one showing it now.
         QCOMPARE(pointed.front().front().value<QQuickItem *>()->property("messageId"),
@@ -402,7 +404,7 @@ private slots:
             list << message(QStringLiteral("m%1").arg(i), Message::Role::assistant, text);
         }
         f.show(list);
-        QTRY_VERIFY_WITH_TIMEOUT(std::abs(f.scroller()->distanceToBottom()) < 1, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(f.scroller()->distanceToBottom()) < 1, TestSupport::eventWaitMs);
         f.view->setProperty("scrollToMessageId", QStringLiteral("m1"));
         QVERIFY(f.row(1));
         int checked = 0;
