@@ -240,10 +240,18 @@ private slots:
         QCOMPARE(c.resolve(Vantrel::failwhaleStateObserverKey), failwhale);
     }
 
-    // The container goes (at the end of the app, of a test, of a scene) while a reply is on its way:
-    // what it made stops, and the reply's follow-up (the moderation of the prompt, which asks the
-    // session for a token) never reaches into the freed container, under the sanitizers.
+    // The container goes (at the end of the app, of a test, of a scene) while a reply is on its way.
+    // A coordinator of the container's own provider stops with it: its reply ends, nothing follows.
+    // One held elsewhere (whatever holds a service may hold one) goes on: the reply's answer and its
+    // follow-ups (the moderation of the prompt and of the reply, each asking the session for a
+    // token) come after the container has gone and never reach into it, under the sanitizers.
+    void aReplyOnItsWayOutlivesTheContainer_data() {
+        QTest::addColumn<bool>("fromProvider");
+        QTest::newRow("made by the container's provider") << true;
+        QTest::newRow("held elsewhere") << false;
+    }
     void aReplyOnItsWayOutlivesTheContainer() {
+        QFETCH(bool, fromProvider);
         Emulator::Server server;
         QTemporaryDir folder;
         auto container = std::make_unique<Platform::Container>();
@@ -257,19 +265,30 @@ private slots:
         options.powerSource = std::make_shared<Platform::Device::FakePowerSource>();
         options.inputModes = std::make_shared<Platform::Device::FakeInputModeSource>();
         Vantrel::registerAppServices(*container, std::move(options));
-        Emulator::Fault late;
-        late.delayMs = 500;
-        server.setFault(QStringLiteral("stream"), late);
-        const auto coordinator = container->resolve(Vantrel::conversationCoordinatorProviderKey)
-                                     ->coordinator(Tarvik::Conversation(
-                                         QStringLiteral("C-1"), {QStringLiteral("qrm-3.5"), std::nullopt}));
+        const Tarvik::Conversation conversation(QStringLiteral("C-1"),
+                                                {QStringLiteral("qrm-3.5"), std::nullopt});
+        const auto coordinator =
+            fromProvider
+                ? container->resolve(Vantrel::conversationCoordinatorProviderKey)->coordinator(conversation)
+                : std::make_shared<Tarvik::ConversationCoordinator>(
+                      conversation, container->resolve(Tarvik::conversationRepositoryKey),
+                      Tarvik::ConversationCoordinator::Dependencies::resolve(*container));
         Platform::spawn(coordinator->submit(QStringLiteral("Hello")));
-        QTRY_COMPARE_WITH_TIMEOUT(server.requests(QStringLiteral("stream")).size(), 1, screenWaitMs);
-
+        // With no turn of the event loop in between: every answer comes after the container has gone.
         container.reset();
-        QTRY_VERIFY_WITH_TIMEOUT(!coordinator->state().isStreaming(), screenWaitMs);
-        QTest::qWait(700);
-        TestSupport::drainEvents();
+
+        if (fromProvider) {
+            QTRY_VERIFY_WITH_TIMEOUT(!coordinator->state().isStreaming(), TestSupport::eventWaitMs);
+            TestSupport::drainEvents();
+            QCOMPARE(server.requests(QStringLiteral("moderation")).size(), 0);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(server.requests(QStringLiteral("moderation")).size(), 2,
+                                      TestSupport::eventWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(coordinator->state(), Tarvik::ConversationState::ready(),
+                                      TestSupport::eventWaitMs);
+            TestSupport::drainEvents();
+            QCOMPARE(coordinator->messages().size(), 2);
+        }
         // What the conversation stored is no other test's.
         QVERIFY(QDir(Tarvik::FileConversationCache::defaultDirectory()).removeRecursively());
     }
