@@ -190,8 +190,9 @@ private slots:
             f.flagReloads = 0;
             f.session->state.set(state(token));
         }
-        // The states it writes, and nothing after them once every posted turn has run.
-        QTRY_COMPARE_WITH_TIMEOUT(w.kinds, written, TestSupport::eventWaitMs);
+        // The states it writes, and nothing after them once every posted turn has run. (Counted, not
+        // compared: Qt 6.4 compares two empty lists with a null pointer, which the sanitizers refuse.)
+        QTRY_VERIFY_WITH_TIMEOUT(w.kinds.size() >= written.size(), TestSupport::eventWaitMs);
         TestSupport::drainEvents();
         QCOMPARE(w.kinds, written);
         QCOMPARE(f.flagReloads, reloads);
