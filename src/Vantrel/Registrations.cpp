@@ -19,6 +19,7 @@
 #include "Vantrel/SharedServices.h"
 #include "Vantrel/UI/Banners/BannerSources.h"
 #include "Vantrel/UI/Blocking/ServiceLinks.h"
+#include "Vantrel/UI/Debug/AppIconService.h"
 #include "Vantrel/UI/Main/ConversationContext.h"
 #include "Vantrel/UI/Main/LoggedInScreens.h"
 #include "Vantrel/UI/MessageList/CursorEvents.h"
@@ -177,6 +178,10 @@ void registerSharedServices(Container &container, const AppServicesOptions &opti
     });
     container.registerFactory(pasteboardKey, Scope::Singleton, [](Container &) {
         return std::shared_ptr<Platform::Pasteboard>(std::make_shared<Platform::SystemPasteboard>());
+    });
+    container.registerFactory(appIconServiceKey, Scope::Singleton, [](Container &c) {
+        return std::shared_ptr<AppIconService>(
+            std::make_shared<DesktopAppIconService>(c.resolve(Settings::settingsKey)));
     });
     container.registerFactory(screenshotNotifierKey, Scope::Singleton,
                               [](Container &) { return std::make_shared<Platform::ScreenshotNotifier>(); });
