@@ -16,8 +16,11 @@ struct BackendBaseURLs {
 
     static BackendBaseURLs of(const Platform::DeploymentConfig &deployment);
 
-    // Whether url is one of the two the staff may switch to.
-    bool isAllowedOverride(const QUrl &url) const { return url == staging || url == localhost; }
+    // Whether the client may take url as its base: one of the two the staff may switch to, or the
+    // deployment's own.
+    bool isAllowedOverride(const QUrl &url) const {
+        return url == staging || url == localhost || url == production;
+    }
 };
 
 } // namespace API
