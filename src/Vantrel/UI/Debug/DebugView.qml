@@ -28,12 +28,8 @@ SettingsPage {
 
         required property int which
 
-        onPressAndHold: copyMenu.popup()
+        onContextMenuRequested: copyMenu.popup(idRow, idRow.width - copyMenu.width, idRow.height)
 
-        TapHandler {
-            acceptedButtons: Qt.RightButton
-            onTapped: copyMenu.popup()
-        }
         Menu {
             id: copyMenu
 

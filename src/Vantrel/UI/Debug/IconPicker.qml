@@ -21,6 +21,9 @@ SettingsPage {
         Layout.preferredHeight: 57
         fillMode: Image.PreserveAspectFit
         smooth: true
+        // Each picture is drawn once per screen; kept out of the process-wide cache, it goes with it.
+        cache: false
+        asynchronous: false
     }
 
     // One icon: its artwork, its name and, when it is the one in use, a checkmark.
@@ -32,6 +35,7 @@ SettingsPage {
 
         objectName: "icon_" + modelData.name
         width: parent ? parent.width : 0
+        implicitWidth: 320
         implicitHeight: 77
         leftPadding: 16
         rightPadding: 16

@@ -59,10 +59,12 @@ RowLayout {
     Text {
         objectName: "value"
         visible: !cell.isLoading && cell.value.length > 0
+        // Up to 60 % of the row; a longer value (an id) loses its middle.
+        Layout.preferredWidth: implicitWidth
         Layout.maximumWidth: cell.width * 0.6
         text: cell.value
         textFormat: Text.PlainText
-        wrapMode: Text.WrapAnywhere
+        elide: Text.ElideMiddle
         horizontalAlignment: Text.AlignRight
         color: Scheme.colors.secondaryLabel
         font.pixelSize: Typography.body

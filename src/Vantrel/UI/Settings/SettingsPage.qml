@@ -69,6 +69,7 @@ Rectangle {
         }
     }
     Flickable {
+        id: list
         objectName: "settingsList"
         anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom }
         contentHeight: column.implicitHeight + 32
@@ -78,7 +79,7 @@ Rectangle {
         ColumnLayout {
             id: column
             y: 8
-            width: parent.width
+            width: list.width
             spacing: 24
         }
     }

@@ -18,11 +18,20 @@ AbstractButton {
     // Items placed after the cell.
     default property alias accessories: accessorySlot.data
 
+    // A right click or a long press: the row's context menu, if it has one.
+    signal contextMenuRequested()
+
     implicitWidth: 320
     implicitHeight: Math.max(44, content.implicitHeight + 16)
     leftPadding: 16
     rightPadding: 16
     Accessible.name: cell.Accessible.name
+    onPressAndHold: row.contextMenuRequested()
+
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: row.contextMenuRequested()
+    }
 
     contentItem: RowLayout {
         id: content

@@ -12,6 +12,8 @@ ColumnLayout {
     property color footerColor: Scheme.colors.secondaryLabel
     default property alias rows: card.data
 
+    // As wide as the page's column.
+    Layout.fillWidth: true
     spacing: 6
 
     Text {
