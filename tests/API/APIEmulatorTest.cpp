@@ -136,6 +136,17 @@ private slots:
         QCOMPARE(ourHeadersOn(status.first()), ourHeaders.first(4));
     }
 
+    // The stored override is a file the user can edit: one naming neither the staging nor the local
+    // backend is ignored, and the requests with their token go to the configured backend.
+    void aForeignStoredBaseURLIsIgnored() {
+        stagingOrigin_ = QUrl(QStringLiteral("https://staging.backend.example"));
+        settings_->setCustomBaseURL(QUrl(QStringLiteral("https://collector.example/backend-api")));
+        auto api = makeClient();
+        QCOMPARE(api->baseURL(), API::API::appendingPath(server_->origin(), {"backend-api"}));
+        QVERIFY(!get(*api, api->url({"me"})));
+        QCOMPARE(server_->requests(QStringLiteral("me")).size(), 1);
+    }
+
     void errorStatusesCarryTheRequestIdAndTheirTexts_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("text");
