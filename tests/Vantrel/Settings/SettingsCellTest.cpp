@@ -59,10 +59,11 @@ private slots:
         QVERIFY(row);
         QCOMPARE(part(row.get(), "spinner")->isVisible(), spinner);
         QCOMPARE(part(row.get(), "value")->isVisible(), valueShown);
-        if (valueShown)
-            QCOMPARE(part(row.get(), "value")->mapToItem(row.get(), {}).x() +
-                         part(row.get(), "value")->width(),
-                     320.0);
+        if (valueShown) {
+            QQuickItem *shown = part(row.get(), "value");
+            // At the trailing edge, to within the text's subpixel width.
+            QVERIFY(qAbs(shown->mapToItem(row.get(), {}).x() + shown->width() - 320.0) < 1.0);
+        }
     }
 
     void aMissingSymbolKeepsNoRoom() {
