@@ -12,8 +12,10 @@ ColumnLayout {
     property color footerColor: Scheme.colors.secondaryLabel
     default property alias rows: card.data
 
-    // As wide as the page's column.
+    // As wide as the page's column, whatever the rows' own widths: a section stretched only by
+    // its layout would stay at its implicit width while its rows take theirs from it.
     Layout.fillWidth: true
+    Layout.preferredWidth: parent ? parent.width : implicitWidth
     spacing: 6
 
     Text {
@@ -28,6 +30,7 @@ ColumnLayout {
     }
     Rectangle {
         Layout.fillWidth: true
+        Layout.preferredWidth: section.width - 32
         Layout.leftMargin: 16
         Layout.rightMargin: 16
         Layout.preferredHeight: card.implicitHeight
