@@ -1,5 +1,6 @@
 // The settings row: the spinner in place of the value while loading, the value at the trailing
-// edge, and no room kept for a missing symbol.
+// edge, no room kept for a missing symbol, and a value shortened only when it does not fit beside
+// the title.
 #include "Support/TestMain.h"
 
 #include <QQmlComponent>
@@ -14,9 +15,10 @@ class SettingsCellTest : public QObject {
     QQmlEngine engine;
     QQuickWindow window;
 
-    // A cell 320 wide with these properties, laid out in the window.
-    std::unique_ptr<QQuickItem> cell(const QVariantMap &properties) {
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Vantrel/SettingsCell.qml")));
+    // A cell, or a row made of one (file), that wide with these properties, laid out in the window.
+    std::unique_ptr<QQuickItem> cell(const QVariantMap &properties, const QString &file = "SettingsCell.qml",
+                                     qreal width = 320) {
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Vantrel/") + file));
         std::unique_ptr<QQuickItem> made(
             qobject_cast<QQuickItem *>(component.createWithInitialProperties(properties)));
         if (!made) {
@@ -24,7 +26,7 @@ class SettingsCellTest : public QObject {
             return made;
         }
         made->setParentItem(window.contentItem());
-        made->setWidth(320);
+        made->setWidth(width);
         QTest::qWait(10);
         return made;
     }
@@ -64,6 +66,42 @@ private slots:
             // At the trailing edge, to within the text's subpixel width.
             QVERIFY(qAbs(shown->mapToItem(row.get(), {}).x() + shown->width() - 320.0) < 1.0);
         }
+    }
+
+    // Rows as wide as a phone's settings card (358): the value keeps its whole text while it fits
+    // beside the title, and an id too long for that loses its middle, never the title's room.
+    void theValueIsShortenedOnlyWhenItDoesNotFit_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QVariantMap>("properties");
+        QTest::addColumn<bool>("shortened");
+        QTest::newRow("id that fits")
+            << "SettingsRow.qml" << QVariantMap{{"title", "User ID"}, {"value", "user-4Rk2Qw9ZpX1"}} << false;
+        QTest::newRow("with a symbol")
+            << "SettingsRow.qml"
+            << QVariantMap{{"title", "Appearance"}, {"value", "System"}, {"imageName", "sun.max"}} << false;
+        QTest::newRow("picker") << "SettingsPickerRow.qml"
+                                << QVariantMap{{"title", "Environment"},
+                                               {"options", QStringList{"production", "staging"}},
+                                               {"currentIndex", 0}}
+                                << false;
+        QTest::newRow("id too long") << "SettingsRow.qml"
+                                     << QVariantMap{{"title", "Device ID"},
+                                                    {"value",
+                                                     "0F3C9A1E-55B2-4D7E-9C11-7A2B3D4E5F60-0F3C9A1E"}}
+                                     << true;
+    }
+    void theValueIsShortenedOnlyWhenItDoesNotFit() {
+        QFETCH(QString, file);
+        QFETCH(QVariantMap, properties);
+        QFETCH(bool, shortened);
+        auto row = cell(properties, file, 358);
+        QVERIFY(row);
+        QQuickItem *value = part(row.get(), "value");
+        QQuickItem *title = part(row.get(), "title");
+        QTRY_VERIFY(value->width() > 0);
+        QCOMPARE(value->property("truncated").toBool(), shortened);
+        QVERIFY(title->width() >= title->implicitWidth());
+        QVERIFY(title->mapToItem(row.get(), {}).x() + title->width() <= value->mapToItem(row.get(), {}).x());
     }
 
     void aMissingSymbolKeepsNoRoom() {

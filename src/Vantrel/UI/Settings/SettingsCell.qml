@@ -37,9 +37,14 @@ RowLayout {
             color: cell.titleColor
         }
     }
+    // Title and value each take their whole width while both fit; in a row too narrow for both
+    // they give way together, the title down to a floor below which it wraps, the value down to
+    // one at which its middle is dropped. The floors are fixed widths: a hint computed from the
+    // cell's own width changes in the middle of the layout that sets that width, and is lost.
     Text {
         objectName: "title"
         Layout.fillWidth: true
+        Layout.minimumWidth: Math.min(implicitWidth, 120)
         text: cell.title
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
@@ -59,9 +64,11 @@ RowLayout {
     Text {
         objectName: "value"
         visible: !cell.isLoading && cell.value.length > 0
-        // Up to 60 % of the row; a longer value (an id) loses its middle.
-        Layout.preferredWidth: implicitWidth
-        Layout.maximumWidth: cell.width * 0.6
+        // Filling, but never past its own text (rounded up, as the layout rounds widths): a value
+        // that does not fill keeps a fixed width.
+        Layout.fillWidth: true
+        Layout.maximumWidth: Math.ceil(implicitWidth)
+        Layout.minimumWidth: Math.min(implicitWidth, 64)
         text: cell.value
         textFormat: Text.PlainText
         elide: Text.ElideMiddle
