@@ -24,6 +24,15 @@ SettingsPage {
         // Each picture is drawn once per screen; kept out of the process-wide cache, it goes with it.
         cache: false
         asynchronous: false
+
+        // A hairline along the artwork's rounded edge, so a white icon keeps its shape on a white card.
+        Rectangle {
+            anchors.fill: parent
+            radius: 10
+            color: "transparent"
+            border.width: 1
+            border.color: Scheme.colors.inputMessageBorder
+        }
     }
 
     // One icon: its artwork, its name and, when it is the one in use, a checkmark.
