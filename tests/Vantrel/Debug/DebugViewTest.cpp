@@ -205,6 +205,8 @@ private slots:
         click("changeIconRow");
         QVERIFY(pushed(2));
         QVERIFY(item("icon_AppIcon"));
+        // Each row spans the card, the window's width less the card's margins.
+        QTRY_COMPARE_WITH_TIMEOUT(item("icon_AppIcon")->width(), 390.0 - 2 * 16, 2000);
         auto checked = [&] {
             QStringList names;
             QList<QQuickItem *> marks;
