@@ -1,5 +1,6 @@
 #include "API/API.h"
 
+#include "API/BackendBaseURLs.h"
 #include "API/Constants.h"
 #include "API/TransportError.h"
 #include "API/UserAgentBuilder.h"
@@ -13,17 +14,18 @@
 namespace API {
 
 namespace {
-QUrl resolveBaseURL(const std::optional<QUrl> &custom, const QUrl &backendOrigin, const Logging::Log &log) {
+QUrl resolveBaseURL(const std::optional<QUrl> &custom, const Platform::DeploymentConfig &deployment,
+                    const Logging::Log &log) {
+    const BackendBaseURLs bases = BackendBaseURLs::of(deployment);
     if (custom) {
-        // The override receives the bearer token, so it must not travel in clear to another machine.
-        if (Platform::isSafeForCredentials(*custom))
+        // The override comes from a file the user can edit and would receive the bearer token, so
+        // it may only name a backend the build knows.
+        if (bases.isAllowedOverride(*custom))
             return *custom;
-        log.error(
-            QStringLiteral("Ignoring the custom base URL: only https, or http to this device, is allowed."));
+        log.error(QStringLiteral("Ignoring the custom base URL: it is neither the staging nor the local "
+                                 "backend."));
     }
-    QUrl base = backendOrigin;
-    base.setPath(QString::fromLatin1(Constants::APIBasePath));
-    return base;
+    return bases.production;
 }
 
 QString encodedId(const QString &id) {
@@ -52,7 +54,7 @@ API::API(std::shared_ptr<RequestMakerType> requestMaker, std::shared_ptr<StreamO
     , options_(options)
     , clock_(options.clock ? options.clock : std::make_shared<Platform::SystemClock>())
     , backendOrigin_(deployment.backendOrigin)
-    , baseURL_(resolveBaseURL(customBaseURL, deployment.backendOrigin, log_))
+    , baseURL_(resolveBaseURL(customBaseURL, deployment, log_))
     , lastAPIResponse_(std::nullopt) {}
 
 const QString &API::userAgent() {

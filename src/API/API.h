@@ -1,6 +1,6 @@
 #pragma once
 // API: the one HTTP client of the backend. It resolves the base URL once (the staff override when it
-// is safe to send the token there, else the deployment's backend origin + "/backend-api"), sets the
+// names the staging or the local backend, else the deployment's backend origin + "/backend-api"), sets the
 // common headers and the bearer token, runs every request through one routine with its time-out,
 // body limit and status handling, and publishes the last response for the unsupported-country
 // observer. Endpoint operations build a URL with url() and call get, post or patch. Main thread; the
@@ -100,8 +100,8 @@ struct PathComponent {
 
 class API {
 public:
-    // customBaseURL: the staff override of the base URL (from the settings); used only where it is
-    // safe to send the token, otherwise ignored with an error in the log.
+    // customBaseURL: the staff override of the base URL (from the settings); used only when it names
+    // the staging or the local backend (BackendBaseURLs), otherwise ignored with an error in the log.
     API(std::shared_ptr<RequestMakerType> requestMaker, std::shared_ptr<StreamOpenerType> streamOpener,
         std::shared_ptr<TokenProvider> auth, std::optional<QUrl> customBaseURL,
         const Platform::DeploymentConfig &deployment, QString deviceId, ClientOptions options = {});

@@ -4,6 +4,8 @@ namespace API::Constants {
 
 // Path of the API under the backend origin.
 inline constexpr const char *APIBasePath = "/backend-api";
+// A backend run on this device by a developer; the staff may point the client at it.
+inline constexpr const char *LocalhostAPIBase = "https://localhost:8000/api";
 inline constexpr const char *TVKClientType = "ios";
 // The response header that carries the request id.
 inline constexpr const char *RequestIdHeaderName = "cf-ray";

@@ -10,6 +10,7 @@ using K = RemoteFeatureFlagKey;
 struct Entry {
     K key;
     const char *name;
+    // None for a key no account feature turns on.
     const char *featureValue;
 };
 
@@ -25,6 +26,7 @@ constexpr std::array entries{
     Entry{K::disableConversationPruning, "disableConversationPruning", "ios_disable_conversation_pruning"},
     Entry{K::disableVeliskLanguageSelection, "disableVeliskLanguageSelection",
           "ios_disable_velisk_language_selection"},
+    Entry{K::disableLoginPrePackageFetch, "disableLoginPrePackageFetch", nullptr},
     Entry{K::disableRTLDetection, "disableRTLDetection", "ios_disable_rtl_detection"},
     Entry{K::disableKeyboardRTLDetection, "disableKeyboardRTLDetection",
           "ios_disable_keyboard_rtl_detection"},
@@ -56,7 +58,7 @@ QString FeatureFlagKeyTraits<RemoteFeatureFlagKey>::rawValue(RemoteFeatureFlagKe
 
 std::optional<RemoteFeatureFlagKey> remoteFeatureFlagKey(const QString &featureValue) {
     for (const Entry &entry : entries) {
-        if (featureValue == QLatin1String(entry.featureValue))
+        if (entry.featureValue && featureValue == QLatin1String(entry.featureValue))
             return entry.key;
     }
     return std::nullopt;
@@ -64,7 +66,7 @@ std::optional<RemoteFeatureFlagKey> remoteFeatureFlagKey(const QString &featureV
 
 QString featureValue(RemoteFeatureFlagKey key) {
     for (const Entry &entry : entries) {
-        if (entry.key == key)
+        if (entry.key == key && entry.featureValue)
             return QLatin1String(entry.featureValue);
     }
     return {};

@@ -49,7 +49,10 @@
       std::nullopt, reset)                                                                           \
     X(bool, suggestionsEnabled, SuggestionsEnabled, "suggestionsEnabled", true, reset)               \
     X(ColorSchemeSetting, preferredColorScheme, PreferredColorScheme, "preferredColorScheme",        \
-      ColorSchemeSetting::system, kept)
+      ColorSchemeSetting::system, kept)                                                              \
+    /* The app icon chosen instead of the default one; nothing means the default. */                 \
+    X(std::optional<QString>, alternateIconName, AlternateIconName, "alternateIconName",             \
+      std::nullopt, kept)
 // clang-format on
 
 namespace Settings {

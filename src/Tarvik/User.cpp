@@ -1,16 +1,10 @@
 #include "Tarvik/User.h"
-#include "Platform/Config/DeploymentConfig.h"
 
 #include <QTextBoundaryFinder>
 
 namespace Tarvik {
 
 namespace {
-
-const QString &staffEmailSuffix() {
-    static const QString suffix = QLatin1Char('@') + Platform::DeploymentConfig::defaults().staffEmailDomain;
-    return suffix;
-}
 
 // The first user-perceived character: a letter with its combining marks, or a whole emoji.
 QString firstCharacter(const QString &text) {
@@ -45,8 +39,9 @@ QString User::initials() const {
     return (firstCharacter(*givenName) + firstCharacter(*familyName)).toUpper();
 }
 
-bool User::isEmployee() const {
-    return email && email->endsWith(staffEmailSuffix(), Qt::CaseSensitive);
+bool User::isEmployee(const QString &staffEmailDomain) const {
+    return email && !staffEmailDomain.isEmpty() &&
+           email->endsWith(QLatin1Char('@') + staffEmailDomain, Qt::CaseSensitive);
 }
 
 } // namespace Tarvik

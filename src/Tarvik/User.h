@@ -23,8 +23,10 @@ struct User {
 
     // The upper-cased first character of each name, else ":)".
     QString initials() const;
-    // An address on the maker's own mail domain, compared exactly (letter case included).
-    bool isEmployee() const;
+    // An address on the staff mail domain (the deployment's staffEmailDomain), compared exactly,
+    // letter case included; an empty domain has no staff. Only decides what the screens offer: the
+    // backend never takes the client's word for it.
+    bool isEmployee(const QString &staffEmailDomain) const;
 
     bool operator==(const User &) const = default;
 };

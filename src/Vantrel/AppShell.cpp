@@ -3,6 +3,7 @@
 #include "TVKMarkdown/Views/ImageLoader.h"
 #include "Vantrel/AppSession.h"
 #include "Vantrel/SharedServices.h"
+#include "Vantrel/UI/Debug/AppIconService.h"
 
 namespace Vantrel {
 
@@ -37,6 +38,8 @@ AppScene *AppShell::scene() {
 }
 
 void AppShell::load(QQmlApplicationEngine &engine) {
+    // Made now, it gives the windows the icon chosen on the debug screen.
+    container_.resolve(appIconServiceKey);
     TVKMarkdown::ImageLoader::provide(engine, container_.resolve(imageLoaderKey));
     engine.setInitialProperties({{QStringLiteral("scene"), QVariant::fromValue(scene())}});
     engine.load(QUrl(QStringLiteral("qrc:/Vantrel/Main.qml")));

@@ -19,6 +19,7 @@
 #include "Vantrel/SharedServices.h"
 #include "Vantrel/UI/Banners/BannerSources.h"
 #include "Vantrel/UI/Blocking/ServiceLinks.h"
+#include "Vantrel/UI/Debug/AppIconService.h"
 #include "Vantrel/UI/Main/ConversationContext.h"
 #include "Vantrel/UI/Main/LoggedInScreens.h"
 #include "Vantrel/UI/MessageList/CursorEvents.h"
@@ -160,6 +161,10 @@ void registerObservers(Container &container, const AppServicesOptions &options) 
 
 // What every screen may take besides the domain's services: the system's own.
 void registerSharedServices(Container &container, const AppServicesOptions &options) {
+    container.registerFactory(deploymentKey, Scope::Singleton,
+                              [deployment = options.deployment](Container &) {
+                                  return std::make_shared<Platform::DeploymentConfig>(deployment);
+                              });
     container.registerFactory(clockKey, Scope::Singleton,
                               [clock = options.clock](Container &) { return clock; });
     container.registerFactory(trackerKey, Scope::Singleton, [](Container &) {
@@ -173,6 +178,10 @@ void registerSharedServices(Container &container, const AppServicesOptions &opti
     });
     container.registerFactory(pasteboardKey, Scope::Singleton, [](Container &) {
         return std::shared_ptr<Platform::Pasteboard>(std::make_shared<Platform::SystemPasteboard>());
+    });
+    container.registerFactory(appIconServiceKey, Scope::Singleton, [](Container &c) {
+        return std::shared_ptr<AppIconService>(
+            std::make_shared<DesktopAppIconService>(c.resolve(Settings::settingsKey)));
     });
     container.registerFactory(screenshotNotifierKey, Scope::Singleton,
                               [](Container &) { return std::make_shared<Platform::ScreenshotNotifier>(); });

@@ -1,5 +1,6 @@
 #pragma once
-// The container's keys of what every screen may take besides the domain's services: the clock,
+// The container's keys of what every screen may take besides the domain's services: the deployment
+// (the staff mail domain, the backends the staff may switch to), the clock,
 // where product events and log lines go, the clipboard, the system's screenshot notices and the
 // loader of the pictures that replies and headers show. The app registers its own
 // (registerAppServices); a test overrides the ones it watches.
@@ -7,6 +8,7 @@
 #include "Analytics/AnalyticsProperties.h"
 #include "Logging/Log.h"
 #include "Platform/Async/Clock.h"
+#include "Platform/Config/DeploymentConfig.h"
 #include "Platform/Container/Container.h"
 #include "Platform/Launch/SystemEvents.h"
 #include "Platform/Pasteboard/Pasteboard.h"
@@ -24,6 +26,7 @@ namespace Vantrel {
 using Tracker = std::function<void(const Analytics::AnalyticsEvent &,
                                    const std::optional<Analytics::AnalyticsProperties> &)>;
 
+inline constexpr Platform::Key<Platform::DeploymentConfig> deploymentKey{"deployment"};
 inline constexpr Platform::Key<Platform::Clock> clockKey{"clock"};
 inline constexpr Platform::Key<Tracker> trackerKey{"tracker"};
 // The screens' log (the category "main" in the app).

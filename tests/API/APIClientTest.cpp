@@ -46,6 +46,7 @@ class APIClientTest : public QObject {
     Platform::DeploymentConfig deployment() const {
         Platform::DeploymentConfig config;
         config.backendOrigin = QUrl(QStringLiteral("https://backend.example"));
+        config.stagingBackendOrigin = QUrl(QStringLiteral("https://staging.backend.example"));
         return config;
     }
 
@@ -278,23 +279,24 @@ private slots:
         QCOMPARE(api->lastAPIResponse().get()->statusCode, status);
     }
 
-    void theBaseURLOverrideIsUsedOnlyWhereTheTokenIsSafe_data() {
+    // The override comes from a preference file the user can edit: only the staging and the local
+    // backend are honoured, anything else (however safe its scheme) leaves the deployment's.
+    void theBaseURLOverrideIsUsedOnlyForTheKnownBackends_data() {
         QTest::addColumn<QString>("override");
         QTest::addColumn<QString>("base");
-        const QString fallback = QStringLiteral("https://backend.example/backend-api");
-        QTest::newRow("https") << "https://staff.example:8443/api"
-                               << "https://staff.example:8443/api";
-        QTest::newRow("http on 127.0.0.1") << "http://127.0.0.1:47110/backend-api"
-                                           << "http://127.0.0.1:47110/backend-api";
-        QTest::newRow("http on localhost") << "http://localhost/backend-api"
-                                           << "http://localhost/backend-api";
-        QTest::newRow("http on ::1") << "http://[::1]:8080/b"
-                                     << "http://[::1]:8080/b";
-        QTest::newRow("http elsewhere") << "http://staff.example/backend-api" << fallback;
-        QTest::newRow("http on a look-alike host") << "http://127.0.0.1.example/b" << fallback;
-        QTest::newRow("other scheme") << "ftp://staff.example/b" << fallback;
+        const QString production = QStringLiteral("https://backend.example/backend-api");
+        QTest::newRow("staging") << "https://staging.backend.example/backend-api"
+                                 << "https://staging.backend.example/backend-api";
+        QTest::newRow("localhost") << "https://localhost:8000/api"
+                                   << "https://localhost:8000/api";
+        QTest::newRow("production") << production << production;
+        QTest::newRow("another https host") << "https://staff.example:8443/api" << production;
+        QTest::newRow("staging with another path") << "https://staging.backend.example/other" << production;
+        QTest::newRow("localhost over http") << "http://localhost:8000/api" << production;
+        QTest::newRow("loopback address") << "https://127.0.0.1:8000/api" << production;
+        QTest::newRow("other scheme") << "ftp://staging.backend.example/backend-api" << production;
     }
-    void theBaseURLOverrideIsUsedOnlyWhereTheTokenIsSafe() {
+    void theBaseURLOverrideIsUsedOnlyForTheKnownBackends() {
         QFETCH(QString, override);
         QFETCH(QString, base);
         settings_->setCustomBaseURL(QUrl(override));
@@ -306,7 +308,7 @@ private slots:
 
     void theBaseURLIsResolvedOnce() {
         auto api = makeClient();
-        settings_->setCustomBaseURL(QUrl(QStringLiteral("https://staff.example/api")));
+        settings_->setCustomBaseURL(QUrl(QStringLiteral("https://localhost:8000/api")));
         QCOMPARE(api->baseURL(), QUrl(QStringLiteral("https://backend.example/backend-api")));
     }
 

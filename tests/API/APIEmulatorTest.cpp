@@ -78,10 +78,13 @@ class APIEmulatorTest : public QObject {
     std::shared_ptr<QNetworkAccessManager> manager_;
     std::shared_ptr<RequestMaker> transport_;
     std::shared_ptr<FakeTokenProvider> tokens_;
+    // Where the staging backend is (none unless a test sets it).
+    QUrl stagingOrigin_;
 
     std::unique_ptr<API::API> makeClient(ClientOptions options = {}) {
         Platform::DeploymentConfig deployment;
         deployment.backendOrigin = server_->origin();
+        deployment.stagingBackendOrigin = stagingOrigin_;
         return std::make_unique<API::API>(transport_, std::make_shared<StreamOpener>(manager_), tokens_,
                                           settings_->customBaseURL(), deployment, QStringLiteral("DEVICE-1"),
                                           options);
@@ -106,6 +109,7 @@ private slots:
         manager_ = makeNetworkAccessManager();
         transport_ = std::make_shared<RequestMaker>(manager_);
         tokens_ = std::make_shared<FakeTokenProvider>();
+        stagingOrigin_ = QUrl();
         tokens_->value = server_->signIn().accessToken;
     }
     void cleanup() {
@@ -130,6 +134,17 @@ private slots:
         const auto status = server_->requests(QStringLiteral("serverStatus"));
         QCOMPARE(status.size(), 1);
         QCOMPARE(ourHeadersOn(status.first()), ourHeaders.first(4));
+    }
+
+    // The stored override is a file the user can edit: one naming neither the staging nor the local
+    // backend is ignored, and the requests with their token go to the configured backend.
+    void aForeignStoredBaseURLIsIgnored() {
+        stagingOrigin_ = QUrl(QStringLiteral("https://staging.backend.example"));
+        settings_->setCustomBaseURL(QUrl(QStringLiteral("https://collector.example/backend-api")));
+        auto api = makeClient();
+        QCOMPARE(api->baseURL(), API::API::appendingPath(server_->origin(), {"backend-api"}));
+        QVERIFY(!get(*api, api->url({"me"})));
+        QCOMPARE(server_->requests(QStringLiteral("me")).size(), 1);
     }
 
     void errorStatusesCarryTheRequestIdAndTheirTexts_data() {
@@ -284,8 +299,8 @@ private slots:
                 socket->write("HTTP/1.1 302 Found\r\nLocation: " + target + "\r\nContent-Length: 0\r\n\r\n");
             });
         });
-        settings_->setCustomBaseURL(
-            QUrl(QStringLiteral("http://127.0.0.1:%1/backend-api").arg(redirector.serverPort())));
+        stagingOrigin_ = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(redirector.serverPort()));
+        settings_->setCustomBaseURL(API::API::appendingPath(stagingOrigin_, {"backend-api"}));
         auto api = makeClient();
         QVERIFY(get(*api, api->url({"me"})));
         QVERIFY(server_->requests().isEmpty());

@@ -79,8 +79,7 @@ private slots:
 
     // The staff override would receive the plug-in calls' token; they stay on the deployment's backend.
     void pluginCallsStayOnTheBackendUnderAStaffOverride() {
-        emulator_.settings->setCustomBaseURL(
-            QUrl(QStringLiteral("http://localhost:%1/staff-api").arg(emulator_.server->port())));
+        emulator_.settings->setCustomBaseURL(emulator_.stagingBase());
         auto api = emulator_.client();
         const auto store = awaitTask(api->pluginList({0, 10, false}));
         QCOMPARE(store.count, 5);

@@ -52,10 +52,16 @@ public:
         server.reset();
     }
 
+    // The staging backend is the same emulator under another host name, so a request that followed
+    // the staff override shows it in its Host header.
+    QUrl stagingOrigin() const { return QUrl(QStringLiteral("http://localhost:%1").arg(server->port())); }
+    QUrl stagingBase() const { return API::API::appendingPath(stagingOrigin(), {"backend-api"}); }
+
     // The client's base is the emulator's API unless a staff override is set in settings first.
     std::unique_ptr<API::API> client(API::ClientOptions options = {}) const {
         Platform::DeploymentConfig deployment;
         deployment.backendOrigin = server->origin();
+        deployment.stagingBackendOrigin = stagingOrigin();
         return std::make_unique<API::API>(
             std::make_shared<API::RequestMaker>(manager), std::make_shared<API::StreamOpener>(manager),
             tokens, settings->customBaseURL(), deployment, QStringLiteral("DEVICE-1"), options);

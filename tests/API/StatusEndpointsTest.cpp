@@ -38,8 +38,7 @@ private slots:
     void init() {
         emulator_.start();
         emulator_.tokens->failure = std::make_exception_ptr(SignedOut());
-        emulator_.settings->setCustomBaseURL(
-            QUrl(QStringLiteral("http://localhost:%1/staff-api").arg(emulator_.server->port())));
+        emulator_.settings->setCustomBaseURL(emulator_.stagingBase());
     }
     void cleanup() { emulator_.stop(); }
 

@@ -16,6 +16,7 @@ private slots:
         QCOMPARE(c, DeploymentConfig::defaults());
         QCOMPARE(c.backendOrigin, QUrl("http://127.0.0.1:47110"));
         QCOMPARE(c.identityOrigin, QUrl("http://127.0.0.1:47110"));
+        QCOMPARE(c.stagingBackendOrigin, QUrl("https://staging.tarvik.com"));
         QCOMPARE(c.clientId.size(), 32);
         QCOMPARE(c.logsEndpoint, QUrl("http://127.0.0.1:47110/intake/logs"));
     }

@@ -80,6 +80,7 @@ private slots:
             settings.setVeliskLanguageCode(QStringLiteral("de"));
             settings.setSuggestionsEnabled(false);
             settings.setPreferredColorScheme(ColorSchemeSetting::dark);
+            settings.setAlternateIconName(QStringLiteral("AppIcon-Circle"));
             awaitTask(suite->flush());
             const QJsonObject expected{
                 {"firstLaunch", false},
@@ -94,6 +95,7 @@ private slots:
                 {"veliskLanguageCode", "de"},
                 {"suggestionsEnabled", false},
                 {"preferredColorScheme", "dark"},
+                {"alternateIconName", "AppIcon-Circle"},
             };
             for (const QString &key : expected.keys())
                 QCOMPARE(suite->value(key), std::optional<QJsonValue>(expected.value(key)));
@@ -113,6 +115,7 @@ private slots:
         QCOMPARE(reopened.veliskLanguageCode(), std::optional<QString>("de"));
         QCOMPARE(reopened.suggestionsEnabled(), false);
         QCOMPARE(reopened.preferredColorScheme(), ColorSchemeSetting::dark);
+        QCOMPARE(reopened.alternateIconName(), std::optional<QString>("AppIcon-Circle"));
     }
 
     // golden/standard.json was written by an earlier release with every value other than its default:

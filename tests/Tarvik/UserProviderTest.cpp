@@ -3,10 +3,12 @@
 // request fails.
 #include "Tarvik/UserProvider.h"
 #include "Auth/AuthError.h"
+#include "Platform/Config/DeploymentConfig.h"
 #include "ScriptedClient.h"
 #include "Support/Await.h"
 #include "Support/TestMain.h"
 
+#include <QProcessEnvironment>
 #include <QTest>
 
 using namespace Tarvik;
@@ -92,10 +94,16 @@ private slots:
         QCOMPARE(User::from(response("A", QStringLiteral("http://exa mple/%zz"))).pictureURL, std::nullopt);
         QCOMPARE(User::from(response("A")).pictureURL, std::nullopt);
 
-        const QString domain = Platform::DeploymentConfig::defaults().staffEmailDomain;
-        QVERIFY(User::from(response("A", {}, "ada@" + domain)).isEmployee());
-        QVERIFY(!User::from(response("A", {}, "ada@" + domain.toUpper())).isEmployee());
-        QVERIFY(!User::from(response("A", {}, "ada@not" + domain)).isEmployee());
+        // The domain comes from the configuration, not from a built-in default.
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("VANTREL_STAFF_EMAIL_DOMAIN"), QStringLiteral("crew.example"));
+        const QString domain = Platform::DeploymentConfig::load(environment).staffEmailDomain;
+        QVERIFY(User::from(response("A", {}, "ada@crew.example")).isEmployee(domain));
+        QVERIFY(!User::from(response("A", {}, "ada@CREW.example")).isEmployee(domain));
+        QVERIFY(!User::from(response("A", {}, "ada@notcrew.example")).isEmployee(domain));
+        QVERIFY(!User::from(response("A", {}, "ada@crew.example.org")).isEmployee(domain));
+        QVERIFY(!User::from(response("A", {}, "ada@tarvik.com")).isEmployee(domain));
+        QVERIFY(!User::from(response("A", {}, "ada@")).isEmployee(QString()));
     }
 
     void aRefreshPublishesTheUserAndRecordsItsIds() {

@@ -23,6 +23,7 @@
 #include "Vantrel/LoginPresenters.h"
 #include "Vantrel/ServiceAdapters.h"
 #include "Vantrel/UI/Blocking/BlockingScreens.h"
+#include "Vantrel/UI/Debug/DebugViewModel.h"
 
 #include <QDir>
 #include <QQmlApplicationEngine>
@@ -442,6 +443,24 @@ private slots:
         app.click("failwhale", "tryAgain");
         QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), screenWaitMs);
         QCOMPARE(app.server.requests(QStringLiteral("serverStatus")).size(), checks + 2);
+    }
+
+    // The debug screen's triggers reach the observers the app state watches: the blocking screens
+    // show until the next check replaces the made-up state (the outage's) or until the next start.
+    void debugTriggersShowTheBlockingScreens() {
+        App app;
+        app.settings()->setFirstLaunch(false);
+        app.show();
+        QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), screenWaitMs);
+        Vantrel::DebugViewModel debug(Vantrel::DebugViewModel::Dependencies::resolve(app.container()));
+        debug.triggerFullOutage();
+        QTRY_VERIFY_WITH_TIMEOUT(app.shows("failwhale"), screenWaitMs);
+        app.container().resolve(Vantrel::failwhaleStateObserverKey)->check();
+        QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), screenWaitMs);
+        debug.triggerHardSunset();
+        QTRY_VERIFY_WITH_TIMEOUT(app.shows("sunset"), screenWaitMs);
+        app.restart();
+        QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), screenWaitMs);
     }
 
     void signInAndOut() {

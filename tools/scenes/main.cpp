@@ -125,8 +125,24 @@ private:
         } else {
             std::printf("%s\n", qPrintable(file));
         }
-        view_.reset();
-        next();
+        closeView();
+    }
+
+    // The scene graph frees the textures of items that are gone (the scene's pictures) only at its
+    // next frame; a window closed at once would leave them to no frame at all, a leak after the last
+    // scene. So the scene goes first, the window draws once without it, and then it closes.
+    void closeView() {
+        view_->setSource(QUrl());
+        connect(
+            view_.get(), &QQuickWindow::frameSwapped, this,
+            [this] {
+                QTimer::singleShot(0, this, [this] {
+                    view_.reset();
+                    next();
+                });
+            },
+            Qt::SingleShotConnection);
+        view_->update();
     }
 
     QString outDir_;

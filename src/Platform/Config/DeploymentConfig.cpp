@@ -55,6 +55,8 @@ const std::vector<Setting> &settings() {
          origin<&DeploymentConfig::backendOrigin>("backend_origin")},
         {"identity_origin", "VANTREL_IDENTITY_ORIGIN",
          origin<&DeploymentConfig::identityOrigin>("identity_origin")},
+        {"staging_backend_origin", "VANTREL_STAGING_BACKEND_ORIGIN",
+         origin<&DeploymentConfig::stagingBackendOrigin>("staging_backend_origin")},
         {"client_id", "VANTREL_CLIENT_ID", text<&DeploymentConfig::clientId>()},
         {"audience", "VANTREL_AUDIENCE", text<&DeploymentConfig::audience>()},
         {"user_id_claim_namespace", "VANTREL_USER_ID_CLAIM_NAMESPACE",
@@ -121,6 +123,7 @@ DeploymentConfig DeploymentConfig::defaults() {
     DeploymentConfig c;
     c.backendOrigin = QUrl(origin);
     c.identityOrigin = QUrl(origin);
+    c.stagingBackendOrigin = QUrl(QStringLiteral("https://staging.tarvik.com"));
     c.clientId = QStringLiteral("VantrelLocalEmulatorClient000001");
     c.audience = origin + "/v1";
     c.userIdClaimNamespace = origin + "/auth";

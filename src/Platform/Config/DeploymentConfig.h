@@ -24,6 +24,8 @@ struct DeploymentConfig {
     // receive the bearer and refresh tokens, so plain http is accepted only to this device.
     QUrl backendOrigin;
     QUrl identityOrigin;
+    // The staging backend, the one other backend the staff may point the client at.
+    QUrl stagingBackendOrigin;
     QString clientId;
     QString audience;
     // Name of the identity token claim that holds {"user_id": ...}.

@@ -3,12 +3,14 @@
 // network scripted (see ConversationCoordinatorFixture): the models list answers with the models and
 // categories set here, conversation fetches can be held, analytics and impacts are recorded.
 #include "Flagpole/AccountStatusFetcher.h"
+#include "Support/FakeUserProvider.h"
 #include "Tarvik/ConversationCoordinatorFixture.h"
 #include "Tarvik/ConversationCoordinatorProvider.h"
 #include "Tarvik/DomainServices.h"
 #include "Vantrel/AppSession.h"
 #include "Vantrel/Registrations.h"
 #include "Vantrel/UI/Banners/BannerSources.h"
+#include "Vantrel/UI/Debug/DebugViewModel.h"
 #include "Vantrel/UI/Main/LoggedInScreens.h"
 
 #include <QJsonArray>
@@ -124,12 +126,33 @@ public:
                               [](const Vantrel::ConversationViewModel::CoordinatorPtr &coordinator) {
                                   return new Child(coordinator->conversation().id);
                               }));
+        // The main screen reads only the experimental interface of its debug model, from the settings.
+        services.override(Vantrel::debugViewModelFactoryKey,
+                          std::make_shared<Vantrel::DebugViewModel::Factory>([this](QObject *parent) {
+                              return new Vantrel::DebugViewModel(debugDependencies(), parent);
+                          }));
         services.override(Vantrel::shareViewModelFactoryKey,
                           std::make_shared<Vantrel::ConversationViewModel::ShareViewModelFactory>(
                               [](const Vantrel::ConversationViewModel::CoordinatorPtr &coordinator,
                                  const QString &messageId) {
                                   return new Child(coordinator->conversation().id, messageId);
                               }));
+    }
+
+    // The debug model's services: the backend client and the settings; the rest answer nothing.
+    Vantrel::DebugViewModel::Dependencies debugDependencies() {
+        return {.api = api,
+                .auth = nullptr,
+                .settings = settings,
+                .userProvider = std::make_shared<TestSupport::FakeUserProvider>(),
+                .sunsetStateObserver = nullptr,
+                .failwhaleStateObserver = nullptr,
+                .pasteboard = std::make_shared<Platform::RecordingPasteboard>(),
+                .clock = sharedClock,
+                .deployment = {},
+                .log = Logging::Log(logger),
+                .featureFlags = {localFlags, flags},
+                .iconPicker = {nullptr, Logging::Log(logger)}};
     }
 
     Vantrel::ConversationViewModel::Dependencies areaDependencies() {

@@ -71,6 +71,7 @@ ConversationRootViewModel::Dependencies::resolve(Platform::Container &container)
         .sheets = *container.resolve(sheetFactoriesKey),
         .track = *container.resolve(trackerKey),
         .log = *container.resolve(logKey),
+        .makeDebugViewModel = *container.resolve(debugViewModelFactoryKey),
     };
 }
 
@@ -79,7 +80,6 @@ ConversationRootViewModel::ConversationRootViewModel(Dependencies dependencies, 
     , dependencies_(std::move(dependencies)) {
     auto &d = dependencies_;
     historyEnabled_ = d.settings->historyEnabled();
-    experimentalInterface_ = d.settings->experimentalInterfaceEnabled();
 
     bag_ += d.context->isNewThreadPublisher().subscribe(
         this, [this](const bool &value) { setContextIsNewThread(value); });
@@ -189,17 +189,18 @@ void ConversationRootViewModel::setModelName(const QString &name) {
     emit menuHeaderChanged();
 }
 
+bool ConversationRootViewModel::experimentalInterface() {
+    if (!debugViewModel_)
+        debugViewModel_ = dependencies_.makeDebugViewModel(this);
+    return debugViewModel_->experimentalInterfaceEnabled();
+}
+
 void ConversationRootViewModel::readSettings() {
     const bool history = dependencies_.settings->historyEnabled();
     if (history != historyEnabled_) {
         historyEnabled_ = history;
         emit historyEnabledChanged();
         emit historyContentChanged();
-    }
-    const bool experimental = dependencies_.settings->experimentalInterfaceEnabled();
-    if (experimental != experimentalInterface_) {
-        experimentalInterface_ = experimental;
-        emit experimentalInterfaceChanged();
     }
 }
 

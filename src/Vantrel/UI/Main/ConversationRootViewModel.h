@@ -20,6 +20,7 @@
 #include "Vantrel/SharedServices.h"
 #include "Vantrel/UI/Banners/BannerCardModel.h"
 #include "Vantrel/UI/Banners/BannerManager.h"
+#include "Vantrel/UI/Debug/DebugViewModel.h"
 #include "Vantrel/UI/History/HistoryViewModel.h"
 #include "Vantrel/UI/Main/ConversationViewModel.h"
 #include "Vantrel/UI/Main/SheetFactories.h"
@@ -49,7 +50,9 @@ class ConversationRootViewModel : public QObject {
     Q_PROPERTY(bool historyEnabled READ historyEnabled NOTIFY historyEnabledChanged)
     Q_PROPERTY(bool emptyHistory READ emptyHistory NOTIFY emptyHistoryChanged)
     Q_PROPERTY(HistoryContent historyContent READ historyContent NOTIFY historyContentChanged)
-    Q_PROPERTY(bool experimentalInterface READ experimentalInterface NOTIFY experimentalInterfaceChanged)
+    // Read once, from the screen's own debug model: a change on the debug screen applies to a new
+    // main screen (at the next start).
+    Q_PROPERTY(bool experimentalInterface READ experimentalInterface CONSTANT)
     Q_PROPERTY(Vantrel::BannerCardModel *bannerCard READ bannerCard CONSTANT)
     Q_PROPERTY(Vantrel::ConversationViewModel *conversationViewModel READ conversationViewModel CONSTANT)
 
@@ -79,6 +82,8 @@ public:
         SheetFactories sheets;
         Tracker track;
         Logging::Log log;
+        // Makes the screen's debug model on its first use.
+        DebugViewModel::Factory makeDebugViewModel;
 
         static Dependencies resolve(Platform::Container &container);
     };
@@ -101,7 +106,7 @@ public:
     bool historyEnabled() const { return historyEnabled_; }
     bool emptyHistory() const { return emptyHistory_; }
     HistoryContent historyContent() const;
-    bool experimentalInterface() const { return experimentalInterface_; }
+    bool experimentalInterface();
     BannerCardModel *bannerCard() const { return bannerCard_; }
     const std::shared_ptr<Tarvik::ConversationCoordinator> &conversationCoordinator() const {
         return coordinator_;
@@ -149,7 +154,6 @@ signals:
     void historyEnabledChanged();
     void emptyHistoryChanged();
     void historyContentChanged();
-    void experimentalInterfaceChanged();
 
 private:
     void follow(const std::shared_ptr<Tarvik::ConversationCoordinator> &coordinator);
@@ -176,7 +180,7 @@ private:
     bool hasModels_ = false;
     bool historyEnabled_ = true;
     bool emptyHistory_ = false;
-    bool experimentalInterface_ = false;
+    QPointer<DebugViewModel> debugViewModel_;
     std::shared_ptr<Tarvik::ConversationCoordinator> coordinator_;
     BannerCardModel *bannerCard_ = nullptr;
     std::map<QString, QPointer<QObject>> sheets_;

@@ -1,5 +1,6 @@
 #include "Vantrel/UI/Main/LoggedInScreens.h"
 
+#include "Vantrel/UI/Debug/DebugViewModel.h"
 #include "Vantrel/UI/History/HistoryViewModel.h"
 #include "Vantrel/UI/MessageList/ConversationMessages.h"
 #include "Vantrel/UI/Settings/SettingsViewModel.h"
@@ -50,6 +51,9 @@ void registerLoggedInScreens(Platform::Container &container) {
         [](const auto &d, const CoordinatorPtr &coordinator, const QString &messageId) -> QObject * {
             return new ShareMessageViewModel(d, coordinator->messagesPublisher(), messageId);
         });
+    registerFactoryOf<DebugViewModel>(
+        container, debugViewModelFactoryKey,
+        [](const auto &d, QObject *parent) { return new DebugViewModel(d, parent); });
     container.registerFactory(sheetFactoriesKey, Platform::Scope::Session, [](Platform::Container &c) {
         return std::make_shared<SheetFactories>(SheetFactories{
             sheet<HistoryViewModel>(historySheet, c),

@@ -1,0 +1,58 @@
+// A group of settings rows on a card, with an optional header above it and footer below it. The
+// footer is the app's own text and may carry emphasis (<i>, <b>).
+import QtQuick
+import QtQuick.Layouts
+import Styleguide
+
+ColumnLayout {
+    id: section
+
+    property string header
+    property string footer
+    property color footerColor: Scheme.colors.secondaryLabel
+    default property alias rows: card.data
+
+    // As wide as the page's column, whatever the rows' own widths: a section stretched only by
+    // its layout would stay at its implicit width while its rows take theirs from it.
+    Layout.fillWidth: true
+    Layout.preferredWidth: parent ? parent.width : implicitWidth
+    spacing: 6
+
+    Text {
+        Layout.fillWidth: true
+        Layout.leftMargin: 32
+        Layout.rightMargin: 32
+        visible: section.header.length > 0
+        text: section.header.toUpperCase()
+        textFormat: Text.PlainText
+        color: Scheme.colors.secondaryLabel
+        font.pixelSize: Typography.footnote
+    }
+    Rectangle {
+        Layout.fillWidth: true
+        Layout.preferredWidth: section.width - 32
+        Layout.leftMargin: 16
+        Layout.rightMargin: 16
+        Layout.preferredHeight: card.implicitHeight
+        visible: card.children.length > 0
+        radius: 10
+        color: Scheme.colors.elevatedBackground
+
+        Column {
+            id: card
+            anchors { left: parent.left; right: parent.right }
+            clip: true
+        }
+    }
+    Text {
+        Layout.fillWidth: true
+        Layout.leftMargin: 32
+        Layout.rightMargin: 32
+        visible: section.footer.length > 0
+        text: section.footer
+        textFormat: Text.StyledText
+        wrapMode: Text.Wrap
+        color: section.footerColor
+        font.pixelSize: Typography.footnote
+    }
+}
