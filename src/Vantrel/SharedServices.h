@@ -1,8 +1,8 @@
 #pragma once
-// The container's keys of what every screen may take besides the domain's services: the clock,
-// where product events and log lines go, the clipboard, the system's screenshot notices and the
-// loader of the pictures that replies and headers show. The app registers its own
-// (registerAppServices); a test overrides the ones it watches.
+// The container's keys of what every screen may take besides the domain's services: the clock, the
+// time zone of the user's calendar dates, where product events and log lines go, the clipboard, the
+// system's screenshot notices and the loader of the pictures that replies and headers show. The app registers
+// its own (registerAppServices); a test overrides the ones it watches.
 #include "Analytics/AnalyticsEvent.h"
 #include "Analytics/AnalyticsProperties.h"
 #include "Logging/Log.h"
@@ -10,6 +10,8 @@
 #include "Platform/Container/Container.h"
 #include "Platform/Launch/SystemEvents.h"
 #include "Platform/Pasteboard/Pasteboard.h"
+
+#include <QTimeZone>
 
 #include <functional>
 #include <optional>
@@ -25,6 +27,7 @@ using Tracker = std::function<void(const Analytics::AnalyticsEvent &,
                                    const std::optional<Analytics::AnalyticsProperties> &)>;
 
 inline constexpr Platform::Key<Platform::Clock> clockKey{"clock"};
+inline constexpr Platform::Key<QTimeZone> timeZoneKey{"timeZone"};
 inline constexpr Platform::Key<Tracker> trackerKey{"tracker"};
 // The screens' log (the category "main" in the app).
 inline constexpr Platform::Key<Logging::Log> logKey{"log"};
