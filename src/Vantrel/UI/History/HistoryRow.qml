@@ -31,7 +31,9 @@ SwipeDelegate {
     rightPadding: 32
     Accessible.name: title.text
 
-    contentItem: Item {
+    // The items inside name each other by id, which makes this assignment immediate; the content is
+    // always ours, so only the deferral is lost.
+    contentItem: Item { // qmllint disable deferred-property-id
         Column {
             id: column
             anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter }

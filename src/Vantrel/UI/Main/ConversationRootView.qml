@@ -132,7 +132,8 @@ Rectangle {
             color: Scheme.colors.elevatedBackground
             border.color: Scheme.colors.inputMessageBorder
         }
-        contentItem: Item {
+        // The presenter calls the history by its id as the drawer opens and closes.
+        contentItem: Item { // qmllint disable deferred-property-id
             clip: true
             HistoryView {
                 id: historyView
