@@ -115,9 +115,11 @@ Rectangle {
         section.property: "section"
         section.criteria: ViewSection.FullString
         section.delegate: HistoryHeader {}
+        // The list makes its footer in a context of its own, so the view's components are not bound to
+        // it: rows and footer reach the view by its id.
         delegate: HistoryRow {
-            history: page.viewModel
-            Component.onCompleted: page.controller.rowShown(conversationId)
+            history: page.viewModel // qmllint disable unqualified
+            Component.onCompleted: page.controller.rowShown(conversationId) // qmllint disable unqualified
             onChosen: chosenId => {
                 page.viewModel.select(chosenId)
                 page.closeClicked()
@@ -125,8 +127,8 @@ Rectangle {
             onMenuRequested: (menuId, row) => page.openMenu(menuId, row)
         }
         footer: HistoryFetchRow {
-            fetchState: page.viewModel.fetchState
-            onLoadMoreClicked: page.viewModel.fetchMore()
+            fetchState: page.viewModel.fetchState // qmllint disable unqualified
+            onLoadMoreClicked: page.viewModel.fetchMore() // qmllint disable unqualified
         }
         Keys.onDeletePressed: {
             if (currentItem)
@@ -186,7 +188,7 @@ Rectangle {
                 anchors.fill: parent
                 active: preview.visible && page.previewMessages !== null
                 sourceComponent: MessagesView {
-                    messages: page.previewMessages // qmllint disable type
+                    messages: page.previewMessages // qmllint disable type unqualified
                     interactive: false
                 }
             }
