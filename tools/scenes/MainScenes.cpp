@@ -2,7 +2,9 @@
 
 #include "Auth/Auth.h"
 #include "Platform/Async/Spawn.h"
+#include "Settings/SettingsManager.h"
 #include "Support/EmulatorMainScreen.h"
+#include "Tarvik/DomainServices.h"
 #include "Vantrel/LoginPresenters.h"
 #include "Vantrel/Registrations.h"
 #include "Vantrel/UI/Main/ConversationContext.h"

@@ -12,7 +12,7 @@ Item {
     }
     function isReady() {
         const history = list()
-        return history !== null && history.count > 0
+        return history !== null && history.count > 7
     }
 
     ConversationRootView {
@@ -24,5 +24,11 @@ Item {
         interval: 50
         running: true
         onTriggered: MainScenes.act(screen, "menu", "historyChosen")
+    }
+    // At its large height, the drawer shows the sections down to last year.
+    Timer {
+        interval: 400
+        running: true
+        onTriggered: MainScenes.find(screen, "history").large = true
     }
 }

@@ -13,12 +13,14 @@ Item {
         const history = MainScenes.find(screen, "historyList")
         if (history === null || history.count < 2)
             return false
+        const row = history.itemAtIndex(1)
         if (!swiped) {
             swiped = true
-            history.itemAtIndex(1).swipe.open(SwipeDelegate.Right)
+            row.swipe.open(SwipeDelegate.Right)
             return false
         }
-        return true
+        // The swipe slides open; the picture waits until its Delete is fully out.
+        return row.swipe.complete
     }
 
     ConversationRootView {

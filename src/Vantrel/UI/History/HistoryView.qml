@@ -136,12 +136,17 @@ Rectangle {
         }
 
         function followFetchRow() {
+            // The screen's models go before its items at teardown; a list still resizing then tells
+            // no one.
+            if (!page.controller)
+                return
             const footer = footerItem
             page.controller.fetchRowVisible(visible && footer !== null && footer.height > 0
                                             && footer.y < contentY + height && footer.y + footer.height > contentY)
         }
         onContentYChanged: {
-            page.controller.scrolled(contentY - originY)
+            if (page.controller)
+                page.controller.scrolled(contentY - originY)
             followFetchRow()
         }
         onContentHeightChanged: followFetchRow()
@@ -202,7 +207,7 @@ Rectangle {
     Menu {
         id: menu
         objectName: "historyMenu"
-        width: 220
+        width: 260
         padding: 6
         background: Rectangle {
             radius: 12
