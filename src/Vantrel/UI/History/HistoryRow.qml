@@ -10,6 +10,7 @@ import Vantrel
 
 SwipeDelegate {
     id: row
+    objectName: "historyRow"
 
     required property int index
     required property string conversationId
