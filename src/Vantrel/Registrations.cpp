@@ -167,6 +167,9 @@ void registerSharedServices(Container &container, const AppServicesOptions &opti
                               });
     container.registerFactory(clockKey, Scope::Singleton,
                               [clock = options.clock](Container &) { return clock; });
+    container.registerFactory(timeZoneKey, Scope::Singleton, [](Container &) {
+        return std::make_shared<QTimeZone>(QTimeZone::systemTimeZone());
+    });
     container.registerFactory(trackerKey, Scope::Singleton, [](Container &) {
         return std::make_shared<Tracker>([](const Analytics::AnalyticsEvent &event,
                                             const std::optional<Analytics::AnalyticsProperties> &properties) {

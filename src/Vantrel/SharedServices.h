@@ -1,9 +1,9 @@
 #pragma once
 // The container's keys of what every screen may take besides the domain's services: the deployment
-// (the staff mail domain, the backends the staff may switch to), the clock,
-// where product events and log lines go, the clipboard, the system's screenshot notices and the
-// loader of the pictures that replies and headers show. The app registers its own
-// (registerAppServices); a test overrides the ones it watches.
+// (the staff mail domain, the backends the staff may switch to), the clock, the time zone of the
+// user's calendar dates, where product events and log lines go, the clipboard, the system's
+// screenshot notices and the loader of the pictures that replies and headers show. The app registers
+// its own (registerAppServices); a test overrides the ones it watches.
 #include "Analytics/AnalyticsEvent.h"
 #include "Analytics/AnalyticsProperties.h"
 #include "Logging/Log.h"
@@ -12,6 +12,8 @@
 #include "Platform/Container/Container.h"
 #include "Platform/Launch/SystemEvents.h"
 #include "Platform/Pasteboard/Pasteboard.h"
+
+#include <QTimeZone>
 
 #include <functional>
 #include <optional>
@@ -28,6 +30,7 @@ using Tracker = std::function<void(const Analytics::AnalyticsEvent &,
 
 inline constexpr Platform::Key<Platform::DeploymentConfig> deploymentKey{"deployment"};
 inline constexpr Platform::Key<Platform::Clock> clockKey{"clock"};
+inline constexpr Platform::Key<QTimeZone> timeZoneKey{"timeZone"};
 inline constexpr Platform::Key<Tracker> trackerKey{"tracker"};
 // The screens' log (the category "main" in the app).
 inline constexpr Platform::Key<Logging::Log> logKey{"log"};

@@ -11,6 +11,7 @@
 #include "Vantrel/UI/Main/ConversationContext.h"
 #include "Vantrel/UI/Main/LoggedInScreens.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace TestSupport {
@@ -18,6 +19,10 @@ namespace TestSupport {
 class EmulatorMainScreen {
 public:
     EmulatorMainScreen() {
+        // The app's data folder (its conversation files) is this world's own: chats of an earlier
+        // run or of another world in the process never join this one's list. The repository takes
+        // the folder when it is made, after this.
+        qputenv("XDG_DATA_HOME", QFile::encodeName(folder.path()));
         Vantrel::AppServicesOptions options = emulatorAppOptions(server.deployment());
         options.authKeychain = std::make_shared<Platform::InMemorySecureStore>();
         options.standardSuite =

@@ -28,6 +28,11 @@ public:
     Q_INVOKABLE Vantrel::ConversationRootViewModel *screenModel(bool titled, bool firstRun);
     // A new chat, signed in, whose first reply streams and never ends: the screen mid-stream.
     Q_INVOKABLE Vantrel::ConversationRootViewModel *streamingModel();
+    // The titled screen, signed in, over a history of past chats spread from today back to last year
+    // (on the emulator, listed as the app lists them); with history off, the setting is off too.
+    Q_INVOKABLE Vantrel::ConversationRootViewModel *historyModel(bool historyOff);
+    // An item of the screen or of what it presents, by its object name; null when there is none.
+    Q_INVOKABLE QObject *find(QQuickItem *screen, const QString &objectName) const;
     // What a user's action sets off: the signal of the screen's item of that name (the menu
     // button's tap, a menu entry chosen), so that the screen's own handlers present what follows.
     Q_INVOKABLE void act(QQuickItem *screen, const QString &objectName, const QString &signal);

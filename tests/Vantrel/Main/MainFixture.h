@@ -119,6 +119,8 @@ public:
         services.override(Platform::Haptics::hapticEngineKey,
                           std::static_pointer_cast<Platform::Haptics::HapticEngineType>(haptics));
         services.override(Vantrel::clockKey, std::static_pointer_cast<Platform::Clock>(sharedClock));
+        services.override(Vantrel::timeZoneKey,
+                          std::make_shared<QTimeZone>(QByteArrayLiteral("Europe/Berlin")));
         services.override(Vantrel::trackerKey, std::make_shared<Vantrel::Tracker>(dependencies().track));
         services.override(Vantrel::logKey, std::make_shared<Logging::Log>(logger));
         services.override(Vantrel::messagesViewModelFactoryKey,

@@ -92,7 +92,7 @@ private slots:
     void historyFindsOnlyListedConversations() {
         MainFixture f;
         const auto stored = f.storedConversation(QStringLiteral("C-1"), QStringLiteral("R-1"));
-        Vantrel::HistoryViewModel history({f.provider, f.repository, Logging::Log(f.logger)});
+        Vantrel::HistoryViewModel history(Vantrel::HistoryViewModel::Dependencies::resolve(f.services));
         drainEvents();
         QCOMPARE(history.coordinator(QStringLiteral("C-1")), f.provider->coordinator(QStringLiteral("C-1")));
         QCOMPARE(history.coordinator(QStringLiteral("nope")), nullptr);
@@ -106,7 +106,7 @@ private slots:
     void deletionStopsTheConversationBeforeTheRepositoryForgetsIt() {
         MainFixture f;
         const auto stored = f.storedConversation(QStringLiteral("C-1"), QStringLiteral("R-1"));
-        Vantrel::HistoryViewModel history({f.provider, f.repository, Logging::Log(f.logger)});
+        Vantrel::HistoryViewModel history(Vantrel::HistoryViewModel::Dependencies::resolve(f.services));
         drainEvents();
         const auto coordinator = f.provider->coordinator(QStringLiteral("C-1"));
         auto script = TarvikTest::StreamScript::heldAt(
@@ -126,7 +126,7 @@ private slots:
     void aFailedDeletionIsLoggedAndKeepsTheList() {
         MainFixture f;
         f.storedConversation(QStringLiteral("C-1"), QStringLiteral("R-1"));
-        Vantrel::HistoryViewModel history({f.provider, f.repository, Logging::Log(f.logger)});
+        Vantrel::HistoryViewModel history(Vantrel::HistoryViewModel::Dependencies::resolve(f.services));
         drainEvents();
         f.logger->clear();
         f.transport->route(QStringLiteral("/conversation/R-1"), QByteArray("{\"success\": false}"));

@@ -2,8 +2,8 @@
 // in-process emulator, the items found by their object names and driven by mouse and key events
 // only. First launch, login, the disclosures, a chat streamed, regenerated and stopped, rename, new
 // chat and deletion from the menu; a restart that lists the history, the new-conversation link
-// handed over by a second process of the app, and sign-out. Also starts of the app's own executable
-// whose app data folder cannot be used.
+// handed over by a second process of the app, a chat opened from the history drawer, and sign-out.
+// Also starts of the app's own executable whose app data folder cannot be used.
 #include "Emulator/Server.h"
 #include "Platform/Device/FakeDevice.h"
 #include "Platform/Launch/OpenUrlHandler.h"
@@ -88,6 +88,14 @@ struct App {
                            [&](const Tarvik::Conversation &c) { return c.id == conversationId; });
     }
     Tarvik::MessageList messages() { return context()->currentCoordinator()->messages(); }
+    // The history drawer's row of that conversation, once the list has made it.
+    QQuickItem *historyRow(const QString &conversationId) const {
+        for (QQuickItem *row : items(QStringLiteral("historyRow"))) {
+            if (row->property("conversationId").toString() == conversationId)
+                return row;
+        }
+        return nullptr;
+    }
 
     // The items of that name in the window, popups included, by object and by visual parent (a
     // list's rows have only the latter).
@@ -496,6 +504,14 @@ private slots:
         QCOMPARE(second.exitCode(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(app.conversationId() != before, waitMs);
         QVERIFY(app.context()->isNewThread());
+
+        // The history drawer lists the kept chat; a tap on its row opens it and closes the drawer.
+        app.choose(QStringLiteral("historyItem"));
+        QTRY_VERIFY_WITH_TIMEOUT(app.ready(app.historyRow(first)), waitMs);
+        app.click(app.historyRow(first));
+        QTRY_COMPARE_WITH_TIMEOUT(app.conversationId(), first, waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!app.opened(QStringLiteral("history")), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(app.rows() >= 2, waitMs);
 
         // Sign-out from the settings sheet returns to the login screen with an empty cache.
         const QString cache = Tarvik::FileConversationCache::defaultDirectory();

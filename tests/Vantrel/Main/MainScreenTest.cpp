@@ -292,8 +292,8 @@ private slots:
         QCOMPARE(s.f.context->currentCoordinator()->conversation().id != QStringLiteral("C-1"), deleted);
     }
 
-    // Below 600 wide the history is a bottom drawer across the window, half its height; wider, a
-    // 400 x 600 popover under the top bar at the trailing edge.
+    // Below 600 wide the history is a bottom drawer across the window, half its height, with a close
+    // button; wider, a 400 x 600 popover under the top bar at the trailing edge, without one.
     void theHistoryIsADrawerOrAPopoverByWidth_data() {
         QTest::addColumn<QSize>("window");
         QTest::addColumn<QRectF>("expected");
@@ -317,8 +317,12 @@ private slots:
         QQuickItem *topBar = s.item(QStringLiteral("topBar"));
         // A popover hangs just under the top bar.
         QCOMPARE(frame.y(), expected.y() < 0 ? topBar->y() + topBar->height() + 4 : expected.y());
-        QCOMPARE(s.item(QStringLiteral("historyTitle"))->property("text").toString(),
+        QCOMPARE(s.item(QStringLiteral("emptyHistoryTitle"))->property("text").toString(),
                  QStringLiteral("No chats"));
+        // The close button only on the drawer: the popover closes by a click outside it.
+        QQuickItem *close =
+            s.object(QStringLiteral("historyView"))->findChild<QQuickItem *>(QStringLiteral("closeButton"));
+        QCOMPARE(close->isVisible(), window.width() < 600);
     }
 
     // The drawer's two heights: dragged up by its top it grows to all but 40 px of the window; dragged

@@ -1,23 +1,56 @@
 #include "Vantrel/UI/History/HistoryViewModel.h"
 
 #include "Platform/Async/Error.h"
+#include "Platform/Async/MainThread.h"
+#include "Platform/Async/Spawn.h"
 #include "Tarvik/DomainServices.h"
 #include "Vantrel/Registrations.h"
-#include "Vantrel/SharedServices.h"
+#include "Vantrel/UI/History/HistoryCellViewModel.h"
+#include "Vantrel/UI/History/HistoryListController.h"
+#include "Vantrel/UI/History/HistoryListModel.h"
+#include "Vantrel/UI/Main/ConversationContext.h"
+#include "Vantrel/UI/Main/LoggedInScreens.h"
 
 namespace Vantrel {
+
+namespace {
+
+// How many of the newest conversations are looked at for a missing title.
+constexpr qsizetype titleScanCount = 5;
+
+QCoro::Task<void> generateTitle(std::shared_ptr<Tarvik::ConversationCoordinator> coordinator) {
+    co_await coordinator->generateTitle();
+}
+
+QCoro::Task<void> renameTo(std::shared_ptr<Tarvik::ConversationCoordinator> coordinator, QString title) {
+    co_await coordinator->update(std::move(title));
+}
+
+QCoro::Task<void> ignoreResult(QCoro::Task<bool> task) {
+    co_await std::move(task);
+}
+
+} // namespace
 
 HistoryViewModel::Dependencies HistoryViewModel::Dependencies::resolve(Platform::Container &container) {
     return {
         .coordinatorProvider = container.resolve(conversationCoordinatorProviderKey),
         .repository = container.resolve(Tarvik::conversationRepositoryKey),
+        .context = container.resolve(conversationContextKey),
+        .track = *container.resolve(trackerKey),
+        .clock = container.resolve(clockKey),
+        .timeZone = *container.resolve(timeZoneKey),
+        .makeMessagesViewModel = *container.resolve(messagesViewModelFactoryKey),
         .log = *container.resolve(logKey),
     };
 }
 
 HistoryViewModel::HistoryViewModel(Dependencies dependencies, QObject *parent)
     : QObject(parent)
-    , dependencies_(std::move(dependencies)) {
+    , dependencies_(std::move(dependencies))
+    , dateFormatter_(dependencies_.timeZone) {
+    listModel_ = new HistoryListModel(this);
+    controller_ = new HistoryListController(this, dependencies_.track, this);
     list_ = dependencies_.repository->conversations().subscribe(
         this, [this](const QList<Tarvik::Conversation> &conversations) {
             conversations_ = conversations;
@@ -26,7 +59,182 @@ HistoryViewModel::HistoryViewModel(Dependencies dependencies, QObject *parent)
                 if (!conversationsByID_.contains(conversation.id))
                     conversationsByID_.insert(conversation.id, conversation);
             }
+            scheduleSectionsUpdate();
         });
+    paging_ = Platform::combineLatest(dependencies_.repository->hasMoreItems().publisher(),
+                                      dependencies_.repository->fetchState().publisher())
+                  .subscribe(
+                      this, [this](const std::pair<bool, Tarvik::ConversationRepository::FetchState> &state) {
+                          setFetchState(fetchState(state.first, state.second));
+                      });
+}
+
+HistoryViewModel::~HistoryViewModel() = default;
+
+HistoryViewModel::FetchState HistoryViewModel::fetchState(bool hasMoreItems,
+                                                          Tarvik::ConversationRepository::FetchState state) {
+    using Repository = Tarvik::ConversationRepository::FetchState;
+    if (!hasMoreItems)
+        return NoMoreItems;
+    switch (state) {
+    case Repository::idle:
+        return Idle;
+    case Repository::fetching:
+        return Fetching;
+    case Repository::refreshFailed:
+    case Repository::fetchMoreItemsFailed:
+        break;
+    }
+    return FetchFailed;
+}
+
+void HistoryViewModel::setFetchState(FetchState state) {
+    if (state == fetchState_)
+        return;
+    fetchState_ = state;
+    emit fetchStateChanged();
+}
+
+void HistoryViewModel::updateSearch(const QString &text) {
+    const bool wasSearching = searching();
+    searchText_ = text.isNull() ? std::nullopt : std::optional<QString>(text);
+    if (searching() != wasSearching)
+        emit searchingChanged();
+    scheduleSectionsUpdate();
+}
+
+void HistoryViewModel::scheduleSectionsUpdate() {
+    if (updatePending_)
+        return;
+    updatePending_ = true;
+    // Every list and keystroke that comes before the posted call runs is read by it: one rebuild.
+    Platform::postToMain([self = QPointer<HistoryViewModel>(this)] {
+        if (!self)
+            return;
+        self->updatePending_ = false;
+        self->rebuildSections();
+    });
+}
+
+void HistoryViewModel::rebuildSections() {
+    const QDate today = dateFormatter_.localDate(Tarvik::Instant::fromDateTime(dependencies_.clock->now()));
+    sections_ = historySections(conversations_, searchText_, dateFormatter_, today);
+    listModel_->setSections(sections_);
+    emit sectionsChanged();
+}
+
+void HistoryViewModel::fetchMore() {
+    if (pageLoading_ || fetchState_ == Fetching || fetchState_ == NoMoreItems)
+        return;
+    // The row that shows the end of the list and a row not yet covered by the pages may both ask in
+    // one turn, before the repository says it is fetching: they share the one load.
+    pageLoading_ = true;
+    Platform::spawn(loadPage(this, dependencies_.repository, dependencies_.log));
+}
+
+QCoro::Task<void> HistoryViewModel::loadPage(QPointer<HistoryViewModel> self,
+                                             std::shared_ptr<Tarvik::ConversationRepository> repository,
+                                             Logging::Log log) {
+    try {
+        co_await repository->fetchMoreItems();
+    } catch (const Platform::CancelledError &) {
+    } catch (const std::exception &error) {
+        log.error(QStringLiteral("Unable to fetch more conversation history"), error);
+    }
+    if (self)
+        self->pageLoading_ = false;
+}
+
+void HistoryViewModel::select(const QString &conversationId) {
+    const auto found = conversationsByID_.constFind(conversationId);
+    if (found == conversationsByID_.cend())
+        return;
+    dependencies_.track(Analytics::AnalyticsEvent::thread(Analytics::ThreadEvent::loadThread), std::nullopt);
+    dependencies_.context->setCurrentCoordinator(dependencies_.coordinatorProvider->coordinator(*found));
+}
+
+bool HistoryViewModel::hasFetched(const QString &conversationId) const {
+    const auto found = conversationsByID_.constFind(conversationId);
+    if (found == conversationsByID_.cend())
+        return true;
+    return dependencies_.repository->hasFetched(*found);
+}
+
+HistoryCellViewModel *HistoryViewModel::historyCellViewModel(const QString &conversationId) {
+    if (const auto found = cellViewModels_.constFind(conversationId); found != cellViewModels_.cend())
+        return *found;
+    const auto coordinator = this->coordinator(conversationId);
+    if (!coordinator)
+        return nullptr;
+    auto *cell = new HistoryCellViewModel(coordinator, dependencies_.clock, this);
+    cellViewModels_.insert(conversationId, cell);
+    return cell;
+}
+
+void HistoryViewModel::generateMissingTitle() {
+    const qsizetype count = std::min(conversations_.size(), titleScanCount);
+    for (qsizetype i = 0; i < count; ++i) {
+        const Tarvik::Conversation &conversation = conversations_.at(i);
+        // "New chat" is the backend's placeholder; "New Chat", the one shown here, is a real title.
+        const bool untitled = !conversation.title || *conversation.title == QLatin1String("New chat");
+        if (!untitled || !conversation.remoteId)
+            continue;
+        Platform::spawn(generateTitle(dependencies_.coordinatorProvider->coordinator(conversation)));
+        return;
+    }
+}
+
+bool HistoryViewModel::canRename(const QString &conversationId) const {
+    const auto coordinator = this->coordinator(conversationId);
+    return coordinator && coordinator->conversation().remoteId.has_value();
+}
+
+QString HistoryViewModel::renameText(const QString &conversationId) const {
+    const auto coordinator = this->coordinator(conversationId);
+    // The title state's title is the text of a rename under way or of a title, else "New Chat".
+    return coordinator ? coordinator->titleState().title() : QString();
+}
+
+void HistoryViewModel::rename(const QString &conversationId, const QString &title) {
+    // The coordinator ignores an empty title, a second rename under way and a conversation that is
+    // not on the backend.
+    if (const auto coordinator = this->coordinator(conversationId))
+        Platform::spawn(renameTo(coordinator, title.trimmed()));
+}
+
+void HistoryViewModel::confirmDelete(const QString &conversationId) {
+    Platform::spawn(ignoreResult(deleteConversation(conversationId)));
+}
+
+void HistoryViewModel::swipeDelete(const QString &conversationId) {
+    Platform::spawn(deleteFromSwipe(this, conversationId));
+}
+
+QCoro::Task<void> HistoryViewModel::deleteFromSwipe(QPointer<HistoryViewModel> self, QString conversationId) {
+    const bool deleted = co_await self->deleteConversation(conversationId);
+    if (!self)
+        co_return;
+    if (deleted)
+        self->listModel_->removeConversation(conversationId);
+    emit self->swipeDeleteFinished(conversationId, deleted);
+}
+
+QObject *HistoryViewModel::openPreview(const QString &conversationId) {
+    closePreview();
+    const auto coordinator = this->coordinator(conversationId);
+    if (!coordinator || !dependencies_.makeMessagesViewModel)
+        return nullptr;
+    preview_ = dependencies_.makeMessagesViewModel(coordinator);
+    preview_->setParent(this);
+    // The list holds a summary of each conversation: the preview fills in once the whole one is here.
+    Platform::spawn(refresh(conversationId));
+    return preview_;
+}
+
+void HistoryViewModel::closePreview() {
+    if (preview_)
+        preview_->deleteLater();
+    preview_ = nullptr;
 }
 
 std::shared_ptr<Tarvik::ConversationCoordinator>
@@ -53,6 +261,25 @@ QCoro::Task<bool> HistoryViewModel::deleteConversation(QString conversationId) {
         co_return false;
     }
     co_return true;
+}
+
+QCoro::Task<void> HistoryViewModel::refresh(QString conversationId) {
+    const auto coordinator = this->coordinator(conversationId);
+    if (!coordinator)
+        co_return;
+    const auto repository = dependencies_.repository;
+    const Logging::Log log = dependencies_.log;
+    try {
+        co_await repository->refresh(coordinator->conversation());
+    } catch (const Platform::CancelledError &) {
+    } catch (const std::exception &error) {
+        log.error(QStringLiteral("Unable to refresh conversation"), error);
+    }
+}
+
+QCoro::Task<void> HistoryViewModel::refreshList() {
+    const auto repository = dependencies_.repository;
+    co_await repository->refreshConversationList();
 }
 
 } // namespace Vantrel

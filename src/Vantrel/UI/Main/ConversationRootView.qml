@@ -120,6 +120,9 @@ Rectangle {
         x: screen.compact ? 0 : Math.max(8, screen.width - 16 - width)
         y: screen.compact ? screen.height - compactHeight : popoverY
         T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, screen.compact ? 0.3 : 0.1) }
+        onAboutToShow: historyView.opening()
+        onOpened: historyView.shown()
+        onAboutToHide: historyView.closing()
         onClosed: layer.closed(history)
         // A drawer sits on the window's bottom edge: only its top corners are round (its bottom
         // ones lie below the window).
@@ -129,15 +132,20 @@ Rectangle {
             color: Scheme.colors.elevatedBackground
             border.color: Scheme.colors.inputMessageBorder
         }
-        contentItem: Item {
+        // The presenter calls the history by its id as the drawer opens and closes.
+        contentItem: Item { // qmllint disable deferred-property-id
             clip: true
-            HistoryPage {
+            HistoryView {
+                id: historyView
                 anchors.fill: parent
                 anchors.margins: 1
                 anchors.bottomMargin: screen.compact ? -12 : 1
                 radius: 12
-                viewModel: screen.viewModel
+                viewModel: screen.viewModel.sheet("history") // qmllint disable type
+                content: screen.viewModel.historyContent
+                showsCloseButton: screen.compact
                 onCloseClicked: layer.dismiss()
+                onTurnOnHistory: screen.viewModel.turnOnHistory()
                 onStartNewChat: {
                     layer.dismiss()
                     newChatDelay.restart()

@@ -7,6 +7,7 @@ Item {
     id: header
 
     property string title
+    property bool closable: true
 
     signal closeClicked()
 
@@ -22,6 +23,7 @@ Item {
     }
     AbstractButton {
         objectName: "closeButton"
+        visible: header.closable
         anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
         width: 32
         height: 32

@@ -1,5 +1,6 @@
 #include "Vantrel/UI/MessageList/MessageListModel.h"
 
+#include "Vantrel/UI/MessageList/IdKeyedRows.h"
 #include "Vantrel/UI/MessageRows/MessageDisplayContent.h"
 
 #include <QUrl>
@@ -188,6 +189,44 @@ QVariantMap MessageListModel::dragData(int row) const {
     return {{QStringLiteral("text/plain"), MessageDisplay::displayText(messages_.at(messageIndex_.at(row)))}};
 }
 
+// The structural steps of one update, each between its begin and end signals; a row's message
+// comes from its place in the next list.
+class MessageListModel::RowSteps {
+public:
+    RowSteps(MessageListModel &model, const QList<QString> &nextIds, const QList<qsizetype> &nextIndex)
+        : model_(model)
+        , nextIds_(nextIds)
+        , nextIndex_(nextIndex) {}
+
+    const QList<QString> &ids() const { return model_.ids_; }
+
+    void removeRows(int first, int last) {
+        model_.beginRemoveRows({}, first, last);
+        model_.ids_.remove(first, last - first + 1);
+        model_.messageIndex_.remove(first, last - first + 1);
+        model_.endRemoveRows();
+    }
+    void moveRow(int from, int to) {
+        model_.beginMoveRows({}, from, from, {}, to);
+        model_.ids_.move(from, to);
+        model_.messageIndex_.move(from, to);
+        model_.endMoveRows();
+    }
+    void insertRows(int first, int last) {
+        model_.beginInsertRows({}, first, last);
+        for (int row = first; row <= last; ++row) {
+            model_.ids_.insert(row, nextIds_.at(row));
+            model_.messageIndex_.insert(row, nextIndex_.at(row));
+        }
+        model_.endInsertRows();
+    }
+
+private:
+    MessageListModel &model_;
+    const QList<QString> &nextIds_;
+    const QList<qsizetype> &nextIndex_;
+};
+
 void MessageListModel::setMessages(const Tarvik::MessageList &next) {
     // A streamed event: the same messages but the last one, which keeps its id.
     if (!next.isEmpty() && next.size() == messages_.size() && next.sharesEarlierMessages(messages_) &&
@@ -241,54 +280,15 @@ void MessageListModel::setMessages(const Tarvik::MessageList &next) {
         ids_.last() = nextIds.last();
     }
 
-    // Rows that go, from the bottom up, a contiguous run at a time.
-    for (int row = int(ids_.size()) - 1; row >= 0;) {
-        if (nextRowById.contains(ids_.at(row))) {
-            --row;
-            continue;
-        }
-        int first = row;
-        while (first > 0 && !nextRowById.contains(ids_.at(first - 1)))
-            --first;
-        beginRemoveRows({}, first, row);
-        ids_.remove(first, row - first + 1);
-        messageIndex_.remove(first, row - first + 1);
-        endRemoveRows();
-        row = first - 1;
-    }
+    RowSteps steps(*this, nextIds, nextIndex);
+    removeRowsNotIn(steps, nextRowById);
 
     // Every remaining row now names a message of next: show it from there.
     messages_ = next;
     for (int row = 0; row < ids_.size(); ++row)
         messageIndex_[row] = nextIndex.at(nextRowById.value(ids_.at(row)));
 
-    // Walk the new order: a row out of place moves up, a new id comes in as a run.
-    for (int target = 0; target < nextIds.size();) {
-        const QString &id = nextIds.at(target);
-        if (target < ids_.size() && ids_.at(target) == id) {
-            ++target;
-            continue;
-        }
-        if (previousIndex.contains(id)) {
-            const int from = int(ids_.indexOf(id, target + 1));
-            beginMoveRows({}, from, from, {}, target);
-            ids_.move(from, target);
-            messageIndex_.move(from, target);
-            endMoveRows();
-            ++target;
-            continue;
-        }
-        int end = target + 1;
-        while (end < nextIds.size() && !previousIndex.contains(nextIds.at(end)))
-            ++end;
-        beginInsertRows({}, target, end - 1);
-        for (int row = target; row < end; ++row) {
-            ids_.insert(row, nextIds.at(row));
-            messageIndex_.insert(row, nextIndex.at(row));
-        }
-        endInsertRows();
-        target = end;
-    }
+    reorderRowsById(steps, nextIds, previousIndex);
     rowById_ = std::move(nextRowById);
 
     for (int row = 0; row < ids_.size(); ++row) {

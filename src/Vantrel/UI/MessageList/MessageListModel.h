@@ -97,8 +97,7 @@ private:
     QList<int> changedRoles(const Tarvik::Message &before, const Tarvik::Message &after) const;
     void emitRowChanged(int row, const QList<int> &roles);
     void emitErrorRowChanged(const QList<int> &roles);
-    // Brings the rows to the ids of next by removes, moves and inserts.
-    void applyStructure(const QList<QString> &nextIds);
+    class RowSteps;
     bool errorEnabled() const;
 
     Logging::Log log_;

@@ -1,0 +1,259 @@
+// The history presentation: a search field over the list of past conversations in date sections,
+// or, as the main screen decides, "No chats" or "Chat History is off." in its place. The list pages
+// as it scrolls, refreshes when pulled down past its top, opens a conversation on a tap, and offers
+// a row's actions by swipe (Delete) and by its menu (Rename, Delete) over a live preview of the
+// conversation. The presenter calls opening(), shown() and closing() as it opens and closes.
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import Styleguide
+import Vantrel
+
+Rectangle {
+    id: page
+    objectName: "historyView"
+
+    required property HistoryViewModel viewModel
+    // ConversationRootViewModel.List, NoChats or HistoryOff.
+    required property int content
+    property bool showsCloseButton: true
+
+    signal closeClicked()
+    signal startNewChat()
+    signal turnOnHistory()
+
+    readonly property HistoryListController controller: viewModel.controller
+    // The conversation whose menu, preview or confirmation is up.
+    property string actionConversation
+    property QtObject previewMessages: null
+
+    function opening() {
+        search.text = ""
+        page.controller.opened()
+        const row = page.controller.rememberedRow
+        if (row >= 0 && row < list.count) {
+            list.positionViewAtIndex(row, ListView.Beginning)
+            list.contentY += page.controller.rememberedOffset
+        } else {
+            list.positionViewAtBeginning()
+        }
+    }
+    function shown() {
+        page.controller.shown()
+    }
+    function closing() {
+        const top = list.contentY - list.originY
+        let row = list.indexAt(1, list.contentY + 1)
+        if (row < 0)
+            row = list.indexAt(1, list.contentY + 40)
+        const item = row >= 0 ? list.itemAtIndex(row) : null
+        page.controller.closing(top, row, item ? list.contentY - item.y : 0)
+    }
+    function openMenu(conversationId: string, row: Item) {
+        page.actionConversation = conversationId
+        renameItem.visible = page.viewModel.canRename(conversationId)
+        page.previewMessages = page.viewModel.openPreview(conversationId)
+        if (page.previewMessages)
+            preview.open()
+        menu.popup(row, 24, row.height / 2)
+    }
+    function confirmDelete(conversationId: string) {
+        page.actionConversation = conversationId
+        deleteConfirmation.open()
+    }
+
+    color: Scheme.colors.elevatedBackground
+
+    SheetHeader {
+        id: header
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        title: "History"
+        closable: page.showsCloseButton
+        onCloseClicked: page.closeClicked()
+    }
+
+    TextField {
+        id: search
+        objectName: "historySearch"
+        visible: page.content === ConversationRootViewModel.List
+        anchors { left: parent.left; right: parent.right; top: header.bottom; leftMargin: 16; rightMargin: 16 }
+        placeholderText: "Search"
+        color: Scheme.colors.label
+        placeholderTextColor: Scheme.colors.secondaryLabel
+        font.pixelSize: Typography.body
+        leftPadding: 12
+        background: Rectangle {
+            radius: 10
+            color: Scheme.colors.backgroundInputDeselected
+        }
+        onTextChanged: page.viewModel.updateSearch(text)
+        onActiveFocusChanged: {
+            if (activeFocus)
+                page.controller.searchBegan()
+        }
+    }
+
+    BusyIndicator {
+        objectName: "refreshSpinner"
+        anchors { horizontalCenter: parent.horizontalCenter; top: search.bottom; topMargin: 8 }
+        width: 28
+        height: 28
+        running: page.controller.refreshing
+        visible: running && list.visible
+        z: 1
+    }
+
+    ListView {
+        id: list
+        objectName: "historyList"
+        visible: page.content === ConversationRootViewModel.List
+        anchors { left: parent.left; right: parent.right; top: search.bottom; bottom: parent.bottom; topMargin: 8 }
+        clip: true
+        // A pull past the top is what refreshes the list.
+        boundsBehavior: Flickable.DragOverBounds
+        model: page.viewModel.listModel
+        section.property: "section"
+        section.criteria: ViewSection.FullString
+        section.delegate: HistoryHeader {}
+        // The list makes its footer in a context of its own, so the view's components are not bound to
+        // it: rows and footer reach the view by its id.
+        delegate: HistoryRow {
+            history: page.viewModel // qmllint disable unqualified
+            Component.onCompleted: page.controller.rowShown(conversationId) // qmllint disable unqualified
+            onChosen: chosenId => {
+                page.viewModel.select(chosenId)
+                page.closeClicked()
+            }
+            onMenuRequested: (menuId, row) => page.openMenu(menuId, row)
+        }
+        footer: HistoryFetchRow {
+            fetchState: page.viewModel.fetchState // qmllint disable unqualified
+            onLoadMoreClicked: page.viewModel.fetchMore() // qmllint disable unqualified
+        }
+        Keys.onDeletePressed: {
+            if (currentItem)
+                page.confirmDelete((currentItem as HistoryRow).conversationId)
+        }
+
+        function followFetchRow() {
+            // The screen's models go before its items at teardown; a list still resizing then tells
+            // no one.
+            if (!page.controller)
+                return
+            const footer = footerItem
+            page.controller.fetchRowVisible(visible && footer !== null && footer.height > 0
+                                            && footer.y < contentY + height && footer.y + footer.height > contentY)
+        }
+        onContentYChanged: {
+            if (page.controller)
+                page.controller.scrolled(contentY - originY)
+            followFetchRow()
+        }
+        onContentHeightChanged: followFetchRow()
+        onHeightChanged: followFetchRow()
+        onVisibleChanged: followFetchRow()
+    }
+
+    EmptyHistoryView {
+        visible: page.content !== ConversationRootViewModel.List
+        anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: parent.bottom }
+        image: page.content === ConversationRootViewModel.HistoryOff ? "clock.badge.xmark" : "bubble.left.and.bubble.right"
+        title: page.content === ConversationRootViewModel.HistoryOff ? "Chat History is off." : "No chats"
+        subtitle: page.content === ConversationRootViewModel.HistoryOff
+                  ? "New chats on this device won't appear in your history on any of your devices."
+                  : "As you talk with Vantrel, your conversations will appear here."
+        buttonTitle: page.content === ConversationRootViewModel.HistoryOff ? "Turn on" : "Start new chat"
+        onButtonClicked: {
+            if (page.content === ConversationRootViewModel.HistoryOff)
+                page.turnOnHistory()
+            else
+                page.startNewChat()
+        }
+    }
+
+    // The row's live preview, over the list while its menu is up.
+    Popup {
+        id: preview
+        objectName: "historyPreview"
+        parent: T.Overlay.overlay
+        x: (parent ? parent.width - width : 0) / 2
+        y: 24
+        width: Math.min(parent ? parent.width - 32 : 360, 420)
+        height: Math.min(parent ? parent.height * 0.45 : 360, 420)
+        padding: 0
+        closePolicy: Popup.NoAutoClose
+        background: Rectangle {
+            radius: 14
+            color: Scheme.colors.appBackground
+            border.color: Scheme.colors.inputMessageBorder
+        }
+        contentItem: Item {
+            clip: true
+            Loader {
+                anchors.fill: parent
+                active: preview.visible && page.previewMessages !== null
+                sourceComponent: MessagesView {
+                    messages: page.previewMessages // qmllint disable type unqualified
+                    interactive: false
+                }
+            }
+        }
+        onClosed: {
+            page.viewModel.closePreview()
+            page.previewMessages = null
+        }
+    }
+
+    Menu {
+        id: menu
+        objectName: "historyMenu"
+        width: 260
+        padding: 6
+        background: Rectangle {
+            radius: 12
+            color: Scheme.colors.elevatedBackground
+            border.color: Scheme.colors.inputMessageBorder
+        }
+        onClosed: preview.close()
+
+        MainMenuItem {
+            id: renameItem
+            objectName: "historyRename"
+            height: visible ? implicitHeight : 0
+            text: "Rename"
+            symbol: "pencil"
+            onTriggered: {
+                renameAlert.fieldText = page.viewModel.renameText(page.actionConversation)
+                renameAlert.open()
+            }
+        }
+        MainMenuItem {
+            objectName: "historyDelete"
+            text: "Delete"
+            symbol: "trash"
+            destructive: true
+            onTriggered: page.confirmDelete(page.actionConversation)
+        }
+    }
+
+    AlertDialog {
+        id: renameAlert
+        objectName: "historyRenameAlert"
+        parent: T.Overlay.overlay
+        heading: "Rename Chat"
+        hasField: true
+        fieldPrompt: "Title"
+        buttons: [{text: "Cancel", role: "cancel"},
+                  {text: "OK", action: () => page.viewModel.rename(page.actionConversation, renameAlert.fieldText)}]
+    }
+
+    AlertDialog {
+        id: deleteConfirmation
+        objectName: "historyDeleteConfirmation"
+        parent: T.Overlay.overlay
+        heading: "Delete Chat"
+        message: "Are you sure you want to delete this chat?"
+        buttons: [{text: "Delete", role: "destructive", action: () => page.viewModel.confirmDelete(page.actionConversation)},
+                  {text: "Cancel", role: "cancel"}]
+    }
+}

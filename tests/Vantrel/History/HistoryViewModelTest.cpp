@@ -1,0 +1,365 @@
+// The history's view model over the real repository, coordinators and provider, the backend
+// scripted: sections published once per turn, the paging state and its one page load at a time,
+// opening a conversation, the recent untitled conversation that gets a title, unknown ids, the row
+// actions and the rows' cell view models with their typed titles.
+#include "Vantrel/UI/History/HistoryViewModel.h"
+#include "HistoryBackend.h"
+#include "HistoryConversations.h"
+#include "Support/Await.h"
+#include "Vantrel/Main/MainFixture.h"
+#include "Vantrel/UI/History/HistoryCellViewModel.h"
+
+#include <QSignalSpy>
+
+using namespace HistoryTest;
+using MainTest::MainFixture;
+using TarvikTest::drainEvents;
+using TestSupport::awaitTask;
+using Vantrel::HistoryViewModel;
+
+namespace {
+
+using RepositoryState = Tarvik::ConversationRepository::FetchState;
+
+// The fixture with the backend's list served and the clock at noon in Berlin on 18 March 2026.
+struct HistoryWorld {
+    MainFixture f;
+    HistoryBackend backend;
+
+    HistoryWorld() {
+        backend.serve(*f.transport);
+        f.sharedClock->advance(std::chrono::milliseconds(berlin(2026, 3, 18).toMSecsSinceEpoch() -
+                                                         f.sharedClock->now().toMSecsSinceEpoch()));
+    }
+
+    std::unique_ptr<HistoryViewModel> history() {
+        auto model = std::make_unique<HistoryViewModel>(HistoryViewModel::Dependencies::resolve(f.services));
+        drainEvents();
+        return model;
+    }
+    // n conversations "C<i>" (remote ids), an hour apart going back from 11:00.
+    void listed(int n, std::function<std::optional<QString>(int)> title = {}) {
+        for (int i = 0; i < n; ++i)
+            backend.list.append({QStringLiteral("C%1").arg(i),
+                                 title ? title(i) : std::optional<QString>(QStringLiteral("Chat %1").arg(i)),
+                                 berlin(2026, 3, 18, 11).addSecs(-3600 * i)});
+    }
+    void refresh() {
+        awaitTask(f.repository->refreshConversationList());
+        drainEvents();
+    }
+    qsizetype pageRequests() const {
+        return f.transport->requestsTo(QStringLiteral("/conversations")).size();
+    }
+};
+
+QStringList titlesOf(const HistoryViewModel &history) {
+    QStringList titles;
+    for (const auto &section : history.sections())
+        for (const auto &item : section.items)
+            titles << section.title + "/" + item.conversationID;
+    return titles;
+}
+
+} // namespace
+
+class HistoryViewModelTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fetchStatesFollowTheRepository_data() {
+        QTest::addColumn<bool>("hasMore");
+        QTest::addColumn<RepositoryState>("state");
+        QTest::addColumn<HistoryViewModel::FetchState>("expected");
+        QTest::newRow("idle") << true << RepositoryState::idle << HistoryViewModel::Idle;
+        QTest::newRow("fetching") << true << RepositoryState::fetching << HistoryViewModel::Fetching;
+        QTest::newRow("refresh failed")
+            << true << RepositoryState::refreshFailed << HistoryViewModel::FetchFailed;
+        QTest::newRow("page failed") << true << RepositoryState::fetchMoreItemsFailed
+                                     << HistoryViewModel::FetchFailed;
+        // The end wins, even while fetching.
+        QTest::newRow("end, fetching") << false << RepositoryState::fetching << HistoryViewModel::NoMoreItems;
+        QTest::newRow("end, idle") << false << RepositoryState::idle << HistoryViewModel::NoMoreItems;
+    }
+    void fetchStatesFollowTheRepository() {
+        QFETCH(bool, hasMore);
+        QFETCH(RepositoryState, state);
+        QFETCH(HistoryViewModel::FetchState, expected);
+        QCOMPARE(HistoryViewModel::fetchState(hasMore, state), expected);
+    }
+
+    // Keystrokes and lists that come before the rebuild runs make one publication, of the last text.
+    void changesInOneTurnPublishOnce() {
+        HistoryWorld w;
+        w.listed(3);
+        auto history = w.history();
+        w.refresh();
+        QCOMPARE(titlesOf(*history), (QStringList{"Today/C0", "Today/C1", "Today/C2"}));
+        QSignalSpy published(history.get(), &HistoryViewModel::sectionsChanged);
+        history->updateSearch(QStringLiteral("C"));
+        history->updateSearch(QStringLiteral("Ch"));
+        history->updateSearch(QStringLiteral("chat 1"));
+        QCOMPARE(published.size(), 0);
+        drainEvents();
+        QCOMPARE(published.size(), 1);
+        QCOMPARE(titlesOf(*history), QStringList{"Today/C1"});
+        QVERIFY(history->searching());
+        history->updateSearch(QString());
+        drainEvents();
+        QCOMPARE(published.size(), 2);
+        QVERIFY(!history->searching());
+        QCOMPARE(titlesOf(*history).size(), 3);
+    }
+
+    // Two triggers in one turn (the last row and a row not yet covered) load one page; a failed page
+    // may be tried again; at the end nothing more is asked.
+    void onePageLoadsAtATime() {
+        HistoryWorld w;
+        w.listed(45);
+        auto history = w.history();
+        w.refresh();
+        QCOMPARE(history->fetchState(), HistoryViewModel::Idle);
+        const qsizetype before = w.pageRequests();
+        history->fetchMore();
+        history->fetchMore();
+        drainEvents();
+        QCOMPARE(w.pageRequests(), before + 1);
+        QCOMPARE(history->conversations().size(), 40);
+
+        w.backend.failures = 1;
+        history->fetchMore();
+        drainEvents();
+        QCOMPARE(history->fetchState(), HistoryViewModel::FetchFailed);
+        history->fetchMore();
+        drainEvents();
+        QCOMPARE(w.pageRequests(), before + 3);
+        QCOMPARE(history->conversations().size(), 45);
+        QCOMPARE(history->fetchState(), HistoryViewModel::NoMoreItems);
+        history->fetchMore();
+        drainEvents();
+        QCOMPARE(w.pageRequests(), before + 3);
+    }
+
+    void selectingMakesTheConversationCurrent() {
+        HistoryWorld w;
+        w.listed(2);
+        auto history = w.history();
+        w.refresh();
+        w.f.events->clear();
+        history->select(QStringLiteral("C1"));
+        QCOMPARE(w.f.context->currentCoordinator()->conversation().id, QStringLiteral("C1"));
+        QCOMPARE(w.f.context->currentCoordinator(), history->coordinator(QStringLiteral("C1")));
+        QCOMPARE(w.f.eventNames(), QStringList{"iOS: Thread: Load Thread"});
+    }
+
+    // An id the list does not hold: no coordinator, no cell, deletion false without a request,
+    // fetched, and selecting, refreshing and renaming do nothing.
+    void unknownIdsDoNothing() {
+        HistoryWorld w;
+        w.listed(1);
+        auto history = w.history();
+        w.refresh();
+        const auto current = w.f.context->currentCoordinator();
+        w.f.events->clear();
+        const qsizetype requests = w.f.transport->requests.size();
+        const QString unknown = QStringLiteral("nope");
+        QCOMPARE(history->coordinator(unknown), nullptr);
+        QCOMPARE(history->historyCellViewModel(unknown), nullptr);
+        QCOMPARE(history->openPreview(unknown), nullptr);
+        QCOMPARE(awaitTask(history->deleteConversation(unknown)), false);
+        QVERIFY(history->hasFetched(unknown));
+        QVERIFY(!history->canRename(unknown));
+        history->select(unknown);
+        history->rename(unknown, QStringLiteral("Title"));
+        awaitTask(history->refresh(unknown));
+        drainEvents();
+        QCOMPARE(w.f.context->currentCoordinator(), current);
+        QVERIFY(w.f.events->isEmpty());
+        QCOMPARE(w.f.transport->requests.size(), requests);
+    }
+
+    // The first of the newest five on the backend without a title, or with the backend's "New chat",
+    // gets one; "New Chat" is a title; a sixth is never looked at.
+    void aRecentUntitledConversationGetsATitle_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("untitled");
+        QTest::addColumn<QString>("placeholder");
+        QTest::addColumn<bool>("localFirst");
+        QTest::addColumn<QString>("generatedFor");
+        QTest::newRow("third of three") << 3 << 2 << QString() << false << "C2";
+        QTest::newRow("fifth of eight") << 8 << 4 << QString() << false << "C4";
+        QTest::newRow("sixth of eight") << 8 << 5 << QString() << false << "";
+        QTest::newRow("backend's placeholder") << 3 << 1 << "New chat" << false << "C1";
+        QTest::newRow("our own placeholder") << 3 << 1 << "New Chat" << false << "";
+        // A conversation not on the backend yet is passed over, untitled as it is.
+        QTest::newRow("local one first") << 3 << 2 << QString() << true << "C2";
+    }
+    void aRecentUntitledConversationGetsATitle() {
+        QFETCH(int, count);
+        QFETCH(int, untitled);
+        QFETCH(QString, placeholder);
+        QFETCH(bool, localFirst);
+        QFETCH(QString, generatedFor);
+        HistoryWorld w;
+        w.listed(count, [&](int i) {
+            if (i != untitled)
+                return std::optional<QString>(QStringLiteral("Chat %1").arg(i));
+            return placeholder.isEmpty() ? std::nullopt : std::optional<QString>(placeholder);
+        });
+        auto history = w.history();
+        w.refresh();
+        if (localFirst) {
+            awaitTask(w.f.repository->update(TarvikTest::newConversation(QStringLiteral("L-1")), false));
+            drainEvents();
+            QCOMPARE(history->conversations().first().id, QStringLiteral("L-1"));
+        }
+        history->generateMissingTitle();
+        drainEvents();
+        QStringList askedFor;
+        for (const auto &request : std::as_const(w.f.transport->requests)) {
+            if (request.url.path().contains(QStringLiteral("/gen_title/")))
+                askedFor << request.url.path().section('/', -1);
+        }
+        QCOMPARE(askedFor, generatedFor.isEmpty() ? QStringList() : QStringList{generatedFor});
+    }
+
+    // The rename field starts with the title or the pending one, else "New Chat"; only a
+    // conversation on the backend may be renamed, and the text goes trimmed.
+    void renameStartsFromTheTitleState() {
+        HistoryWorld w;
+        w.listed(1, [](int) { return std::optional<QString>(); });
+        auto history = w.history();
+        w.refresh();
+        const QString id = history->conversations().first().id;
+        QVERIFY(history->canRename(id));
+        QCOMPARE(history->renameText(id), QStringLiteral("New Chat"));
+        w.f.transport->route(QStringLiteral("/conversation/") + *history->conversations().first().remoteId,
+                             QByteArray("{\"success\": true}"));
+        history->rename(id, QStringLiteral("  Lisbon weekend \n"));
+        drainEvents();
+        QCOMPARE(history->coordinator(id)->titleState(),
+                 Tarvik::TitleState::titled(QStringLiteral("Lisbon weekend")));
+        QCOMPARE(history->renameText(id), QStringLiteral("Lisbon weekend"));
+
+        const auto local = TarvikTest::newConversation(QStringLiteral("L-1"));
+        awaitTask(w.f.repository->update(local, false));
+        drainEvents();
+        QVERIFY(!history->canRename(QStringLiteral("L-1")));
+        QCOMPARE(history->renameText(QStringLiteral("L-1")), QStringLiteral("New Chat"));
+    }
+
+    // A swipe's deletion takes the row out at once and says so; a failed one keeps it.
+    void swipeDeletionRemovesTheRowOnlyOnSuccess() {
+        HistoryWorld w;
+        w.listed(2);
+        auto history = w.history();
+        w.refresh();
+        QSignalSpy finished(history.get(), &HistoryViewModel::swipeDeleteFinished);
+        const QString remote = *history->coordinator(QStringLiteral("C0"))->conversation().remoteId;
+        w.f.transport->route(QStringLiteral("/conversation/") + remote, QByteArray("{\"success\": false}"));
+        history->swipeDelete(QStringLiteral("C0"));
+        QVERIFY(finished.wait(2000));
+        QCOMPARE(finished.last().at(1).toBool(), false);
+        QVERIFY(w.f.logger->lines().contains(QStringLiteral("error: Unable to delete conversation")));
+        QCOMPARE(history->conversations().size(), 2);
+
+        w.f.transport->route(QStringLiteral("/conversation/") + remote, QByteArray("{\"success\": true}"));
+        history->swipeDelete(QStringLiteral("C0"));
+        QVERIFY(finished.wait(2000));
+        QCOMPARE(finished.last().at(1).toBool(), true);
+        drainEvents();
+        QCOMPARE(titlesOf(*history), QStringList{"Today/C1"});
+    }
+
+    // A row's model shows "New Chat" until the coordinator's values arrive on a later turn, then a
+    // blank title while one is generated, then the title typed one character per 30 ms with the
+    // typing dot after it; a rename shows at once.
+    void aGeneratedTitleIsTypedOut() {
+        MainFixture f;
+        f.storedConversation(QStringLiteral("C-1"), QStringLiteral("R-1"));
+        HistoryViewModel history(HistoryViewModel::Dependencies::resolve(f.services));
+        drainEvents();
+        auto *cell = history.historyCellViewModel(QStringLiteral("C-1"));
+        QVERIFY(cell);
+        QCOMPARE(history.historyCellViewModel(QStringLiteral("C-1")), cell);
+        QCOMPARE(cell->title(), QStringLiteral("New Chat"));
+        QVERIFY(!cell->hasLastMessage());
+        drainEvents();
+        QCOMPARE(cell->lastMessage(), QStringLiteral("Hi"));
+
+        QStringList shown;
+        connect(cell, &Vantrel::HistoryCellViewModel::titleChanged, cell, [&] { shown << cell->title(); });
+        f.transport->holdRequestsTo(QStringLiteral("/gen_title/R-1"));
+        const auto coordinator = history.coordinator(QStringLiteral("C-1"));
+        auto generation = coordinator->generateTitle();
+        drainEvents();
+        QVERIFY(cell->generating());
+        QCOMPARE(cell->title(), QStringLiteral(" "));
+        f.transport->answerHeld(0, QByteArray(R"({"title": "Rome"})"));
+        awaitTask(std::move(generation));
+        drainEvents();
+        QVERIFY(!cell->generating());
+        for (int step = 0; step < 4; ++step) {
+            f.sharedClock->advance(Vantrel::HistoryCellViewModel::typingStep);
+            drainEvents();
+        }
+        QCOMPARE(shown, (QStringList{" ", "\u2B24", "R\u2B24", "Ro\u2B24", "Rom\u2B24", "Rome"}));
+
+        shown.clear();
+        f.transport->releaseHeld();
+        f.transport->route(QStringLiteral("/conversation/R-1"), QByteArray("{\"success\": true}"));
+        awaitTask(coordinator->update(QStringLiteral("Paris")));
+        drainEvents();
+        QCOMPARE(shown, QStringList{"Paris"});
+        QCOMPARE(f.sharedClock->pendingSleepers(), 0);
+    }
+
+    // A typing that a newer title interrupts writes nothing when its sleep would have ended.
+    void anInterruptedTypingLeavesTheNewerTitle() {
+        MainFixture f;
+        f.storedConversation(QStringLiteral("C-1"), QStringLiteral("R-1"));
+        HistoryViewModel history(HistoryViewModel::Dependencies::resolve(f.services));
+        drainEvents();
+        auto *cell = history.historyCellViewModel(QStringLiteral("C-1"));
+        drainEvents();
+        const auto coordinator = history.coordinator(QStringLiteral("C-1"));
+        f.transport->route(QStringLiteral("/gen_title/R-1"), QByteArray(R"({"title": "Rome"})"));
+        awaitTask(coordinator->generateTitle());
+        drainEvents();
+        f.sharedClock->advance(Vantrel::HistoryCellViewModel::typingStep);
+        drainEvents();
+        QCOMPARE(cell->title(), QStringLiteral("R\u2B24"));
+
+        f.transport->route(QStringLiteral("/conversation/R-1"), QByteArray("{\"success\": true}"));
+        awaitTask(coordinator->update(QStringLiteral("Paris")));
+        drainEvents();
+        QCOMPARE(cell->title(), QStringLiteral("Paris"));
+        for (int step = 0; step < 6; ++step) {
+            f.sharedClock->advance(Vantrel::HistoryCellViewModel::typingStep);
+            drainEvents();
+        }
+        QCOMPARE(cell->title(), QStringLiteral("Paris"));
+    }
+
+    // Only outer line breaks go from a last message; other white space stays.
+    void outerLineBreaksAreTrimmed_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << "Hello"
+                               << "Hello";
+        QTest::newRow("outer breaks") << "\n\r\nHello\nthere\n\n"
+                                      << "Hello\nthere";
+        QTest::newRow("spaces stay") << "  Hello \n"
+                                     << "  Hello ";
+        QTest::newRow("only breaks") << "\n\n"
+                                     << "";
+    }
+    void outerLineBreaksAreTrimmed() {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(Vantrel::HistoryCellViewModel::trimmedLineBreaks(text), shown);
+    }
+};
+
+VANTREL_TEST_CLASS(HistoryViewModelTest)
+#include "HistoryViewModelTest.moc"
