@@ -49,7 +49,10 @@
       std::nullopt, reset)                                                                           \
     X(bool, suggestionsEnabled, SuggestionsEnabled, "suggestionsEnabled", true, reset)               \
     X(ColorSchemeSetting, preferredColorScheme, PreferredColorScheme, "preferredColorScheme",        \
-      ColorSchemeSetting::system, kept)
+      ColorSchemeSetting::system, kept)                                                              \
+    /* The user's answer to the app's microphone question: "granted", "denied", or nothing yet. */  \
+    X(std::optional<QString>, microphonePermission, MicrophonePermission, "microphonePermission",    \
+      std::nullopt, kept)
 // clang-format on
 
 namespace Settings {

@@ -6,6 +6,7 @@
 #include "Platform/Async/Spawn.h"
 #include "Platform/Async/Worker.h"
 #include "Platform/Storage/AppFiles.h"
+#include "Velisk/SimpleRecorder.h"
 
 #include <QNetworkReply>
 #include <QPointer>

@@ -41,6 +41,8 @@ QCoro::Task<bool> MicrophonePermission::requestRecordPermission() {
     const RecordPermission current = recordPermission();
     if (current != RecordPermission::undetermined)
         co_return current == RecordPermission::granted;
+    if (!prompt_)
+        co_return false;
     if (!asking_.isValid() || asking_.isFinished()) {
         asking_ = SharedTask<bool>::start(
             [prompt = prompt_, store = store_](std::stop_token) { return ask(prompt, store); });
