@@ -151,13 +151,15 @@ QCoro::Task<void> QtAudioRecorder::record() {
     levelFormat.setChannelCount(1);
     levelFormat.setSampleFormat(QAudioFormat::Int16);
     levelSource_ = new QAudioSource(device_, levelFormat, this);
+    // A few ticks' worth, so the meter follows the input closely.
+    levelSource_->setBufferSize(3200);
     levelInput_ = levelSource_->start();
     if (levelInput_)
         connect(levelInput_, &QIODevice::readyRead, this, &QtAudioRecorder::readLevelSamples);
 }
 
 void QtAudioRecorder::readLevelSamples() {
-    while (levelInput_ && levelInput_->bytesAvailable() > 0) {
+    while (levelInput_) {
         const qint64 read = levelInput_->read(readBuffer_.data(), qint64(readBuffer_.size()));
         if (read <= 0)
             return;
@@ -182,6 +184,8 @@ void QtAudioRecorder::setMeteringEnabled(bool enabled) {
 void QtAudioRecorder::updateMeters() {
     if (!metering_ || !levelInput_)
         return;
+    // Reads what has come in also when the source has not announced it.
+    readLevelSamples();
     level_ = levelInDecibels(std::span<const std::int16_t>(levelSamples_));
 }
 
