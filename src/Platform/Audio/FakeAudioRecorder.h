@@ -15,8 +15,8 @@ class FakeAudioRecorder final : public AudioRecorder {
 public:
     FakeAudioRecorder(QString path, AudioFormat format, bool holdStart,
                       std::optional<AudioRecorderError::Kind> startFailure)
-        : path_(std::move(path))
-        , format(format)
+        : format(format)
+        , path_(std::move(path))
         , holdStart_(holdStart)
         , startFailure_(startFailure) {}
 
