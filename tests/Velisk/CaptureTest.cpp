@@ -112,10 +112,6 @@ private slots:
     }
 
     void aSecondStartKeepsTheFirstFile() {
-        // About one run in three the second take's pipeline makes no progress within the start's
-        // limit (a fault of the desktop recorder still open); it would make CI fail at random.
-        if (qEnvironmentVariableIsEmpty("VANTREL_TEST_SECOND_TAKE"))
-            QSKIP("the second take's start is not reliable yet");
         const auto player = playSine(2);
         QVERIFY(player);
         awaitTask(recorder_->startRecording());

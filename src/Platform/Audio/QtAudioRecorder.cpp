@@ -92,6 +92,9 @@ void QtAudioRecorder::settle(Phase phase) {
         finalDuration_ = recorder_.duration() / 1000.0;
         if (levelSource_)
             levelSource_->stop();
+        // The finished take lets go of the input at once, not when the object goes: a capture
+        // still open on it can keep the next take's pipeline from receiving any data.
+        session_.setAudioInput(nullptr);
         QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         for (const auto &waiter : std::exchange(finalised_, {}))
             waiter->wake();
