@@ -1,11 +1,10 @@
 // The desktop recorder against a real sound server: scripts/test starts one with a virtual
 // microphone, and a sine played into it gives the meter something to read. Outside scripts/test it
 // runs when the machine has an audio input.
-#include "Platform/Audio/QtAudioRecorder.h"
+#include "DesktopRecorder.h"
 #include "Support/Await.h"
 #include "Support/TestMain.h"
 #include "Velisk/RecorderTools.h"
-#include "VoiceServices.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,11 +55,7 @@ private slots:
     void init() {
         services_ = std::make_unique<VeliskTest::VoiceServices>();
         container_ = std::make_unique<Platform::Container>();
-        services_->registerIn(*container_);
-        container_->override(Velisk::audioRecorderFactoryKey,
-                             std::make_shared<Platform::Audio::AudioRecorderFactory>(
-                                 Platform::Audio::QtAudioRecorder::factory(services_->interruptions)));
-        recorder_ = Platform::makeService<SimpleRecorder>(SimpleRecorder::Dependencies::resolve(*container_));
+        recorder_ = VeliskTest::makeDesktopRecorder(*services_, *container_);
     }
     void cleanup() {
         recorder_.reset();
