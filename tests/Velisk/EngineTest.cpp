@@ -77,6 +77,9 @@ class EngineTest : public QObject {
         if (state == u"listening")
             return;
         awaitTask(engine_->finishListening());
+        // The state reads transcribing before the upload reaches the service: wait for it, so
+        // that a count of uploads taken next holds this one.
+        QTRY_COMPARE_WITH_TIMEOUT(uploads(), 1, 5000);
         if (state == u"done")
             QTRY_COMPARE_WITH_TIMEOUT(engineStateText(engine_->state()), answered, 5000);
     }
