@@ -52,6 +52,9 @@
       ColorSchemeSetting::system, kept)                                                              \
     /* The app icon chosen instead of the default one; nothing means the default. */                 \
     X(std::optional<QString>, alternateIconName, AlternateIconName, "alternateIconName",             \
+      std::nullopt, kept)                                                                            \
+    /* The user's answer to the app's microphone question: "granted", "denied", or nothing yet. */  \
+    X(std::optional<QString>, microphonePermission, MicrophonePermission, "microphonePermission",    \
       std::nullopt, kept)
 // clang-format on
 

@@ -7,6 +7,7 @@
 #include "Flagpole/FeatureFlagRegistrations.h"
 #include "Migrationsverket/AuthMigration.h"
 #include "Migrationsverket/Migrations.h"
+#include "Platform/Audio/QtAudioRecorder.h"
 #include "Platform/Device/SystemPowerSource.h"
 #include "Settings/UserDefaultsSettings.h"
 #include "TVKMarkdown/Views/ImageLoader.h"
@@ -24,6 +25,9 @@
 #include "Vantrel/UI/Main/LoggedInScreens.h"
 #include "Vantrel/UI/MessageList/CursorEvents.h"
 #include "Vantrel/UI/Share/ImageShare.h"
+#include "Velisk/RecorderTools.h"
+#include "Velisk/SimpleRecorder.h"
+#include "Velisk/Velisk.h"
 
 #include <QNetworkAccessManager>
 
@@ -192,6 +196,48 @@ void registerSharedServices(Container &container, const AppServicesOptions &opti
                               [](Container &) { return std::make_shared<TVKMarkdown::ImageLoader>(); });
 }
 
+// Voice input: the microphone, the recorder and the engine, with their platform.
+void registerVoice(Container &container, const AppServicesOptions &options) {
+    Platform::Audio::QtAudioRecorder::selectBackend();
+    container.registerFactory(Velisk::microphonePermissionKey, Scope::Singleton,
+                              [prompt = options.microphonePrompt](Container &c) {
+                                  const auto settings = c.resolve(Settings::settingsKey);
+                                  return std::make_shared<Platform::Audio::MicrophonePermission>(
+                                      Platform::Audio::MicrophonePermission::Store{
+                                          [settings] { return settings->microphonePermission(); },
+                                          [settings](std::optional<QString> answer) {
+                                              settings->setMicrophonePermission(std::move(answer));
+                                          }},
+                                      prompt);
+                              });
+    container.registerFactory(Velisk::audioSessionKey, Scope::Singleton, [](Container &) {
+        return std::shared_ptr<Platform::Audio::AudioSession>(
+            std::make_shared<Platform::Audio::LinuxAudioSession>());
+    });
+    container.registerFactory(Velisk::audioInterruptionsKey, Scope::Singleton, [](Container &) {
+        return std::make_shared<Platform::Audio::AudioInterruptions>();
+    });
+    container.registerFactory(Velisk::audioRecorderFactoryKey, Scope::Singleton, [](Container &c) {
+        return std::make_shared<Platform::Audio::AudioRecorderFactory>(
+            Platform::Audio::QtAudioRecorder::factory(c.resolve(Velisk::audioInterruptionsKey)));
+    });
+    container.registerFactory(Velisk::recorderLogKey, Scope::Singleton, [](Container &) {
+        return std::make_shared<Logging::Log>(QStringLiteral("recorder"));
+    });
+    container.registerFactory(Velisk::veliskLogKey, Scope::Singleton, [](Container &) {
+        return std::make_shared<Logging::Log>(QStringLiteral("velisk"));
+    });
+    container.registerFactory(Velisk::recorderKey, Scope::Singleton, [](Container &c) {
+        // No request outlives the process, so the takes of an earlier run are of no use.
+        Velisk::RecorderTools::emptyRecordingsFolder();
+        return std::shared_ptr<Velisk::Recorder>(
+            Platform::makeService<Velisk::SimpleRecorder>(Velisk::SimpleRecorder::Dependencies::resolve(c)));
+    });
+    container.registerFactory(Velisk::veliskKey, Scope::Singleton, [](Container &c) {
+        return Platform::makeService<Velisk::Velisk>(Velisk::Velisk::Dependencies::resolve(c));
+    });
+}
+
 void registerShell(Container &container, const AppServicesOptions &options) {
     container.registerFactory(conversationCoordinatorProviderKey, Scope::Session, [](Container &c) {
         auto provider = Platform::makeService<Tarvik::ConversationCoordinatorProvider>(
@@ -259,6 +305,7 @@ void registerAppServices(Container &container, AppServicesOptions options) {
     registerSessionServices(container, options);
     registerShell(container, options);
     registerSharedServices(container, options);
+    registerVoice(container, options);
     registerLoggedInScreens(container);
 }
 

@@ -8,6 +8,7 @@
 // screens. Nothing is made here: each service is made on its first resolution.
 #include "Migrationsverket/MigrationRunner.h"
 #include "Platform/Async/Clock.h"
+#include "Platform/Audio/MicrophonePermission.h"
 #include "Platform/Config/DeploymentConfig.h"
 #include "Platform/Container/Container.h"
 #include "Platform/Device/InputModeSource.h"
@@ -50,6 +51,9 @@ struct AppServicesOptions {
     QString deviceId;
     // Shows the identity service's login and logout pages.
     std::shared_ptr<Platform::LoginPresenter> presenter;
+    // Asks the user for the microphone (the voice panel's dialog); without one an open question is
+    // answered no for that start and nothing is stored.
+    std::shared_ptr<Platform::Audio::MicrophonePrompt> microphonePrompt;
     // The rest default to the desktop's own: the keyring, the app data folder, the system clock, and
     // the device's network, power and keyboard.
     std::shared_ptr<Platform::SecureStore> authKeychain;

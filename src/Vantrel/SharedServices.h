@@ -4,8 +4,7 @@
 // user's calendar dates, where product events and log lines go, the clipboard, the system's
 // screenshot notices and the loader of the pictures that replies and headers show. The app registers
 // its own (registerAppServices); a test overrides the ones it watches.
-#include "Analytics/AnalyticsEvent.h"
-#include "Analytics/AnalyticsProperties.h"
+#include "Analytics/Tracker.h"
 #include "Logging/Log.h"
 #include "Platform/Async/Clock.h"
 #include "Platform/Config/DeploymentConfig.h"
@@ -15,9 +14,6 @@
 
 #include <QTimeZone>
 
-#include <functional>
-#include <optional>
-
 namespace TVKMarkdown {
 class ImageLoader;
 }
@@ -25,13 +21,12 @@ class ImageLoader;
 namespace Vantrel {
 
 // Takes a product event with its properties (the process-wide analytics in the app).
-using Tracker = std::function<void(const Analytics::AnalyticsEvent &,
-                                   const std::optional<Analytics::AnalyticsProperties> &)>;
+using Analytics::Tracker;
+using Analytics::trackerKey;
 
 inline constexpr Platform::Key<Platform::DeploymentConfig> deploymentKey{"deployment"};
 inline constexpr Platform::Key<Platform::Clock> clockKey{"clock"};
 inline constexpr Platform::Key<QTimeZone> timeZoneKey{"timeZone"};
-inline constexpr Platform::Key<Tracker> trackerKey{"tracker"};
 // The screens' log (the category "main" in the app).
 inline constexpr Platform::Key<Logging::Log> logKey{"log"};
 inline constexpr Platform::Key<Platform::Pasteboard> pasteboardKey{"pasteboard"};

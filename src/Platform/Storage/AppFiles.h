@@ -43,6 +43,8 @@ inline constexpr qint64 conversation = 128 * 1024 * 1024;
 inline constexpr qint64 crashReport = 64 * 1024;
 // A shared screenshot, which the app wrote a moment before as a PNG of one conversation.
 inline constexpr qint64 shareImage = 256 * 1024 * 1024;
+// A voice recording, uploaded whole: AAC at 16 kHz mono takes well under 1 MiB a minute.
+inline constexpr qint64 recording = 256 * 1024 * 1024;
 } // namespace FileCap
 
 // Where the application's data folder belongs; ensurePrivateDirectory makes it (0700).

@@ -1,0 +1,236 @@
+#include "Platform/Audio/QtAudioRecorder.h"
+
+#include "Platform/Async/MainThread.h"
+#include "Platform/Async/Wakeup.h"
+#include "Platform/Audio/LevelMeter.h"
+
+#include <QAudioSource>
+#include <QFile>
+#include <QMediaDevices>
+#include <QMediaFormat>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+#include <span>
+
+namespace Platform::Audio {
+
+namespace {
+
+// How long a start may take to show progress, and a stop to complete the file.
+constexpr int startLimitMs = 5000;
+constexpr int finaliseLimitMs = 10000;
+
+bool encodesAAC() {
+    QMediaFormat container(QMediaFormat::Mpeg4Audio);
+    return container.supportedAudioCodecs(QMediaFormat::Encode).contains(QMediaFormat::AudioCodec::AAC);
+}
+
+} // namespace
+
+void QtAudioRecorder::selectBackend() {
+    qputenv("QT_MEDIA_BACKEND", "gstreamer");
+}
+
+AudioRecorderFactory QtAudioRecorder::factory(std::shared_ptr<AudioInterruptions> interruptions) {
+    return [interruptions](const QString &path, const AudioFormat &format) -> std::shared_ptr<AudioRecorder> {
+        return std::shared_ptr<QtAudioRecorder>(new QtAudioRecorder(path, format, interruptions),
+                                                [](QtAudioRecorder *recorder) { recorder->deleteLater(); });
+    };
+}
+
+QtAudioRecorder::QtAudioRecorder(QString path, AudioFormat format,
+                                 std::shared_ptr<AudioInterruptions> interruptions)
+    : path_(std::move(path))
+    , format_(format)
+    , interruptions_(std::move(interruptions)) {
+    connect(&recorder_, &QMediaRecorder::durationChanged, this, [this](qint64 duration) {
+        if (phase_ == Phase::starting && duration > 0)
+            settle(Phase::recording);
+    });
+    connect(&recorder_, &QMediaRecorder::errorOccurred, this,
+            [this](QMediaRecorder::Error, const QString &text) {
+                failure_ = text;
+                if (phase_ == Phase::starting)
+                    settle(Phase::stopped);
+                else if (phase_ == Phase::recording)
+                    interrupt();
+                else if (phase_ == Phase::stopping)
+                    settle(Phase::stopped);
+            });
+    connect(&recorder_, &QMediaRecorder::recorderStateChanged, this,
+            [this](QMediaRecorder::RecorderState state) {
+                if (state == QMediaRecorder::StoppedState && phase_ == Phase::stopping)
+                    settle(Phase::stopped);
+            });
+    // The input in use went away: the take is interrupted.
+    connect(new QMediaDevices(this), &QMediaDevices::audioInputsChanged, this, [this] {
+        if (phase_ == Phase::recording && !QMediaDevices::audioInputs().contains(device_))
+            interrupt();
+    });
+}
+
+QtAudioRecorder::~QtAudioRecorder() {
+    if (started_)
+        started_->wake();
+    for (const auto &waiter : std::exchange(finalised_, {}))
+        waiter->wake();
+}
+
+void QtAudioRecorder::interrupt() {
+    qCWarning(platformLog) << "the recording was interrupted:" << failure_;
+    interruptions_->post(AudioInterruption{AudioInterruption::began});
+}
+
+void QtAudioRecorder::settle(Phase phase) {
+    const Phase before = phase_;
+    phase_ = phase;
+    if (before == Phase::starting && started_)
+        started_->wake();
+    if (phase == Phase::stopped) {
+        finalDuration_ = recorder_.duration() / 1000.0;
+        if (levelSource_)
+            levelSource_->stop();
+        // The finished take lets go of the input at once, not when the object goes: a capture
+        // still open on it can keep the next take's pipeline from receiving any data.
+        session_.setAudioInput(nullptr);
+        QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        for (const auto &waiter : std::exchange(finalised_, {}))
+            waiter->wake();
+    }
+}
+
+QCoro::Task<void> QtAudioRecorder::record() {
+    QPointer<QtAudioRecorder> self(this);
+    if (!encodesAAC()) {
+        qCWarning(platformLog) << "no AAC encoder: install gstreamer1.0-libav (avenc_aac) or "
+                                  "gstreamer1.0-plugins-bad (voaacenc)";
+        throw AudioRecorderError(AudioRecorderError::Kind::formatNotSupported, "no AAC encoder in MPEG-4");
+    }
+    device_ = QMediaDevices::defaultAudioInput();
+    if (device_.isNull())
+        throw AudioRecorderError(AudioRecorderError::Kind::noInput, "no audio input");
+    // Made owner-only before the encoder writes into it.
+    {
+        QFile file(path_);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+            !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw AudioRecorderError(AudioRecorderError::Kind::failed, "the recording's file cannot be made");
+    }
+    input_.setDevice(device_);
+    session_.setAudioInput(&input_);
+    session_.setRecorder(&recorder_);
+    QMediaFormat mediaFormat(QMediaFormat::Mpeg4Audio);
+    mediaFormat.setAudioCodec(QMediaFormat::AudioCodec::AAC);
+    recorder_.setMediaFormat(mediaFormat);
+    recorder_.setAudioSampleRate(int(format_.sampleRate));
+    recorder_.setAudioChannelCount(format_.channels);
+    recorder_.setQuality(QMediaRecorder::HighQuality);
+    recorder_.setEncodingMode(QMediaRecorder::ConstantQualityEncoding);
+    recorder_.setOutputLocation(QUrl::fromLocalFile(path_));
+
+    phase_ = Phase::starting;
+    started_ = Wakeup::make();
+    const auto started = started_;
+    QTimer::singleShot(startLimitMs, this, [this] {
+        if (phase_ == Phase::starting) {
+            failure_ = QStringLiteral("no progress in time");
+            settle(Phase::stopped);
+        }
+    });
+    recorder_.record();
+    co_await started->wait();
+    if (!self)
+        throw CancelledError();
+    if (phase_ != Phase::recording) {
+        if (failure_.isEmpty())
+            throw CancelledError();
+        throw AudioRecorderError(AudioRecorderError::Kind::failed, failure_.toStdString());
+    }
+
+    QAudioFormat levelFormat;
+    levelFormat.setSampleRate(16000);
+    levelFormat.setChannelCount(1);
+    levelFormat.setSampleFormat(QAudioFormat::Int16);
+    levelSource_ = new QAudioSource(device_, levelFormat, this);
+    // A few ticks' worth, so the meter follows the input closely.
+    levelSource_->setBufferSize(3200);
+    levelInput_ = levelSource_->start();
+    if (levelInput_)
+        connect(levelInput_, &QIODevice::readyRead, this, &QtAudioRecorder::readLevelSamples);
+}
+
+void QtAudioRecorder::readLevelSamples() {
+    while (levelInput_) {
+        const qint64 read = levelInput_->read(readBuffer_.data(), qint64(readBuffer_.size()));
+        if (read <= 0)
+            return;
+        const auto *samples = reinterpret_cast<const std::int16_t *>(readBuffer_.data());
+        for (qint64 i = 0; i < read / 2; ++i) {
+            levelSamples_[levelNext_] = samples[i];
+            levelNext_ = (levelNext_ + 1) % levelSamples_.size();
+        }
+    }
+}
+
+double QtAudioRecorder::currentTime() const {
+    return phase_ == Phase::stopped ? finalDuration_ : recorder_.duration() / 1000.0;
+}
+
+void QtAudioRecorder::setMeteringEnabled(bool enabled) {
+    metering_ = enabled;
+    if (!enabled)
+        level_ = 0;
+}
+
+void QtAudioRecorder::updateMeters() {
+    if (!metering_ || !levelInput_)
+        return;
+    // Reads what has come in also when the source has not announced it.
+    readLevelSamples();
+    level_ = levelInDecibels(std::span<const std::int16_t>(levelSamples_));
+}
+
+float QtAudioRecorder::averagePower(int channel) const {
+    return metering_ && channel == 0 ? level_ : 0;
+}
+
+QCoro::Task<double> QtAudioRecorder::stop() {
+    QPointer<QtAudioRecorder> self(this);
+    switch (phase_) {
+    case Phase::idle:
+        phase_ = Phase::stopped;
+        co_return 0.0;
+    case Phase::starting:
+        // The start ends as cancelled; the encoder is stopped all the same.
+        failure_.clear();
+        if (started_)
+            started_->wake();
+        phase_ = Phase::stopping;
+        recorder_.stop();
+        break;
+    case Phase::recording:
+        phase_ = Phase::stopping;
+        recorder_.stop();
+        break;
+    case Phase::stopping:
+        break;
+    case Phase::stopped:
+        co_return finalDuration_;
+    }
+    if (recorder_.recorderState() == QMediaRecorder::StoppedState) {
+        settle(Phase::stopped);
+        co_return finalDuration_;
+    }
+    const auto finalised = Wakeup::make();
+    finalised_.push_back(finalised);
+    QTimer::singleShot(finaliseLimitMs, this, [this] {
+        if (phase_ == Phase::stopping)
+            settle(Phase::stopped);
+    });
+    co_await finalised->wait();
+    co_return self ? finalDuration_ : 0.0;
+}
+
+} // namespace Platform::Audio

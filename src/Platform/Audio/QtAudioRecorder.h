@@ -1,0 +1,78 @@
+#pragma once
+// The desktop's recorder of one take: Qt Multimedia on the GStreamer backend records the default
+// audio input to AAC in MPEG-4, and a parallel audio source meters the input (the root mean square
+// of the latest 10 ms). A take that cannot record (no AAC encoder, no input, no progress in time)
+// fails its start instead of reporting success. While it records, losing the input or a failure of
+// the capture is posted as a began interruption. Main thread.
+#include "Platform/Audio/AudioInterruptions.h"
+#include "Platform/Audio/AudioRecorder.h"
+
+#include <QAudioDevice>
+#include <QAudioInput>
+#include <QMediaCaptureSession>
+#include <QMediaRecorder>
+#include <QObject>
+
+#include <array>
+#include <cstdint>
+
+class QAudioSource;
+class QIODevice;
+
+namespace Platform {
+class Wakeup;
+}
+
+namespace Platform::Audio {
+
+class QtAudioRecorder final : public QObject, public AudioRecorder {
+    Q_OBJECT
+
+public:
+    QtAudioRecorder(QString path, AudioFormat format, std::shared_ptr<AudioInterruptions> interruptions);
+    ~QtAudioRecorder() override;
+
+    QString filePath() const override { return path_; }
+    QCoro::Task<void> record() override;
+    double currentTime() const override;
+    void setMeteringEnabled(bool enabled) override;
+    void updateMeters() override;
+    float averagePower(int channel) const override;
+    QCoro::Task<double> stop() override;
+
+    // Selects Qt's GStreamer backend; before the first multimedia object of the process.
+    static void selectBackend();
+    // Makes QtAudioRecorders posting to interruptions.
+    static AudioRecorderFactory factory(std::shared_ptr<AudioInterruptions> interruptions);
+
+private:
+    enum class Phase { idle, starting, recording, stopping, stopped };
+
+    void readLevelSamples();
+    void settle(Phase phase);
+    void interrupt();
+
+    QString path_;
+    AudioFormat format_;
+    std::shared_ptr<AudioInterruptions> interruptions_;
+    QMediaCaptureSession session_;
+    QAudioInput input_;
+    QMediaRecorder recorder_;
+    QAudioDevice device_;
+    QAudioSource *levelSource_ = nullptr;
+    QIODevice *levelInput_ = nullptr;
+    // The latest 10 ms of 16 kHz input, as a ring; read without allocating.
+    std::array<std::int16_t, 160> levelSamples_{};
+    std::size_t levelNext_ = 0;
+    std::array<char, 4096> readBuffer_{};
+    bool metering_ = false;
+    float level_ = 0;
+    Phase phase_ = Phase::idle;
+    double finalDuration_ = 0;
+    QString failure_;
+    // Woken when the start settles (recording or failed) and when the file is complete.
+    std::shared_ptr<Wakeup> started_;
+    std::vector<std::shared_ptr<Wakeup>> finalised_;
+};
+
+} // namespace Platform::Audio

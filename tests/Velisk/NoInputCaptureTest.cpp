@@ -1,0 +1,54 @@
+// The desktop recorder on a sound server without any input: the start fails instead of reporting a
+// recording, and leaves no file. scripts/test starts such a server (a null sink's monitor would count
+// as an input, so it has none) and names it in VANTREL_TEST_EMPTY_AUDIO_SERVER; elsewhere this skips.
+#include "DesktopRecorder.h"
+#include "Support/Await.h"
+#include "Support/TestMain.h"
+#include "Velisk/RecorderTools.h"
+
+#include <QDir>
+#include <QMediaDevices>
+
+using namespace Velisk;
+using Platform::Audio::AudioRecorderError;
+
+class NoInputCaptureTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        const QByteArray server = qgetenv("VANTREL_TEST_EMPTY_AUDIO_SERVER");
+        if (server.isEmpty())
+            QSKIP("needs a sound server without inputs (scripts/test provides one)");
+        // Before the first connection of the process: every client of it asks this server.
+        qputenv("PULSE_SERVER", server);
+        Platform::Audio::QtAudioRecorder::selectBackend();
+        QVERIFY(QMediaDevices::audioInputs().isEmpty());
+    }
+
+    void aStartWithoutInputFails() {
+        VeliskTest::VoiceServices services;
+        Platform::Container container;
+        const auto recorder = VeliskTest::makeDesktopRecorder(services, container);
+        std::exception_ptr failure;
+        try {
+            TestSupport::awaitTask(recorder->startRecording());
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QVERIFY(failure);
+        try {
+            std::rethrow_exception(failure);
+        } catch (const AudioRecorderError &error) {
+            QCOMPARE(error.kind(), AudioRecorderError::Kind::noInput);
+        } catch (...) {
+            QFAIL("the start failed with another error");
+        }
+        QVERIFY(!recorder->isRecording());
+        QVERIFY(!recorder->recordingURL());
+        QCOMPARE(QDir(RecorderTools::recordingsFolder()).entryList(QDir::Files), QStringList());
+    }
+};
+
+VANTREL_TEST_CLASS(NoInputCaptureTest)
+#include "NoInputCaptureTest.moc"
