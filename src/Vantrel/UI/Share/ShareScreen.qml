@@ -158,4 +158,5 @@ Item {
         anchors.fill: parent
         model: screen.model
     }
+        objectName: "shareDialog"
 }
