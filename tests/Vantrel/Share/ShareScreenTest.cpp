@@ -9,6 +9,7 @@
 #include "TVKMarkdown/CodeHighlighter.h"
 #include "TVKMarkdown/Views/MarkdownCodeFeeder.h"
 #include "Vantrel/UI/Share/ConversationPreview.h"
+#include "Vantrel/UI/Share/ItemGrab.h"
 #include "Vantrel/UI/Share/SelectTextSheetModel.h"
 #include "Vantrel/UI/Share/ShareMessageViewModel.h"
 
@@ -79,7 +80,6 @@ struct Screen {
         return QTest::qWaitForWindowExposed(&window);
     }
     QQuickItem *child(const char *name) const { return screen->findChild<QQuickItem *>(QLatin1String(name)); }
-    ConversationPreview *cardPreview() const { return child("card")->findChild<ConversationPreview *>(); }
     // An item made by a repeater, which is the child of its visual parent only.
     static QQuickItem *drawn(QQuickItem *item, const QString &name) {
         if (item->objectName() == name)
@@ -89,6 +89,7 @@ struct Screen {
                 return found;
         return nullptr;
     }
+    ConversationPreview *cardPreview() const { return child("card")->findChild<ConversationPreview *>(); }
     // The content the picture is rendered from.
     QQuickItem *shot() const { return screen->property("shot").value<QQuickItem *>(); }
     ConversationPreview *shotPreview() const { return shot()->findChild<ConversationPreview *>(); }
@@ -159,13 +160,14 @@ private slots:
         auto *area = s.child("imageArea");
         QSignalSpy closing(s.screen.get(), SIGNAL(closeRequested()));
 
-        // Share disables its button until the dialog is asked for; the file has the area's size.
+        // Share disables its button until the dialog is asked for; the file has the area's size at the
+        // phone's scale of 3, whatever the window's pixel ratio, so its text can be read.
         QMetaObject::invokeMethod(button, "clicked");
         QVERIFY(!button->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(s.model.sheet()->isShowing(), 5000);
         QVERIFY(button->isEnabled());
-        const qreal ratio = s.window.devicePixelRatio();
-        QCOMPARE(QImage(s.file()).size(), QSize(qCeil(area->width() * ratio), qCeil(area->height() * ratio)));
+        const qreal scale = qMax<qreal>(3, s.window.devicePixelRatio());
+        QCOMPARE(QImage(s.file()).size(), QSize(qCeil(area->width() * scale), qCeil(area->height() * scale)));
 
         // Closing the dialog removes the file and keeps the screen.
         s.model.closeDialog();
@@ -187,8 +189,6 @@ private slots:
         QVERIFY(!s.model.sheet()->isShowing());
     }
 
-    void pictureIsLaidOutAheadAndFollowsTheCard() {
-        Screen s({message("u1", Message::Role::user, "Plan my week, please."),
     // "Save image as…" opens the file dialog that Qt draws itself where the desktop offers none (as
     // offscreen); one that fails to load is told in the share dialog, which stays up, instead of a crash.
     void saveImageAsOpensTheFileDialog_data() {
@@ -246,6 +246,8 @@ private slots:
         QCOMPARE(ItemGrab::scaleFor(size, ratio, 3), scale);
     }
 
+    void pictureIsLaidOutAheadAndFollowsTheCard() {
+        Screen s({message("u1", Message::Role::user, "Plan my week, please."),
                   message("a1", Message::Role::assistant, "Monday: *rest*.")});
         QVERIFY(s.open());
         ConversationPreview *card = s.cardPreview();
@@ -296,7 +298,7 @@ private slots:
         // Drawn rows lie in the picture's preview, though the window never shows them.
         const QImage picture(s.file());
         const QRectF previewArea = shot->mapRectToItem(s.shot(), QRectF(0, 0, shot->width(), shot->height()));
-        QVERIFY(inkWithin(picture, previewArea, s.window.devicePixelRatio()) > 1000);
+        QVERIFY(inkWithin(picture, previewArea, qMax<qreal>(3, s.window.devicePixelRatio())) > 1000);
     }
 
     // The screen closes while its picture still waits for the window's next frame: the window then
