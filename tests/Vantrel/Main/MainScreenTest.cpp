@@ -76,15 +76,25 @@ private slots:
         }
     }
 
-    // Rename from the menu: the alert opens once the menu has gone, prefilled with the title; OK
-    // renames the conversation.
+    // Rename from the menu: the alert opens once the menu has gone, prefilled with the title; OK, or
+    // Return in the field, renames the conversation; Escape cancels.
     void renameFromTheMenuOpensItsAlertPrefilled_data() {
         QTest::addColumn<bool>("firstRun");
-        QTest::newRow("seen") << false;
-        QTest::newRow("after the disclosures") << true;
+        QTest::addColumn<QString>("ending"); // a button's text, or a key
+        QTest::addColumn<QString>("title");
+        QTest::newRow("seen, OK") << false << "OK"
+                                  << "Road trip";
+        QTest::newRow("after the disclosures, OK") << true << "OK"
+                                                   << "Road trip";
+        QTest::newRow("Return") << false << "Return"
+                                << "Road trip";
+        QTest::newRow("Escape") << false << "Escape"
+                                << "Trip";
     }
     void renameFromTheMenuOpensItsAlertPrefilled() {
         QFETCH(bool, firstRun);
+        QFETCH(QString, ending);
+        QFETCH(QString, title);
         Screen s;
         s.f.settings->setSeenDisclosures(!firstRun);
         s.storeTrip();
@@ -109,9 +119,16 @@ private slots:
             QTest::keyClick(&s.window, key);
         QCOMPARE(s.object(QStringLiteral("renameAlert"))->property("fieldText").toString(),
                  QStringLiteral("Road trip"));
-        s.click(s.alertButton(QStringLiteral("renameAlert"), QStringLiteral("OK")));
+        if (ending == QLatin1String("Return"))
+            QTest::keyClick(&s.window, Qt::Key_Return);
+        else if (ending == QLatin1String("Escape"))
+            QTest::keyClick(&s.window, Qt::Key_Escape);
+        else
+            s.click(s.alertButton(QStringLiteral("renameAlert"), ending));
         QTRY_VERIFY_WITH_TIMEOUT(s.isShut(QStringLiteral("renameAlert")), 2000);
-        QTRY_COMPARE_WITH_TIMEOUT(s.root->threadTitle(), QStringLiteral("Road trip"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(s.root->threadTitle(), title, 2000);
+        drainEvents();
+        QCOMPARE(s.root->threadTitle(), title);
     }
 
     void deleteAsksFirst_data() {
