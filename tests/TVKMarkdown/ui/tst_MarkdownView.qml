@@ -151,6 +151,17 @@ Item {
             verify(code.textEdit.implicitHeight > 32 + 14)
         }
 
+        // A tab in code is four columns wide, and long lines wrap.
+        function test_codeTabIsFourColumns() {
+            const view = makeView()
+            view.text = "```\n\tx\n    x\n" + "word ".repeat(40) + "\n```\n"
+            tryVerify(() => view.viewModel.settled, 2000)
+            const edit = itemView(view, 0).textEdit
+            fuzzyCompare(edit.positionToRectangle(1).x, edit.positionToRectangle(7).x, 0.5)
+            const lastLine = edit.positionToRectangle(edit.length - 1)
+            verify(lastLine.y > edit.positionToRectangle(9).y + 14)
+        }
+
         // Code is highlighted once per code and scheme: a streamed update that leaves it unchanged
         // asks nothing, a scheme switch asks once.
         function test_highlightOncePerCodeAndScheme() {
