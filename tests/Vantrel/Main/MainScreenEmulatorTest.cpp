@@ -474,8 +474,7 @@ private slots:
         }
 
         // A restart of both with history on resumes signed in and lists the kept chat, from the
-        // device and then the backend. The emulator signs with a new key, so the kept access token
-        // is refused and the kept refresh token brings a new one.
+        // device and then the backend; the kept tokens pass as before.
         emulatorOptions.port = emulator->port();
         emulator.reset();
         emulator.emplace(emulatorOptions);
