@@ -100,6 +100,8 @@ private slots:
         const QFile::Permissions permissions = QFile::permissions(state);
         QVERIFY(permissions.testFlags(QFile::ReadOwner | QFile::WriteOwner));
         QCOMPARE(int(permissions & 0x77), 0);
+        // One left readable by others (by hand, or by an older emulator) is narrowed at the next save.
+        QVERIFY(QFile::setPermissions(state, permissions | QFile::ReadGroup | QFile::ReadOther));
 
         QProcess process;
         const QUrl origin = start(process, {"--port", "0", "--state", state, "--audience", audience});
@@ -127,6 +129,7 @@ private slots:
         QCOMPARE(installed.size(), 1);
         QCOMPARE(installed.first().toObject().value("id").toString(), pluginId);
         stop(process);
+        QCOMPARE(int(QFile::permissions(state) & 0x77), 0);
     }
 
     void refusesBadOptions_data() {
