@@ -160,6 +160,10 @@ void registerObservers(Container &container, const AppServicesOptions &options) 
 
 // What every screen may take besides the domain's services: the system's own.
 void registerSharedServices(Container &container, const AppServicesOptions &options) {
+    container.registerFactory(loginPageToOpenKey, Scope::Singleton,
+                              [page = options.loginPageToOpen](Container &) {
+                                  return std::make_shared<Platform::SyncPublished<QUrl>>(page);
+                              });
     container.registerFactory(clockKey, Scope::Singleton,
                               [clock = options.clock](Container &) { return clock; });
     container.registerFactory(trackerKey, Scope::Singleton, [](Container &) {

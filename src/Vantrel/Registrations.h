@@ -14,6 +14,7 @@
 #include "Platform/Device/NetworkPathMonitor.h"
 #include "Platform/Device/PowerSource.h"
 #include "Platform/Identity/LoginPresenter.h"
+#include "Platform/Reactive/SyncPublished.h"
 #include "Platform/Session/BackgroundTaskSource.h"
 #include "Platform/Session/ScreenReader.h"
 #include "Platform/Session/ScreenSleepInhibitor.h"
@@ -50,6 +51,9 @@ struct AppServicesOptions {
     QString deviceId;
     // Shows the identity service's login and logout pages.
     std::shared_ptr<Platform::LoginPresenter> presenter;
+    // The login page's address while a login waits on a page the presenter could not show (the
+    // browser presenter's), for the login screen; empty otherwise.
+    Platform::SyncPublished<QUrl> loginPageToOpen;
     // The rest default to the desktop's own: the keyring, the app data folder, the system clock, and
     // the device's network, power and keyboard.
     std::shared_ptr<Platform::SecureStore> authKeychain;
