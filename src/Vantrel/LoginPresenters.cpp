@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <qcoro/qcoronetworkreply.h>
 
 namespace Vantrel {
@@ -20,20 +21,29 @@ ReplyPtr get(QNetworkAccessManager &network, const QUrl &url) {
 
 } // namespace
 
-BrowserLoginPresenter::BrowserLoginPresenter(std::function<bool(const QUrl &)> open, std::FILE *out)
+BrowserLoginPresenter::BrowserLoginPresenter(std::function<bool(const QUrl &)> open, std::FILE *out,
+                                             Platform::SyncPublished<QUrl> pageToOpen)
     : open_(open ? std::move(open) : [](const QUrl &url) { return QDesktopServices::openUrl(url); })
-    , out_(out) {}
+    , out_(out)
+    , pageToOpen_(std::move(pageToOpen)) {}
 
-void BrowserLoginPresenter::show(const QUrl &url, const char *what) const {
+bool BrowserLoginPresenter::show(const QUrl &url, const char *what) const {
     if (open_(url))
-        return;
+        return true;
     std::fprintf(out_, "No browser opened. To %s, open this address in a browser:\n%s\n", what,
                  url.toEncoded().constData());
     std::fflush(out_);
+    return false;
 }
 
 QCoro::Task<void> BrowserLoginPresenter::presentLogin(QUrl url, std::stop_token stop) {
-    show(url, "sign in");
+    if (!show(url, "sign in"))
+        pageToOpen_.set(url);
+    // Only while this login waits on it: a login given up for another ends after that one began.
+    const auto forget = qScopeGuard([pageToOpen = pageToOpen_, url]() mutable {
+        if (pageToOpen.get() == url)
+            pageToOpen.set(QUrl());
+    });
     // The browser tells us nothing: the page is needed until the login ends on its callback or the
     // login screen gives it up, either of which stops it.
     co_await Platform::Wakeup::make()->wait(std::move(stop));

@@ -169,6 +169,10 @@ void registerSharedServices(Container &container, const AppServicesOptions &opti
                               [deployment = options.deployment](Container &) {
                                   return std::make_shared<Platform::DeploymentConfig>(deployment);
                               });
+    container.registerFactory(loginPageToOpenKey, Scope::Singleton,
+                              [page = options.loginPageToOpen](Container &) {
+                                  return std::make_shared<Platform::SyncPublished<QUrl>>(page);
+                              });
     container.registerFactory(clockKey, Scope::Singleton,
                               [clock = options.clock](Container &) { return clock; });
     container.registerFactory(timeZoneKey, Scope::Singleton, [](Container &) {

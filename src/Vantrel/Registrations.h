@@ -15,6 +15,7 @@
 #include "Platform/Device/NetworkPathMonitor.h"
 #include "Platform/Device/PowerSource.h"
 #include "Platform/Identity/LoginPresenter.h"
+#include "Platform/Reactive/SyncPublished.h"
 #include "Platform/Session/BackgroundTaskSource.h"
 #include "Platform/Session/ScreenReader.h"
 #include "Platform/Session/ScreenSleepInhibitor.h"
@@ -54,6 +55,9 @@ struct AppServicesOptions {
     // Asks the user for the microphone (the voice panel's dialog); without one an open question is
     // answered no for that start and nothing is stored.
     std::shared_ptr<Platform::Audio::MicrophonePrompt> microphonePrompt;
+    // The login page's address while a login waits on a page the presenter could not show (the
+    // browser presenter's), for the login screen; empty otherwise.
+    Platform::SyncPublished<QUrl> loginPageToOpen;
     // The rest default to the desktop's own: the keyring, the app data folder, the system clock, and
     // the device's network, power and keyboard.
     std::shared_ptr<Platform::SecureStore> authKeychain;

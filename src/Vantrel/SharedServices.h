@@ -2,8 +2,9 @@
 // The container's keys of what every screen may take besides the domain's services: the deployment
 // (the staff mail domain, the backends the staff may switch to), the clock, the time zone of the
 // user's calendar dates, where product events and log lines go, the clipboard, the system's
-// screenshot notices and the loader of the pictures that replies and headers show. The app registers
-// its own (registerAppServices); a test overrides the ones it watches.
+// screenshot notices, the loader of the pictures that replies and headers show, and the login
+// page's address while no browser could show it. The app registers its own (registerAppServices); a
+// test overrides the ones it watches.
 #include "Analytics/Tracker.h"
 #include "Logging/Log.h"
 #include "Platform/Async/Clock.h"
@@ -11,8 +12,10 @@
 #include "Platform/Container/Container.h"
 #include "Platform/Launch/SystemEvents.h"
 #include "Platform/Pasteboard/Pasteboard.h"
+#include "Platform/Reactive/SyncPublished.h"
 
 #include <QTimeZone>
+#include <QUrl>
 
 namespace TVKMarkdown {
 class ImageLoader;
@@ -32,5 +35,7 @@ inline constexpr Platform::Key<Logging::Log> logKey{"log"};
 inline constexpr Platform::Key<Platform::Pasteboard> pasteboardKey{"pasteboard"};
 inline constexpr Platform::Key<Platform::ScreenshotNotifier> screenshotNotifierKey{"screenshotNotifier"};
 inline constexpr Platform::Key<TVKMarkdown::ImageLoader> imageLoaderKey{"imageLoader"};
+// Set while a login waits on a page that no browser showed; empty otherwise.
+inline constexpr Platform::Key<Platform::SyncPublished<QUrl>> loginPageToOpenKey{"loginPageToOpen"};
 
 } // namespace Vantrel

@@ -86,7 +86,8 @@ QCoro::Task<void> startApp(Running *running, Vantrel::StartupFacades *facades,
     if (arguments.headlessLogin) {
         options.presenter = std::make_shared<Vantrel::HeadlessLoginPresenter>();
     } else {
-        options.presenter = std::make_shared<Vantrel::BrowserLoginPresenter>();
+        options.presenter =
+            std::make_shared<Vantrel::BrowserLoginPresenter>(nullptr, stdout, options.loginPageToOpen);
     }
     running->shell = std::make_unique<Vantrel::AppShell>(std::move(options));
     Vantrel::AppShell &shell = *running->shell;

@@ -6,6 +6,7 @@
 #include <QtQuickTest/quicktest.h>
 
 Q_IMPORT_QML_PLUGIN(TVKMarkdownPlugin)
+Q_IMPORT_QML_PLUGIN(StyleguidePlugin)
 
 // Records the links the views hand to the desktop instead of opening them (import TVKMarkdownTest).
 class LinkRecorder : public QObject {

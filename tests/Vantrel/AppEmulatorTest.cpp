@@ -30,6 +30,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QTemporaryDir>
 
 using Kind = Vantrel::AppState::State::Kind;
@@ -116,7 +117,11 @@ struct App {
         QVERIFY(!engine->rootObjects().isEmpty());
         window = qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst());
         QVERIFY(window);
-        QCOMPARE(window->size(), QSize(390, 844));
+        // The phone's size where the screen has room for it; within the screen's available area, title
+        // bar included, where it has not (as offscreen, whose screen is 800 x 600).
+        const QRect available = window->screen()->availableGeometry();
+        QCOMPARE(window->width(), qMin(390, available.width()));
+        QCOMPARE(window->height(), qMin(844, available.height() - 48));
     }
 
     // The loader of the state's screen, once it is active and loaded.

@@ -201,34 +201,47 @@ private slots:
         }
     }
 
-    // Without a browser the login page's address is printed; with one nothing is. The page ends,
-    // cancelled, when the login no longer needs it or the login screen gives it up.
+    // Without a browser the login page's address is printed, and published while the login waits on
+    // it; with one nothing is. The page ends, cancelled, when the login no longer needs it or the
+    // login screen gives it up.
     void browserPresenterPrintsTheAddressWithoutABrowser() {
         std::FILE *out = std::tmpfile();
         QList<QUrl> opened;
         bool browser = false;
+        Platform::SyncPublished<QUrl> pageToOpen;
         Vantrel::BrowserLoginPresenter presenter(
             [&](const QUrl &url) {
                 opened.append(url);
                 return browser;
             },
-            out);
+            out, pageToOpen);
         const QUrl page("http://127.0.0.1:47110/authorize?client_id=x&state=y");
         std::stop_source stop;
         QCoro::Task<void> login = presenter.presentLogin(page, stop.get_token());
         QCOMPARE(opened, QList{page});
         QCOMPARE(printed(out), "No browser opened. To sign in, open this address in a browser:\n" +
                                    page.toEncoded() + "\n");
+        QCOMPARE(pageToOpen.get(), page);
+        // A login given up for another ends after the other began: the other's address stays.
+        const QUrl next("http://127.0.0.1:47110/authorize?client_id=x&state=z");
+        std::stop_source nextStop;
+        QCoro::Task<void> nextLogin = presenter.presentLogin(next, nextStop.get_token());
+        QCOMPARE(pageToOpen.get(), next);
         stop.request_stop();
         QVERIFY_THROWS_EXCEPTION(Platform::CancelledError, TestSupport::awaitTask(std::move(login)));
+        QCOMPARE(pageToOpen.get(), next);
+        nextStop.request_stop();
+        QVERIFY_THROWS_EXCEPTION(Platform::CancelledError, TestSupport::awaitTask(std::move(nextLogin)));
+        QCOMPARE(pageToOpen.get(), QUrl());
 
         browser = true;
         std::stop_source givenUp;
         QCoro::Task<void> again = presenter.presentLogin(page, givenUp.get_token());
         givenUp.request_stop();
         QVERIFY_THROWS_EXCEPTION(Platform::CancelledError, TestSupport::awaitTask(std::move(again)));
-        QCOMPARE(opened.size(), 2);
-        QCOMPARE(printed(out).count("No browser opened"), 1);
+        QCOMPARE(opened.size(), 3);
+        QCOMPARE(printed(out).count("No browser opened"), 2);
+        QCOMPARE(pageToOpen.get(), QUrl());
         std::fclose(out);
     }
 };

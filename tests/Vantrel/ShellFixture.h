@@ -173,6 +173,7 @@ struct ShellFixture {
                           std::static_pointer_cast<Settings::SettingsManager>(settings));
         services.override(Auth::authKey, auth);
         services.override(Vantrel::logKey, std::make_shared<Logging::Log>(logger));
+        services.override(Vantrel::loginPageToOpenKey, std::make_shared<Platform::SyncPublished<QUrl>>());
     }
 
     static QCoro::Task<void> reload(ShellFixture *self) {

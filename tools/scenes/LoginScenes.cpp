@@ -50,9 +50,12 @@ private:
 
 LoginScenes::LoginScenes() = default;
 
-Vantrel::LoginViewModel *LoginScenes::make(std::shared_ptr<Auth::Auth> auth, int pairing) {
+Vantrel::LoginViewModel *LoginScenes::make(std::shared_ptr<Auth::Auth> auth, int pairing,
+                                           const QUrl &pageToOpen) {
     Platform::Container services;
     services.override(Auth::authKey, std::move(auth));
+    services.override(Vantrel::loginPageToOpenKey,
+                      std::make_shared<Platform::SyncPublished<QUrl>>(pageToOpen));
     services.override(Vantrel::trackerKey,
                       std::make_shared<Vantrel::Tracker>([](const auto &, const auto &) {}));
     auto dependencies = Vantrel::LoginViewModel::Dependencies::resolve(services);
@@ -69,6 +72,18 @@ Vantrel::LoginViewModel *LoginScenes::firstShown() {
 Vantrel::LoginViewModel *LoginScenes::inBrowser() {
     Vantrel::LoginViewModel *model = firstShown();
     model->login(Vantrel::LoginViewModel::Google);
+    return model;
+}
+
+Vantrel::LoginViewModel *LoginScenes::withoutBrowser() {
+    Vantrel::LoginViewModel *model =
+        make(std::make_shared<Auth::Auth>(std::make_shared<SceneSession>(false)), 0,
+             QUrl(QStringLiteral(
+                 "http://127.0.0.1:47110/authorize?response_type=code&client_id="
+                 "VantrelLocalEmulatorClient000001&redirect_uri=http%3A%2F%2F127.0.0.1%3A52011%2F"
+                 "callback&scope=openid%20profile%20email%20offline_access&code_challenge="
+                 "q1cWnW3kM0t5ZkTqVb8sLr4YxP0aHn2dEf6gJi9kLm0&code_challenge_method=S256&state=Xy7Kp2")));
+    model->login(Vantrel::LoginViewModel::All);
     return model;
 }
 

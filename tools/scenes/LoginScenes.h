@@ -18,9 +18,11 @@ public:
     Q_INVOKABLE Vantrel::LoginViewModel *firstShown();
     // A screen whose login page is open in the browser: where to continue, and Cancel.
     Q_INVOKABLE Vantrel::LoginViewModel *inBrowser();
+    // A screen whose login page no browser could show: its address, and Cancel.
+    Q_INVOKABLE Vantrel::LoginViewModel *withoutBrowser();
     // A screen one tick on (the pairing at that index) whose login the service refused.
     Q_INVOKABLE Vantrel::LoginViewModel *refused(int pairing);
 
 private:
-    Vantrel::LoginViewModel *make(std::shared_ptr<Auth::Auth> auth, int pairing);
+    Vantrel::LoginViewModel *make(std::shared_ptr<Auth::Auth> auth, int pairing, const QUrl &pageToOpen = {});
 };

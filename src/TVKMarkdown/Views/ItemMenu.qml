@@ -3,7 +3,8 @@
 // takes the presses, so they reach neither the text below nor its selection.
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
+import Styleguide
 import TVKMarkdown
 
 Item {
@@ -44,11 +45,11 @@ Item {
         onActiveChanged: if (active) actions.startDrag()
     }
 
-    Menu {
+    StyledMenu {
         id: menu
         Instantiator {
             id: menuEntries
-            delegate: MenuItem {
+            delegate: StyledMenuItem {
                 required property var modelData
                 required property int index
                 text: modelData.title

@@ -46,10 +46,16 @@ Rectangle {
             color: root.view ? root.view.textColor : "black"
             font.family: "monospace"
             font.pixelSize: 14
+            // A tab is four columns of the code font, as code is usually indented.
+            tabStopDistance: 4 * codeMetrics.advanceWidth(" ")
             topPadding: (root.view ? root.view.insetTop : 0) + 16
             leftPadding: root.view ? root.view.insetLeft : 0
             bottomPadding: (root.view ? root.view.insetBottom : 0) + 16
             rightPadding: root.view ? root.view.insetRight : 0
+        }
+        FontMetrics {
+            id: codeMetrics
+            font: edit.font
         }
     }
 

@@ -151,6 +151,36 @@ Item {
             verify(code.textEdit.implicitHeight > 32 + 14)
         }
 
+        // Emoji in a reply show in colour, from the emoji font the text falls back to, not as boxes.
+        function test_emojiShowInColour() {
+            const view = makeView()
+            view.text = "Sunny \u2600\uFE0F and \uD83D\uDE42"
+            tryVerify(() => view.viewModel.settled, 2000)
+            const item = itemView(view, 0)
+            waitForRendering(item)
+            const image = grabImage(item)
+            let coloured = 0
+            for (let x = 0; x < image.width; ++x) {
+                for (let y = 0; y < image.height; ++y) {
+                    const c = image.pixel(x, y)
+                    if (Math.max(c.r, c.g, c.b) - Math.min(c.r, c.g, c.b) > 0.3)
+                        ++coloured
+                }
+            }
+            verify(coloured > 20, "coloured pixels: " + coloured)
+        }
+
+        // A tab in code is four columns wide, and long lines wrap.
+        function test_codeTabIsFourColumns() {
+            const view = makeView()
+            view.text = "```\n\tx\n    x\n" + "word ".repeat(40) + "\n```\n"
+            tryVerify(() => view.viewModel.settled, 2000)
+            const edit = itemView(view, 0).textEdit
+            fuzzyCompare(edit.positionToRectangle(1).x, edit.positionToRectangle(7).x, 0.5)
+            const lastLine = edit.positionToRectangle(edit.length - 1)
+            verify(lastLine.y > edit.positionToRectangle(9).y + 14)
+        }
+
         // Code is highlighted once per code and scheme: a streamed update that leaves it unchanged
         // asks nothing, a scheme switch asks once.
         function test_highlightOncePerCodeAndScheme() {

@@ -93,6 +93,8 @@ struct Screen {
     std::shared_ptr<PendingLogins> session = std::make_shared<PendingLogins>();
     std::shared_ptr<QStringList> tracked = std::make_shared<QStringList>();
     std::shared_ptr<std::deque<int>> randoms = std::make_shared<std::deque<int>>();
+    std::shared_ptr<Platform::SyncPublished<QUrl>> pageToOpen =
+        std::make_shared<Platform::SyncPublished<QUrl>>();
     Platform::Container services;
     LoginViewModel model{resolve()};
 
@@ -104,6 +106,7 @@ struct Screen {
                               [list = tracked](const Analytics::AnalyticsEvent &event, const auto &) {
                                   list->append(event.name());
                               }));
+        services.override(Vantrel::loginPageToOpenKey, pageToOpen);
         auto dependencies = LoginViewModel::Dependencies::resolve(services);
         dependencies.randomBelow = [queue = randoms](int bound) {
             const int value = queue->empty() ? 0 : queue->front();
@@ -307,6 +310,49 @@ private slots:
         QVERIFY(!s.model.isLoggingIn());
         QVERIFY(s.session->logins.last()->stop.stop_requested());
         QVERIFY(!note->isVisible());
+    }
+
+    // While a login waits on a page no browser could show, its address stands in place of the note,
+    // whole and selectable; it goes when the presenter withdraws it.
+    void withoutABrowserTheAddressShowsInPlaceOfTheNote() {
+        Screen s;
+        QQmlEngine engine;
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Vantrel/LoginView.qml")));
+        std::unique_ptr<QObject> object(component.createWithInitialProperties(
+            {{QStringLiteral("viewModel"), QVariant::fromValue(&s.model)},
+             {QStringLiteral("width"), 390},
+             {QStringLiteral("height"), 844}}));
+        auto *view = qobject_cast<QQuickItem *>(object.get());
+        QVERIFY2(view, qPrintable(component.errorString()));
+        auto *note = view->findChild<QQuickItem *>(QStringLiteral("continueInBrowser"));
+        auto *address = view->findChild<QQuickItem *>(QStringLiteral("loginPageAddress"));
+        QVERIFY(note && address);
+        s.model.login(LoginViewModel::All);
+        QVERIFY(note->isVisible());
+        QVERIFY(!address->isVisible());
+
+        const QUrl page(
+            "http://127.0.0.1:47110/authorize?response_type=code&client_id="
+            "VantrelLocalEmulatorClient000001&redirect_uri=http%3A%2F%2F127.0.0.1%3A52011%2Fcallback"
+            "&code_challenge=q1cWnW3kM0t5ZkTq&code_challenge_method=S256&state=Xy7Kp2");
+        s.pageToOpen->set(page);
+        QCOMPARE(s.model.pageToOpen(), QString::fromUtf8(page.toEncoded()));
+        QVERIFY(address->isVisible());
+        QCOMPARE(address->property("text").toString(), QString::fromUtf8(page.toEncoded()));
+        QVERIFY(address->property("readOnly").toBool());
+        QVERIFY(address->property("selectByMouse").toBool());
+        // Wrapped within the panel, beside Cancel, and the note's row grows to hold it.
+        auto *cancel = view->findChild<QQuickItem *>(QStringLiteral("cancelLogin"));
+        const QRectF shown = address->mapRectToItem(view, QRectF(0, 0, address->width(), address->height()));
+        QVERIFY(shown.right() <= cancel->mapRectToItem(view, QRectF(0, 0, cancel->width(), 1)).left());
+        QVERIFY(address->height() > 32);
+        QCOMPARE(note->height(), address->height());
+        QMetaObject::invokeMethod(address, "selectAll");
+        QCOMPARE(address->property("selectedText").toString(), QString::fromUtf8(page.toEncoded()));
+
+        s.pageToOpen->set(QUrl());
+        QVERIFY(!address->isVisible());
+        QCOMPARE(note->height(), 32.0);
     }
 
     // Without a bottom safe area the panel keeps 24 points below its last button; with one it keeps

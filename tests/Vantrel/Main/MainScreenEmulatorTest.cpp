@@ -20,6 +20,7 @@
 #include "Vantrel/UI/Main/ConversationContext.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QDir>
 #include <QJsonArray>
@@ -367,10 +368,18 @@ private slots:
     }
 
     void chatsFromFirstLaunchToSignOut() {
-        Emulator::Server server;
+        // The emulator keeps its accounts and conversations in a state file, and its claims do not
+        // follow its port, as the run script starts it; it restarts with the app.
+        QTemporaryDir emulatorFolder;
+        Emulator::Options emulatorOptions;
+        emulatorOptions.statePath = emulatorFolder.filePath(QStringLiteral("state.json"));
+        emulatorOptions.audience = QStringLiteral("http://127.0.0.1:47110/v1");
+        emulatorOptions.claimNamespace = QStringLiteral("http://127.0.0.1:47110/auth");
+        std::optional<Emulator::Server> emulator(std::in_place, emulatorOptions);
         auto keychain = std::make_shared<Platform::InMemorySecureStore>();
         QString first;
         {
+            Emulator::Server &server = *emulator;
             App app(server, keychain, true);
             QVERIFY(app.window);
             app.settings()->setFirstLaunch(false);
@@ -472,7 +481,13 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(app.rows(), 0, waitMs);
         }
 
-        // A restart with history on lists the kept chat, from the device and then the backend.
+        // A restart of both with history on resumes signed in and lists the kept chat, from the
+        // device and then the backend; the kept tokens pass as before.
+        emulatorOptions.port = emulator->port();
+        emulator.reset();
+        emulator.emplace(emulatorOptions);
+        QVERIFY2(emulator->isListening(), qPrintable(emulator->errorString()));
+        Emulator::Server &server = *emulator;
         App app(server, keychain, false);
         QVERIFY(app.window);
         QTRY_VERIFY_WITH_TIMEOUT(app.visible(QStringLiteral("menuButton")), waitMs);

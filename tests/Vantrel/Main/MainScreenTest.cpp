@@ -4,17 +4,10 @@
 // alert opening once the menu has closed), the history as a popover or a drawer by the window's
 // width, the history-off alert after its impact, both metric sets of the top bar, and the
 // disclosures marking themselves seen once per dismissal. The paging view's two-way index.
-#include "MainFixture.h"
+#include "RenderedMainScreen.h"
 #include "Styleguide/Appearance.h"
-#include "Support/FakeConversationMessages.h"
-#include "Vantrel/UI/MessageList/MessagesConversation.h"
 
 #include <QElapsedTimer>
-#include <QQmlComponent>
-#include <QQmlContext>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
 #include <QRegularExpression>
 #include <QSignalSpy>
 
@@ -23,145 +16,7 @@ using TarvikTest::drainEvents;
 using Vantrel::ConversationRootViewModel;
 
 namespace {
-
-QObject *findIn(QObject *root, const QString &name) {
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    return root->findChild<QObject *>(name);
-}
-
-// The main screen in a window of the given size, over a view model built on the fixture. The
-// conversation area shows the stand-in list of the conversation.
-struct Screen {
-    MainFixture f;
-    TestSupport::FakeConversationMessages messages;
-    std::unique_ptr<ConversationRootViewModel> root;
-    QQmlEngine engine;
-    QQuickWindow window;
-    std::unique_ptr<QQuickItem> screen;
-
-    Screen() {
-        f.transport->route(QStringLiteral("/conversations"),
-                           QByteArray(R"({"items": [], "total": 0, "limit": 20, "offset": 0})"));
-        // The disclosures cover the screen on a first run; most tests start after it.
-        f.settings->setSeenDisclosures(true);
-    }
-
-    void build() {
-        f.services.override(Vantrel::messagesViewModelFactoryKey,
-                            std::make_shared<Vantrel::ConversationViewModel::MessagesViewModelFactory>(
-                                [this](const Vantrel::ConversationViewModel::CoordinatorPtr &coordinator) {
-                                    return new Vantrel::ConversationMessages(
-                                        messages.dependencies(),
-                                        Vantrel::MessagesConversation::of(coordinator));
-                                }));
-        root = std::make_unique<ConversationRootViewModel>(f.rootDependencies());
-    }
-
-    // Placed in the window before it completes, as in the app; or after, as a view does with its root.
-    bool open(QSize size = {390, 844}, bool placedFirst = true) {
-        if (!root)
-            build();
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        window.resize(size);
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Vantrel/ConversationRootView.qml")));
-        if (!component.isReady()) {
-            qWarning().noquote() << component.errorString();
-            return false;
-        }
-        QObject *object = component.beginCreate(engine.rootContext());
-        component.setInitialProperties(object,
-                                       {{QStringLiteral("viewModel"), QVariant::fromValue(root.get())}});
-        screen.reset(qobject_cast<QQuickItem *>(object));
-        if (!screen)
-            return false;
-        if (placedFirst)
-            screen->setParentItem(window.contentItem());
-        component.completeCreate();
-        screen->setParentItem(window.contentItem());
-        screen->setSize(size);
-        window.show();
-        window.requestActivate();
-        return QTest::qWaitForWindowActive(&window);
-    }
-
-    QObject *object(const QString &name) const {
-        if (QObject *found = findIn(screen.get(), name))
-            return found;
-        return findIn(window.contentItem(), name);
-    }
-    QQuickItem *item(const QString &name) const { return qobject_cast<QQuickItem *>(object(name)); }
-    bool isOpen(const QString &name) const {
-        QObject *popup = object(name);
-        return popup && popup->property("opened").toBool();
-    }
-    bool isShut(const QString &name) const {
-        QObject *popup = object(name);
-        return popup && !popup->property("visible").toBool();
-    }
-    bool isShown(const QString &name) const {
-        QQuickItem *it = item(name);
-        return it && it->isVisible() && it->height() > 0;
-    }
-    QRectF sceneRect(QQuickItem *it) const {
-        return it->mapRectToScene(QRectF(0, 0, it->width(), it->height()));
-    }
-    void click(QQuickItem *it) {
-        QVERIFY(it);
-        QTest::mouseClick(&window, Qt::LeftButton, {}, sceneRect(it).center().toPoint());
-    }
-    void click(const QString &name) { click(item(name)); }
-
-    // The menu has its full height as soon as it is open, before any frame: every item lies within
-    // it, so a click on an item never falls outside the menu and closes it instead.
-    void openMenu() {
-        click(QStringLiteral("menuButton"));
-        QVERIFY(isOpen(QStringLiteral("menu")));
-        auto *content = object(QStringLiteral("menu"))->property("contentItem").value<QQuickItem *>();
-        const QRectF menuRect = sceneRect(content->parentItem());
-        for (const QString &name :
-             {QStringLiteral("threadHeader"), QStringLiteral("renameItem"), QStringLiteral("deleteItem"),
-              QStringLiteral("historyItem"), QStringLiteral("settingsItem"), QStringLiteral("newChatItem")}) {
-            if (isShown(name))
-                QVERIFY2(menuRect.contains(sceneRect(item(name))), qPrintable(name));
-        }
-    }
-    // The history, opened from the menu.
-    void openHistory() {
-        openMenu();
-        click(QStringLiteral("historyItem"));
-        QTRY_VERIFY_WITH_TIMEOUT(isOpen(QStringLiteral("history")), 2000);
-    }
-    // A button of an alert, by its text.
-    QQuickItem *alertButton(const QString &alertName, const QString &text) const {
-        QObject *alert = object(alertName);
-        return alert ? buttonIn(alert->property("contentItem").value<QQuickItem *>(), text) : nullptr;
-    }
-    static QQuickItem *buttonIn(QQuickItem *root, const QString &text) {
-        if (!root)
-            return nullptr;
-        if (root->objectName() == QStringLiteral("alertButton_") + text)
-            return root;
-        for (QQuickItem *child : root->childItems()) {
-            if (QQuickItem *found = buttonIn(child, text))
-                return found;
-        }
-        return nullptr;
-    }
-
-    // The current conversation, stored and titled "Trip", with the models loaded.
-    void storeTrip() {
-        f.transport->route(QStringLiteral("/conversation/R-1"), QByteArray("{\"success\": true}"));
-        const auto stored = f.storedConversation(QStringLiteral("C-1"), QStringLiteral("R-1"));
-        const auto coordinator = f.provider->coordinator(stored);
-        f.context->setCurrentCoordinator(coordinator);
-        TestSupport::awaitTask(coordinator->update(QStringLiteral("Trip")));
-        f.loadModels();
-    }
-};
-
+using Screen = RenderedMainScreen;
 } // namespace
 
 class MainScreenTest : public QObject {
@@ -221,15 +76,25 @@ private slots:
         }
     }
 
-    // Rename from the menu: the alert opens once the menu has gone, prefilled with the title; OK
-    // renames the conversation.
+    // Rename from the menu: the alert opens once the menu has gone, prefilled with the title; OK, or
+    // Return in the field, renames the conversation; Escape cancels.
     void renameFromTheMenuOpensItsAlertPrefilled_data() {
         QTest::addColumn<bool>("firstRun");
-        QTest::newRow("seen") << false;
-        QTest::newRow("after the disclosures") << true;
+        QTest::addColumn<QString>("ending"); // a button's text, or a key
+        QTest::addColumn<QString>("title");
+        QTest::newRow("seen, OK") << false << "OK"
+                                  << "Road trip";
+        QTest::newRow("after the disclosures, OK") << true << "OK"
+                                                   << "Road trip";
+        QTest::newRow("Return") << false << "Return"
+                                << "Road trip";
+        QTest::newRow("Escape") << false << "Escape"
+                                << "Trip";
     }
     void renameFromTheMenuOpensItsAlertPrefilled() {
         QFETCH(bool, firstRun);
+        QFETCH(QString, ending);
+        QFETCH(QString, title);
         Screen s;
         s.f.settings->setSeenDisclosures(!firstRun);
         s.storeTrip();
@@ -254,9 +119,16 @@ private slots:
             QTest::keyClick(&s.window, key);
         QCOMPARE(s.object(QStringLiteral("renameAlert"))->property("fieldText").toString(),
                  QStringLiteral("Road trip"));
-        s.click(s.alertButton(QStringLiteral("renameAlert"), QStringLiteral("OK")));
+        if (ending == QLatin1String("Return"))
+            QTest::keyClick(&s.window, Qt::Key_Return);
+        else if (ending == QLatin1String("Escape"))
+            QTest::keyClick(&s.window, Qt::Key_Escape);
+        else
+            s.click(s.alertButton(QStringLiteral("renameAlert"), ending));
         QTRY_VERIFY_WITH_TIMEOUT(s.isShut(QStringLiteral("renameAlert")), 2000);
-        QTRY_COMPARE_WITH_TIMEOUT(s.root->threadTitle(), QStringLiteral("Road trip"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(s.root->threadTitle(), title, 2000);
+        drainEvents();
+        QCOMPARE(s.root->threadTitle(), title);
     }
 
     void deleteAsksFirst_data() {

@@ -7,6 +7,9 @@
 #include "Support/TestMain.h"
 #include "Tarvik/ConversationCoordinatorProvider.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 using namespace MessageListTesting;
 using Tarvik::ConversationState;
 using TestSupport::awaitTask;
@@ -106,6 +109,58 @@ private slots:
         QVERIFY(f.row(1)->property("messageId").toString() != repliedId);
         const Tarvik::TreeNodePtr prompt = coordinator->currentLeafNode()->collapseParentsIntoList().last();
         QCOMPARE(prompt->children().size(), 2);
+    }
+
+    // However a reply ends, the screen stops looking as if it streamed: beside the error and its
+    // Retry, no row keeps the typing dot (an awaited reply's row goes with it) and Stop goes.
+    void aCutReplyLeavesNoStreamingLook_data() {
+        QTest::addColumn<QByteArray>("scenario");
+        QTest::addColumn<bool>("partial"); // whether part of the reply arrived
+        QTest::newRow("dropped mid-stream")
+            << QByteArray(R"({"faults": {"stream": {"dropAfterEvents": 5, "times": 1}}})") << true;
+        QTest::newRow("an error event") << QByteArray(R"({"stream": {"errorAfter": 3}})") << true;
+        QTest::newRow("no [DONE]") << QByteArray(R"({"stream": {"done": false}})") << true;
+        QTest::newRow("a 500") << QByteArray(R"({"faults": {"stream": {"status": 500, "times": 1}}})")
+                               << false;
+    }
+    void aCutReplyLeavesNoStreamingLook() {
+        QFETCH(QByteArray, scenario);
+        QFETCH(bool, partial);
+        Emulator::Server &server = *backend_.emulator.server;
+        server.updateKnobs([](Emulator::Knobs &knobs) {
+            knobs.stream.paceMs = 20;
+            knobs.stream.chunkChars = 4;
+        });
+        QCOMPARE(server.applyScenario(QJsonDocument::fromJson(scenario).object()), QString());
+        server.queueReply(
+            QStringLiteral("A long answer that comes in many small pieces, one after another."));
+        Tarvik::ConversationCoordinatorProvider provider(
+            backend_.container->resolve(Tarvik::conversationRepositoryKey),
+            Tarvik::ConversationCoordinator::Dependencies::resolve(*backend_.container));
+        const Tarvik::Model model =
+            awaitTask(backend_.container->resolve(Tarvik::modelsProviderKey)->requireDefaultModel(true));
+        const auto coordinator = provider.coordinator(
+            Tarvik::Conversation(Tarvik::makeDeviceId(), Tarvik::ConversationConfig{model.slug, {}}));
+        Fixture f({390, 844}, {}, Vantrel::MessagesConversation::of(coordinator));
+        QVERIFY(f.view);
+
+        f.click(f.field());
+        for (const QChar c : QStringLiteral("Tell me more"))
+            QTest::keyClick(&f.window, c.toLatin1());
+        QTest::keyClick(&f.window, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(coordinator->state().kind(), ConversationState::Kind::erroredOut, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.find(QStringLiteral("retryButton")), 2000);
+
+        // The prompt, the part of the reply that came (if any), then the error row.
+        QTRY_COMPARE_WITH_TIMEOUT(f.rowCount(), partial ? 3 : 2, 2000);
+        for (int i = 0; i + 1 < f.rowCount(); ++i) {
+            const QString shown = f.row(i)->property("displayContent").toString();
+            QVERIFY2(!shown.isEmpty() && !shown.endsWith(Tarvik::Message::typingIndicator()),
+                     qPrintable(shown));
+            QVERIFY(!f.row(i)->property("isStreaming").toBool());
+        }
+        const QQuickItem *stop = f.find(QStringLiteral("stopGenerating"));
+        QVERIFY(!stop || !stop->isVisible());
     }
 };
 

@@ -1,8 +1,10 @@
 // The messages view rendered offscreen with its real rows over a fake coordinator, at 390 x 844 and
-// 1024 x 768: pinned after a load, a streamed reply keeps its top and its row, an error row pinned,
-// the composer untouched by streaming with Stop in its slot, edge swipes once per gesture, the voice
-// panel's three places, the focus request, requests going up, a scroll to a message.
+// 1024 x 768: pinned after a load (above the suggestions, which hide what scrolls under them), a streamed
+// reply keeps its top and its row, an error row pinned, the composer untouched by streaming with Stop in its
+// slot, edge swipes once per gesture, the voice panel's three places, the focus request, requests going up, a
+// scroll to a message.
 #include "MessagesViewFixture.h"
+#include "Styleguide/NamedColors.h"
 #include "Support/TestMain.h"
 #include "TVKMarkdown/CodeHighlighter.h"
 #include "TVKMarkdown/Views/MarkdownViewModel.h"
@@ -38,14 +40,56 @@ private slots:
     // The code blocks' highlighter lives for the process; it ends while the application still does.
     void cleanupTestCase() { TVKMarkdown::endSharedCodeHighlighter(); }
 
-    void aLoadedConversationRestsAtItsEnd_data() { addSizeRows(); }
+    // With follow-up suggestions the end rests above their strip, which hides what scrolls under it.
+    void aLoadedConversationRestsAtItsEnd_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("suggested");
+        for (const auto &[name, size] :
+             {std::pair{"phone", QSize(390, 844)}, std::pair{"wide", QSize(1024, 768)}}) {
+            QTest::addRow("%s", name) << size << false;
+            QTest::addRow("%s, suggestions", name) << size << true;
+        }
+    }
     void aLoadedConversationRestsAtItsEnd() {
         QFETCH(QSize, size);
+        QFETCH(bool, suggested);
         Fixture f(size);
         QVERIFY(f.view);
         f.show(conversation(30));
+        if (suggested)
+            f.fake->suggestions.set({QStringLiteral("Tell me more"), QStringLiteral("Why?")});
         QTRY_VERIFY_WITH_TIMEOUT(std::abs(f.scroller()->distanceToBottom()) < 1, TestSupport::eventWaitMs);
         QCOMPARE(f.scroller()->lockName(), QStringLiteral("bottom"));
+        QQuickItem *strip = f.item("strip");
+        QTRY_COMPARE_WITH_TIMEOUT(strip->isVisible(), suggested, TestSupport::eventWaitMs);
+        if (!suggested)
+            return;
+        f.frames();
+        QQuickItem *last = f.row(29);
+        QVERIFY(last);
+        const QRectF stripArea = strip->mapRectToScene(QRectF(0, 0, strip->width(), strip->height()));
+        QVERIFY(last->mapToScene(QPointF(0, last->height())).y() <= stripArea.top());
+        // Scrolled so that the reply's end runs under the strip, the strip's empty part beside its
+        // buttons shows only its background, the scheme's.
+        const QColor schemeBackground = Styleguide::namedColor(u"AppBackground", false);
+        QQuickItem *lastButton = Fixture::find(strip, QStringLiteral("suggestion1"), {});
+        QVERIFY(lastButton);
+        f.list()->setProperty("contentY", f.list()->property("contentY").toDouble() - 60);
+        const QImage grab = f.window.grabWindow();
+        const QRect empty =
+            QRectF(QPointF(lastButton->mapToScene(QPointF(lastButton->width(), 0)).x() + 2, stripArea.top()),
+                   stripArea.bottomRight())
+                .toAlignedRect() &
+            grab.rect();
+        QVERIFY(empty.width() > 20);
+        int shown = 0;
+        for (int y = empty.top(); y <= empty.bottom(); ++y)
+            for (int x = empty.left(); x <= empty.right(); ++x)
+                shown += grab.pixelColor(x, y).rgb() != schemeBackground.rgb();
+        QCOMPARE(shown, 0);
+        QQuickItem *background = Fixture::find(strip, QStringLiteral("stripBackground"), {});
+        QVERIFY(background);
+        QCOMPARE(background->property("color").value<QColor>(), schemeBackground);
     }
 
     // A sent prompt's reply grows under the last-item-top lock: its top stays at the top of the

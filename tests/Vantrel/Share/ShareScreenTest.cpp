@@ -9,6 +9,7 @@
 #include "TVKMarkdown/CodeHighlighter.h"
 #include "TVKMarkdown/Views/MarkdownCodeFeeder.h"
 #include "Vantrel/UI/Share/ConversationPreview.h"
+#include "Vantrel/UI/Share/ItemGrab.h"
 #include "Vantrel/UI/Share/SelectTextSheetModel.h"
 #include "Vantrel/UI/Share/ShareMessageViewModel.h"
 
@@ -79,6 +80,15 @@ struct Screen {
         return QTest::qWaitForWindowExposed(&window);
     }
     QQuickItem *child(const char *name) const { return screen->findChild<QQuickItem *>(QLatin1String(name)); }
+    // An item made by a repeater, which is the child of its visual parent only.
+    static QQuickItem *drawn(QQuickItem *item, const QString &name) {
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem *child : item->childItems())
+            if (QQuickItem *found = drawn(child, name))
+                return found;
+        return nullptr;
+    }
     ConversationPreview *cardPreview() const { return child("card")->findChild<ConversationPreview *>(); }
     // The content the picture is rendered from.
     QQuickItem *shot() const { return screen->property("shot").value<QQuickItem *>(); }
@@ -150,13 +160,14 @@ private slots:
         auto *area = s.child("imageArea");
         QSignalSpy closing(s.screen.get(), SIGNAL(closeRequested()));
 
-        // Share disables its button until the dialog is asked for; the file has the area's size.
+        // Share disables its button until the dialog is asked for; the file has the area's size at the
+        // phone's scale of 3, whatever the window's pixel ratio, so its text can be read.
         QMetaObject::invokeMethod(button, "clicked");
         QVERIFY(!button->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(s.model.sheet()->isShowing(), 5000);
         QVERIFY(button->isEnabled());
-        const qreal ratio = s.window.devicePixelRatio();
-        QCOMPARE(QImage(s.file()).size(), QSize(qCeil(area->width() * ratio), qCeil(area->height() * ratio)));
+        const qreal scale = qMax<qreal>(3, s.window.devicePixelRatio());
+        QCOMPARE(QImage(s.file()).size(), QSize(qCeil(area->width() * scale), qCeil(area->height() * scale)));
 
         // Closing the dialog removes the file and keeps the screen.
         s.model.closeDialog();
@@ -176,6 +187,63 @@ private slots:
         s.screen.reset();
         QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(s.file()), 2000);
         QVERIFY(!s.model.sheet()->isShowing());
+    }
+
+    // "Save image as…" opens the file dialog that Qt draws itself where the desktop offers none (as
+    // offscreen); one that fails to load is told in the share dialog, which stays up, instead of a crash.
+    void saveImageAsOpensTheFileDialog_data() {
+        QTest::addColumn<QByteArray>("implementation"); // empty: Qt's own
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("Qt's own file dialog") << QByteArray() << true;
+        QTest::newRow("one importing a missing module")
+            << QByteArray("import Qt.labs.notinstalled\nItem {}\n") << false;
+    }
+    void saveImageAsOpensTheFileDialog() {
+        QFETCH(QByteArray, implementation);
+        QFETCH(bool, opens);
+        Screen s({message("u1", Message::Role::user, "Hello"),
+                  message("a1", Message::Role::assistant, "Hi **there**.")});
+        QVERIFY(s.open());
+        QQuickItem *dialog = s.child("shareDialog");
+        if (!implementation.isEmpty()) {
+            QFile file(s.folder.filePath(QStringLiteral("FileDialog.qml")));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(implementation) == implementation.size());
+            file.close();
+            dialog->setProperty("fileDialogImplementation", QUrl::fromLocalFile(file.fileName()));
+        }
+        QMetaObject::invokeMethod(s.child("shareButton"), "clicked");
+        QTRY_VERIFY_WITH_TIMEOUT(s.model.sheet()->isShowing() && s.model.hasFile(), 5000);
+        QQuickItem *failure = Screen::drawn(dialog, QStringLiteral("fileDialogFailure"));
+        QVERIFY(failure && !failure->isVisible());
+
+        QMetaObject::invokeMethod(Screen::drawn(dialog, QStringLiteral("saveAs")), "clicked");
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->property("choosingFile").toBool(), opens, 5000);
+        QCOMPARE(s.model.fileDialogFailed(), !opens);
+        QCOMPARE(failure->isVisible(), !opens);
+        QVERIFY(s.model.sheet()->isShowing());
+        if (opens) {
+            // Cancelling the file choice leaves the share dialog up.
+            QMetaObject::invokeMethod(dialog->findChild<QObject *>(QStringLiteral("fileDialog")), "reject");
+            QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("choosingFile").toBool(), 5000);
+            QVERIFY(s.model.sheet()->isShowing());
+        }
+    }
+
+    // The picture's scale: the window's pixel ratio or the minimum, whichever is larger, and smaller
+    // only where the image would pass the cap of pixels.
+    void pictureScale_data() {
+        QTest::addColumn<QSizeF>("size");
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<qreal>("scale");
+        QTest::newRow("a desktop's ratio") << QSizeF(390, 700) << 1.0 << 3.0;
+        QTest::newRow("a finer screen") << QSizeF(390, 700) << 4.0 << 4.0;
+        QTest::newRow("past the cap") << QSizeF(2048, 2048) << 1.0 << 2.0;
+    }
+    void pictureScale() {
+        QFETCH(QSizeF, size);
+        QFETCH(qreal, ratio);
+        QFETCH(qreal, scale);
+        QCOMPARE(ItemGrab::scaleFor(size, ratio, 3), scale);
     }
 
     void pictureIsLaidOutAheadAndFollowsTheCard() {
@@ -230,7 +298,7 @@ private slots:
         // Drawn rows lie in the picture's preview, though the window never shows them.
         const QImage picture(s.file());
         const QRectF previewArea = shot->mapRectToItem(s.shot(), QRectF(0, 0, shot->width(), shot->height()));
-        QVERIFY(inkWithin(picture, previewArea, s.window.devicePixelRatio()) > 1000);
+        QVERIFY(inkWithin(picture, previewArea, qMax<qreal>(3, s.window.devicePixelRatio())) > 1000);
     }
 
     // The screen closes while its picture still waits for the window's next frame: the window then

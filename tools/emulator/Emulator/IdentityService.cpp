@@ -338,7 +338,8 @@ QJsonObject IdentityService::saveState() const {
                                             {QStringLiteral("used"), it->used}});
     }
     return QJsonObject{{QStringLiteral("refresh_tokens"), tokens},
-                       {QStringLiteral("deactivated"), m_deactivated}};
+                       {QStringLiteral("deactivated"), m_deactivated},
+                       {QStringLiteral("signing_key"), QString::fromLatin1(m_key.toBase64())}};
 }
 
 void IdentityService::restoreState(const QJsonObject &state) {
@@ -350,6 +351,10 @@ void IdentityService::restoreState(const QJsonObject &state) {
                                           grant.value(QStringLiteral("used")).toBool()});
     }
     m_deactivated = state.value(QStringLiteral("deactivated")).toBool();
+    const QByteArray key =
+        QByteArray::fromBase64(state.value(QStringLiteral("signing_key")).toString().toLatin1());
+    if (key.size() == m_key.size())
+        m_key = key;
 }
 
 } // namespace Emulator

@@ -1,8 +1,9 @@
 #pragma once
 // The identity service: OAuth 2.0 authorization code flow with PKCE (S256) for a public client on a
 // loopback redirect, refresh tokens with optional rotation and reuse detection, revocation and logout.
-// Tokens are HS256 JWTs under a key made fresh for every run, so a token from an earlier run never
-// passes; refresh tokens survive in the state file so a signed-in client can renew after a restart.
+// Tokens are HS256 JWTs under a key made fresh for every run without a state file; the state file
+// keeps the key with the refresh tokens, so a restart is to a signed-in client what it is on the real
+// service: its tokens pass until they expire.
 #include "Emulator/Controls.h"
 #include "Emulator/Deployment.h"
 #include "Emulator/Router.h"

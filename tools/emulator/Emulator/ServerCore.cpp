@@ -137,13 +137,20 @@ void ServerCore::loadState() {
 
 void ServerCore::saveState() {
     m_saveTimer.stop();
+    // It holds refresh tokens and the signing key: readable by the owner only, at every moment. The
+    // save file's temporary file is private from its creation only when the target exists, and then
+    // takes the target's permissions; so the target is made, or narrowed, to the owner's first.
+    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QFile target(m_statePath);
+    const bool ready = target.exists() ? target.setPermissions(ownerOnly)
+                                       : target.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly);
+    target.close();
     QSaveFile file(m_statePath);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!ready || !file.open(QIODevice::WriteOnly)) {
         qWarning("emulator: cannot write the state file %s", qPrintable(m_statePath));
         return;
     }
-    // It holds refresh tokens: readable by the owner only.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.setPermissions(ownerOnly);
     file.write(QJsonDocument(state()).toJson());
     if (!file.commit())
         qWarning("emulator: cannot write the state file %s", qPrintable(m_statePath));

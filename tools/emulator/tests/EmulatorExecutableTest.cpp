@@ -65,15 +65,24 @@ private slots:
 
     void stateSurvivesARestart() {
         const QString state = dir.filePath("state.json");
+        // Fixed, as the run script fixes it, since each run takes another port.
+        const QString audience = QStringLiteral("http://127.0.0.1:47110/v1");
+        const auto deployment = [&audience](const QUrl &origin) {
+            Deployment fixed = deploymentAt(origin);
+            fixed.audience = audience;
+            return fixed;
+        };
         QString refreshToken;
+        QString accessToken;
         QString pluginId;
         {
             QProcess process;
-            const QUrl origin = start(process, {"--port", "0", "--state", state});
+            const QUrl origin = start(process, {"--port", "0", "--state", state, "--audience", audience});
             QVERIFY(origin.isValid());
-            TestClient client(deploymentAt(origin));
+            TestClient client(deployment(origin));
             const Credentials credentials = client.login();
             refreshToken = credentials.refreshToken;
+            accessToken = credentials.accessToken;
             client.accessToken = credentials.accessToken;
             const QJsonArray store = client.get(client.api("/aip/p?offset=0&limit=1&statuses=approved"))
                                          .json()
@@ -91,11 +100,16 @@ private slots:
         const QFile::Permissions permissions = QFile::permissions(state);
         QVERIFY(permissions.testFlags(QFile::ReadOwner | QFile::WriteOwner));
         QCOMPARE(int(permissions & 0x77), 0);
+        // One left readable by others (by hand, or by an older emulator) is narrowed at the next save.
+        QVERIFY(QFile::setPermissions(state, permissions | QFile::ReadGroup | QFile::ReadOther));
 
         QProcess process;
-        const QUrl origin = start(process, {"--port", "0", "--state", state});
-        TestClient client(deploymentAt(origin));
-        // The signing key is new each run; the stored refresh token renews the session.
+        const QUrl origin = start(process, {"--port", "0", "--state", state, "--audience", audience});
+        TestClient client(deployment(origin));
+        // The signing key is kept: the earlier access token still passes, and the stored refresh
+        // token renews the session.
+        client.accessToken = accessToken;
+        QCOMPARE(client.get(client.api("/aip/p?offset=0&limit=20&is_installed=true")).status, 200);
         QNetworkRequest renew(client.root("/oauth/token"));
         renew.setRawHeader("Content-Type", "application/json");
         const QJsonObject renewed =
@@ -115,6 +129,7 @@ private slots:
         QCOMPARE(installed.size(), 1);
         QCOMPARE(installed.first().toObject().value("id").toString(), pluginId);
         stop(process);
+        QCOMPARE(int(QFile::permissions(state) & 0x77), 0);
     }
 
     void refusesBadOptions_data() {

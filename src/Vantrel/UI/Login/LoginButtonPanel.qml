@@ -31,17 +31,35 @@ Item {
         Item {
             objectName: "continueInBrowser"
             width: parent.width
-            height: 32
+            height: Math.max(32, pageAddress.visible ? pageAddress.implicitHeight : 0)
             visible: panel.viewModel.isLoggingIn
 
             Text {
                 anchors { left: parent.left; verticalCenter: parent.verticalCenter }
+                visible: !pageAddress.visible
                 text: "Continue in your browser."
                 textFormat: Text.PlainText
                 color: "white"
                 font.pixelSize: Typography.callout
             }
+            // No browser could show the login page: its address, to copy into one.
+            TextEdit {
+                id: pageAddress
+                objectName: "loginPageAddress"
+                anchors { left: parent.left; right: cancel.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
+                visible: text !== ""
+                text: panel.viewModel.pageToOpen
+                textFormat: TextEdit.PlainText
+                readOnly: true
+                selectByMouse: true
+                wrapMode: TextEdit.WrapAnywhere
+                color: "white"
+                selectionColor: Scheme.colors.accentColor
+                selectedTextColor: "white"
+                font.pixelSize: Typography.footnote
+            }
             Button {
+                id: cancel
                 objectName: "cancelLogin"
                 anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                 // A finger-sized target around the word.

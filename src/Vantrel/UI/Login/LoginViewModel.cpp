@@ -21,6 +21,7 @@ LoginViewModel::Dependencies LoginViewModel::Dependencies::resolve(Platform::Con
     return {
         .auth = container.resolve(Auth::authKey),
         .track = *container.resolve(trackerKey),
+        .pageToOpen = container.resolve(loginPageToOpenKey),
         .randomBelow = [](int bound) { return int(QRandomGenerator::global()->bounded(bound)); },
     };
 }
@@ -31,6 +32,14 @@ LoginViewModel::LoginViewModel(Dependencies dependencies, QObject *parent)
     clock_.setTimerType(Qt::PreciseTimer);
     clock_.setInterval(dependencies_.tickMilliseconds);
     connect(&clock_, &QTimer::timeout, this, &LoginViewModel::tick);
+    if (dependencies_.pageToOpen)
+        pageToOpenSubscription_ = dependencies_.pageToOpen->subscribe(this, [this](const QUrl &url) {
+            const QString address = QString::fromUtf8(url.toEncoded());
+            if (address == pageToOpen_)
+                return;
+            pageToOpen_ = address;
+            emit pageToOpenChanged();
+        });
 }
 
 QColor LoginViewModel::background() const {

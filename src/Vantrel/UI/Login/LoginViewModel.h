@@ -8,6 +8,7 @@
 #include "Auth/Auth.h"
 #include "Platform/Async/TaskHandle.h"
 #include "Platform/Container/Container.h"
+#include "Platform/Reactive/SyncPublished.h"
 #include "Vantrel/SharedServices.h"
 
 #include <QColor>
@@ -33,6 +34,9 @@ class LoginViewModel : public QObject {
     Q_PROPERTY(QColor background READ background NOTIFY pairingChanged)
     Q_PROPERTY(QColor foreground READ foreground NOTIFY pairingChanged)
     Q_PROPERTY(bool isLoggingIn READ isLoggingIn NOTIFY isLoggingInChanged)
+    // The login page's address while the login waits on it and no browser could show it; empty
+    // otherwise.
+    Q_PROPERTY(QString pageToOpen READ pageToOpen NOTIFY pageToOpenChanged)
     Q_PROPERTY(bool showError READ showError NOTIFY errorChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorChanged)
 
@@ -44,6 +48,7 @@ public:
     struct Dependencies {
         std::shared_ptr<Auth::Auth> auth;
         Tracker track;
+        std::shared_ptr<Platform::SyncPublished<QUrl>> pageToOpen;
         // A uniformly random number below the bound: the global generator's unless a test sets it.
         std::function<int(int bound)> randomBelow;
         // The greeting clock's period; a test sets 0 to drive the clock itself (tick()).
@@ -63,6 +68,7 @@ public:
     QColor background() const;
     QColor foreground() const;
     bool isLoggingIn() const { return isLoggingIn_; }
+    QString pageToOpen() const { return pageToOpen_; }
     bool showError() const { return showError_; }
     QString errorMessage() const;
     std::exception_ptr error() const { return error_; }
@@ -82,6 +88,7 @@ signals:
     void greetingChanged();
     void pairingChanged();
     void isLoggingInChanged();
+    void pageToOpenChanged();
     void errorChanged();
 
 private:
@@ -99,6 +106,8 @@ private:
     // Only the current login's end reaches the screen.
     Platform::TaskSlot login_;
     bool isLoggingIn_ = false;
+    QString pageToOpen_;
+    Platform::Subscription pageToOpenSubscription_;
     std::exception_ptr error_;
     bool showError_ = false;
 };

@@ -19,6 +19,20 @@ Dialog {
 
     signal dismissedWith(string buttonText)
 
+    // Closes the alert as a click on that button would.
+    function choose(button) {
+        close()
+        if (button.action)
+            button.action()
+        dismissedWith(button.text)
+    }
+    // Return in the field confirms, with the first button that does not cancel (Escape closes it).
+    function confirm() {
+        const button = buttons.find(b => b.role !== "cancel")
+        if (button)
+            choose(button)
+    }
+
     modal: true
     // Keys go to the alert, and to its field at once when it has one.
     focus: true
@@ -80,6 +94,7 @@ Dialog {
             color: Scheme.colors.label
             placeholderTextColor: Scheme.colors.secondaryLabel
             font.pixelSize: Typography.body
+            onAccepted: alert.confirm()
             background: Rectangle {
                 radius: 6
                 color: Scheme.colors.backgroundInputDeselected
@@ -121,12 +136,7 @@ Dialog {
                             color: Scheme.colors.inputMessageBorder
                         }
                     }
-                    onClicked: {
-                        alert.close()
-                        if (modelData.action)
-                            modelData.action()
-                        alert.dismissedWith(modelData.text)
-                    }
+                    onClicked: alert.choose(modelData)
                 }
             }
         }

@@ -5,7 +5,7 @@ import QtQuick.Controls.Basic
 import Styleguide
 import Vantrel
 
-Menu {
+StyledMenu {
     id: menu
 
     required property ConversationRootViewModel viewModel
@@ -15,8 +15,7 @@ Menu {
     signal historyChosen()
     signal settingsChosen()
 
-    width: 260
-    padding: 6
+    minimumWidth: 260
     // Every item laid out as the menu shows, before it counts as opened, whatever the window's
     // frames: a layout otherwise waits for the next frame, so the menu opened 25 px tall and grew
     // a frame later, and a click meanwhile fell outside it. Not earlier: a column skips the items
@@ -31,17 +30,14 @@ Menu {
             model: menu.contentModel
         }
     }
-    background: Rectangle {
-        radius: 12
-        color: Scheme.colors.elevatedBackground
-        border.color: Scheme.colors.inputMessageBorder
-    }
 
     MenuItem {
         objectName: "threadHeader"
         visible: menu.viewModel.allowsThreadActions
         height: visible ? implicitHeight : 0
         enabled: false
+        // The header elides within the entries' width instead of widening the menu.
+        implicitWidth: 0
         contentItem: Text {
             text: menu.viewModel.menuHeader
             textFormat: Text.PlainText
@@ -51,14 +47,14 @@ Menu {
         }
         background: Item {}
     }
-    MainMenuItem {
+    StyledMenuItem {
         objectName: "renameItem"
         visible: menu.viewModel.allowsThreadActions
         text: "Rename"
         symbol: "pencil"
         onTriggered: menu.renameChosen()
     }
-    MainMenuItem {
+    StyledMenuItem {
         objectName: "deleteItem"
         visible: menu.viewModel.allowsThreadActions
         text: "Delete"
@@ -69,21 +65,30 @@ Menu {
     MenuSeparator {
         visible: menu.viewModel.allowsThreadActions
         height: visible ? implicitHeight : 0
+        contentItem: Rectangle {
+            implicitHeight: 1
+            color: Scheme.colors.inputMessageBorder
+        }
     }
-    MainMenuItem {
+    StyledMenuItem {
         objectName: "historyItem"
         text: "History"
         symbol: "clock"
         onTriggered: menu.historyChosen()
     }
-    MainMenuItem {
+    StyledMenuItem {
         objectName: "settingsItem"
         text: "Settings"
         symbol: "gearshape.fill"
         onTriggered: menu.settingsChosen()
     }
-    MenuSeparator {}
-    MainMenuItem {
+    MenuSeparator {
+        contentItem: Rectangle {
+            implicitHeight: 1
+            color: Scheme.colors.inputMessageBorder
+        }
+    }
+    StyledMenuItem {
         objectName: "newChatItem"
         text: "New chat"
         glyph: "+"

@@ -7,7 +7,7 @@ import Vantrel
 // The follow-up prompts above the composer: a close button and one rounded button per suggestion in
 // a row that scrolls sideways without indicators. The views come in one after the other from 20 to
 // the right, the close button first; the model plays a soft impact for each. The close button fades
-// and drops the row for 0.35 s before the list goes.
+// and drops the row for 0.35 s before the list goes. The strip stands on the screen's background.
 Item {
     id: root
 
@@ -15,6 +15,13 @@ Item {
 
     visible: model.texts.length > 0
     implicitHeight: 44
+
+    // The list runs under the strip: it hides what scrolls there, between and under its buttons.
+    Rectangle {
+        objectName: "stripBackground"
+        anchors.fill: parent
+        color: Scheme.colors.appBackground
+    }
 
     Flickable {
         id: row

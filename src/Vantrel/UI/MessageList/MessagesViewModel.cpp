@@ -27,6 +27,24 @@ namespace {
 // The pause of a retry before the replay and before the shown list follows the coordinator again.
 constexpr std::chrono::milliseconds retryPause{200};
 
+// A reply that failed (a cut stream, an error event, a refused request) shows as ended where it
+// stopped: the coordinator keeps its list as the stream left it, but neither the typing dot (an awaited
+// reply's whole row) nor Stop, which follow an incomplete last message, may stay beside the error.
+MessageList endedWhereItStopped(const MessageList &messages) {
+    if (messages.isEmpty())
+        return messages;
+    if (messages.last().isNull()) {
+        QList<Tarvik::Message> earlier = messages.toList();
+        earlier.removeLast();
+        return MessageList(std::move(earlier));
+    }
+    if (messages.last().isComplete)
+        return messages;
+    Tarvik::Message ended = messages.last();
+    ended.isComplete = true;
+    return messages.withLast(std::move(ended));
+}
+
 QCoro::Task<void> sleepIgnoringCancel(std::shared_ptr<Platform::Clock> clock) {
     try {
         QCoro::Task<void> sleeping = clock->sleep(retryPause);
@@ -160,7 +178,9 @@ QString MessagesViewModel::conversationStateName() const {
 }
 
 void MessagesViewModel::showMessages() {
-    const MessageList &shown = heldMessages_ ? *heldMessages_ : coordinatorMessages_;
+    MessageList shown = heldMessages_ ? *heldMessages_ : coordinatorMessages_;
+    if (state_.kind() == ConversationState::Kind::erroredOut)
+        shown = endedWhereItStopped(shown);
     if (shown == listModel_->messages())
         return;
     listModel_->setMessages(shown);
@@ -173,6 +193,7 @@ void MessagesViewModel::setState(const ConversationState &state) {
     state_ = state;
     listModel_->setError(state.kind() == ConversationState::Kind::erroredOut ? state.error() : std::nullopt);
     listModel_->setConversationStreaming(state.isStreaming());
+    showMessages();
     emit conversationStateChanged();
 }
 

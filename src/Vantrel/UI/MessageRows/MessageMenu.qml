@@ -3,10 +3,10 @@
 // symbol. Choosing one hands its number back to the host with no code block.
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import Styleguide
 
-Menu {
+StyledMenu {
     id: menu
     objectName: "messageMenu"
 
@@ -21,29 +21,12 @@ Menu {
         onObjectAdded: (index, object) => menu.insertItem(index, object)
         onObjectRemoved: (index, object) => menu.removeItem(object)
 
-        delegate: MenuItem {
-            id: entry
+        delegate: StyledMenuItem {
             required property var modelData
             objectName: "menuEntry"
             text: modelData.title
+            symbol: modelData.symbol
             onTriggered: menu.chosen(modelData.action)
-
-            contentItem: Row {
-                spacing: 10
-                SymbolIcon {
-                    anchors.verticalCenter: parent.verticalCenter
-                    name: entry.modelData.symbol
-                    size: 17
-                    color: Scheme.colors.label
-                }
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: entry.modelData.title
-                    textFormat: Text.PlainText
-                    color: Scheme.colors.label
-                    font.pixelSize: Typography.body
-                }
-            }
         }
     }
 }

@@ -15,8 +15,10 @@ Window {
     required property AppScene scene
     readonly property bool dark: Appearance.dark
 
-    width: 390
-    height: 844
+    // The phone's size, within the screen's available area: a taller window would run off it. The
+    // margin leaves room for the window's title bar, which the window manager adds above.
+    width: Math.min(390, Screen.desktopAvailableWidth)
+    height: Math.min(844, Screen.desktopAvailableHeight - 48)
     visible: true
     title: "Vantrel"
     color: Appearance.colors.appBackground

@@ -28,13 +28,19 @@ private:
 ItemGrab::ItemGrab(QObject *parent)
     : QObject(parent) {}
 
+qreal ItemGrab::scaleFor(QSizeF size, qreal ratio, qreal minimumScale) {
+    const qreal scale = qMax(ratio, minimumScale);
+    const qreal pixels = size.width() * size.height() * scale * scale;
+    return pixels > maximumPixels ? qSqrt(maximumPixels / (size.width() * size.height())) : scale;
+}
+
 bool ItemGrab::grab(QQuickItem *item) {
     letGo();
     QQuickWindow *window = item ? item->window() : nullptr;
-    if (!window)
+    if (!window || item->width() <= 0 || item->height() <= 0)
         return false;
-    const qreal ratio = window->devicePixelRatio();
-    const QSize size(qCeil(item->width() * ratio), qCeil(item->height() * ratio));
+    const qreal scale = scaleFor(item->size(), window->devicePixelRatio(), minimumScale_);
+    const QSize size(qCeil(item->width() * scale), qCeil(item->height() * scale));
     if (size.isEmpty())
         return false;
     QSharedPointer<QQuickItemGrabResult> result = item->grabToImage(size);

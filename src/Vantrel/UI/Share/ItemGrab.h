@@ -1,9 +1,10 @@
 #pragma once
-// Renders an item into an image, whole, at its size times its window's pixel ratio, in the window's
-// next frame; the item need not be drawn in the window. Until that frame Qt holds on to the running
-// grab (it renders it there, on the render thread where there is one) and forgets it when the window
-// goes first, so a running grab is never deleted from here: when the grabber goes (its screen closed)
-// or grabs again, the grab it lets go of is kept until it ends or its window goes, and answers nobody.
+// Renders an item into an image, whole, at its size times a scale (the window's pixel ratio or
+// minimumScale, whichever is larger, within a cap of pixels), in the window's next frame; the item
+// need not be drawn in the window. Until that frame Qt holds on to the running grab (it renders it
+// there, on the render thread where there is one) and forgets it when the window goes first, so a
+// running grab is never deleted from here: when the grabber goes (its screen closed) or grabs again,
+// the grab it lets go of is kept until it ends or its window goes, and answers nobody.
 // Main thread.
 #include <QImage>
 #include <QObject>
@@ -17,9 +18,16 @@ namespace Vantrel {
 class ItemGrab : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(qreal minimumScale MEMBER minimumScale_ NOTIFY minimumScaleChanged)
 
 public:
+    // The most pixels an image may have; a larger item is rendered at a smaller scale.
+    static constexpr qreal maximumPixels = 4096.0 * 4096.0;
+
     explicit ItemGrab(QObject *parent = nullptr);
+
+    // The scale of an image of an item of that size, at least ratio and minimumScale within the cap.
+    static qreal scaleFor(QSizeF size, qreal ratio, qreal minimumScale);
 
     // Starts a grab of item, answered by grabbed(); false when none can start (no item, no window or
     // an empty size).
@@ -27,11 +35,13 @@ public:
 
 signals:
     void grabbed(const QImage &image);
+    void minimumScaleChanged();
 
 private:
     void letGo();
 
     QPointer<QObject> running_; // what holds the running grab
+    qreal minimumScale_ = 1;
 };
 
 } // namespace Vantrel

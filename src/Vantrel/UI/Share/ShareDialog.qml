@@ -5,6 +5,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
+import QtQuick.Window
 import Styleguide
 import Vantrel
 
@@ -14,6 +15,17 @@ Item {
     required property SharedPicture model
     // Whether the file dialog of "Save image as…" is open (for tests).
     readonly property bool choosingFile: fileDialog.visible
+    // The file dialog Qt draws itself where the desktop offers none. When that file fails to load
+    // (a module it imports is missing), Qt crashes right after, so it is loaded here first.
+    property url fileDialogImplementation: "qrc:/qt-project.org/imports/QtQuick/Dialogs/quickimpl/qml/FileDialog.qml"
+
+    function chooseFile() {
+        const implementation = Qt.createComponent(fileDialogImplementation)
+        if (implementation.status === Component.Ready)
+            fileDialog.open()
+        else
+            model.reportFileDialogFailure(implementation.errorString())
+    }
 
     visible: model.sheet.showing
 
@@ -47,6 +59,18 @@ Item {
                 font.weight: Font.DemiBold
                 color: Scheme.colors.secondaryLabel
             }
+            Text {
+                objectName: "fileDialogFailure"
+                width: parent.width
+                visible: dialog.model.fileDialogFailed
+                bottomPadding: 8
+                text: qsTr("The file dialog could not be opened. Copy or open the image instead.")
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                font.pixelSize: Typography.footnote
+                color: Scheme.colors.systemRed
+            }
             Repeater {
                 model: [
                     { name: "saveAs", title: qsTr("Save image as…"), symbol: "square.and.arrow.up" },
@@ -63,7 +87,7 @@ Item {
                     enabled: modelData.name === "copy" || modelData.name === "cancel" || dialog.model.hasFile
                     onClicked: {
                         if (modelData.name === "saveAs")
-                            fileDialog.open()
+                            dialog.chooseFile()
                         else if (modelData.name === "copy")
                             dialog.model.copyImage()
                         else if (modelData.name === "open")
@@ -103,6 +127,10 @@ Item {
 
     FileDialog {
         id: fileDialog
+        objectName: "fileDialog"
+        // The window the dialog shows over, also when the share dialog was made before it was
+        // placed in one (the file dialog looks for it only once, as it is made).
+        parentWindow: dialog.Window.window
         title: qsTr("Save image as…")
         fileMode: FileDialog.SaveFile
         nameFilters: [qsTr("PNG images (*.png)")]

@@ -1,6 +1,6 @@
 // The share-as-image screen: a card with the shared part of the conversation and its dated footer,
 // and Share, which renders a fresh copy of the card's content offscreen at the size of the area that
-// holds the card and the button, at the window's pixel ratio, and hands it to the model (which writes
+// holds the card and the button, at three times its size or more, and hands it to the model (which writes
 // the PNG off the GUI thread and opens the share dialog). The button shows a spinner and takes no
 // taps meanwhile. A completed share, or Close, asks the presenter to close the screen.
 pragma ComponentBehavior: Bound
@@ -44,6 +44,9 @@ Item {
 
     ItemGrab {
         id: grab
+        // The phone's scale at least: at a desktop's ratio of 1 the picture's text would be a few
+        // pixels high.
+        minimumScale: 3
         onGrabbed: image => screen.model.shareRendered(image)
     }
 
@@ -155,6 +158,7 @@ Item {
     }
 
     ShareDialog {
+        objectName: "shareDialog"
         anchors.fill: parent
         model: screen.model
     }

@@ -1,5 +1,6 @@
 #include "Vantrel/UI/Share/SharedPicture.h"
 
+#include "Logging/Log.h"
 #include "Platform/Async/Spawn.h"
 
 #include <QPointer>
@@ -26,6 +27,7 @@ QCoro::Task<void> SharedPicture::present(QImage image, std::function<bool()> sti
     image_ = std::move(image);
     file_ = std::move(written);
     emit sharedChanged();
+    setFileDialogFailed(false);
     sheet_->setPresented(true);
     sheet_->setDidComplete(false);
 }
@@ -63,6 +65,19 @@ QCoro::Task<void> SharedPicture::openInViewer() {
     const auto copy = co_await files_.viewerCopy(*file_);
     if (self && copy && targets_.open(*copy))
         sheet_->finish(ShareSheetController::Outcome::completed);
+}
+
+void SharedPicture::reportFileDialogFailure(const QString &reason) {
+    Logging::Log::main().error(QStringLiteral("Failed to load the file dialog."), {},
+                               {{QStringLiteral("error"), reason}});
+    setFileDialogFailed(true);
+}
+
+void SharedPicture::setFileDialogFailed(bool failed) {
+    if (fileDialogFailed_ == failed)
+        return;
+    fileDialogFailed_ = failed;
+    emit fileDialogFailedChanged();
 }
 
 void SharedPicture::closeDialog() {

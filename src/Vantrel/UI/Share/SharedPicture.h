@@ -23,6 +23,7 @@ class SharedPicture : public QObject {
     QML_UNCREATABLE("Made by what shares a picture")
     Q_PROPERTY(Vantrel::ShareSheetController *sheet READ sheet CONSTANT)
     Q_PROPERTY(bool hasFile READ hasFile NOTIFY sharedChanged)
+    Q_PROPERTY(bool fileDialogFailed READ fileDialogFailed NOTIFY fileDialogFailedChanged)
 
 public:
     SharedPicture(ShareImageFiles::Options files, ShareTargets targets, QObject *parent = nullptr);
@@ -33,6 +34,8 @@ public:
     // The shared file while the dialog is up; empty when writing it failed.
     QString sharedFile() const { return file_.value_or(QString()); }
     bool hasFile() const { return file_.has_value(); }
+    // Whether the file dialog of "Save image as…" failed to load since the dialog was presented.
+    bool fileDialogFailed() const { return fileDialogFailed_; }
 
     // Writes the picture and presents the dialog over it (also when the write failed: copying still
     // works); nothing is presented when stillWanted, asked once the write ended, says no.
@@ -44,18 +47,23 @@ public:
     Q_INVOKABLE void saveImageCancelled();
     Q_INVOKABLE void openImage();
     Q_INVOKABLE void closeDialog();
+    // The file dialog could not be loaded: logged with why, and told in the dialog, which stays up.
+    Q_INVOKABLE void reportFileDialogFailure(const QString &reason);
 
 signals:
     void sharedChanged();
+    void fileDialogFailedChanged();
 
 private:
     QCoro::Task<void> saveTo(QUrl target);
     QCoro::Task<void> openInViewer();
+    void setFileDialogFailed(bool failed);
 
     ShareImageFiles files_;
     ShareTargets targets_;
     QImage image_;
     std::optional<QString> file_;
+    bool fileDialogFailed_ = false;
     ShareSheetController *sheet_;
 };
 
