@@ -11,6 +11,8 @@
 #include "Platform/Launch/SystemEvents.h"
 #include "Platform/Pasteboard/Pasteboard.h"
 
+#include <QUrl>
+
 #include <functional>
 #include <optional>
 
@@ -31,5 +33,7 @@ inline constexpr Platform::Key<Logging::Log> logKey{"log"};
 inline constexpr Platform::Key<Platform::Pasteboard> pasteboardKey{"pasteboard"};
 inline constexpr Platform::Key<Platform::ScreenshotNotifier> screenshotNotifierKey{"screenshotNotifier"};
 inline constexpr Platform::Key<TVKMarkdown::ImageLoader> imageLoaderKey{"imageLoader"};
+// The service's web interface (the deployment's), where the user finishes what the app cannot do.
+inline constexpr Platform::Key<QUrl> webInterfaceKey{"webInterface"};
 
 } // namespace Vantrel

@@ -50,6 +50,11 @@ void registerLoggedInScreens(Platform::Container &container) {
         [](const auto &d, const CoordinatorPtr &coordinator, const QString &messageId) -> QObject * {
             return new ShareMessageViewModel(d, coordinator->messagesPublisher(), messageId);
         });
+    registerFactoryOf<PluginSelectionViewModel>(
+        container, pluginSelectionFactoryKey,
+        [](const auto &d, const CoordinatorPtr &coordinator, QObject *parent) {
+            return new PluginSelectionViewModel(d, coordinator, parent);
+        });
     container.registerFactory(sheetFactoriesKey, Platform::Scope::Session, [](Platform::Container &c) {
         return std::make_shared<SheetFactories>(SheetFactories{
             sheet<HistoryViewModel>(historySheet, c),
