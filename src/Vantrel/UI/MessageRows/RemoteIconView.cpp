@@ -60,8 +60,11 @@ QCoro::Task<> RemoteIconView::load(Platform::TaskSlot::Generation generation, QU
     try {
         if (!loader)
             throw std::runtime_error("no image loader");
-        image = logoSize > 0 ? co_await loader->loadLogo(url, QSize(logoSize, logoSize), pixelRatio)
-                             : co_await loader->load(url);
+        // Not one conditional expression: g++ 12 runs both awaits of one.
+        if (logoSize > 0)
+            image = co_await loader->loadLogo(url, QSize(logoSize, logoSize), pixelRatio);
+        else
+            image = co_await loader->load(url);
     } catch (const Platform::CancelledError &) {
         co_return;
     } catch (const std::exception &e) {

@@ -19,6 +19,8 @@ class PluginListLoads : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by a plug-in list's view model")
+    Q_PROPERTY(bool refreshing READ isRefreshing NOTIFY changed)
+    Q_PROPERTY(bool fetchingMore READ isFetchingMore NOTIFY changed)
 
 public:
     // What a plug-in screen's main area shows.
