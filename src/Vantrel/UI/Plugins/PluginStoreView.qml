@@ -15,7 +15,11 @@ Rectangle {
 
     signal closeClicked()
 
+    // The alert follows the model: a popup opens and closes by call, not by binding.
+    readonly property bool showsAuthRequiredAlert: viewModel.showsAuthRequiredAlert
+
     color: Scheme.colors.appBackground
+    onShowsAuthRequiredAlertChanged: showsAuthRequiredAlert ? authAlert.open() : authAlert.close()
     Component.onCompleted: {
         if (visible)
             viewModel.refresh()
@@ -77,9 +81,9 @@ Rectangle {
         }
     }
     AlertDialog {
+        id: authAlert
         objectName: "authRequiredAlert"
         parent: page
-        visible: page.viewModel.showsAuthRequiredAlert
         heading: "Authentication Required"
         message: "This plugin requires you to login or provide an API key. You can complete this process through our web interface."
         buttons: [
