@@ -41,8 +41,8 @@ public:
         TooLarge,
         NotAnImage,
         TooManyPixels,
-        ExternalReference,
-        Network
+        Network,
+        ExternalReference
     };
     ImageLoadError(Kind kind, std::string message)
         : Error(std::move(message))
