@@ -58,7 +58,8 @@ Rectangle {
                 width: ListView.view.width
                 padding: 0
                 background: Rectangle { color: row.down ? Scheme.colors.backgroundInputDeselected : Scheme.colors.appBackground }
-                contentItem: Item {
+                // The row's items name each other by id; the content is ours, so only the deferral is lost.
+                contentItem: Item { // qmllint disable deferred-property-id
                     implicitHeight: cell.implicitHeight
                     // The multiple-selection mark: an empty ring, or a filled disc with a check.
                     Rectangle {

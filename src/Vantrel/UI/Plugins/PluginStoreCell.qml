@@ -23,7 +23,8 @@ PluginCell {
         enabled: !storeCell.updating
         padding: 8
         Accessible.name: storeCell.installed ? "Uninstall" : "Install"
-        contentItem: Item {
+        // The labels size the button by id; the content is ours, so only the deferral is lost.
+        contentItem: Item { // qmllint disable deferred-property-id
             implicitWidth: Math.max(uninstallLabel.implicitWidth, installLabel.implicitWidth, spinner.width)
             implicitHeight: Math.max(uninstallLabel.implicitHeight, installLabel.implicitHeight, spinner.height)
             Text {
