@@ -22,6 +22,10 @@ ListView {
         if (fetchMoreRowShown)
             fetchMoreNeeded()
     }
+    // The footer reaches the list by id. Qt 6.4's qmllint accepts that only under pragma
+    // ComponentBehavior: Bound, and Qt 6.4's ListView then fails to make this file's footer, so
+    // unqualified names are not checked in it.
+    // qmllint disable unqualified
     footer: Item {
         objectName: "fetchMoreRow"
         width: list.width
@@ -36,4 +40,5 @@ ListView {
             running: visible
         }
     }
+    // qmllint enable unqualified
 }

@@ -4,7 +4,6 @@
 // it shows.
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import Styleguide
 import Vantrel
 
