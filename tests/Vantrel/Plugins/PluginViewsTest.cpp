@@ -1,6 +1,6 @@
 // The plug-in screens rendered: the store cell's button in its four states (label, colour, one size,
 // taps), the selection sheet's contents, marks, notice and "Browse", and the store's list without its
-// fetch-more row while a refresh runs.
+// fetch-more row while a refresh runs, and the store's alert with its long label readable.
 #include "Support/RecordingLogger.h"
 #include "Support/ScriptedPluginService.h"
 #include "Support/TestMain.h"
@@ -204,6 +204,30 @@ private slots:
                  QStringLiteral("No plugins are currently installed."));
         QVERIFY(namedChild(sheet, "primaryStateButton")->isVisible());
         QVERIFY(!namedChild(sheet, "leadingButton")->isVisible()); // only "Close"
+    }
+
+    // "Open in Browser" is wider than half the alert: the buttons stack, each label within its button.
+    void theStoresAlertStacksButtonsTooWideForARow() {
+        service->available.set({PluginsTest::plugin("p", Tarvik::Plugin::Auth::oauth)});
+        auto *model = makeSelection();
+        auto *store = model->pluginStoreViewModel();
+        QQuickItem *sheet =
+            show(QStringLiteral("PluginStoreView.qml"), {{"viewModel", QVariant::fromValue(store)}});
+        QVERIFY(sheet);
+        service->nextGate()->succeed(service->available.get());
+        PluginsTest::deliverQueuedCalls();
+        store->requestInstall("p");
+        QObject *alert = sheet->findChild<QObject *>(QStringLiteral("authRequiredAlert"));
+        QTRY_VERIFY_WITH_TIMEOUT(alert && alert->property("opened").toBool(), 2000);
+        auto *buttons = alert->property("contentItem").value<QQuickItem *>();
+        QQuickItem *open = namedChild(buttons, QStringLiteral("alertButton_Open in Browser"));
+        QQuickItem *cancel = namedChild(buttons, QStringLiteral("alertButton_Cancel"));
+        QVERIFY(open && cancel);
+        QVERIFY(cancel->y() >= open->y() + open->height());
+        for (QQuickItem *button : {open, cancel}) {
+            auto *label = button->property("contentItem").value<QQuickItem *>();
+            QVERIFY2(label->implicitWidth() <= button->width() - 16, qPrintable(button->objectName()));
+        }
     }
 
     void theStoreHasNoFetchMoreRowWhileRefreshing() {
