@@ -1,6 +1,7 @@
 // The plug-in screens rendered: the store cell's button in its four states (label, colour, one size,
 // taps), the selection sheet's contents, marks, notice and "Browse", and the store's list without its
 // fetch-more row while a refresh runs, and the store's alert with its long label readable.
+#include "Support/Await.h"
 #include "Support/RecordingLogger.h"
 #include "Support/ScriptedPluginService.h"
 #include "Support/TestMain.h"
@@ -173,7 +174,7 @@ private slots:
         QVERIFY(namedChild(sheet, "pluginList")->isVisible());
         QVERIFY(namedChild(sheet, "maximumNotice")->isVisible());
         QVERIFY(namedChild(sheet, "leadingButton")->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(namedChild(sheet, "row_d"), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(namedChild(sheet, "row_d"), TestSupport::eventWaitMs);
 
         // A fourth row is refused and stays unmarked; nothing reaches the manager.
         service->calls.clear();
@@ -218,7 +219,7 @@ private slots:
         PluginsTest::deliverQueuedCalls();
         store->requestInstall("p");
         QObject *alert = sheet->findChild<QObject *>(QStringLiteral("authRequiredAlert"));
-        QTRY_VERIFY_WITH_TIMEOUT(alert && alert->property("opened").toBool(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(alert && alert->property("opened").toBool(), TestSupport::eventWaitMs);
         auto *buttons = alert->property("contentItem").value<QQuickItem *>();
         QQuickItem *open = namedChild(buttons, QStringLiteral("alertButton_Open in Browser"));
         QQuickItem *cancel = namedChild(buttons, QStringLiteral("alertButton_Cancel"));
@@ -246,9 +247,9 @@ private slots:
         // The refresh ends: the row returns, is on screen, and asks for the next page once.
         service->nextGate()->succeed(PluginsTest::plugins({"a", "b"}));
         PluginsTest::deliverQueuedCalls();
-        QTRY_VERIFY_WITH_TIMEOUT(row->isVisible(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(row->isVisible(), TestSupport::eventWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(service->calls, (QStringList{"refreshAvailable", "fetchMoreAvailable"}),
-                                  2000);
+                                  TestSupport::eventWaitMs);
     }
 };
 

@@ -3,6 +3,7 @@
 // logo view that goes while its logo loads is left alone; and the store installs a plug-in for real,
 // keeps the ones that need a login away from the backend, and recovers from a failed install.
 #include "API/EmulatorClient.h"
+#include "Support/Await.h"
 #include "Support/RecordingLogger.h"
 #include "Support/TestMain.h"
 #include "TVKMarkdown/Views/ImageLoader.h"
@@ -69,7 +70,7 @@ private slots:
         view.setLogoSize(52);
         view.setUrl(image(name));
         QCOMPARE(view.status(), Status::Loading);
-        QTRY_VERIFY_WITH_TIMEOUT(view.status() != Status::Loading, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(view.status() != Status::Loading, TestSupport::eventWaitMs);
         QCOMPARE(view.status(), status);
         if (status == Status::Loaded && name.contains(u".svg"))
             QCOMPARE(view.image().size(), QSize(52, 52) * qApp->devicePixelRatio());
@@ -92,13 +93,13 @@ private slots:
             views.back()->setUrl(image(QStringLiteral("recipes.svg")));
         }
         for (const auto &view : views)
-            QTRY_COMPARE_WITH_TIMEOUT(view->status(), Status::Loaded, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(view->status(), Status::Loaded, TestSupport::eventWaitMs);
         // A row that comes back (a new view) takes the drawn logo from the cache.
         Vantrel::RemoteIconView again;
         again.setLoader(&loader);
         again.setLogoSize(52);
         again.setUrl(image(QStringLiteral("recipes.svg")));
-        QTRY_COMPARE_WITH_TIMEOUT(again.status(), Status::Loaded, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(again.status(), Status::Loaded, TestSupport::eventWaitMs);
         QCOMPARE(emulator.server->requests(QStringLiteral("image")).size(), 1);
     }
 
@@ -108,10 +109,11 @@ private slots:
         view->setLoader(&loader);
         view->setLogoSize(52);
         view->setUrl(image(QStringLiteral("slow.svg")));
-        QTRY_COMPARE_WITH_TIMEOUT(emulator.server->requests(QStringLiteral("image")).size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(emulator.server->requests(QStringLiteral("image")).size(), 1,
+                                  TestSupport::eventWaitMs);
         view.reset();
         // The logo arrives and is drawn for the cache, with no view to hand it to.
-        QTRY_COMPARE_WITH_TIMEOUT(loader.cachedCount(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(loader.cachedCount(), 1, TestSupport::eventWaitMs);
     }
 
     void theStoreInstallsAndKeepsLoginPluginsAway() {
@@ -123,13 +125,13 @@ private slots:
             {manager, Logging::Log(logger), QUrl(QStringLiteral("https://web.example/"))});
 
         store.refresh();
-        QTRY_VERIFY_WITH_TIMEOUT(!store.loads()->isRefreshing(), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(store.plugins()->rowCount(), 5, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!store.loads()->isRefreshing(), TestSupport::eventWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(store.plugins()->rowCount(), 5, TestSupport::eventWaitMs);
 
         store.requestInstall(weather);
         QCOMPARE(store.updatingPluginIDs(), QSet<QString>{weather});
-        QTRY_VERIFY_WITH_TIMEOUT(store.updatingPluginIDs().isEmpty(), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(listed(store, weather)->isInstalled, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(store.updatingPluginIDs().isEmpty(), TestSupport::eventWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(listed(store, weather)->isInstalled, TestSupport::eventWaitMs);
 
         // A plug-in that needs the user's login: the alert, and no request.
         store.requestInstall(recipes);
@@ -142,7 +144,7 @@ private slots:
         refused.times = 1;
         emulator.server->setFault(QStringLiteral("pluginSettings"), refused);
         store.uninstall(weather);
-        QTRY_VERIFY_WITH_TIMEOUT(store.updatingPluginIDs().isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(store.updatingPluginIDs().isEmpty(), TestSupport::eventWaitMs);
         QVERIFY(listed(store, weather)->isInstalled);
         QCOMPARE(logger->lines(), QStringList{"error: Unable to uninstall plugin"});
         manager->shutdown();
