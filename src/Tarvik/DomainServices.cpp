@@ -30,6 +30,9 @@ void registerDomainServices(Container &container) {
         return std::make_shared<PluginManager>(c.resolve(API::apiKey), c.resolve(modelsProviderKey),
                                                PluginManager::openUserDefaults());
     });
+    container.registerFactory(pluginServiceKey, Scope::Session, [](Container &c) {
+        return std::shared_ptr<PluginService>(c.resolve(pluginManagerKey));
+    });
     // The files live in one folder for whoever signs in; the previous user's repository is shut
     // down with its scope and reset by the logout handling.
     container.registerFactory(conversationRepositoryKey, Scope::Session, [](Container &c) {

@@ -20,6 +20,8 @@ inline constexpr Platform::Key<FeedbackService> feedbackServiceKey{"feedbackServ
 inline constexpr Platform::Key<UserProviderType> userProviderKey{"userProvider"};
 inline constexpr Platform::Key<ModelsProvider> modelsProviderKey{"modelsProvider"};
 inline constexpr Platform::Key<PluginManager> pluginManagerKey{"pluginManager"};
+// The same manager, as the plug-in screens take it.
+inline constexpr Platform::Key<PluginService> pluginServiceKey{"pluginService"};
 inline constexpr Platform::Key<ConversationRepository> conversationRepositoryKey{"conversationRepository"};
 
 void registerDomainServices(Platform::Container &container);

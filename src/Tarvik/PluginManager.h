@@ -10,6 +10,7 @@
 #include "Tarvik/ModelsProvider.h"
 #include "Tarvik/Plugin.h"
 #include "Tarvik/PluginFetcher.h"
+#include "Tarvik/PluginService.h"
 
 #include <QSet>
 #include <qcoro/qcorotask.h>
@@ -23,7 +24,7 @@ class API;
 
 namespace Tarvik {
 
-class PluginManager {
+class PluginManager final : public PluginService {
 public:
     // A selection that already holds this many ids takes no more.
     static constexpr qsizetype maxSelections = 3;
@@ -38,7 +39,7 @@ public:
     PluginManager(std::shared_ptr<API::API> api, std::shared_ptr<ModelsProvider> modelsProvider,
                   std::shared_ptr<Platform::KeyValueStore> userDefaults,
                   Logging::Log log = Loggers::plugins());
-    ~PluginManager();
+    ~PluginManager() override;
     // The app's suite of the selection, or null when it cannot be opened.
     static std::shared_ptr<Platform::KeyValueStore> openUserDefaults();
     PluginManager(const PluginManager &) = delete;
@@ -46,46 +47,46 @@ public:
 
     // The installed plug-ins whose ids are selected, in installed order.
     QList<Plugin> selectedPlugins() const { return state_->selectedPlugins.get(); }
-    Platform::Publisher<QList<Plugin>> selectedPluginsPublisher() const {
+    Platform::Publisher<QList<Plugin>> selectedPluginsPublisher() const override {
         return state_->selectedPlugins.publisher();
     }
     QList<Plugin> installedPlugins() const { return state_->installedPlugins.get(); }
-    Platform::Publisher<QList<Plugin>> installedPluginsPublisher() const {
+    Platform::Publisher<QList<Plugin>> installedPluginsPublisher() const override {
         return state_->installedPlugins.publisher();
     }
     QList<Plugin> availablePlugins() const { return state_->availablePlugins.get(); }
-    Platform::Publisher<QList<Plugin>> availablePluginsPublisher() const {
+    Platform::Publisher<QList<Plugin>> availablePluginsPublisher() const override {
         return state_->availablePlugins.publisher();
     }
     // True until the fetchers' own flags have been delivered.
     bool hasMoreInstalledPlugins() const { return state_->hasMoreInstalledPlugins.get(); }
-    Platform::Publisher<bool> hasMoreInstalledPluginsPublisher() const {
+    Platform::Publisher<bool> hasMoreInstalledPluginsPublisher() const override {
         return state_->hasMoreInstalledPlugins.publisher();
     }
     bool hasMoreAvailablePlugins() const { return state_->hasMoreAvailablePlugins.get(); }
-    Platform::Publisher<bool> hasMoreAvailablePluginsPublisher() const {
+    Platform::Publisher<bool> hasMoreAvailablePluginsPublisher() const override {
         return state_->hasMoreAvailablePlugins.publisher();
     }
     bool hasReachedMaxSelections() const { return state_->hasReachedMaxSelections.get(); }
-    Platform::Publisher<bool> hasReachedMaxSelectionsPublisher() const {
+    Platform::Publisher<bool> hasReachedMaxSelectionsPublisher() const override {
         return state_->hasReachedMaxSelections.publisher();
     }
 
     // The fetchers' lists as they return them; the manager's published lists follow on a later turn.
     // Failures pass unchanged and are not logged. After shutdown() they throw CancelledError.
-    QCoro::Task<QList<Plugin>> refreshInstalledPlugins();
-    QCoro::Task<QList<Plugin>> fetchMoreInstalledPlugins();
-    QCoro::Task<QList<Plugin>> refreshAvailablePlugins();
-    QCoro::Task<QList<Plugin>> fetchMoreAvailablePlugins();
+    QCoro::Task<QList<Plugin>> refreshInstalledPlugins() override;
+    QCoro::Task<QList<Plugin>> fetchMoreInstalledPlugins() override;
+    QCoro::Task<QList<Plugin>> refreshAvailablePlugins() override;
+    QCoro::Task<QList<Plugin>> fetchMoreAvailablePlugins() override;
 
     // The plug-in as the backend reports it after the change. Installing also selects it while the
     // selection has room; uninstalling unselects it. A failure changes nothing.
-    QCoro::Task<Plugin> install(QString pluginID);
-    QCoro::Task<Plugin> uninstall(QString pluginID);
+    QCoro::Task<Plugin> install(QString pluginID) override;
+    QCoro::Task<Plugin> uninstall(QString pluginID) override;
 
     // The id is stored even while it is not installed; it shows in selectedPlugins once it is.
-    void select(const QString &pluginID);
-    void unselect(const QString &pluginID);
+    void select(const QString &pluginID) override;
+    void unselect(const QString &pluginID) override;
     // Forgets the stored selection for the next manager; this one keeps reporting its own.
     void resetSelectedPlugins();
 

@@ -198,6 +198,9 @@ void registerSharedServices(Container &container, const AppServicesOptions &opti
                               [](Container &) { return std::make_shared<Platform::ScreenshotNotifier>(); });
     container.registerFactory(imageLoaderKey, Scope::Singleton,
                               [](Container &) { return std::make_shared<TVKMarkdown::ImageLoader>(); });
+    container.registerFactory(
+        webInterfaceKey, Scope::Singleton,
+        [address = options.deployment.webInterface](Container &) { return std::make_shared<QUrl>(address); });
 }
 
 // Voice input: the microphone, the recorder and the engine, with their platform.

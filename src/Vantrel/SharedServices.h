@@ -37,5 +37,7 @@ inline constexpr Platform::Key<Platform::ScreenshotNotifier> screenshotNotifierK
 inline constexpr Platform::Key<TVKMarkdown::ImageLoader> imageLoaderKey{"imageLoader"};
 // Set while a login waits on a page that no browser showed; empty otherwise.
 inline constexpr Platform::Key<Platform::SyncPublished<QUrl>> loginPageToOpenKey{"loginPageToOpen"};
+// The service's web interface (the deployment's), where the user finishes what the app cannot do.
+inline constexpr Platform::Key<QUrl> webInterfaceKey{"webInterface"};
 
 } // namespace Vantrel

@@ -33,8 +33,9 @@ QString outcome(ImageLoader &loader, const QUrl &url) {
         const QImage image = TestSupport::awaitTask(loader.load(url));
         return QStringLiteral("%1x%2").arg(image.width()).arg(image.height());
     } catch (const ImageLoadError &e) {
-        static const char *const kinds[] = {"blocked scheme", "blocked redirect", "status", "too large",
-                                            "not an image",   "too many pixels",  "network"};
+        static const char *const kinds[] = {"blocked scheme", "blocked redirect",  "status",
+                                            "too large",      "not an image",      "too many pixels",
+                                            "network",        "external reference"};
         return QString::fromLatin1(kinds[int(e.kind())]);
     }
 }

@@ -79,6 +79,8 @@ const std::vector<Setting> &settings() {
         {"legacy_keychain_access_group", "VANTREL_LEGACY_KEYCHAIN_ACCESS_GROUP",
          text<&DeploymentConfig::legacyKeychainAccessGroup>()},
         {"staff_email_domain", "VANTREL_STAFF_EMAIL_DOMAIN", text<&DeploymentConfig::staffEmailDomain>()},
+        {"web_interface", "VANTREL_WEB_INTERFACE",
+         endpoint<&DeploymentConfig::webInterface>("web_interface")},
     };
     return table;
 }
@@ -138,6 +140,7 @@ DeploymentConfig DeploymentConfig::defaults() {
     c.keychainAccessGroup = QStringLiteral("TARVIKTEAM.com.tarvik.shared");
     c.legacyKeychainAccessGroup = QStringLiteral("TARVIKTEAM.com.tarvik.legacy");
     c.staffEmailDomain = QStringLiteral("tarvik.com");
+    c.webInterface = QUrl(origin + "/");
     return c;
 }
 

@@ -44,6 +44,9 @@ struct DeploymentConfig {
     QString keychainAccessGroup;
     QString legacyKeychainAccessGroup;
     QString staffEmailDomain;
+    // The service's web application, opened in the browser for what the app cannot do itself (a
+    // plug-in that needs the user's login or key).
+    QUrl webInterface;
 
     static constexpr int defaultEmulatorPort = 47110;
 

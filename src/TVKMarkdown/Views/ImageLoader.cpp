@@ -3,6 +3,7 @@
 #include "Platform/Async/Worker.h"
 #include "Platform/Http/Transfer.h"
 #include "Platform/Memory/MemoryPressure.h"
+#include "TVKMarkdown/Views/VectorLogo.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -32,6 +33,19 @@ QByteArray header(const Platform::Http::HeaderList &headers, QByteArrayView name
         if (QByteArrayView(key).compare(name, Qt::CaseInsensitive) == 0)
             return value;
     return {};
+}
+
+QString rasterKey(const QUrl &url) {
+    return url.toString(QUrl::FullyEncoded);
+}
+
+// Never equal to a raster key, which is a URL and has no space.
+QString vectorKey(const QUrl &url, QSize box, qreal devicePixelRatio) {
+    return QStringLiteral("vector %1x%2@%3 %4")
+        .arg(box.width())
+        .arg(box.height())
+        .arg(devicePixelRatio)
+        .arg(rasterKey(url));
 }
 
 const QList<QByteArray> kRasterFormats{"png", "jpeg", "jpg", "gif", "webp", "bmp"};
@@ -97,10 +111,32 @@ void ImageLoader::clear() {
 QCoro::Task<QImage> ImageLoader::load(QUrl url) {
     if (!isWebScheme(url))
         throw ImageLoadError(ImageLoadError::Kind::BlockedScheme, "image scheme not allowed");
-    if (const QImage *cached = cache_.object(url))
+    const QString key = rasterKey(url);
+    if (const QImage *cached = cache_.object(key))
         co_return *cached;
-    auto task = running_.join(url, [this, url](std::stop_token stop) { return fetch(url, std::move(stop)); });
+    auto task = running_.join(key, [this, url](std::stop_token stop) { return fetch(url, std::move(stop)); });
     co_return co_await task.wait();
+}
+
+QCoro::Task<QImage> ImageLoader::loadLogo(QUrl url, QSize box, qreal devicePixelRatio) {
+    if (!VectorLogo::isVectorLogo(url)) {
+        co_return co_await load(std::move(url));
+    }
+    if (!isWebScheme(url))
+        throw ImageLoadError(ImageLoadError::Kind::BlockedScheme, "image scheme not allowed");
+    if (box.isEmpty() || devicePixelRatio <= 0)
+        throw ImageLoadError(ImageLoadError::Kind::NotAnImage, "no size to draw a vector logo at");
+    const QString key = vectorKey(url, box, devicePixelRatio);
+    if (const QImage *cached = cache_.object(key))
+        co_return *cached;
+    auto task = running_.join(key, [this, url, key, box, devicePixelRatio](std::stop_token stop) {
+        return fetchVector(url, key, box, devicePixelRatio, std::move(stop));
+    });
+    co_return co_await task.wait();
+}
+
+void ImageLoader::keep(const QString &key, const QImage &image) {
+    cache_.insert(key, new QImage(image), std::max<qint64>(1, image.sizeInBytes()));
 }
 
 QCoro::Task<void> ImageLoader::acquireSlot() {
@@ -139,7 +175,7 @@ QCoro::Task<QImage> ImageLoader::fetch(QUrl url, std::stop_token stop) {
             if (alive.expired())
                 throw Platform::CancelledError();
             if (epoch == epoch_)
-                cache_.insert(url, new QImage(image), std::max<qint64>(1, image.sizeInBytes()));
+                keep(rasterKey(url), image);
             co_return image;
         } catch (const ImageLoadError &) {
             // A kept file that no longer decodes is loaded again below.
@@ -147,37 +183,13 @@ QCoro::Task<QImage> ImageLoader::fetch(QUrl url, std::stop_token stop) {
     }
     if (alive.expired())
         throw Platform::CancelledError();
-    co_await acquireSlot();
-    if (alive.expired())
-        throw Platform::CancelledError();
-    struct SlotGuard {
-        ImageLoader *loader;
-        std::weak_ptr<int> alive;
-        ~SlotGuard() {
-            if (!alive.expired())
-                loader->releaseSlot();
-        }
-    } slot{this, alive};
-
     Platform::Http::Request request;
     request.headers = {{"Accept", "image/png,image/jpeg,image/gif,image/webp,image/bmp"}};
-    request.deadline = limits_.timeout;
-    request.idleTimeout = limits_.timeout;
     request.maxBodyBytes = limits_.maxBytes;
-    // Redirects within the image's origin only: one elsewhere (another host, or http after https)
-    // fails the load.
-    request.redirects = Platform::Http::Redirects::sameOrigin;
     request.url = url;
-    Platform::Http::Response response;
-    try {
-        response = co_await Platform::Http::send(manager_, request, stop);
-    } catch (const Platform::Http::TransportError &e) {
-        using Transport = Platform::Http::TransportError::Kind;
-        throw ImageLoadError(e.kind() == Transport::bodyTooLarge ? ImageLoadError::Kind::TooLarge
-                             : e.kind() == Transport::redirected ? ImageLoadError::Kind::BlockedRedirect
-                                                                 : ImageLoadError::Kind::Network,
-                             e.what());
-    }
+    Platform::Http::Response response = co_await download(std::move(request), stop);
+    if (alive.expired())
+        throw Platform::CancelledError();
     if (response.statusCode != 200)
         throw ImageLoadError(ImageLoadError::Kind::HttpStatus,
                              "image answered with status " + std::to_string(response.statusCode.value_or(0)));
@@ -190,10 +202,69 @@ QCoro::Task<QImage> ImageLoader::fetch(QUrl url, std::stop_token stop) {
     if (alive.expired())
         throw Platform::CancelledError();
     if (epoch == epoch_) {
-        cache_.insert(url, new QImage(image), std::max<qint64>(1, image.sizeInBytes()));
+        keep(rasterKey(url), image);
         disk_.write(url, std::move(response.body));
     }
     co_return image;
+}
+
+QCoro::Task<QImage> ImageLoader::fetchVector(QUrl url, QString key, QSize box, qreal devicePixelRatio,
+                                             std::stop_token stop) {
+    const std::weak_ptr<int> alive = lifetime_;
+    const quint64 epoch = epoch_;
+    Platform::Http::Request request;
+    request.headers = {{"Accept", "image/svg+xml"}};
+    request.maxBodyBytes = limits_.maxVectorBytes;
+    request.url = url;
+    Platform::Http::Response response = co_await download(std::move(request), stop);
+    if (alive.expired())
+        throw Platform::CancelledError();
+    if (!response.statusCode || *response.statusCode < 200 || *response.statusCode > 299)
+        throw ImageLoadError(ImageLoadError::Kind::HttpStatus,
+                             "logo answered with status " + std::to_string(response.statusCode.value_or(0)));
+    if (!VectorLogo::isVectorType(header(response.headers, "Content-Type")))
+        throw ImageLoadError(ImageLoadError::Kind::NotAnImage, "answer is not a vector logo");
+    // Made before the await: GCC 12 destroys a capturing temporary inside co_await twice.
+    auto work = [bytes = std::move(response.body), box, devicePixelRatio] {
+        return VectorLogo::rasterise(bytes, box, devicePixelRatio);
+    };
+    QImage image = co_await Platform::onWorker(std::move(work));
+    if (alive.expired())
+        throw Platform::CancelledError();
+    if (epoch == epoch_)
+        keep(key, image);
+    co_return image;
+}
+
+QCoro::Task<Platform::Http::Response> ImageLoader::download(Platform::Http::Request request,
+                                                            std::stop_token stop) {
+    const std::weak_ptr<int> alive = lifetime_;
+    co_await acquireSlot();
+    if (alive.expired())
+        throw Platform::CancelledError();
+    struct SlotGuard {
+        ImageLoader *loader;
+        std::weak_ptr<int> alive;
+        ~SlotGuard() {
+            if (!alive.expired())
+                loader->releaseSlot();
+        }
+    } slot{this, alive};
+
+    request.deadline = limits_.timeout;
+    request.idleTimeout = limits_.timeout;
+    // Redirects within the image's origin only: one elsewhere (another host, or http after https)
+    // fails the load.
+    request.redirects = Platform::Http::Redirects::sameOrigin;
+    try {
+        co_return co_await Platform::Http::send(manager_, std::move(request), stop);
+    } catch (const Platform::Http::TransportError &e) {
+        using Transport = Platform::Http::TransportError::Kind;
+        throw ImageLoadError(e.kind() == Transport::bodyTooLarge ? ImageLoadError::Kind::TooLarge
+                             : e.kind() == Transport::redirected ? ImageLoadError::Kind::BlockedRedirect
+                                                                 : ImageLoadError::Kind::Network,
+                             e.what());
+    }
 }
 
 } // namespace TVKMarkdown

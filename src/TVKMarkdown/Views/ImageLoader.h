@@ -1,16 +1,20 @@
 #pragma once
-// Loads the images of replies. Reply content names them, so nothing of the session goes with them:
+// Loads the images of replies and the logos of plug-ins. Outside content names them, so nothing of
+// the session goes with them:
 // a network manager of its own, without cookies or Authorization header; http and https only (other
 // schemes fail at once, without a request); redirects followed within the image's origin only; a
 // byte cap, raster
 // formats only (no SVG, no format the decoder guesses from bytes that claim another type), a pixel
 // cap checked before decoding, decoding off the GUI thread; a time-out; a few downloads at a time
-// and one load per URL. A memory cache, emptied by a memory warning, and a bounded disk cache under the
-// user's cache folder; clear() (sign-out) empties both. The app holds one; the image views that QML
-// makes load through the one their engine was given (provide). Main thread.
+// and one load per URL. A logo may also be a vector document (VectorLogo): under a smaller byte cap,
+// answered with an SVG or XML type, drawn once off the GUI thread at the size it is shown at, and
+// kept in memory by URL, size and pixel ratio. A memory cache, emptied by a memory warning, and a bounded
+// disk cache under the user's cache folder; clear() (sign-out) empties both. The app holds one; the image
+// views that QML makes load through the one their engine was given (provide). Main thread.
 #include "Platform/Async/Error.h"
 #include "Platform/Async/KeyedSharedTasks.h"
 #include "Platform/Async/Wakeup.h"
+#include "Platform/Http/Request.h"
 #include "Platform/Reactive/Subscription.h"
 #include "TVKMarkdown/Views/ImageDiskCache.h"
 
@@ -37,7 +41,8 @@ public:
         TooLarge,
         NotAnImage,
         TooManyPixels,
-        Network
+        Network,
+        ExternalReference
     };
     ImageLoadError(Kind kind, std::string message)
         : Error(std::move(message))
@@ -53,6 +58,7 @@ class ImageLoader {
 public:
     struct Limits {
         qint64 maxBytes = 16 * 1024 * 1024;
+        qint64 maxVectorBytes = 512 * 1024;
         qint64 maxPixels = 40'000'000; // 160 MB decoded at 4 bytes a pixel
         int maxConcurrent = 4;
         std::chrono::milliseconds timeout{30'000};
@@ -67,6 +73,8 @@ public:
 
     // The image, from the cache or loaded; ImageLoadError when it cannot be had.
     QCoro::Task<QImage> load(QUrl url);
+    // A logo: a vector one drawn to fit box at devicePixelRatio, any other as load() gives it.
+    QCoro::Task<QImage> loadLogo(QUrl url, QSize box, qreal devicePixelRatio);
     // Drops every cached image, in memory and on disk; loads still running finish but are not kept.
     void clear();
     qsizetype cachedCount() const { return cache_.count(); }
@@ -78,13 +86,19 @@ public:
 
 private:
     QCoro::Task<QImage> fetch(QUrl url, std::stop_token stop);
+    QCoro::Task<QImage> fetchVector(QUrl url, QString key, QSize box, qreal devicePixelRatio,
+                                    std::stop_token stop);
+    // Waits for a download slot, then sends request.
+    QCoro::Task<Platform::Http::Response> download(Platform::Http::Request request, std::stop_token stop);
+    void keep(const QString &key, const QImage &image);
     QCoro::Task<void> acquireSlot();
     void releaseSlot();
 
     Limits limits_;
     std::shared_ptr<QNetworkAccessManager> manager_;
-    Platform::KeyedSharedTasks<QUrl, QImage> running_;
-    QCache<QUrl, QImage> cache_;
+    // By key(): a raster image by its URL, a vector logo also by the size it was drawn at.
+    Platform::KeyedSharedTasks<QString, QImage> running_;
+    QCache<QString, QImage> cache_;
     ImageDiskCache disk_;
     Platform::Subscription memoryWarnings_;
     quint64 epoch_ = 0; // counted up by clear(): loads begun before do not fill the cache

@@ -23,7 +23,7 @@ QJsonObject model(const QString &slug, const QString &title, const QString &desc
 }
 
 QJsonObject plugin(const QString &id, const QString &ns, const QString &name, const QString &description,
-                   const QString &authType, bool withLogo) {
+                   const QString &authType, const QString &logo) {
     QJsonObject manifest{
         {QStringLiteral("schema_version"), QStringLiteral("v1")},
         {QStringLiteral("name_for_model"), ns},
@@ -31,9 +31,8 @@ QJsonObject plugin(const QString &id, const QString &ns, const QString &name, co
         {QStringLiteral("description_for_human"), description},
         {QStringLiteral("auth"), QJsonObject{{QStringLiteral("type"), authType}}},
     };
-    if (withLogo)
-        manifest.insert(QStringLiteral("logo_url"),
-                        QStringLiteral("https://example.com/plugins/%1/logo.png").arg(ns));
+    if (!logo.isEmpty())
+        manifest.insert(QStringLiteral("logo_url"), logo);
     QJsonObject plugin{
         {QStringLiteral("id"), id},
         {QStringLiteral("domain"), ns + QStringLiteral(".example.com")},
@@ -91,25 +90,37 @@ QString Catalog::defaultModel() {
     return QStringLiteral("qrm-3.5");
 }
 
-QList<QJsonObject> Catalog::plugins() {
-    return {
+QList<QJsonObject> Catalog::plugins(const QUrl &origin, int generated) {
+    const auto logo = [&origin](const QString &file) {
+        return origin.toString() + QStringLiteral("/images/") + file;
+    };
+    QList<QJsonObject> plugins{
         plugin(QStringLiteral("plugin-0c1b8a4e-1d2f-4a5b-9c3d-7e6f5a4b3c21"), QStringLiteral("weather"),
                QStringLiteral("Weather Now"),
                QStringLiteral("Forecasts and current conditions for any place."), QStringLiteral("none"),
-               true),
+               logo(QStringLiteral("weather.png"))),
         plugin(QStringLiteral("plugin-1d2c9b5f-2e3a-4b6c-8d4e-8f7a6b5c4d32"), QStringLiteral("recipes"),
                QStringLiteral("Recipe Box"), QStringLiteral("Find recipes by ingredient and save them."),
-               QStringLiteral("oauth"), true),
+               QStringLiteral("oauth"), logo(QStringLiteral("recipes.svg"))),
         plugin(QStringLiteral("plugin-2e3dac60-3f4b-4c7d-9e5f-9a8b7c6d5e43"), QStringLiteral("transit"),
                QStringLiteral("Transit Times"), QStringLiteral("Departures and routes for public transport."),
-               QStringLiteral("service_http"), false),
+               QStringLiteral("service_http"), {}),
         plugin(QStringLiteral("plugin-3f4ebd71-4a5c-4d8e-8f6a-ab9c8d7e6f54"), QStringLiteral("notes"),
                QStringLiteral("Notebook"), QStringLiteral("Keep notes from your chats in one place."),
-               QStringLiteral("user_http"), true),
+               QStringLiteral("user_http"), logo(QStringLiteral("notes.svg?v=2"))),
         plugin(QStringLiteral("plugin-4a5fce82-5b6d-4e9f-9a7b-bcad9e8f7a65"), QStringLiteral("quantum"),
                QStringLiteral("Quantum Sketch"), QStringLiteral("Draws circuit diagrams from descriptions."),
-               QStringLiteral("device_code"), true),
+               QStringLiteral("device_code"), logo(QStringLiteral("quantum.SVG"))),
     };
+    for (int n = 1; n <= generated; ++n) {
+        const QString ns = QStringLiteral("sample%1").arg(n);
+        plugins.append(plugin(QStringLiteral("plugin-sample-%1").arg(n, 6, 10, QLatin1Char('0')), ns,
+                              QStringLiteral("Sample Plugin %1").arg(n),
+                              QStringLiteral("A generated entry of the store, number %1.").arg(n),
+                              QStringLiteral("none"),
+                              logo(QStringLiteral("generated-%1.%2").arg(n).arg(n % 2 ? u"svg" : u"png"))));
+    }
+    return plugins;
 }
 
 } // namespace Emulator

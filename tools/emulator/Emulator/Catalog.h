@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QStringList>
+#include <QUrl>
 
 namespace Emulator {
 
@@ -16,8 +17,9 @@ public:
     // which clients send for a conversation whose model was never chosen but which is not listed.
     static QStringList acceptedModelSlugs();
     static QString defaultModel();
-    // Plug-ins as the store lists them, without the user's settings.
-    static QList<QJsonObject> plugins();
+    // Plug-ins as the store lists them, without the user's settings: the fixed ones, then generated
+    // ones. Their logos lie on the image host of origin (LogoImages), one of them without a logo.
+    static QList<QJsonObject> plugins(const QUrl &origin, int generated = 0);
 };
 
 } // namespace Emulator

@@ -67,7 +67,8 @@ struct IdentityKnobs {
 struct ImageFile {
     QByteArray bytes;
     QByteArray contentType;
-    QUrl redirect; // when set, a 302 there instead of the bytes
+    QUrl redirect;   // when set, a 302 there instead of the bytes
+    int delayMs = 0; // before the answer
 };
 
 struct Knobs {
@@ -81,7 +82,10 @@ struct Knobs {
     QStringList features{QStringLiteral("prompt_suggestions"), QStringLiteral("ios_enable_share_as_image")};
     QString transcription = QStringLiteral("What is the tallest lighthouse in the world?");
     QStringList replies; // scripted replies, used one per streamed reply before the generated ones
-    QHash<QString, ImageFile> images; // the image host's files by name; others answer 404
+    QHash<QString, ImageFile> images; // the image host's files by name; then its built-in logos; others 404
+    // Store entries after the fixed plug-ins, "Sample Plugin <n>" (1-based), each with a logo on the
+    // image host, a vector one for odd n and a raster one for even n.
+    int generatedPlugins = 0;
 };
 
 } // namespace Emulator

@@ -7,8 +7,14 @@
 
 namespace Emulator {
 
-PluginApi::PluginApi(std::function<void()> stateChanged)
-    : m_stateChanged(std::move(stateChanged)) {}
+PluginApi::PluginApi(Controls &controls, QUrl origin, std::function<void()> stateChanged)
+    : m_controls(controls)
+    , m_origin(std::move(origin))
+    , m_stateChanged(std::move(stateChanged)) {}
+
+QList<QJsonObject> PluginApi::catalogue() const {
+    return Catalog::plugins(m_origin, m_controls.knobs().generatedPlugins);
+}
 
 void PluginApi::addRoutes(Router &router, const QString &base) {
     router.add(QStringLiteral("plugins"), "GET", base + QStringLiteral("/aip/p"), Access::Token,
@@ -37,7 +43,7 @@ ResponsePlan PluginApi::list(const HttpRequest &request) const {
     if (!installedOnly && query.queryItemValue(QStringLiteral("statuses")) != u"approved")
         return ResponsePlan::detail(422, QStringLiteral("Ask for is_installed=true or statuses=approved"));
     QJsonArray matching;
-    for (const QJsonObject &plugin : Catalog::plugins()) {
+    for (const QJsonObject &plugin : catalogue()) {
         if (!installedOnly || m_installed.contains(plugin.value(QStringLiteral("id")).toString()))
             matching.append(withSettings(plugin));
     }
@@ -50,7 +56,7 @@ ResponsePlan PluginApi::list(const HttpRequest &request) const {
 
 ResponsePlan PluginApi::updateSettings(const HttpRequest &request, const RouteMatch &match) {
     const QString id = match.params.value(QStringLiteral("id"));
-    const QList<QJsonObject> plugins = Catalog::plugins();
+    const QList<QJsonObject> plugins = catalogue();
     const auto plugin = std::find_if(plugins.begin(), plugins.end(), [&](const QJsonObject &p) {
         return p.value(QStringLiteral("id")).toString() == id;
     });

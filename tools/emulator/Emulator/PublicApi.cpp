@@ -1,5 +1,7 @@
 #include "Emulator/PublicApi.h"
 
+#include "Emulator/LogoImages.h"
+
 #include <QJsonDocument>
 
 namespace Emulator {
@@ -8,6 +10,12 @@ namespace {
 QStringList telemetryKinds() {
     return {QStringLiteral("logs"), QStringLiteral("rum"), QStringLiteral("crash"),
             QStringLiteral("analytics")};
+}
+
+// What a web host answers for a file it does not have, whatever the file's extension.
+QByteArray notFoundPage() {
+    return QByteArrayLiteral("<!DOCTYPE html><html><head><title>404 Not Found</title></head>"
+                             "<body><h1>Not Found</h1></body></html>");
 }
 
 } // namespace
@@ -29,16 +37,22 @@ void PublicApi::addRoutes(Router &router) {
                                          {QStringLiteral("hard_deprecation"),
                                           QStringLiteral("soft_deprecation"), QStringLiteral("supported")});
                });
-    // A stand-in for the hosts that reply images come from: files tests put into the knobs.
+    // A stand-in for the hosts that reply images and plug-in logos come from: files tests put into
+    // the knobs, then the built-in logos.
     router.add(QStringLiteral("image"), "GET", QStringLiteral("/images/{name}"), Access::Open,
                Service::Intake, [this](const HttpRequest &, const RouteMatch &match) {
                    const auto images = m_controls.knobs().images;
-                   const auto file = images.constFind(match.params.value(QStringLiteral("name")));
-                   if (file == images.cend())
-                       return ResponsePlan::detail(404, QStringLiteral("Not Found"));
+                   const QString name = match.params.value(QStringLiteral("name"));
+                   const auto given = images.constFind(name);
+                   const std::optional<ImageFile> file =
+                       given != images.cend() ? std::optional(*given) : LogoImages::file(name);
+                   if (!file)
+                       return ResponsePlan::bytes(404, notFoundPage(), "text/html; charset=utf-8");
                    if (file->redirect.isValid())
                        return ResponsePlan::redirect(file->redirect);
-                   return ResponsePlan::bytes(200, file->bytes, file->contentType);
+                   ResponsePlan plan = ResponsePlan::bytes(200, file->bytes, file->contentType);
+                   plan.delayMs = file->delayMs;
+                   return plan;
                });
     for (const QString &kind : telemetryKinds()) {
         const QString name = QStringLiteral("intake") + kind.left(1).toUpper() + kind.mid(1);

@@ -189,6 +189,7 @@ QString Scenario::apply(const QJsonObject &scenario, Knobs &knobs) {
     reader.texts(QStringLiteral("features"), result.features);
     reader.text(QStringLiteral("transcription"), result.transcription);
     reader.texts(QStringLiteral("replies"), result.replies);
+    reader.number(QStringLiteral("generatedPlugins"), result.generatedPlugins);
     reader.finish();
     if (error.isEmpty())
         knobs = result;

@@ -22,7 +22,7 @@ ServerCore::ServerCore(const Options &options, Controls &controls)
     m_identity = std::make_unique<IdentityService>(m_controls, m_deployment, changed);
     m_conversations = std::make_unique<ConversationApi>(m_controls, m_store, changed);
     m_account = std::make_unique<AccountApi>(m_controls, m_store, *m_identity, changed);
-    m_plugins = std::make_unique<PluginApi>(changed);
+    m_plugins = std::make_unique<PluginApi>(m_controls, m_deployment.origin, changed);
     m_public = std::make_unique<PublicApi>(m_controls);
     m_conversations->addRoutes(m_router, m_deployment.apiBasePath);
     m_account->addRoutes(m_router, m_deployment.apiBasePath);

@@ -1,6 +1,7 @@
 // An alert in the platform's look: title, message, an optional text field and a row of buttons
-// (each {text, role, action}, role "cancel" or "destructive" or none), centred over a dimmed window.
-// Any button closes it.
+// (each {text, role, action}, role "cancel" or "destructive" or none), centred over a dimmed window;
+// the buttons stack one under another when a label does not fit its share of the row. Any button
+// closes it.
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
@@ -31,6 +32,16 @@ Dialog {
         const button = buttons.find(b => b.role !== "cancel")
         if (button)
             choose(button)
+    }
+
+    // Side by side, each button gets an equal share of the width, less its padding.
+    readonly property bool stacksButtons: buttons.length > 1
+        && buttons.some(button => labelMetrics.advanceWidth(button.text) > width / buttons.length - 16)
+
+    FontMetrics {
+        id: labelMetrics
+        font.pixelSize: Typography.body
+        font.weight: Font.DemiBold
     }
 
     modal: true
@@ -107,7 +118,8 @@ Dialog {
             height: 1
             color: Scheme.colors.inputMessageBorder
         }
-        Row {
+        Grid {
+            columns: alert.stacksButtons ? 1 : Math.max(1, alert.buttons.length)
             Repeater {
                 model: alert.buttons
                 delegate: Button {
@@ -115,7 +127,7 @@ Dialog {
                     required property var modelData
                     required property int index
                     objectName: "alertButton_" + modelData.text
-                    width: alert.width / alert.buttons.length
+                    width: alert.stacksButtons ? alert.width : alert.width / alert.buttons.length
                     height: 44
                     flat: true
                     contentItem: Text {
@@ -131,8 +143,8 @@ Dialog {
                         color: button.down ? Scheme.colors.backgroundInputDeselected : "transparent"
                         Rectangle {
                             visible: button.index > 0
-                            width: 1
-                            height: parent.height
+                            width: alert.stacksButtons ? parent.width : 1
+                            height: alert.stacksButtons ? 1 : parent.height
                             color: Scheme.colors.inputMessageBorder
                         }
                     }

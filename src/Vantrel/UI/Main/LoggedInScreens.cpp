@@ -54,6 +54,11 @@ void registerLoggedInScreens(Platform::Container &container) {
     registerFactoryOf<DebugViewModel>(
         container, debugViewModelFactoryKey,
         [](const auto &d, QObject *parent) { return new DebugViewModel(d, parent); });
+    registerFactoryOf<PluginSelectionViewModel>(
+        container, pluginSelectionFactoryKey,
+        [](const auto &d, const CoordinatorPtr &coordinator, QObject *parent) {
+            return new PluginSelectionViewModel(d, coordinator, parent);
+        });
     container.registerFactory(sheetFactoriesKey, Platform::Scope::Session, [](Platform::Container &c) {
         return std::make_shared<SheetFactories>(SheetFactories{
             sheet<HistoryViewModel>(historySheet, c),

@@ -1,14 +1,15 @@
 #pragma once
 // How the logged-in screens' view models are made: the page host of each login, the main screen's
 // view model under it, its debug model (the experimental interface), the sheets it presents
-// (SheetFactories) and the sheets of its conversation area (the message list of each conversation,
-// the share screen of each message). Each is made by the view model above it through one factory
-// from the container. The factories live in the session scope and resolve what they make when they
-// are made, once per login, so no view model keeps the container; a test overrides a factory to
-// stand in for a sheet.
+// (SheetFactories), the sheets of its conversation area (the message list of each conversation, the
+// share screen of each message) and the plug-in selection of a conversation. Each is made by the view
+// model above it through one factory from the container. The factories live in the session scope and
+// resolve what they make when they are made, once per login, so no view model keeps the container; a
+// test overrides a factory to stand in for a sheet.
 #include "Platform/Container/Container.h"
 #include "Vantrel/UI/Main/ConversationViewModel.h"
 #include "Vantrel/UI/Main/PageHostViewModel.h"
+#include "Vantrel/UI/Plugins/PluginSelectionViewModel.h"
 
 namespace Vantrel {
 
@@ -19,6 +20,9 @@ inline constexpr Platform::Key<ConversationViewModel::MessagesViewModelFactory> 
     "messagesViewModelFactory"};
 inline constexpr Platform::Key<ConversationViewModel::ShareViewModelFactory> shareViewModelFactoryKey{
     "shareViewModelFactory"};
+// The plug-in selection of a conversation, which the conversation's configurator opens.
+inline constexpr Platform::Key<PluginSelectionViewModel::Factory> pluginSelectionFactoryKey{
+    "pluginSelectionFactory"};
 
 void registerLoggedInScreens(Platform::Container &container);
 

@@ -3,8 +3,10 @@
 #include "Logging/Log.h"
 #include "TVKMarkdown/Views/ImageLoader.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
+#include <QQuickWindow>
 
 namespace Vantrel {
 
@@ -15,16 +17,41 @@ void RemoteIconView::setUrl(const QUrl &url) {
     if (url == url_)
         return;
     url_ = url;
-    load_.cancel();
-    setImage({});
     emit urlChanged();
-    if (!url_.isEmpty())
-        load_.start([this, url = url_](std::stop_token, Platform::TaskSlot::Generation generation) {
-            return load(generation, url);
-        });
+    startLoad();
 }
 
-QCoro::Task<> RemoteIconView::load(Platform::TaskSlot::Generation generation, QUrl url) {
+void RemoteIconView::setLogoSize(int size) {
+    if (size == logoSize_)
+        return;
+    logoSize_ = size;
+    emit logoSizeChanged();
+    startLoad();
+}
+
+void RemoteIconView::componentComplete() {
+    QQuickPaintedItem::componentComplete();
+    startLoad();
+}
+
+void RemoteIconView::startLoad() {
+    load_.cancel();
+    setImage({});
+    // QML sets the properties one by one: the load waits for all of them.
+    if (!isComponentComplete())
+        return;
+    setStatus(url_.isEmpty() ? Status::Empty : Status::Loading);
+    if (url_.isEmpty())
+        return;
+    const qreal pixelRatio = window() ? window()->effectiveDevicePixelRatio() : qApp->devicePixelRatio();
+    load_.start([this, url = url_, size = logoSize_, pixelRatio](std::stop_token,
+                                                                 Platform::TaskSlot::Generation generation) {
+        return load(generation, url, size, pixelRatio);
+    });
+}
+
+QCoro::Task<> RemoteIconView::load(Platform::TaskSlot::Generation generation, QUrl url, int logoSize,
+                                   qreal pixelRatio) {
     QPointer<RemoteIconView> self(this);
     const std::shared_ptr<TVKMarkdown::ImageLoader> provided =
         loader_ ? nullptr : TVKMarkdown::ImageLoader::of(this);
@@ -33,19 +60,35 @@ QCoro::Task<> RemoteIconView::load(Platform::TaskSlot::Generation generation, QU
     try {
         if (!loader)
             throw std::runtime_error("no image loader");
-        image = co_await loader->load(url);
+        // Not one conditional expression: g++ 12 runs both awaits of one.
+        if (logoSize > 0)
+            image = co_await loader->loadLogo(url, QSize(logoSize, logoSize), pixelRatio);
+        else
+            image = co_await loader->load(url);
     } catch (const Platform::CancelledError &) {
         co_return;
     } catch (const std::exception &e) {
-        // The header keeps its coloured background.
+        // The header keeps its coloured background; a logo shows its placeholder.
         Logging::Log::main().info(
-            QStringLiteral("Header picture not shown: %1").arg(QString::fromUtf8(e.what())));
+            QStringLiteral("Remote picture not shown: %1").arg(QString::fromUtf8(e.what())));
+        if (self && load_.isCurrent(generation)) {
+            load_.finish(generation);
+            setStatus(Status::Failed);
+        }
         co_return;
     }
     if (!self || !load_.isCurrent(generation))
         co_return;
     load_.finish(generation);
     setImage(std::move(image));
+    setStatus(Status::Loaded);
+}
+
+void RemoteIconView::setStatus(Status status) {
+    if (status == status_)
+        return;
+    status_ = status;
+    emit statusChanged();
 }
 
 void RemoteIconView::setImage(QImage image) {
@@ -59,11 +102,20 @@ void RemoteIconView::setImage(QImage image) {
 void RemoteIconView::paint(QPainter *painter) {
     if (image_.isNull() || width() <= 0 || height() <= 0)
         return;
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    if (logoSize_ > 0) {
+        // A logo is shown whole, centred in the item.
+        const QSizeF fitted =
+            (QSizeF(image_.size()) / image_.devicePixelRatio()).scaled(size(), Qt::KeepAspectRatio);
+        const QRectF target(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2),
+                            fitted);
+        painter->drawImage(target, image_);
+        return;
+    }
     // Fill the item, cropping the middle of the picture to keep its aspect.
     const QSizeF source = QSizeF(size()).scaled(image_.size(), Qt::KeepAspectRatio);
     const QRectF crop((image_.width() - source.width()) / 2, (image_.height() - source.height()) / 2,
                       source.width(), source.height());
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->drawImage(QRectF(0, 0, width(), height()), image_, crop);
 }
 
