@@ -2,27 +2,26 @@
 
 namespace Vantrel {
 
-using namespace MessageHeaderLook;
-
 MessageHeaderModel::MessageHeaderModel(QObject *parent)
     : QObject(parent) {}
 
 QString MessageHeaderModel::icon() const {
+    using Look = MessageHeaderLook::Icon;
     switch (header_.icon) {
-    case Icon::none:
+    case Look::none:
         return QStringLiteral("none");
-    case Icon::assistantLogo:
+    case Look::assistantLogo:
         return QStringLiteral("logo");
-    case Icon::remote:
+    case Look::remote:
         return QStringLiteral("remote");
     }
     return QStringLiteral("none");
 }
 
 void MessageHeaderModel::update() {
-    std::optional<Author> author;
+    std::optional<MessageHeaderLook::Author> author;
     if (hasMessage_) {
-        author = Author{};
+        author = MessageHeaderLook::Author{};
         author->role = Tarvik::roleFromRawValue(authorRole_).value_or(Tarvik::Message::Role::unknownTool);
         author->model = model_ == QLatin1String("qrm4") ? Tarvik::Message::ModelType::qrm4
                                                         : Tarvik::Message::ModelType::qrm3_5;
@@ -36,7 +35,7 @@ void MessageHeaderModel::update() {
         user.givenName = userName_;
     if (!userPictureUrl_.isEmpty())
         user.pictureURL = userPictureUrl_;
-    const Header next = header(author, user);
+    const MessageHeaderLook::Header next = MessageHeaderLook::header(author, user);
     const QColor background =
         author ? MessageHeaderLook::iconBackground(*author, dark_) : QColor(Qt::transparent);
     if (next == header_ && background == background_)
