@@ -10,7 +10,7 @@ Item {
 
     function isReady() {
         const history = MainScenes.find(screen, "historyList")
-        if (history === null || history.count < 1)
+        if (history === null || history.count < 1) // qmllint disable type
             return false
         if (!opened) {
             opened = true

@@ -10,7 +10,7 @@ Item {
 
     function isReady() {
         const history = MainScenes.find(screen, "historyList")
-        return history !== null && history.count > 0
+        return history !== null && history.count > 0 // qmllint disable type
     }
 
     ConversationRootView {

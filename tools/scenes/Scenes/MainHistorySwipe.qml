@@ -11,7 +11,7 @@ Item {
 
     function isReady() {
         const history = MainScenes.find(screen, "historyList")
-        if (history === null || history.count < 2)
+        if (history === null || history.count < 2) // qmllint disable type
             return false
         const row = history.itemAtIndex(1)
         if (!swiped) {

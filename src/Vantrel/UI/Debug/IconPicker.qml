@@ -16,7 +16,8 @@ SettingsPage {
 
     // The icon's artwork (a rounded square of its own), 57 wide.
     component IconImage: Image {
-        sourceSize: Qt.size(114, 114)
+        sourceSize.width: 114
+        sourceSize.height: 114
         Layout.preferredWidth: 57
         Layout.preferredHeight: 57
         fillMode: Image.PreserveAspectFit

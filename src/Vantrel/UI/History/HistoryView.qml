@@ -204,22 +204,15 @@ Rectangle {
         }
     }
 
-    Menu {
+    StyledMenu {
         id: menu
         objectName: "historyMenu"
-        width: 260
-        padding: 6
-        background: Rectangle {
-            radius: 12
-            color: Scheme.colors.elevatedBackground
-            border.color: Scheme.colors.inputMessageBorder
-        }
+        minimumWidth: 260
         onClosed: preview.close()
 
-        MainMenuItem {
+        StyledMenuItem {
             id: renameItem
             objectName: "historyRename"
-            height: visible ? implicitHeight : 0
             text: "Rename"
             symbol: "pencil"
             onTriggered: {
@@ -227,7 +220,7 @@ Rectangle {
                 renameAlert.open()
             }
         }
-        MainMenuItem {
+        StyledMenuItem {
             objectName: "historyDelete"
             text: "Delete"
             symbol: "trash"

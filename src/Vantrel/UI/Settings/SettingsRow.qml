@@ -33,7 +33,9 @@ AbstractButton {
         onTapped: row.contextMenuRequested()
     }
 
-    contentItem: RowLayout {
+    // The cell and the value name each other by id, which makes this assignment immediate instead of
+    // deferred; the content is always ours, so only the deferral is lost.
+    contentItem: RowLayout { // qmllint disable deferred-property-id
         id: content
         spacing: 8
 
