@@ -95,6 +95,12 @@ private slots:
         QTest::newRow("backend in clear") << "VANTREL_BACKEND_ORIGIN"
                                           << "http://api.example.org"
                                           << "backend_origin";
+        QTest::newRow("onboarding page in clear") << "VANTREL_ONBOARDING_ORIGIN"
+                                                  << "http://platform.example.org"
+                                                  << "onboarding_origin";
+        QTest::newRow("profile claim with a path") << "VANTREL_PROFILE_CLAIM_ORIGIN"
+                                                   << "https://api.example.org/profile"
+                                                   << "profile_claim_origin";
     }
     void malformedSettingsAreRejectedByName() {
         QFETCH(QString, variable);

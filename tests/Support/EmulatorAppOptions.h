@@ -17,6 +17,8 @@ inline Vantrel::AppServicesOptions emulatorAppOptions(const Emulator::Deployment
     options.deployment.clientId = emulator.clientId;
     options.deployment.audience = emulator.audience;
     options.deployment.userIdClaimNamespace = emulator.claimNamespace;
+    options.deployment.onboardingOrigin = emulator.origin;
+    options.deployment.profileClaimOrigin = emulator.origin;
     options.deviceId = QStringLiteral("11111111-2222-3333-4444-555555555555");
     options.presenter = std::make_shared<Vantrel::HeadlessLoginPresenter>();
     return options;

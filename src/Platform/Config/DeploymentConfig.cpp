@@ -61,6 +61,10 @@ const std::vector<Setting> &settings() {
         {"audience", "VANTREL_AUDIENCE", text<&DeploymentConfig::audience>()},
         {"user_id_claim_namespace", "VANTREL_USER_ID_CLAIM_NAMESPACE",
          text<&DeploymentConfig::userIdClaimNamespace>()},
+        {"onboarding_origin", "VANTREL_ONBOARDING_ORIGIN",
+         origin<&DeploymentConfig::onboardingOrigin>("onboarding_origin")},
+        {"profile_claim_origin", "VANTREL_PROFILE_CLAIM_ORIGIN",
+         origin<&DeploymentConfig::profileClaimOrigin>("profile_claim_origin")},
         {"logs_endpoint", "VANTREL_LOGS_ENDPOINT",
          endpoint<&DeploymentConfig::logsEndpoint>("logs_endpoint")},
         {"rum_endpoint", "VANTREL_RUM_ENDPOINT", endpoint<&DeploymentConfig::rumEndpoint>("rum_endpoint")},
@@ -129,6 +133,8 @@ DeploymentConfig DeploymentConfig::defaults() {
     c.clientId = QStringLiteral("VantrelLocalEmulatorClient000001");
     c.audience = origin + "/v1";
     c.userIdClaimNamespace = origin + "/auth";
+    c.onboardingOrigin = QUrl(origin);
+    c.profileClaimOrigin = QUrl(origin);
     c.logsEndpoint = QUrl(origin + "/intake/logs");
     c.rumEndpoint = QUrl(origin + "/intake/rum");
     c.crashEndpoint = QUrl(origin + "/intake/crash");

@@ -30,6 +30,11 @@ struct DeploymentConfig {
     QString audience;
     // Name of the identity token claim that holds {"user_id": ...}.
     QString userIdClaimNamespace;
+    // The origin of the onboarding page ("/signup_ext?app=ioschat" under it) and the origin that
+    // names the access token's profile claim ("<origin>/profile"). The page is shown signed in,
+    // so it takes the same rule as the origins above.
+    QUrl onboardingOrigin;
+    QUrl profileClaimOrigin;
     // Telemetry intake; an empty URL means nothing is sent.
     QUrl logsEndpoint;
     QUrl rumEndpoint;
