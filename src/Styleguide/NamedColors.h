@@ -16,7 +16,7 @@ struct NamedColor {
     QRgb dark;
 };
 
-inline constexpr std::array<NamedColor, 25> namedColors{{
+inline constexpr std::array<NamedColor, 26> namedColors{{
     // The colours of the asset catalogue.
     {"AppBackground", 0xFFFFFFFF, 0xFF0E0E11},
     {"AppForeground", 0xFF111114, 0xFFF2F2F5},
@@ -34,12 +34,15 @@ inline constexpr std::array<NamedColor, 25> namedColors{{
     {"Label", 0xFF000000, 0xFFFFFFFF},
     {"SecondaryLabel", 0x993C3C43, 0x99EBEBF5},
     {"SystemBackground", 0xFFFFFFFF, 0xFF000000},
+    {"TertiarySystemBackground", 0xFFFFFFFF, 0xFF2C2C2E},
     // Alerts and sheets, lifted off the dark background.
     {"ElevatedBackground", 0xFFFFFFFF, 0xFF1E1E22},
     {"SystemRed", 0xFFE5352B, 0xFFFF5A4F},
     {"SystemGray", 0xFF8E8E93, 0xFF8E8E93},
     {"SystemBlue", 0xFF1F6FEB, 0xFF3D8BFF},
     {"UltraThinMaterial", 0x66E6E6EB, 0x662C2C33},
+    // The onboarding screen's buttons: a light grey, and the platform's tertiary background in dark.
+    {"OnboardingButtonBackground", 0xFFEDEDED, 0xFF2C2C2E},
     // The screens that stand in for features still to come, and the start-up progress view.
     {"StandInBackground", 0xFFFFFFFF, 0xFF121214},
     {"StandInForeground", 0xFF1A1A1F, 0xFFECECF1},

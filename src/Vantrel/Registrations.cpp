@@ -24,6 +24,7 @@
 #include "Vantrel/UI/Main/ConversationContext.h"
 #include "Vantrel/UI/Main/LoggedInScreens.h"
 #include "Vantrel/UI/MessageList/CursorEvents.h"
+#include "Vantrel/UI/Onboarding/OnboardingViewModel.h"
 #include "Vantrel/UI/Share/ImageShare.h"
 #include "Velisk/RecorderTools.h"
 #include "Velisk/SimpleRecorder.h"
@@ -266,6 +267,17 @@ void registerShell(Container &container, const AppServicesOptions &options) {
                               [](Container &c) { return makeBannerManager(c); });
     container.registerFactory(appSessionKey, Scope::Singleton,
                               [](Container &) { return std::make_shared<AppSession>(); });
+    container.registerFactory(webPagePresenterKey, Scope::Singleton,
+                              [pages = options.webPages](Container &) { return pages; });
+    container.registerFactory(onboardingConfigKey, Scope::Singleton, [options](Container &) {
+        const Platform::DeploymentConfig &d = options.deployment;
+        QUrl page = d.onboardingOrigin.resolved(QUrl(QStringLiteral("/signup_ext")));
+        page.setQuery(QStringLiteral("app=ioschat"));
+        return std::make_shared<OnboardingConfig>(OnboardingConfig{
+            .page = page,
+            .claims = {.userIdNamespace = d.userIdClaimNamespace,
+                       .profile = d.profileClaimOrigin.toString(QUrl::StripTrailingSlash) + "/profile"}});
+    });
     container.registerFactory(migrationRunnerKey, Scope::Singleton, [options](Container &c) {
         const auto legacyKeychain = orDefault(options.legacyAuthKeychain, [&] {
             return Migrationsverket::AuthMigration::makeLegacyKeychain(options.deployment);

@@ -21,6 +21,7 @@
 #include "Platform/Session/ScreenSleepInhibitor.h"
 #include "Platform/Storage/KeyValueStore.h"
 #include "Platform/Storage/SecureStore.h"
+#include "Platform/Web/WebPagePresenter.h"
 #include "Tarvik/ConversationCoordinatorProvider.h"
 #include "Vantrel/Observers/FailwhaleStateObserver.h"
 #include "Vantrel/Observers/KeyboardStateObserver.h"
@@ -58,6 +59,8 @@ struct AppServicesOptions {
     // The login page's address while a login waits on a page the presenter could not show (the
     // browser presenter's), for the login screen; empty otherwise.
     Platform::SyncPublished<QUrl> loginPageToOpen;
+    // Shows the onboarding page; without one the page never opens.
+    std::shared_ptr<Platform::WebPagePresenter> webPages;
     // The rest default to the desktop's own: the keyring, the app data folder, the system clock, and
     // the device's network, power and keyboard.
     std::shared_ptr<Platform::SecureStore> authKeychain;

@@ -37,9 +37,9 @@ RootViewModel::Dependencies RootViewModel::Dependencies::resolve(Platform::Conta
     return {
         .appState = container.resolve(appStateKey),
         .settings = container.resolve(Settings::settingsKey),
-        .auth = container.resolve(Auth::authKey),
         .migrations = container.resolve(migrationRunnerKey),
         .login = LoginViewModel::Dependencies::resolve(container),
+        .onboarding = OnboardingViewModel::Dependencies::resolve(container),
         .loggedIn = container.weak(),
         .track = *container.resolve(trackerKey),
         .log = *container.resolve(logKey),
@@ -118,7 +118,7 @@ void RootViewModel::setState(const AppState::State &state) {
         break;
     case Kind::onboarding:
         if (!onboarding_) {
-            onboarding_ = new OnboardingViewModel(dependencies_.auth, this);
+            onboarding_ = new OnboardingViewModel(dependencies_.onboarding, this);
             viewModelsChanged = true;
         }
         break;

@@ -13,10 +13,10 @@
 #include "Vantrel/AppState.h"
 #include "Vantrel/OnboardURLEvent.h"
 #include "Vantrel/SharedServices.h"
-#include "Vantrel/StandIns/OnboardingViewModel.h"
 #include "Vantrel/UI/Blocking/BlockingScreens.h"
 #include "Vantrel/UI/Login/LoginViewModel.h"
 #include "Vantrel/UI/Main/PageHostViewModel.h"
+#include "Vantrel/UI/Onboarding/OnboardingViewModel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -64,12 +64,12 @@ public:
     struct Dependencies {
         std::shared_ptr<AppState> appState;
         std::shared_ptr<Settings::SettingsManager> settings;
-        // The onboarding screen's sign-out.
-        std::shared_ptr<Auth::Auth> auth;
         // Runs the pending migrations and stores the stamp.
         std::shared_ptr<Migrationsverket::MigrationRunner> migrations;
         // Each login screen's, the same for all of them.
         LoginViewModel::Dependencies login;
+        // Each onboarding screen's.
+        OnboardingViewModel::Dependencies onboarding;
         // The services of the current login: the page host of each login (its factory) and the
         // user at each logout. The root outlives the logins, so it reaches them as each one comes.
         Platform::WeakContainer loggedIn;

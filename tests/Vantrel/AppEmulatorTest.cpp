@@ -14,6 +14,7 @@
 #include "Styleguide/Appearance.h"
 #include "Support/Await.h"
 #include "Support/EmulatorAppOptions.h"
+#include "Support/RecordingWebPagePresenter.h"
 #include "Support/TestMain.h"
 #include "Tarvik/DomainServices.h"
 #include "Tarvik/FileConversationCache.h"
@@ -71,6 +72,8 @@ struct App {
         std::make_shared<Platform::Device::FakeInputModeSource>();
     std::shared_ptr<Platform::KeyValueStore> standardSuite =
         std::make_shared<Platform::KeyValueStore>(QStringLiteral("standard"));
+    std::shared_ptr<TestSupport::RecordingWebPagePresenter> pages =
+        std::make_shared<TestSupport::RecordingWebPagePresenter>();
     std::unique_ptr<Vantrel::AppShell> shell;
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow *window = nullptr;
@@ -92,6 +95,7 @@ struct App {
         options.networkPathMonitor = network;
         options.powerSource = std::make_shared<Platform::Device::FakePowerSource>();
         options.inputModes = inputModes;
+        options.webPages = pages;
         options.legacyAuthKeychain = std::make_shared<Platform::InMemorySecureStore>();
         shell = std::make_unique<Vantrel::AppShell>(std::move(options));
     }
@@ -519,19 +523,44 @@ private slots:
         QVERIFY(app.shows("loggedOut"));
     }
 
+    // An account without a user waits for its address, is sent to the onboarding page once the
+    // address is verified, and comes back through the page's callback link as a user. Links of another
+    // scheme never act on onboarding.
     void onboardingWithoutUser() {
         App app;
         app.settings()->setFirstLaunch(false);
-        app.server.updateKnobs([](Emulator::Knobs &knobs) { knobs.identity.includeUserIdClaim = false; });
+        app.server.updateKnobs([](Emulator::Knobs &knobs) {
+            knobs.identity.includeUserIdClaim = false;
+            knobs.identity.emailVerified = false;
+        });
         app.show();
         QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), screenWaitMs);
         app.root().loginViewModel()->login(Vantrel::LoginViewModel::All);
         QTRY_VERIFY_WITH_TIMEOUT(app.shows("onboarding"), 10000);
+        Vantrel::OnboardingViewModel *onboarding = app.root().onboardingViewModel();
+        QTRY_COMPARE_WITH_TIMEOUT(onboarding->contentAddress(), app.server.knobs().profile.email, 5000);
         app.picture("onboarding");
-        // The verification link renews the session; with a user id now, the account is ready.
-        app.server.updateKnobs([](Emulator::Knobs &knobs) { knobs.identity.includeUserIdClaim = true; });
+
+        app.shell->openUrl(QUrl("https://127.0.0.1/logout"));
+        app.shell->openUrl(QUrl("other-app://auth/email_verification"));
+        QTest::qWait(200);
+        QVERIFY(app.shows("onboarding"));
+        QVERIFY(app.pages->presented.isEmpty());
+
+        // The verification link renews the session; the address is verified now: the page opens.
+        app.server.updateKnobs([](Emulator::Knobs &knobs) { knobs.identity.emailVerified = true; });
         app.shell->openUrl(QUrl("vantrel://app/auth/email_verification"));
+        QTRY_COMPARE_WITH_TIMEOUT(app.pages->presented.size(), 1, 10000);
+        QCOMPARE(app.pages->presented.constFirst(),
+                 QUrl(app.server.deployment().origin.toString() + "/signup_ext?app=ioschat"));
+        QCOMPARE(onboarding->contentTitle(), QStringLiteral("Complete the onboarding"));
+
+        // The form is done: the callback renews; with a user id now the page closes and the chat shows.
+        app.server.updateKnobs([](Emulator::Knobs &knobs) { knobs.identity.includeUserIdClaim = true; });
+        app.shell->openUrl(QUrl("vantrel://app/ext_callback"));
         QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedIn"), 10000);
+        QVERIFY(!app.pages->isPresented());
+        QCOMPARE(app.pages->presented.size(), 1);
     }
 
     void blockingScreens_data() {

@@ -9,6 +9,7 @@
 #include "Support/RecordingLogger.h"
 #include "Vantrel/AppState.h"
 #include "Vantrel/SharedServices.h"
+#include "Vantrel/UI/Onboarding/OnboardingViewModel.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -174,6 +175,13 @@ struct ShellFixture {
         services.override(Auth::authKey, auth);
         services.override(Vantrel::logKey, std::make_shared<Logging::Log>(logger));
         services.override(Vantrel::loginPageToOpenKey, std::make_shared<Platform::SyncPublished<QUrl>>());
+        // Onboarding reads the user id where the app state does; no page is ever shown.
+        services.override(
+            Vantrel::onboardingConfigKey,
+            std::make_shared<Vantrel::OnboardingConfig>(Vantrel::OnboardingConfig{
+                .page = QUrl(QStringLiteral("https://vantrel.example/signup_ext?app=ioschat")),
+                .claims = {claimNamespace, QStringLiteral("https://vantrel.example/profile")}}));
+        services.override(Vantrel::webPagePresenterKey, std::shared_ptr<Platform::WebPagePresenter>());
     }
 
     static QCoro::Task<void> reload(ShellFixture *self) {

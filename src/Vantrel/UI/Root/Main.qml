@@ -13,7 +13,6 @@ Window {
     id: window
 
     required property AppScene scene
-    readonly property bool dark: Appearance.dark
 
     // The phone's size, within the screen's available area: a taller window would run off it. The
     // margin leaves room for the window's title bar, which the window manager adds above.
@@ -37,7 +36,6 @@ Window {
         active: window.scene.migrationsComplete
         sourceComponent: RootView {
             viewModel: window.scene.rootViewModel
-            dark: window.dark
             Component.onCompleted: window.scene.rootContentAppeared()
         }
     }

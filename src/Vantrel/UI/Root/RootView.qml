@@ -13,7 +13,6 @@ Item {
     id: root
 
     required property RootViewModel viewModel
-    property bool dark
     readonly property int screen: viewModel.screen
 
     // The user's choice of scheme; the appearance falls back to the system's without one.
@@ -77,11 +76,8 @@ Item {
         objectName: "onboarding"
         anchors.fill: parent
         active: root.screen === RootViewModel.Onboarding && root.viewModel.onboardingViewModel !== null
-        sourceComponent: StandInScreen {
-            dark: root.dark
-            heading: "onboarding"
-            secondaryActionTitle: "Sign out"
-            onSecondaryAction: root.viewModel.onboardingViewModel.signOut()
+        sourceComponent: OnboardingView {
+            viewModel: root.viewModel.onboardingViewModel
         }
     }
     Loader {
