@@ -16,7 +16,7 @@ struct NamedColor {
     QRgb dark;
 };
 
-inline constexpr std::array<NamedColor, 26> namedColors{{
+inline constexpr std::array<NamedColor, 27> namedColors{{
     // The colours of the asset catalogue.
     {"AppBackground", 0xFFFFFFFF, 0xFF0E0E11},
     {"AppForeground", 0xFF111114, 0xFFF2F2F5},
