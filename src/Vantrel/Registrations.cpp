@@ -16,6 +16,7 @@
 #include "Vantrel/AppState.h"
 #include "Vantrel/ConversationObservers/ConversationObserverServices.h"
 #include "Vantrel/Haptics/HapticEngine.h"
+#include "Vantrel/Intents/IntentService.h"
 #include "Vantrel/ServiceAdapters.h"
 #include "Vantrel/SharedServices.h"
 #include "Vantrel/UI/Banners/BannerSources.h"
@@ -265,6 +266,12 @@ void registerShell(Container &container, const AppServicesOptions &options) {
     // Started with the main screen.
     container.registerFactory(bannerManagerKey, Scope::Singleton,
                               [](Container &c) { return makeBannerManager(c); });
+    container.registerFactory(intentsLogKey, Scope::Singleton, [](Container &) {
+        return std::make_shared<Logging::Log>(QStringLiteral("intents"));
+    });
+    container.registerFactory(intentServiceKey, Scope::Singleton, [](Container &c) {
+        return std::make_shared<IntentService>(IntentService::Dependencies::resolve(c));
+    });
     container.registerFactory(appSessionKey, Scope::Singleton,
                               [](Container &) { return std::make_shared<AppSession>(); });
     container.registerFactory(webPagePresenterKey, Scope::Singleton,
