@@ -2,11 +2,18 @@
 // then the app module's shell and its one window.
 //
 //     vantrel [URL] [--headless-login] [--exit-on-screen <state>]
+//     vantrel --ask [TEXT] [--new-chat] [--model SLUG] [--continuous]
+//     vantrel --list-shortcuts
+//
+// An ask goes to the running app, which runs it in its current conversation; with no app running,
+// this process runs it without a window and exits.
 #include "Auth/SharedDeviceConfig.h"
 #include "Logging/Log.h"
 #include "Logging/LoggingSystem.h"
+#include "Migrationsverket/MigrationRunner.h"
 #include "Platform/Async/PendingWork.h"
 #include "Platform/Async/Spawn.h"
+#include "Platform/Intents/IntentRunner.h"
 #include "Platform/Launch/OpenUrlHandler.h"
 #include "Platform/Memory/AllocatorSetup.h"
 #include "Platform/Storage/AppFiles.h"
@@ -15,6 +22,10 @@
 #include "Vantrel/AppShell.h"
 #include "Vantrel/LoginPresenters.h"
 #include "Vantrel/UI/Login/LoginViewModel.h"
+#include "VantrelApp/Intents/AskChannelServer.h"
+#include "VantrelApp/Intents/AskIntent.h"
+#include "VantrelApp/Intents/AskProtocol.h"
+#include "VantrelApp/Intents/AskTerminal.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -35,7 +46,28 @@ struct Arguments {
     QStringList extraUrls;
     bool headlessLogin = false;
     QString exitOnScreen;
+    // --ask (its text may be empty: asked for) or --list-shortcuts.
+    std::optional<VantrelApp::LaunchRequest> request;
 };
+
+bool isAskCommand(int argc, char **argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "--ask" || argument.startsWith("--ask=") || argument == "--list-shortcuts")
+            return true;
+    }
+    return false;
+}
+
+// "--ask" may come without its text (then it is asked for): an empty text is put in.
+QStringList withAskText(QStringList arguments) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments.at(i) == QLatin1String("--ask") &&
+            (i + 1 == arguments.size() || arguments.at(i + 1).startsWith(QLatin1String("--"))))
+            arguments.insert(i + 1, QString());
+    }
+    return arguments;
+}
 
 Arguments parseArguments(const QGuiApplication &app) {
     QCommandLineParser parser;
@@ -53,9 +85,26 @@ Arguments parseArguments(const QGuiApplication &app) {
         QStringLiteral("Exit with status 0 once the screen of this state shows "
                        "(loggedOut, loggedIn, ...); runs without the one-instance rule."),
         QStringLiteral("state"));
+    const QCommandLineOption ask(
+        QStringLiteral("ask"),
+        QStringLiteral("Ask Vantrel: sends the text (asked for when left out; other users of this "
+                       "computer can see arguments) to the running app, or runs without a window when none "
+                       "runs, and prints the reply."),
+        QStringLiteral("text"));
+    const QCommandLineOption newChat(QStringLiteral("new-chat"),
+                                     QStringLiteral("With --ask: start a new chat first."));
+    const QCommandLineOption model(QStringLiteral("model"),
+                                   QStringLiteral("With --ask --new-chat: the new chat's model."),
+                                   QStringLiteral("slug"));
+    const QCommandLineOption continuous(
+        QStringLiteral("continuous"),
+        QStringLiteral("With --ask: go on asking after each reply until a blank line."));
+    const QCommandLineOption listShortcuts(QStringLiteral("list-shortcuts"),
+                                           QStringLiteral("Prints the phrases of the app's shortcuts."));
     parser.addOption(headless);
     parser.addOption(exitOn);
-    parser.process(app);
+    parser.addOptions({ask, newChat, model, continuous, listShortcuts});
+    parser.process(withAskText(app.arguments()));
     Arguments arguments;
     QStringList urls = parser.positionalArguments();
     if (!urls.isEmpty())
@@ -63,19 +112,29 @@ Arguments parseArguments(const QGuiApplication &app) {
     arguments.extraUrls = urls;
     arguments.headlessLogin = parser.isSet(headless);
     arguments.exitOnScreen = parser.value(exitOn);
+    if (parser.isSet(listShortcuts)) {
+        arguments.request = VantrelApp::ModelsRequest{};
+    } else if (parser.isSet(ask)) {
+        const QString text = parser.value(ask);
+        arguments.request = VantrelApp::AskRequest{
+            text.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(text), parser.isSet(newChat),
+            parser.isSet(model) ? std::optional<QString>(parser.value(model)) : std::nullopt,
+            parser.isSet(continuous)};
+    }
     return arguments;
 }
 
-// What the process keeps while it runs; the window goes before the shell it shows.
+// What the process keeps while it runs; the window goes before the shell it shows, the asks'
+// server before the shell whose services it runs.
 struct Running {
     std::unique_ptr<Vantrel::AppShell> shell;
+    std::unique_ptr<VantrelApp::AskChannelServer> asks;
     std::unique_ptr<QQmlApplicationEngine> engine;
     Platform::SubscriptionBag subscriptions;
 };
 
-QCoro::Task<void> startApp(Running *running, Vantrel::StartupFacades *facades,
-                           Platform::DeploymentConfig deployment, Platform::OpenUrlHandler *handler,
-                           std::optional<QUrl> launchUrl, Arguments arguments) {
+QCoro::Task<std::unique_ptr<Vantrel::AppShell>>
+makeShell(Vantrel::StartupFacades *facades, Platform::DeploymentConfig deployment, bool headlessLogin) {
     const auto deviceConfig =
         co_await Auth::SharedDeviceConfig::load(Auth::SharedDeviceConfig::makeKeychain(deployment));
     Auth::SharedDeviceConfig::setShared(deviceConfig);
@@ -83,15 +142,55 @@ QCoro::Task<void> startApp(Running *running, Vantrel::StartupFacades *facades,
     Vantrel::AppServicesOptions options;
     options.deployment = deployment;
     options.deviceId = deviceConfig->deviceId();
-    if (arguments.headlessLogin) {
+    if (headlessLogin) {
         options.presenter = std::make_shared<Vantrel::HeadlessLoginPresenter>();
     } else {
         options.presenter =
             std::make_shared<Vantrel::BrowserLoginPresenter>(nullptr, stdout, options.loginPageToOpen);
     }
-    running->shell = std::make_unique<Vantrel::AppShell>(std::move(options));
+    auto shell = std::make_unique<Vantrel::AppShell>(std::move(options));
+    shell->setUpCore(*facades);
+    co_return shell;
+}
+
+// An ask with no app running: the app's services without its window, pending migrations first. The
+// current conversation is the fresh one each sign-in starts with.
+QCoro::Task<void> runWithoutWindow(Running *running, Vantrel::StartupFacades *facades,
+                                   Platform::DeploymentConfig deployment, VantrelApp::LaunchRequest request) {
+    running->shell = co_await makeShell(facades, deployment, false);
+    Platform::Container &container = running->shell->container();
+    co_await container.resolve(Vantrel::migrationRunnerKey)->run();
+    const VantrelApp::AskTerminal terminal(stdin, stdout, stderr);
+    if (std::holds_alternative<VantrelApp::ModelsRequest>(request)) {
+        try {
+            const VantrelApp::ModelQuery query(container.resolve(Vantrel::intentServiceKey));
+            const QList<VantrelApp::ModelEntity> models = co_await query.suggestedEntities();
+            terminal.listShortcuts(models);
+            QCoreApplication::exit(0);
+        } catch (const Platform::Error &error) {
+            terminal.fail(error.errorDescription());
+            QCoreApplication::exit(1);
+        }
+        co_return;
+    }
+    const auto &ask = std::get<VantrelApp::AskRequest>(request);
+    auto intent = std::make_shared<VantrelApp::AskIntent>(
+        VantrelApp::AskIntent::Dependencies::resolve(container), ask.newChat, ask.continuous);
+    intent->prompt = ask.prompt;
+    if (ask.model)
+        intent->model = VantrelApp::ModelEntity{*ask.model, *ask.model};
+    const auto host = std::make_shared<VantrelApp::TerminalHost>(terminal);
+    const auto result = co_await Platform::Intents::IntentRunner::run(intent, host);
+    QCoreApplication::exit(result ? 0 : 1);
+}
+
+QCoro::Task<void> startApp(Running *running, Vantrel::StartupFacades *facades,
+                           Platform::DeploymentConfig deployment, Platform::OpenUrlHandler *handler,
+                           std::optional<QUrl> launchUrl, Arguments arguments) {
+    running->shell = co_await makeShell(facades, deployment, arguments.headlessLogin);
     Vantrel::AppShell &shell = *running->shell;
-    shell.setUpCore(*facades);
+    running->asks = std::make_unique<VantrelApp::AskChannelServer>(shell.container());
+    running->asks->follow(handler->requests());
 
     Vantrel::AppScene *scene = shell.scene();
     running->engine = std::make_unique<QQmlApplicationEngine>();
@@ -148,6 +247,9 @@ QCoro::Task<void> startApp(Running *running, Vantrel::StartupFacades *facades,
 
 int main(int argc, char **argv) {
     Platform::setUpAllocator();
+    // An ask never shows a window: no display is needed, whether it is handed on or runs here.
+    if (isAskCommand(argc, argv))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Tarvik"));
     QCoreApplication::setApplicationName(QStringLiteral("Vantrel"));
@@ -173,8 +275,20 @@ int main(int argc, char **argv) {
             launchMessages.append(message);
     };
     Platform::OpenUrlHandler handler(handlerOptions);
-    if (arguments.exitOnScreen.isEmpty() &&
-        handler.start(arguments.url) == Platform::OpenUrlHandler::Role::forwarded) {
+    bool withoutWindow = false;
+    if (arguments.request) {
+        if (auto socket = handler.connectToInstance()) {
+            const VantrelApp::AskTerminal terminal(stdin, stdout, stderr);
+            QList<VantrelApp::ModelEntity> models;
+            const int status =
+                terminal.relay(*socket, VantrelApp::encodeRequest(*arguments.request), &models);
+            if (status == 0 && std::holds_alternative<VantrelApp::ModelsRequest>(*arguments.request))
+                terminal.listShortcuts(models);
+            return status;
+        }
+        withoutWindow = true;
+    } else if (arguments.exitOnScreen.isEmpty() &&
+               handler.start(arguments.url) == Platform::OpenUrlHandler::Role::forwarded) {
         // This process ends before logging is set up: what it dropped is told here.
         for (const QString &message : std::as_const(launchMessages))
             std::fprintf(stderr, "vantrel: %s\n", qPrintable(message));
@@ -194,7 +308,8 @@ int main(int argc, char **argv) {
     }
 
     Vantrel::ProcessFacades facades(deployment);
-    Vantrel::setUpFacades(facades);
+    // An ask's standard output carries its reply only.
+    Vantrel::setUpFacades(facades, withoutWindow ? stderr : stdout);
     for (const QString &message : std::as_const(launchMessages))
         Logging::Log::main().info(message);
     if (!arguments.extraUrls.isEmpty())
@@ -203,9 +318,13 @@ int main(int argc, char **argv) {
         arguments.url.isEmpty() ? std::nullopt : handler.launchUrl(arguments.url);
 
     Running running;
-    Platform::spawn(startApp(&running, &facades, deployment, &handler, launchUrl, arguments));
+    if (withoutWindow)
+        Platform::spawn(runWithoutWindow(&running, &facades, deployment, *arguments.request));
+    else
+        Platform::spawn(startApp(&running, &facades, deployment, &handler, launchUrl, arguments));
     const int status = app.exec();
     running.engine.reset();
+    running.asks.reset();
     running.shell.reset();
     // The services' stopped tasks, and work they left on the worker pools, end on turns the ended
     // loop no longer gives.

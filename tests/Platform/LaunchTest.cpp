@@ -176,6 +176,57 @@ private slots:
         }
     }
 
+    // A first line that is a JSON object opens a channel that outlives the first line's time-out,
+    // carries lines both ways, and ends when a line over its limit arrives.
+    void aRequestOpensAChannel() {
+        RuntimeFolder runtime;
+        OpenUrlHandler::Options options = runtime.options();
+        options.receiveTimeoutMs = 50;
+        OpenUrlHandler first(options);
+        QCOMPARE(first.start({}), OpenUrlHandler::Role::primary);
+        std::shared_ptr<Platform::LaunchChannel> channel;
+        QObject context;
+        auto s = first.requests().subscribe(&context, [&](const auto &opened) { channel = opened; });
+        QLocalSocket socket;
+        socket.connectToServer(first.socketPath());
+        QVERIFY(runUntil([&] { return socket.state() == QLocalSocket::ConnectedState; },
+                         TestSupport::eventWaitMs));
+        socket.write("{\"ask\": {}}\n{\"answer\": \"early\"}\n");
+        QVERIFY(runUntil([&] { return channel != nullptr; }, TestSupport::eventWaitMs));
+        QCOMPARE(channel->request(), QByteArray("{\"ask\": {}}"));
+        QTest::qWait(100);
+        QVERIFY(channel->isOpen());
+        QCOMPARE(TestSupport::awaitTask(channel->nextLine()),
+                 std::optional<QByteArray>("{\"answer\": \"early\"}"));
+        channel->send("{\"question\": 1}");
+        QVERIFY(runUntil([&] { return socket.canReadLine(); }, TestSupport::eventWaitMs));
+        QCOMPARE(socket.readLine(), QByteArray("{\"question\": 1}\n"));
+
+        socket.write(QByteArray(Platform::LaunchChannel::maxLine + 1, 'a'));
+        QVERIFY(!TestSupport::awaitTask(channel->nextLine()));
+        QVERIFY(!channel->isOpen());
+    }
+
+    // A process of another user is refused before anything it sends is read.
+    void anotherUsersPeerIsRefused() {
+        RuntimeFolder runtime;
+        QStringList log;
+        OpenUrlHandler::Options options = runtime.options(&log);
+        options.peerAllowed = [](qintptr) { return false; };
+        OpenUrlHandler first(options);
+        QCOMPARE(first.start({}), OpenUrlHandler::Role::primary);
+        QList<QUrl> urls;
+        QObject context;
+        auto s = first.urls().subscribe(&context, [&](const QUrl &url) { urls.append(url); });
+        QLocalSocket socket;
+        socket.connectToServer(first.socketPath());
+        socket.write("vantrel://new-conversation\n");
+        QVERIFY(runUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; },
+                         TestSupport::eventWaitMs));
+        QCOMPARE(log, QStringList{"Refused a connection from a process of another user."});
+        QVERIFY(urls.isEmpty());
+    }
+
     // A link at the socket's path could lead a start to a listener elsewhere, which would receive
     // the URL and have the start exit as forwarded: the link is removed, never followed, and the
     // start listens in its place.

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +35,13 @@ bool isOwnSocket(const QString &path) {
            info.st_uid == ::getuid();
 }
 
+bool peerIsThisUser(qintptr descriptor) {
+    struct ucred credentials {};
+    socklen_t size = sizeof(credentials);
+    return ::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
+           size == sizeof(credentials) && credentials.uid == ::getuid();
+}
+
 QString tooLong(qsizetype limit) {
     return QStringLiteral("it is longer than %1 bytes.").arg(limit);
 }
@@ -44,6 +52,8 @@ OpenUrlHandler::OpenUrlHandler(Options options)
     : options_(std::move(options)) {
     if (options_.runtimeDirectory.isEmpty())
         options_.runtimeDirectory = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!options_.peerAllowed)
+        options_.peerAllowed = peerIsThisUser;
 }
 
 OpenUrlHandler::~OpenUrlHandler() = default;
@@ -97,6 +107,17 @@ OpenUrlHandler::Role OpenUrlHandler::start(const QByteArray &argument) {
     return Role::primary;
 }
 
+std::unique_ptr<QLocalSocket> OpenUrlHandler::connectToInstance() const {
+    if (options_.runtimeDirectory.isEmpty() || !isPrivateFolder(options_.runtimeDirectory) ||
+        !isOwnSocket(socketPath()))
+        return nullptr;
+    auto socket = std::make_unique<QLocalSocket>();
+    socket->connectToServer(socketPath());
+    if (!socket->waitForConnected(1000))
+        return nullptr;
+    return socket;
+}
+
 std::optional<QUrl> OpenUrlHandler::launchUrl(const QByteArray &argument) const {
     try {
         return parseOpenUrl(argument);
@@ -109,12 +130,21 @@ std::optional<QUrl> OpenUrlHandler::launchUrl(const QByteArray &argument) const 
 void OpenUrlHandler::accept() {
     while (QLocalSocket *socket = server_->nextPendingConnection()) {
         socket->setParent(this);
+        if (!options_.peerAllowed(socket->socketDescriptor())) {
+            drop(QStringLiteral("Refused a connection from a process of another user."));
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         // The longest line and its line break: more is never buffered, since it would be refused.
         socket->setReadBufferSize(LaunchSocketLines::longest + 1);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { receive(socket); });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         // A sender that connects and then says nothing is not waited for.
-        QTimer::singleShot(options_.receiveTimeoutMs, socket, [socket] { socket->abort(); });
+        auto *timer = new QTimer(socket);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, socket, [socket] { socket->abort(); });
+        timer->start(options_.receiveTimeoutMs);
         receive(socket);
     }
 }
@@ -124,13 +154,21 @@ void OpenUrlHandler::receive(QLocalSocket *socket) {
     // whole, however it arrives.
     const QByteArray bytes = socket->peek(socket->bytesAvailable());
     const qsizetype end = bytes.indexOf('\n');
-    if ((end < 0 ? bytes.size() : end) > LaunchSocketLines::openUrl) {
-        drop(QStringLiteral("Dropped a forwarded URL: ") + tooLong(LaunchSocketLines::openUrl));
+    const bool isRequest = bytes.startsWith('{');
+    const qsizetype limit = isRequest ? LaunchSocketLines::request : LaunchSocketLines::openUrl;
+    if ((end < 0 ? bytes.size() : end) > limit) {
+        drop((isRequest ? QStringLiteral("Dropped a request: ")
+                        : QStringLiteral("Dropped a forwarded URL: ")) +
+             tooLong(limit));
         socket->abort();
         return;
     }
     if (end < 0)
         return;
+    if (isRequest) {
+        handOver(socket, end);
+        return;
+    }
     // One line per start: whatever follows it is not read.
     socket->abort();
     const QByteArray line = bytes.first(end);
@@ -143,6 +181,16 @@ void OpenUrlHandler::receive(QLocalSocket *socket) {
     } catch (const OpenUrlError &error) {
         drop(QStringLiteral("Dropped a forwarded URL: ") + QString::fromUtf8(error.what()));
     }
+}
+
+void OpenUrlHandler::handOver(QLocalSocket *socket, qsizetype lineEnd) {
+    // The channel lives as long as its run: no first-line time-out, no deletion at hang-up.
+    delete socket->findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+    socket->disconnect(this);
+    disconnect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    socket->setParent(nullptr);
+    const QByteArray line = socket->read(lineEnd + 1).chopped(1);
+    requests_.send(LaunchChannel::make(std::unique_ptr<QLocalSocket>(socket), line));
 }
 
 void OpenUrlHandler::drop(const QString &message) const {

@@ -6,7 +6,11 @@
 // only; whatever arrives on it is taken as strictly as an argument (Platform/Launch/OpenUrl.h).
 // Only a socket of this user's standing at the path itself counts as a running instance: a link, a
 // file or another user's socket there is removed and the path taken over, so that a start never
-// hands its URL to a listener elsewhere. Main thread.
+// hands its URL to a listener elsewhere. A connection from a process of another user is refused.
+//
+// A first line that starts with "{" is a request instead (a JSON object, see LaunchChannel): the
+// connection is handed over as a channel that lives as long as the request's run. Main thread.
+#include "Platform/Launch/LaunchChannel.h"
 #include "Platform/Launch/OpenUrl.h"
 #include "Platform/Reactive/EventStream.h"
 
@@ -14,6 +18,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -27,8 +32,10 @@ namespace Platform {
 struct LaunchSocketLines {
     // A URL to open, or nothing (come forward).
     static constexpr qsizetype openUrl = maxOpenUrlBytes;
+    // A request that opens a channel.
+    static constexpr qsizetype request = LaunchChannel::maxLine;
     // The most the listener reads before it finds the end of a line.
-    static constexpr qsizetype longest = openUrl;
+    static constexpr qsizetype longest = std::max(openUrl, request);
 };
 
 class OpenUrlHandler : public QObject {
@@ -39,8 +46,11 @@ public:
         QString name = QStringLiteral("vantrel");
         // Told why an input was dropped or the handler runs alone (never the dropped text itself).
         std::function<void(const QString &message)> log;
-        // Longest wait for a forwarding process to send its line.
+        // Longest wait for a forwarding process to send its first line.
         int receiveTimeoutMs = 2000;
+        // Whether the process at the other end of a connection (its socket descriptor) may talk to
+        // the app; default: it runs as this user (SO_PEERCRED).
+        std::function<bool(qintptr descriptor)> peerAllowed;
     };
 
     enum class Role {
@@ -63,6 +73,12 @@ public:
     Publisher<QUrl> urls() const { return urls_.publisher(); }
     // A later start without a URL: the running instance should come forward.
     Publisher<std::monostate> activations() const { return activations_.publisher(); }
+    // Requests of later starts, each with its open channel.
+    Publisher<std::shared_ptr<LaunchChannel>> requests() const { return requests_.publisher(); }
+
+    // A connection to the running instance, without taking its place when there is none: nothing
+    // when no socket of this user's stands in a private runtime folder or nobody answers there.
+    std::unique_ptr<QLocalSocket> connectToInstance() const;
 
     // The first argument of this process as a URL; nothing (and a log line) when it is not one.
     std::optional<QUrl> launchUrl(const QByteArray &argument) const;
@@ -70,12 +86,14 @@ public:
 private:
     void accept();
     void receive(QLocalSocket *socket);
+    void handOver(QLocalSocket *socket, qsizetype lineEnd);
     void drop(const QString &message) const;
 
     Options options_;
     std::unique_ptr<QLocalServer> server_;
     EventStream<QUrl> urls_;
     EventStream<std::monostate> activations_;
+    EventStream<std::shared_ptr<LaunchChannel>> requests_;
 };
 
 } // namespace Platform

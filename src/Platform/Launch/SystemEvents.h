@@ -16,8 +16,8 @@ private:
     EventStream<std::monostate> events_;
 };
 
-// Asks the system to refresh the parameters of the app's shortcuts. The desktop offers no app
-// shortcuts yet, so there is nothing to refresh.
+// Asks the system to refresh the parameters of the app's shortcuts. The desktop's stand-in for the
+// shortcuts is a desktop entry whose ask reads the models when it runs, so there is nothing to refresh.
 inline void updateAppShortcutParameters() {}
 
 } // namespace Platform

@@ -1,0 +1,99 @@
+#include "Platform/Launch/LaunchChannel.h"
+
+#include "Platform/Async/Wakeup.h"
+
+#include <QLocalSocket>
+
+namespace Platform {
+
+std::shared_ptr<LaunchChannel> LaunchChannel::make(std::unique_ptr<QLocalSocket> socket, QByteArray request) {
+    auto channel = std::make_shared<LaunchChannel>(PrivateTag{}, std::move(socket), std::move(request));
+    const std::weak_ptr<LaunchChannel> weak = channel;
+    QObject::connect(channel->socket_.get(), &QLocalSocket::readyRead, channel->socket_.get(), [weak] {
+        if (const auto strong = weak.lock())
+            strong->receive();
+    });
+    QObject::connect(channel->socket_.get(), &QLocalSocket::disconnected, channel->socket_.get(), [weak] {
+        if (const auto strong = weak.lock())
+            strong->end();
+    });
+    if (channel->socket_->state() != QLocalSocket::ConnectedState)
+        channel->end();
+    else
+        channel->receive();
+    return channel;
+}
+
+LaunchChannel::LaunchChannel(PrivateTag, std::unique_ptr<QLocalSocket> socket, QByteArray request)
+    : socket_(std::move(socket))
+    , request_(std::move(request)) {
+    socket_->setReadBufferSize(maxLine + 1);
+}
+
+LaunchChannel::~LaunchChannel() {
+    // The socket goes with the channel; its signals must not reach a channel being destroyed.
+    socket_->disconnect();
+    socket_->abort();
+}
+
+void LaunchChannel::send(const QByteArray &line) {
+    if (line.contains('\n') || line.size() > maxLine)
+        throw std::logic_error("a launch channel line must be one line within the limit");
+    if (ended_)
+        return;
+    socket_->write(line + '\n');
+}
+
+bool LaunchChannel::isOpen() const {
+    return !ended_;
+}
+
+QCoro::Task<std::optional<QByteArray>> LaunchChannel::nextLine(std::stop_token stop) {
+    const auto self = shared_from_this();
+    while (self->lines_.empty() && !self->ended_) {
+        self->waiter_ = Wakeup::make();
+        const auto waiter = self->waiter_;
+        co_await waiter->wait(stop);
+    }
+    if (self->lines_.empty())
+        co_return std::nullopt;
+    QByteArray line = std::move(self->lines_.front());
+    self->lines_.pop_front();
+    co_return line;
+}
+
+void LaunchChannel::close() {
+    if (ended_)
+        return;
+    socket_->flush();
+    socket_->disconnectFromServer();
+    end();
+}
+
+void LaunchChannel::receive() {
+    while (!ended_) {
+        const QByteArray bytes = socket_->peek(socket_->bytesAvailable());
+        const qsizetype end = bytes.indexOf('\n');
+        if ((end < 0 ? bytes.size() : end) > maxLine) {
+            socket_->abort();
+            this->end();
+            return;
+        }
+        if (end < 0)
+            return;
+        lines_.push_back(socket_->read(end + 1).chopped(1));
+        if (waiter_)
+            std::exchange(waiter_, nullptr)->wake();
+    }
+}
+
+void LaunchChannel::end() {
+    if (ended_)
+        return;
+    ended_ = true;
+    if (waiter_)
+        std::exchange(waiter_, nullptr)->wake();
+    closed_.send(std::monostate{});
+}
+
+} // namespace Platform

@@ -1,0 +1,100 @@
+#include "VantrelApp/Intents/AskChannelServer.h"
+
+#include "Platform/Async/Spawn.h"
+#include "Platform/Intents/IntentRunner.h"
+#include "VantrelApp/Intents/AskIntent.h"
+#include "VantrelApp/Intents/AskProtocol.h"
+
+namespace VantrelApp {
+
+namespace {
+
+using Platform::LaunchChannel;
+using Platform::Intents::IntentParameter;
+using Platform::Intents::IntentResult;
+
+// The host of a run whose user sits at the other end of a channel.
+class ChannelHost final : public Platform::Intents::IntentHost {
+public:
+    explicit ChannelHost(std::shared_ptr<LaunchChannel> channel)
+        : channel_(std::move(channel)) {}
+
+    QCoro::Task<std::optional<QString>> askValue(IntentParameter parameter, QString dialog) override {
+        const auto channel = channel_;
+        channel->send(encodeReply(AskQuestion{parameter.name, parameter.kind, dialog}));
+        const std::optional<QByteArray> line = co_await channel->nextLine();
+        if (!line)
+            co_return std::nullopt;
+        try {
+            co_return decodeAnswer(*line);
+        } catch (const AskProtocolError &error) {
+            channel->send(encodeReply(AskFailure{QString::fromUtf8(error.what())}));
+            channel->close();
+            co_return std::nullopt;
+        }
+    }
+    void present(const IntentResult &result) override { channel_->send(encodeReply(result)); }
+    void fail(const QString &text) override { channel_->send(encodeReply(AskFailure{text})); }
+
+private:
+    std::shared_ptr<LaunchChannel> channel_;
+};
+
+QCoro::Task<void> answerModels(std::shared_ptr<LaunchChannel> channel,
+                               std::shared_ptr<Vantrel::IntentService> service) {
+    try {
+        const ModelQuery query(std::move(service));
+        const QList<ModelEntity> models = co_await query.suggestedEntities();
+        channel->send(encodeReply(models));
+    } catch (const Platform::Error &error) {
+        channel->send(encodeReply(AskFailure{error.errorDescription()}));
+    }
+}
+
+QCoro::Task<void> runAsk(std::shared_ptr<LaunchChannel> channel, AskRequest request,
+                         AskIntent::Dependencies dependencies) {
+    auto intent = std::make_shared<AskIntent>(std::move(dependencies), request.newChat, request.continuous);
+    intent->prompt = request.prompt;
+    if (request.model)
+        intent->model = ModelEntity{*request.model, *request.model};
+    auto stop = std::make_shared<std::stop_source>();
+    // Hanging up dismisses the run: a retry's wait ends at once, a question gets no answer.
+    Platform::Subscription hangUp = channel->closed().subscribe(
+        std::weak_ptr<void>(stop), [stop](const std::monostate &) { stop->request_stop(); });
+    auto host = std::make_shared<ChannelHost>(channel);
+    co_await Platform::Intents::IntentRunner::run(intent, host, stop->get_token());
+}
+
+} // namespace
+
+AskChannelServer::AskChannelServer(Platform::Container &container)
+    : container_(container.weak()) {}
+
+void AskChannelServer::follow(const Platform::Publisher<std::shared_ptr<LaunchChannel>> &requests) {
+    subscriptions_ += requests.subscribe(
+        std::weak_ptr<void>(alive_),
+        [this](const std::shared_ptr<LaunchChannel> &channel) { Platform::spawn(serve(channel)); });
+}
+
+QCoro::Task<void> AskChannelServer::serve(std::shared_ptr<LaunchChannel> channel) {
+    LaunchRequest request;
+    try {
+        request = decodeRequest(channel->request());
+    } catch (const AskProtocolError &error) {
+        channel->send(encodeReply(AskFailure{QString::fromUtf8(error.what())}));
+        channel->close();
+        co_return;
+    }
+    channel->send(encodeReply(AskAccepted{}));
+    const auto service = container_.resolve(Vantrel::intentServiceKey);
+    if (std::holds_alternative<ModelsRequest>(request)) {
+        co_await answerModels(channel, service);
+    } else {
+        AskIntent::Dependencies dependencies{service, container_.resolve(Vantrel::trackerKey),
+                                             *container_.resolve(Vantrel::intentsLogKey)};
+        co_await runAsk(channel, std::get<AskRequest>(request), std::move(dependencies));
+    }
+    channel->close();
+}
+
+} // namespace VantrelApp

@@ -1,0 +1,32 @@
+#pragma once
+// Runs the asks that later starts hand the running app over its launch socket: the request is
+// acknowledged at once, the Ask intent runs inside the app (so its chat is the app's current one)
+// and its questions and answers travel over the channel; a request for the model choices is
+// answered from the model query. A start that hangs up dismisses its run. Main thread.
+#include "Platform/Container/Container.h"
+#include "Platform/Launch/LaunchChannel.h"
+#include "Platform/Reactive/Subscription.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+namespace VantrelApp {
+
+class AskChannelServer {
+public:
+    // Resolves "intentService", "tracker" and "intentsLog" from container for each request.
+    explicit AskChannelServer(Platform::Container &container);
+
+    // Serves every channel that requests delivers.
+    void follow(const Platform::Publisher<std::shared_ptr<Platform::LaunchChannel>> &requests);
+    // One channel, to its end.
+    QCoro::Task<void> serve(std::shared_ptr<Platform::LaunchChannel> channel);
+
+private:
+    Platform::WeakContainer container_;
+    Platform::SubscriptionBag subscriptions_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>();
+};
+
+} // namespace VantrelApp

@@ -1,0 +1,244 @@
+// The ask command end to end against the emulator: the app's services signed in, in this process,
+// behind their launch socket, and the app's own executable as the second process that asks them from
+// a terminal; the executable without a running app; the socket's rules for requests; the desktop
+// entries.
+#include "Auth/Auth.h"
+#include "Emulator/Server.h"
+#include "Platform/Device/FakeDevice.h"
+#include "Platform/Launch/OpenUrlHandler.h"
+#include "Platform/Storage/InMemorySecureStore.h"
+#include "Support/Await.h"
+#include "Support/EmulatorAppOptions.h"
+#include "Support/TestMain.h"
+#include "Vantrel/AppShell.h"
+#include "Vantrel/UI/Main/ConversationContext.h"
+#include "VantrelApp/Intents/AskChannelServer.h"
+#include "VantrelApp/Intents/AskProcess.h"
+
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+using AskTest::Ask;
+using AskTest::waitMs;
+
+// The app's services on the emulator, signed in, listening on a launch socket in a runtime folder
+// of their own; peerAllowed stands in for the peer's user check.
+struct RunningApp {
+    Emulator::Server &server;
+    QTemporaryDir folder;
+    QTemporaryDir runtime;
+    std::unique_ptr<Vantrel::AppShell> shell;
+    std::unique_ptr<Platform::OpenUrlHandler> handler;
+    std::unique_ptr<VantrelApp::AskChannelServer> asks;
+
+    explicit RunningApp(Emulator::Server &server, std::function<bool(qintptr)> peerAllowed = {})
+        : server(server) {
+        Vantrel::AppServicesOptions options = TestSupport::emulatorAppOptions(server.deployment());
+        options.authKeychain = std::make_shared<Platform::InMemorySecureStore>();
+        options.standardSuite =
+            std::make_shared<Platform::KeyValueStore>(QStringLiteral("standard"), folder.path());
+        options.networkPathMonitor = std::make_shared<Platform::Device::FakeNetworkPathMonitor>();
+        options.powerSource = std::make_shared<Platform::Device::FakePowerSource>();
+        options.inputModes = std::make_shared<Platform::Device::FakeInputModeSource>();
+        options.legacyAuthKeychain = std::make_shared<Platform::InMemorySecureStore>();
+        shell = std::make_unique<Vantrel::AppShell>(std::move(options));
+        Platform::OpenUrlHandler::Options handlerOptions;
+        handlerOptions.runtimeDirectory = runtime.path();
+        handlerOptions.peerAllowed = std::move(peerAllowed);
+        handler = std::make_unique<Platform::OpenUrlHandler>(handlerOptions);
+        asks = std::make_unique<VantrelApp::AskChannelServer>(shell->container());
+    }
+    ~RunningApp() {
+        asks.reset();
+        handler.reset();
+        shell.reset();
+        TestSupport::drainEvents();
+    }
+
+    bool listen() {
+        if (handler->start({}) != Platform::OpenUrlHandler::Role::primary)
+            return false;
+        asks->follow(handler->requests());
+        return true;
+    }
+    void signIn() {
+        TestSupport::awaitTask(shell->container().resolve(Auth::authKey)->login(Auth::LoginConnection::all));
+    }
+    std::shared_ptr<Vantrel::ConversationContext> context() {
+        return shell->container().resolve(Vantrel::conversationContextKey);
+    }
+};
+
+QString promptsOf(const Tarvik::MessageList &messages) {
+    QStringList texts;
+    for (const Tarvik::Message &message : messages)
+        texts << message.text();
+    return texts.join(u'|');
+}
+
+} // namespace
+
+class AskEmulatorTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Handed to the running app: the reply on standard output, the chat the app's current one.
+    void asksTheRunningApp() {
+        Emulator::Server server;
+        RunningApp app(server);
+        QVERIFY(app.listen());
+        app.signIn();
+        QTemporaryDir profile;
+        server.queueReply(QStringLiteral("Hello from the app."));
+        Ask ask(server, app.runtime.path(), {QStringLiteral("--ask"), QStringLiteral("hi")}, {},
+                profile.path());
+        QVERIFY2(ask.finish(), qPrintable(ask.err));
+        QCOMPARE(ask.process.exitCode(), 0);
+        QCOMPARE(ask.out, QStringLiteral("Hello from the app.\n"));
+        QCOMPARE(promptsOf(app.context()->currentCoordinator()->messages()),
+                 QStringLiteral("hi|Hello from the app."));
+    }
+
+    // Two turns from standard input, then a blank line; the replies are questions on standard error.
+    void continuousTurnsFromStandardInput() {
+        Emulator::Server server;
+        RunningApp app(server);
+        QVERIFY(app.listen());
+        app.signIn();
+        QTemporaryDir profile;
+        for (const char *reply : {"One.", "Two.", "Three \x1b[31mred\x1b[0m."})
+            server.queueReply(QString::fromLatin1(reply));
+        Ask ask(server, app.runtime.path(),
+                {QStringLiteral("--ask"), QStringLiteral("first"), QStringLiteral("--continuous")},
+                "second\n  third  \n\n", profile.path());
+        QVERIFY2(ask.finish(), qPrintable(ask.err));
+        QCOMPARE(ask.process.exitCode(), 0);
+        // The reply's escape characters are dropped.
+        QCOMPARE(ask.out, QStringLiteral("Three [31mred[0m.\n"));
+        QVERIFY2(ask.err.contains(QStringLiteral("One.\n> ")) && ask.err.contains(QStringLiteral("Two.\n> ")),
+                 qPrintable(ask.err));
+        QVERIFY(ask.err.contains(QStringLiteral("You can continue this chat from the app.")));
+        QCOMPARE(promptsOf(app.context()->currentCoordinator()->messages()),
+                 QStringLiteral("first|One.|second|Two.|  third  |Three \x1b[31mred\x1b[0m."));
+    }
+
+    // End of input at a question dismisses the run.
+    void endOfInputDismisses() {
+        Emulator::Server server;
+        RunningApp app(server);
+        QVERIFY(app.listen());
+        app.signIn();
+        QTemporaryDir profile;
+        server.queueReply(QStringLiteral("One."));
+        Ask ask(server, app.runtime.path(),
+                {QStringLiteral("--ask"), QStringLiteral("first"), QStringLiteral("--continuous")}, {},
+                profile.path());
+        QVERIFY2(ask.finish(), qPrintable(ask.err));
+        QVERIFY(ask.process.exitCode() != 0);
+        QCOMPARE(ask.out, QString());
+    }
+
+    void signedOutFails() {
+        Emulator::Server server;
+        RunningApp app(server);
+        QVERIFY(app.listen());
+        QTemporaryDir profile;
+        Ask ask(server, app.runtime.path(), {QStringLiteral("--ask"), QStringLiteral("hi")}, {},
+                profile.path());
+        QVERIFY(ask.finish());
+        QVERIFY(ask.process.exitCode() != 0);
+        QVERIFY2(
+            ask.err.contains(QStringLiteral("You are logged out. Please open the Vantrel app to log in.")),
+            qPrintable(ask.err));
+        QCOMPARE(ask.out, QString());
+    }
+
+    // Without a running app the ask runs in the process itself, without a window or display; its
+    // keyring holds no sign-in here.
+    void withoutARunningAppSignedOut() {
+        Emulator::Server server;
+        QTemporaryDir runtime;
+        QFile::setPermissions(runtime.path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QTemporaryDir profile;
+        Ask ask(server, runtime.path(), {QStringLiteral("--ask"), QStringLiteral("hi")}, {}, profile.path());
+        QVERIFY2(ask.finish(), qPrintable(ask.err));
+        QVERIFY(ask.process.exitCode() != 0);
+        QVERIFY2(
+            ask.err.contains(QStringLiteral("You are logged out. Please open the Vantrel app to log in.")),
+            qPrintable(ask.err));
+        // It never took the socket's place.
+        QVERIFY(!QFileInfo::exists(runtime.filePath(QStringLiteral("vantrel.socket"))));
+    }
+
+    void listsTheShortcuts() {
+        Emulator::Server server;
+        RunningApp app(server);
+        QVERIFY(app.listen());
+        app.signIn();
+        QTemporaryDir profile;
+        Ask ask(server, app.runtime.path(), {QStringLiteral("--list-shortcuts")}, {}, profile.path());
+        QVERIFY2(ask.finish(), qPrintable(ask.err));
+        QCOMPARE(ask.process.exitCode(), 0);
+        for (const char *phrase : {"  Ask Vantrel\n", "  Tell Vantrel\n", "  New conversation with Vantrel\n",
+                                   "  Start a new chat with Vantrel using "})
+            QVERIFY2(ask.out.contains(QLatin1String(phrase)), qPrintable(ask.out));
+    }
+
+    // The socket is its user's alone; a peer of another user is refused before it is read.
+    void onlyItsUserIsServed() {
+        Emulator::Server server;
+        RunningApp app(server, [](qintptr) { return false; });
+        QVERIFY(app.listen());
+        const QFileInfo socket(app.handler->socketPath());
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(socket.permissions() & others, QFileDevice::Permissions());
+        QTemporaryDir profile;
+        Ask ask(server, app.runtime.path(), {QStringLiteral("--ask"), QStringLiteral("hi")}, {},
+                profile.path());
+        QVERIFY(ask.finish());
+        QVERIFY(ask.process.exitCode() != 0);
+        QVERIFY2(ask.err.contains(QStringLiteral("does not take asks")), qPrintable(ask.err));
+    }
+
+    // A request that does not fit gets one error line, then the app hangs up.
+    void badRequestsAreRefused_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("not JSON") << QByteArrayLiteral("{ask");
+        QTest::newRow("a wrong type") << QByteArrayLiteral(R"({"ask": {"prompt": 7}})");
+        QTest::newRow("an unknown request") << QByteArrayLiteral(R"({"fly": {}})");
+    }
+    void badRequestsAreRefused() {
+        QFETCH(QByteArray, line);
+        Emulator::Server server;
+        RunningApp app(server);
+        QVERIFY(app.listen());
+        QLocalSocket socket;
+        socket.connectToServer(app.handler->socketPath());
+        QVERIFY(socket.waitForConnected(waitMs));
+        socket.write(line + '\n');
+        QVERIFY(TestSupport::runUntil([&] { return socket.canReadLine(); }, waitMs));
+        QVERIFY(socket.readLine().startsWith("{\"error\":"));
+        QVERIFY(
+            TestSupport::runUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; }, waitMs));
+    }
+
+    void desktopEntriesValidate() {
+        for (const char *entry : {"vantrel.desktop", "vantrel-ask.desktop"}) {
+            QProcess validate;
+            validate.start(QStringLiteral("desktop-file-validate"),
+                           {QStringLiteral(VANTREL_DESKTOP_ENTRIES) + u'/' + QLatin1String(entry)});
+            QVERIFY(validate.waitForFinished(waitMs));
+            QVERIFY2(validate.exitCode() == 0, validate.readAllStandardOutput().constData());
+        }
+    }
+};
+
+VANTREL_TEST_CLASS(AskEmulatorTest)
+#include "AskEmulatorTest.moc"
