@@ -68,7 +68,8 @@ void registerCoreServices(Container &container, const AppServicesOptions &option
     API::ClientDependencies api;
     api.requestMaker =
         std::make_shared<MonitoredRequestMaker>(std::make_shared<API::RequestMaker>(network), options.clock);
-    api.streamOpener = std::make_shared<API::StreamOpener>(network);
+    api.streamOpener =
+        std::make_shared<MonitoredStreamOpener>(std::make_shared<API::StreamOpener>(network), options.clock);
     api.deployment = options.deployment;
     api.deviceId = options.deviceId;
     API::registerAPI(container, std::move(api));

@@ -2,6 +2,7 @@
 // registrations as the app makes them, and the window itself (migrations, then the root view) from
 // the first launch to the outage screen, the login, onboarding and the sign-out. With
 // VANTREL_SCENE_DIR set, each screen reached is also saved there as a PNG, light and dark.
+#include "API/ConversationStreamBodies.h"
 #include "API/RequestMaker.h"
 #include "Auth/Constants.h"
 #include "Emulator/Server.h"
@@ -14,6 +15,7 @@
 #include "Styleguide/Appearance.h"
 #include "Support/Await.h"
 #include "Support/EmulatorAppOptions.h"
+#include "Support/Errors.h"
 #include "Support/RecordingWebPagePresenter.h"
 #include "Support/TestMain.h"
 #include "Tarvik/DomainServices.h"
@@ -216,6 +218,29 @@ QCoro::Task<void> requestIgnoringFailure(std::shared_ptr<API::RequestMakerType> 
     }
 }
 
+// Puts a monitor in place of the process's real-user monitor for a test's time.
+class GlobalMonitorOverride {
+public:
+    explicit GlobalMonitorOverride(std::shared_ptr<Platform::Monitoring::RumMonitor> monitor)
+        : previous_(Platform::Monitoring::globalRum()) {
+        Platform::Monitoring::setGlobalRum(std::move(monitor));
+    }
+    ~GlobalMonitorOverride() { Platform::Monitoring::setGlobalRum(previous_); }
+
+private:
+    std::shared_ptr<Platform::Monitoring::RumMonitor> previous_;
+};
+
+// A new message to the backend client's reply stream.
+API::ConversationStreamRequest newMessageRequest(const QString &text) {
+    API::ConversationMessage user;
+    user.id = QStringLiteral("user-1");
+    user.content = API::TextContent::fromText(text);
+    return API::ConversationStreamRequest(std::nullopt, QStringLiteral("root-1"),
+                                          API::ConversationStreamRequestAction::next, user,
+                                          QStringLiteral("qrm-3.5"), std::nullopt, false);
+}
+
 QStringList jsonFiles(const QString &folder) {
     return QDir(folder).entryList({QStringLiteral("*.json")}, QDir::Files);
 }
@@ -368,6 +393,69 @@ private slots:
         QVERIFY(!monitor->resources[0].error);
         QCOMPARE(monitor->resources[1].statusCode, 0);
         QVERIFY(monitor->resources[1].error);
+    }
+
+    // A streamed reply of the backend client, as the app's registrations make it, reaches real-user
+    // monitoring once its body is done with, with its outcome; a cancelled one is not reported, as
+    // an ordinary request's cancel is not.
+    void streamedRepliesAreMonitoredResources_data() {
+        QTest::addColumn<std::optional<int>>("forcedStatus");
+        QTest::addColumn<bool>("noAnswer");
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<std::optional<int>>("reportedStatus"); // absent: nothing reported
+        QTest::addColumn<bool>("reportedFailure");
+        QTest::newRow("read to its end")
+            << std::optional<int>() << false << false << std::optional<int>(200) << false;
+        QTest::newRow("refused") << std::optional<int>(503) << false << false << std::optional<int>(503)
+                                 << false;
+        QTest::newRow("no answer") << std::optional<int>() << true << false << std::optional<int>(0) << true;
+        QTest::newRow("cancelled while it streams")
+            << std::optional<int>() << false << true << std::optional<int>() << false;
+    }
+    void streamedRepliesAreMonitoredResources() {
+        QFETCH(std::optional<int>, forcedStatus);
+        QFETCH(bool, noAnswer);
+        QFETCH(bool, cancel);
+        QFETCH(std::optional<int>, reportedStatus);
+        QFETCH(bool, reportedFailure);
+        App app;
+        app.storeCredentials();
+        const auto monitor = std::make_shared<RecordingMonitor>();
+        const GlobalMonitorOverride monitoring(monitor);
+        Emulator::Fault fault;
+        fault.status = forcedStatus;
+        fault.dropBeforeResponse = noAnswer;
+        fault.holdOpen = cancel;
+        app.server.setFault(QStringLiteral("stream"), fault);
+        const auto api = app.container().resolve(API::apiKey);
+
+        std::stop_source stop;
+        const std::exception_ptr failure = TestSupport::failureOf([&] {
+            auto replies = awaitTask(
+                api->streamingConversation(newMessageRequest(QStringLiteral("Hello")), stop.get_token()));
+            if (cancel) {
+                QVERIFY(awaitTask(replies.next()));
+                QVERIFY(monitor->resources.isEmpty());
+                stop.request_stop();
+            }
+            while (awaitTask(replies.next())) {
+            }
+        });
+        QCOMPARE(bool(failure), forcedStatus || noAnswer);
+        TestSupport::drainEvents();
+
+        const QUrl stream(app.server.backendBaseUrl().toString() + "/conversation");
+        QList<Platform::Monitoring::ResourceTiming> streams;
+        for (const auto &resource : std::as_const(monitor->resources)) {
+            if (resource.url == stream)
+                streams.append(resource);
+        }
+        QCOMPARE(streams.size(), reportedStatus ? 1 : 0);
+        if (!reportedStatus)
+            return;
+        QCOMPARE(streams[0].method, QStringLiteral("POST"));
+        QCOMPARE(streams[0].statusCode, *reportedStatus);
+        QCOMPARE(bool(streams[0].error), reportedFailure);
     }
 
     // The launch screen asks for dark only while it shows; then the window follows the scheme the
