@@ -301,6 +301,37 @@ private slots:
         QCOMPARE(view.statistics().compiles, atOnce ? 0 : 1);
     }
 
+    // A content handed over through showContent() (a list row bound to another message) shows its
+    // items before the call returns, whatever its length and whether the view streams, without the
+    // view ever announcing itself unsettled; a view QML is still making shows them as it completes.
+    void shownContentShowsAtOnceWhateverItsLength_data() {
+        QTest::addColumn<bool>("streaming");
+        QTest::addColumn<bool>("madeInQml");
+        QTest::newRow("settled") << false << false;
+        QTest::newRow("streaming") << true << false;
+        QTest::newRow("made in QML") << false << true;
+    }
+    void shownContentShowsAtOnceWhateverItsLength() {
+        QFETCH(bool, streaming);
+        QFETCH(bool, madeInQml);
+        QString text = QString::fromUtf8(itemsReply);
+        while (text.size() <= 4 * MarkdownViewModel::atOnceLimit)
+            text += text;
+        MarkdownViewModel view;
+        view.setStreaming(streaming);
+        if (madeInQml)
+            view.classBegin();
+        QSignalSpy settled(&view, &MarkdownViewModel::settledChanged);
+        view.showContent({MarkdownContent::Kind::Markdown, text});
+        if (madeInQml) {
+            QCOMPARE(settled.count(), 0);
+            view.componentComplete();
+        }
+        QVERIFY(view.isSettled());
+        QCOMPARE(settled.count(), 1);
+        QVERIFY(view.items()->items() == fullCompile(text));
+    }
+
     // A view made in QML gets its options after its content: its items are made once, at once, with
     // the options, when it is complete.
     void aViewMadeInQmlCompilesOnceItIsComplete() {

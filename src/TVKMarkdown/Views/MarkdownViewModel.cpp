@@ -48,12 +48,25 @@ MarkdownViewModel::MarkdownViewModel(QObject *parent)
 MarkdownViewModel::~MarkdownViewModel() = default;
 
 void MarkdownViewModel::setContent(const MarkdownContent &content) {
+    changeContent(content, Compile::atOnceIfShort);
+}
+
+void MarkdownViewModel::showContent(const MarkdownContent &content) {
+    changeContent(content, Compile::atOnce);
+    // The same content may still be compiling.
+    if (complete_)
+        compileNow();
+    else
+        showWhenComplete_ = true;
+}
+
+void MarkdownViewModel::changeContent(const MarkdownContent &content, Compile compile) {
     if (content == content_)
         return;
     content_ = content;
     ++pendingTexts_;
     emit contentChanged();
-    reload(true);
+    reload(compile);
 }
 
 void MarkdownViewModel::setOptions(const MarkdownOptions &options) {
@@ -136,23 +149,24 @@ void MarkdownViewModel::newCompiler() {
     compiler_ = std::make_shared<StreamingMarkdownCompiler>(MarkdownCompiler(parsers_), options_);
 }
 
-void MarkdownViewModel::reload(bool newText) {
+void MarkdownViewModel::reload(Compile compile) {
     const bool wasSettled = isSettled();
     ++contentSerial_;
     if (complete_)
-        makeItems(newText, wasSettled);
+        makeItems(compile, wasSettled);
 }
 
 void MarkdownViewModel::componentComplete() {
     complete_ = true;
+    const bool showNow = std::exchange(showWhenComplete_, false);
     if (!isSettled())
-        makeItems(true, true);
+        makeItems(showNow ? Compile::atOnce : Compile::atOnceIfShort, true);
 }
 
-void MarkdownViewModel::makeItems(bool atOnce, bool announce) {
+void MarkdownViewModel::makeItems(Compile compile, bool announce) {
     // Plain text is one text item, made at once: nothing to parse.
-    if (content_.kind == MarkdownContent::Kind::PlainText ||
-        (atOnce && !streaming_ && content_.text.size() <= atOnceLimit)) {
+    if (content_.kind == MarkdownContent::Kind::PlainText || compile == Compile::atOnce ||
+        (compile == Compile::atOnceIfShort && !streaming_ && content_.text.size() <= atOnceLimit)) {
         compileNow();
         return;
     }

@@ -14,8 +14,10 @@
 // frame that shows its header, rather than an empty or the previous message's view until the worker
 // is done. Such a compile takes about 0.25 ms for a realistic reply of that size and at worst a few
 // ms for the most costly shapes (a long table of ragged rows); a longer text still compiles off the
-// GUI thread. A view made in QML makes its first items once, when its properties are all in
-// (options and link parsers come after the content there). Main thread.
+// GUI thread, unless it comes through showContent(), which a list row uses when it is bound to
+// another message: that one compile is paid on this thread, whatever the length, so that the row
+// never shows its header over an empty body. A view made in QML makes its first items once, when
+// its properties are all in (options and link parsers come after the content there). Main thread.
 #include "TVKMarkdown/MarkdownCompiler.h"
 #include "TVKMarkdown/StreamingMarkdownCompiler.h"
 #include "TVKMarkdown/Views/ItemMenus.h"
@@ -105,6 +107,9 @@ public:
     }
     // A content equal to the current one does nothing.
     void setContent(const MarkdownContent &content);
+    // Sets the content and shows its items before it returns, compiled on this thread whatever their
+    // length; a view QML is still making does so when it is complete.
+    void showContent(const MarkdownContent &content);
 
     const MarkdownOptions &options() const { return options_; }
     // New options, or new link parsers (always: parsers cannot be compared), start a new streaming
@@ -190,11 +195,15 @@ signals:
     void contentWillResize();
 
 private:
-    // newText: the content changed, rather than how it compiles.
-    void reload(bool newText = false);
+    // Where the items of a change are made: on the worker; at once when the change is a settled
+    // text of at most atOnceLimit characters; at once.
+    enum class Compile { offThread, atOnceIfShort, atOnce };
+
+    void changeContent(const MarkdownContent &content, Compile compile);
+    void reload(Compile compile = Compile::offThread);
     // Makes the items of the current content, at once or (announcing the unsettled view) off the
     // GUI thread.
-    void makeItems(bool atOnce, bool announce);
+    void makeItems(Compile compile, bool announce);
     void newCompiler();
     QCoro::Task<> compileLatest();
     // `unchanged`: how many leading items are those of allItems_.
@@ -210,6 +219,8 @@ private:
     bool dark_ = false;
     // False while QML sets the properties of a view it makes.
     bool complete_ = true;
+    // showContent() was called while QML made the view.
+    bool showWhenComplete_ = false;
     QList<MarkdownContextMenuAction> actions_;
 
     // The compiler is handed to the worker for one compile at a time and used by nobody else

@@ -12,8 +12,11 @@
 #include "Vantrel/UI/MessageRows/MessageHeaderLook.h"
 
 #include <QAccessible>
+#include <QImage>
 #include <QJSValue>
 #include <QSignalSpy>
+
+#include <cstring>
 
 using namespace MessageListTesting;
 
@@ -26,6 +29,22 @@ int reachableRows(QAccessibleInterface *parent) {
         if (QAccessibleInterface *child = parent->child(i); child && !child->state().invisible)
             count += (child->object()->property("messageId").isValid() ? 1 : 0) + reachableRows(child);
     return count;
+}
+
+// What the window shows of the message list's rows: above the composer, and left of the scroll bar
+// (which flashes after a scroll).
+QImage grabbedRows(Fixture &f) {
+    const int composerTop = int(f.list()->height() - f.list()->property("bottomMargin").toDouble());
+    return f.window.grabWindow().copy(0, 0, f.window.width() - 24, composerTop);
+}
+
+// The first row, from the top, where two images of one size differ; -1 when they are the same.
+int firstDifferentRow(const QImage &a, const QImage &b) {
+    for (int y = 0; y < a.height(); ++y) {
+        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), size_t(a.bytesPerLine())) != 0)
+            return y;
+    }
+    return -1;
 }
 
 } // namespace
@@ -476,6 +495,56 @@ private slots:
             QVERIFY(f.row(i));
             QCOMPARE(QRectF(0, f.rowTop(i), 1, f.row(i)->height()), placed.at(i));
         }
+    }
+
+    // The first frame after a far jump to replies too long to compile at once as they are set is the
+    // frame the jump settles on: no row shows its header over an empty body or another message's
+    // content, and none moves when a compile lands.
+    void theFirstFrameAfterAFarJumpIsTheSettledOne() {
+        Fixture f;
+        QVERIFY(f.view);
+        QList<Message> list;
+        for (int i = 0; i < 12; ++i) {
+            if (i % 2 == 0) {
+                list << message(QStringLiteral("m%1").arg(i), Message::Role::user,
+                                QStringLiteral("Which lamp burned in tower %1?").arg(i / 2));
+                continue;
+            }
+            QString text = QStringLiteral("## Tower %1\n\n").arg(i / 2);
+            for (int p = 0; text.size() <= TVKMarkdown::MarkdownViewModel::atOnceLimit; ++p)
+                text +=
+                    QStringLiteral("Night %1: the keeper trimmed the **wick** at dusk, wound the clockwork "
+                                   "drive and logged the weather before the lamp was lit.\n\n")
+                        .arg(p);
+            list << message(QStringLiteral("m%1").arg(i), Message::Role::assistant, text);
+        }
+        // Every row's view shows its own message's items.
+        const auto settled = [&f] {
+            for (int i = 0; i < f.rowCount(); ++i) {
+                QQuickItem *row = f.row(i);
+                if (row && !row->property("markdownView")
+                                .value<QQuickItem *>()
+                                ->property("viewModel")
+                                .value<TVKMarkdown::MarkdownViewModel *>()
+                                ->isSettled())
+                    return false;
+            }
+            return true;
+        };
+        f.show(list);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), TestSupport::eventWaitMs);
+        f.frames();
+        f.view->setProperty("scrollToMessageId", QStringLiteral("m2"));
+        const QImage first = grabbedRows(f);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), TestSupport::eventWaitMs);
+        f.frames();
+        const QImage last = grabbedRows(f);
+        // The frame holds the end of one long reply and the header and start of the next.
+        QVERIFY(f.row(3) && f.rowTop(3) > 0 && f.rowTop(3) < f.list()->height() / 2);
+        QVERIFY(f.row(1) && f.rowTop(1) < 0);
+        QCOMPARE(first.size(), last.size());
+        const int differs = firstDifferentRow(first, last);
+        QVERIFY2(differs < 0, qPrintable(QStringLiteral("the frames differ from y = %1").arg(differs)));
     }
 
     // A scroll to a message asked for as the rows arrive, before the list's next frame, lands on it:

@@ -12,8 +12,7 @@ void MessageRowContent::setMessageId(const QString &id) {
         return;
     const bool wasPlain = content().kind == TVKMarkdown::MarkdownContent::Kind::PlainText;
     messageId_ = id;
-    // Another message: what it shows is fed now, whatever the frame.
-    fedFrame_ = 0;
+    bind();
     if (waiting_)
         feed();
     else if (wasPlain != (content().kind == TVKMarkdown::MarkdownContent::Kind::PlainText))
@@ -41,23 +40,33 @@ void MessageRowContent::setMarkdown(TVKMarkdown::MarkdownViewModel *markdown) {
     if (markdown == markdown_)
         return;
     markdown_ = markdown;
-    fedFrame_ = 0;
+    bind();
     feed();
     emit markdownChanged();
+}
+
+void MessageRowContent::bind() {
+    // Another message: what it shows is fed now, whatever the frame.
+    fedFrame_ = 0;
+    fresh_ = true;
+    polish();
 }
 
 void MessageRowContent::feed(bool atFrameStart) {
     if (!markdown_)
         return;
     const quint64 frame = atFrameStart ? frames_ : frames_ + 1;
-    if (window() && fedFrame_ == frame) {
+    if (!fresh_ && window() && fedFrame_ == frame) {
         waiting_ = true;
         window()->update();
         return;
     }
     waiting_ = false;
     fedFrame_ = window() ? frame : 0;
-    markdown_->setContent(content());
+    if (fresh_)
+        markdown_->showContent(content());
+    else
+        markdown_->setContent(content());
 }
 
 void MessageRowContent::feedAtFrameStart() {
@@ -80,6 +89,13 @@ void MessageRowContent::frame() {
     ++frames_;
     if (waiting_)
         feed(true);
+}
+
+void MessageRowContent::updatePolish() {
+    // The frame that shows the bound row: a change of kind still waiting goes in now.
+    if (waiting_)
+        feed(true);
+    fresh_ = false;
 }
 
 void MessageRowContent::itemChange(ItemChange change, const ItemChangeData &data) {

@@ -3,9 +3,15 @@
 // row's Markdown view at most once per frame of its window, the latest winning. A reply streams in
 // events that can come several to a frame, and each update of the view is a compile. An update is
 // fed at once unless one was already fed for the coming frame; then it waits, and the latest of
-// those waiting is fed when the frame after that begins (which it asks for). A row bound to another
-// message is fed at once, so a reused row never shows the previous message. Out of a window every
+// those waiting is fed when the frame after that begins (which it asks for). Out of a window every
 // update is fed at once.
+//
+// A row made or bound to another message is fresh until the frame that shows it polishes it: its
+// updates till then are fed at once and compiled on this thread whatever their length, so a far jump
+// never shows a row's header over an empty body or the previous message, nor its rows overlapping
+// while late compiles change their heights. A change of kind alone waits for the text that may come
+// with it, at the latest until that polish, so a row re-bound to a message of the same text and the
+// other kind shows it in the frame of the jump too.
 //
 // The text and its kind (Markdown or plain text) reach the view as one update: a change of kind alone
 // waits for the frame to begin, so the text that comes with it (the awaited reply's plain typing dot
@@ -58,8 +64,10 @@ signals:
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData &data) override;
+    void updatePolish() override;
 
 private:
+    void bind();
     // atFrameStart: in the window's afterAnimating, before the frame's polish, so that the update
     // is in that frame; otherwise it is in the next frame.
     void feed(bool atFrameStart = false);
@@ -78,6 +86,7 @@ private:
     quint64 frames_ = 0;
     quint64 fedFrame_ = 0;
     bool waiting_ = false;
+    bool fresh_ = false;
 };
 
 } // namespace Vantrel
