@@ -7,6 +7,7 @@
 #include "Velisk/RecorderTools.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMediaDevices>
 #include <QProcess>
@@ -77,9 +78,15 @@ private slots:
         QVERIFY(recorder_->isRecording());
         times.clear();
         levels.clear();
+        QElapsedTimer held;
+        held.start();
         QTest::qWait(2000);
         const double duration = awaitTask(recorder_->stopRecording());
-        QVERIFY2(std::abs(duration - 2.0) <= 0.2, qPrintable(QString::number(duration)));
+        // The take is the time it was held open, within 0.2 s: two seconds, or more when a loaded
+        // machine wakes the test late.
+        const double heldSeconds = double(held.elapsed()) / 1000;
+        QVERIFY2(duration >= 1.8 && duration <= heldSeconds + 0.2,
+                 qPrintable(QStringLiteral("%1 s recorded, %2 s held").arg(duration).arg(heldSeconds)));
 
         const auto url = recorder_->recordingURL();
         QVERIFY(url && url->toLocalFile().endsWith(QStringLiteral(".m4a")));

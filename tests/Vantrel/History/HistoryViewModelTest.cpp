@@ -258,14 +258,14 @@ private slots:
         const QString remote = *history->coordinator(QStringLiteral("C0"))->conversation().remoteId;
         w.f.transport->route(QStringLiteral("/conversation/") + remote, QByteArray("{\"success\": false}"));
         history->swipeDelete(QStringLiteral("C0"));
-        QVERIFY(finished.wait(2000));
+        QVERIFY(finished.wait(TestSupport::eventWaitMs));
         QCOMPARE(finished.last().at(1).toBool(), false);
         QVERIFY(w.f.logger->lines().contains(QStringLiteral("error: Unable to delete conversation")));
         QCOMPARE(history->conversations().size(), 2);
 
         w.f.transport->route(QStringLiteral("/conversation/") + remote, QByteArray("{\"success\": true}"));
         history->swipeDelete(QStringLiteral("C0"));
-        QVERIFY(finished.wait(2000));
+        QVERIFY(finished.wait(TestSupport::eventWaitMs));
         QCOMPARE(finished.last().at(1).toBool(), true);
         drainEvents();
         QCOMPARE(titlesOf(*history), QStringList{"Today/C1"});

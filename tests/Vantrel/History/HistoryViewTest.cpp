@@ -318,7 +318,7 @@ private slots:
         QVERIFY(deleteButton);
         QSignalSpy finished(s.history.get(), &HistoryViewModel::swipeDeleteFinished);
         QTest::mouseClick(&s.window, Qt::LeftButton, {}, s.centre(deleteButton));
-        QVERIFY(finished.wait(2000));
+        QVERIFY(finished.wait(TestSupport::eventWaitMs));
         s.frames();
         QCOMPARE(s.history->listModel()->rowCount(), succeeds ? 2 : 3);
         QCOMPARE(s.history->listModel()->rowOf(QStringLiteral("C1")), succeeds ? -1 : 1);

@@ -13,8 +13,11 @@ Item {
         if (history === null || history.count < 1) // qmllint disable type
             return false
         if (!opened) {
-            opened = true
+            // The list counts its rows before it has made their delegates.
             const row = history.itemAtIndex(0)
+            if (row === null)
+                return false
+            opened = true
             MainScenes.find(screen, "historyView").openMenu(row.conversationId, row)
             return false
         }

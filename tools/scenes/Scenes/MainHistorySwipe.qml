@@ -13,7 +13,10 @@ Item {
         const history = MainScenes.find(screen, "historyList")
         if (history === null || history.count < 2) // qmllint disable type
             return false
+        // The list counts its rows before it has made their delegates.
         const row = history.itemAtIndex(1)
+        if (row === null)
+            return false
         if (!swiped) {
             swiped = true
             row.swipe.open(SwipeDelegate.Right)
