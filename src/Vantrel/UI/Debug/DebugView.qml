@@ -90,6 +90,7 @@ SettingsPage {
     SettingsSection {
         header: "Environment"
         footer: "You <i>must</i> restart the app after changing the target environment."
+        footerFormat: Text.StyledText
 
         SettingsPickerRow {
             objectName: "environmentRow"

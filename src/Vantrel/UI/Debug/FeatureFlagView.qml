@@ -53,6 +53,7 @@ SettingsPage {
 
         Text {
             Layout.fillWidth: true
+            // The app's own constant; its emphasis is the only markup it carries.
             text: "Some settings requires app <b>restart</b> to take effect"
             textFormat: Text.StyledText
             wrapMode: Text.Wrap
@@ -62,6 +63,7 @@ SettingsPage {
         }
         Text {
             Layout.fillWidth: true
+            // The app's own constant, as above.
             text: "Items in <b>bold</b> are local overrides."
             textFormat: Text.StyledText
             wrapMode: Text.Wrap

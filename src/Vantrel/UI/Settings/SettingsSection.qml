@@ -1,5 +1,6 @@
 // A group of settings rows on a card, with an optional header above it and footer below it. The
-// footer is the app's own text and may carry emphasis (<i>, <b>).
+// footer is plain text; a section whose footer is the app's own constant with emphasis (<i>, <b>)
+// asks for styled text, so text from elsewhere is never read as markup.
 import QtQuick
 import QtQuick.Layouts
 import Styleguide
@@ -9,6 +10,7 @@ ColumnLayout {
 
     property string header
     property string footer
+    property int footerFormat: Text.PlainText
     property color footerColor: Scheme.colors.secondaryLabel
     default property alias rows: card.data
 
@@ -50,7 +52,7 @@ ColumnLayout {
         Layout.rightMargin: 32
         visible: section.footer.length > 0
         text: section.footer
-        textFormat: Text.StyledText
+        textFormat: section.footerFormat
         wrapMode: Text.Wrap
         color: section.footerColor
         font.pixelSize: Typography.footnote
