@@ -316,6 +316,10 @@ private slots:
         QCOMPARE(s.history->listModel()->rowCount(), 3);
         QQuickItem *deleteButton = HistoryScreen::visualChild(row, QStringLiteral("swipeDelete"));
         QVERIFY(deleteButton);
+        // The swipe slides open over several frames; Delete takes a click only once it is out.
+        auto *swipe = row->property("swipe").value<QObject *>();
+        QVERIFY(swipe);
+        QTRY_VERIFY_WITH_TIMEOUT(swipe->property("complete").toBool(), TestSupport::eventWaitMs);
         QSignalSpy finished(s.history.get(), &HistoryViewModel::swipeDeleteFinished);
         QTest::mouseClick(&s.window, Qt::LeftButton, {}, s.centre(deleteButton));
         QVERIFY(finished.wait(TestSupport::eventWaitMs));

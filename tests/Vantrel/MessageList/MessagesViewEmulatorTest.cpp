@@ -62,8 +62,10 @@ private slots:
         for (const QChar c : QStringLiteral("How does a lens work?"))
             QTest::keyClick(&f.window, c.toLatin1());
         QTest::keyClick(&f.window, Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(f.rowCount(), 2, 5000);
-        QCOMPARE(rowText(f, 0), QStringLiteral("How does a lens work?"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.rowCount(), 2, TestSupport::eventWaitMs);
+        // The prompt's row is made before its text is shown in it.
+        QTRY_COMPARE_WITH_TIMEOUT(rowText(f, 0), QStringLiteral("How does a lens work?"),
+                                  TestSupport::eventWaitMs);
         QCOMPARE(f.messages->composer()->text(), QString());
 
         // The reply streams into its row.
