@@ -30,6 +30,9 @@ inline constexpr std::array<NamedColor, 27> namedColors{{
     {"TextMessageBot", 0xFF1C1C21, 0xFFE9E9EE},
     {"BackgroundInputDeselected", 0xFFF1F1F4, 0xFF1F1F25},
     {"InputMessageBorder", 0xFFD6D6DD, 0xFF3C3C45},
+    // The model categories' accents.
+    {"AccentQRM35", 0xFF12A06E, 0xFF3DD39A},
+    {"AccentQRM4", 0xFF7A45D8, 0xFFA98BFF},
     // The platform's own.
     {"Label", 0xFF000000, 0xFFFFFFFF},
     {"SecondaryLabel", 0x993C3C43, 0x99EBEBF5},

@@ -153,6 +153,15 @@ std::optional<QString> symbolResource(QStringView name) {
     return std::nullopt;
 }
 
+std::optional<QString> imageResource(QStringView name) {
+    static const std::array<const char *, 2> images{"QRM35Icon", "QRM4Icon"};
+    for (const char *image : images)
+        if (name == QLatin1String(image))
+            return QStringLiteral(":/qt-project.org/imports/Styleguide/Images/%1.svg")
+                .arg(QLatin1String(image));
+    return std::nullopt;
+}
+
 std::optional<int> circledNumber(QStringView name) {
     static const QRegularExpression pattern(QStringLiteral("^(\\d{1,2})\\.circle\\.fill$"));
     const auto match = pattern.match(name);
@@ -176,6 +185,14 @@ QVariantMap Symbols::symbol(const QString &name) const {
         if (const auto shape = shapeOfResource(*resource))
             return toVariant(*shape);
     Logging::Log::main().warn(QStringLiteral("Unknown symbol"), {}, {{QStringLiteral("name"), name}});
+    return {};
+}
+
+QVariantMap Symbols::image(const QString &name) const {
+    if (const auto resource = imageResource(name))
+        if (const auto shape = shapeOfResource(*resource))
+            return toVariant(*shape);
+    Logging::Log::main().warn(QStringLiteral("Unknown image"), {}, {{QStringLiteral("name"), name}});
     return {};
 }
 

@@ -36,6 +36,9 @@ std::optional<VectorShape> parseVectorShape(const QByteArray &svg);
 std::optional<QString> symbolResource(QStringView name);
 // The number of a circled-number symbol; nothing for any other name.
 std::optional<int> circledNumber(QStringView name);
+// The resource of one of the app's own images (such as "QRM4Icon"), drawn like a symbol; nothing for a
+// name the app has no image of.
+std::optional<QString> imageResource(QStringView name);
 // Every symbol name the screens use, for the scenes and the tests.
 QStringList knownSymbolNames();
 
@@ -51,6 +54,8 @@ public:
     // an empty object (with a log line) for an unknown name.
     Q_INVOKABLE QVariantMap symbol(const QString &name) const;
     Q_INVOKABLE QVariantMap logo() const;
+    // An image of the app, as symbol() gives a symbol; empty (with a log line) for an unknown name.
+    Q_INVOKABLE QVariantMap image(const QString &name) const;
     Q_INVOKABLE QStringList names() const { return knownSymbolNames(); }
 
 private:

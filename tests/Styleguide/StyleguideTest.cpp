@@ -152,7 +152,9 @@ private slots:
                                 "BackgroundCode",
                                 "TextMessageBot",
                                 "BackgroundInputDeselected",
-                                "InputMessageBorder"};
+                                "InputMessageBorder",
+                                "AccentQRM35",
+                                "AccentQRM4"};
         const NamedColors light(false), dark(true);
         for (const QString &name : names) {
             QVERIFY2(namedColor(name, false).isValid() && namedColor(name, true).isValid(), qPrintable(name));
@@ -385,6 +387,9 @@ private slots:
         QCOMPARE(symbols->symbol("12.circle.fill").value("number").toInt(), 12);
         QVERIFY(symbols->symbol("no.such.symbol").isEmpty());
         QVERIFY(!symbols->logo().value("paths").toList().isEmpty());
+        for (const QString &image : {"QRM35Icon", "QRM4Icon"})
+            QVERIFY2(!symbols->image(image).value("paths").toList().isEmpty(), qPrintable(image));
+        QVERIFY(symbols->image("NoSuchImage").isEmpty());
         delete symbols;
     }
 

@@ -6,7 +6,9 @@ import Styleguide
 // highlight that slides to the tapped segment. Tapping another segment selects it with a medium
 // haptic; tapping the selected one reports it through doubleTappedItem (and doubleTapped) instead.
 // Items are objects with an id; an item is selected when selectedItem has the same id. The metrics
-// are compact while the experimental interface is on.
+// are compact while the experimental interface is on. A segment shows its label text, or, when
+// segmentContent is set, an instance of it given the segment's item (segmentItem) and whether it is
+// selected (segmentSelected), centred in the segment.
 Item {
     id: root
 
@@ -16,6 +18,7 @@ Item {
     property var doubleTappedItem: null
     // The label text of an item.
     property var labelText: item => String(item.title !== undefined ? item.title : item.id)
+    property Component segmentContent: null
 
     signal doubleTapped(var item)
 
@@ -92,7 +95,20 @@ Item {
                 height: segments.height
                 onClicked: root.tap(modelData)
 
+                Loader {
+                    anchors.centerIn: parent
+                    width: Math.min(implicitWidth, parent.width - 12)
+                    active: root.segmentContent !== null
+                    sourceComponent: root.segmentContent
+                    // The content declares segmentItem and segmentSelected; the loader cannot know it.
+                    onLoaded: {
+                        item.segmentItem = Qt.binding(() => segment.modelData) // qmllint disable missing-property
+                        item.segmentSelected = Qt.binding(() => segment.selected) // qmllint disable missing-property
+                    }
+                }
+
                 Text {
+                    visible: root.segmentContent === null
                     anchors.fill: parent
                     anchors.leftMargin: 6
                     anchors.rightMargin: 6
