@@ -110,6 +110,10 @@ public:
         services.override(Tarvik::conversationRepositoryKey, repository);
         services.override(Tarvik::modelsProviderKey, modelsProvider);
         services.override(Tarvik::pluginManagerKey, pluginManager);
+        services.override(Tarvik::pluginServiceKey,
+                          std::static_pointer_cast<Tarvik::PluginService>(pluginManager));
+        services.override(Vantrel::webInterfaceKey,
+                          std::make_shared<QUrl>(QStringLiteral("https://web.vantrel.example/")));
         services.override(Vantrel::appSessionKey, appSession);
         services.override(Flagpole::remoteFeatureFlagManagerKey, flags);
         services.override(Flagpole::localFeatureFlagManagerKey, localFlags);

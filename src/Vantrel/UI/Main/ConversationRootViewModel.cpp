@@ -6,6 +6,7 @@
 #include "Tarvik/DomainServices.h"
 #include "Vantrel/Registrations.h"
 #include "Vantrel/UI/Banners/BannerSources.h"
+#include "Vantrel/UI/Main/LoggedInScreens.h"
 
 namespace Vantrel {
 
@@ -72,6 +73,7 @@ ConversationRootViewModel::Dependencies::resolve(Platform::Container &container)
         .track = *container.resolve(trackerKey),
         .log = *container.resolve(logKey),
         .makeDebugViewModel = *container.resolve(debugViewModelFactoryKey),
+        .makeConfigurator = *container.resolve(conversationConfiguratorFactoryKey),
     };
 }
 
@@ -151,6 +153,20 @@ void ConversationRootViewModel::follow(const std::shared_ptr<ConversationCoordin
         this, [this](const Tarvik::TitleState &state) { setThreadTitle(titleOf(state)); });
     coordinatorBag_ += coordinator->modelStatePublisher().subscribe(
         this, [this](const Tarvik::ModelState &state) { setModelName(nameOf(state)); });
+    emit conversationConfiguratorViewModelChanged();
+}
+
+ConversationConfiguratorViewModel *ConversationRootViewModel::conversationConfiguratorViewModel() {
+    if (!coordinator_)
+        return nullptr;
+    if (configurator_ &&
+        configurator_->conversationCoordinator()->conversation().id == coordinator_->conversation().id)
+        return configurator_;
+    // The panel may still hold the previous one while it is redrawn.
+    if (configurator_)
+        configurator_->deleteLater();
+    configurator_ = dependencies_.makeConfigurator(coordinator_, this);
+    return configurator_;
 }
 
 void ConversationRootViewModel::setContextIsNewThread(bool value) {

@@ -20,6 +20,7 @@
 #include "Vantrel/SharedServices.h"
 #include "Vantrel/UI/Banners/BannerCardModel.h"
 #include "Vantrel/UI/Banners/BannerManager.h"
+#include "Vantrel/UI/Configurator/ConversationConfiguratorViewModel.h"
 #include "Vantrel/UI/Debug/DebugViewModel.h"
 #include "Vantrel/UI/History/HistoryViewModel.h"
 #include "Vantrel/UI/Main/ConversationViewModel.h"
@@ -55,6 +56,10 @@ class ConversationRootViewModel : public QObject {
     Q_PROPERTY(bool experimentalInterface READ experimentalInterface CONSTANT)
     Q_PROPERTY(Vantrel::BannerCardModel *bannerCard READ bannerCard CONSTANT)
     Q_PROPERTY(Vantrel::ConversationViewModel *conversationViewModel READ conversationViewModel CONSTANT)
+    // The configurator of the current conversation, made when first read and kept while the
+    // conversation stays the same.
+    Q_PROPERTY(Vantrel::ConversationConfiguratorViewModel *conversationConfiguratorViewModel READ
+                   conversationConfiguratorViewModel NOTIFY conversationConfiguratorViewModelChanged)
 
 public:
     // What the history presentation shows.
@@ -84,6 +89,7 @@ public:
         Logging::Log log;
         // Makes the screen's debug model on its first use.
         DebugViewModel::Factory makeDebugViewModel;
+        ConversationConfiguratorViewModel::Factory makeConfigurator;
 
         static Dependencies resolve(Platform::Container &container);
     };
@@ -117,6 +123,7 @@ public:
     Q_INVOKABLE QObject *sheet(const QString &name);
     HistoryViewModel *historyViewModel();
     ConversationViewModel *conversationViewModel();
+    ConversationConfiguratorViewModel *conversationConfiguratorViewModel();
 
     Q_INVOKABLE void refreshHistory();
     // Asks the current coordinator for a title; it decides whether one is due.
@@ -154,6 +161,7 @@ signals:
     void historyEnabledChanged();
     void emptyHistoryChanged();
     void historyContentChanged();
+    void conversationConfiguratorViewModelChanged();
 
 private:
     void follow(const std::shared_ptr<Tarvik::ConversationCoordinator> &coordinator);
@@ -185,6 +193,7 @@ private:
     BannerCardModel *bannerCard_ = nullptr;
     std::map<QString, QPointer<QObject>> sheets_;
     QPointer<ConversationViewModel> conversationViewModel_;
+    QPointer<ConversationConfiguratorViewModel> configurator_;
     Platform::SubscriptionBag bag_;
     Platform::SubscriptionBag coordinatorBag_;
 };

@@ -59,6 +59,11 @@ void registerLoggedInScreens(Platform::Container &container) {
         [](const auto &d, const CoordinatorPtr &coordinator, QObject *parent) {
             return new PluginSelectionViewModel(d, coordinator, parent);
         });
+    registerFactoryOf<ConversationConfiguratorViewModel>(
+        container, conversationConfiguratorFactoryKey,
+        [](const auto &d, const CoordinatorPtr &coordinator, QObject *parent) {
+            return new ConversationConfiguratorViewModel(d, coordinator, parent);
+        });
     container.registerFactory(sheetFactoriesKey, Platform::Scope::Session, [](Platform::Container &c) {
         return std::make_shared<SheetFactories>(SheetFactories{
             sheet<HistoryViewModel>(historySheet, c),

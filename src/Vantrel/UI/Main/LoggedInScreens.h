@@ -2,11 +2,12 @@
 // How the logged-in screens' view models are made: the page host of each login, the main screen's
 // view model under it, its debug model (the experimental interface), the sheets it presents
 // (SheetFactories), the sheets of its conversation area (the message list of each conversation, the
-// share screen of each message) and the plug-in selection of a conversation. Each is made by the view
-// model above it through one factory from the container. The factories live in the session scope and
-// resolve what they make when they are made, once per login, so no view model keeps the container; a
-// test overrides a factory to stand in for a sheet.
+// share screen of each message) and the configurator of a new conversation with its plug-in
+// selection. Each is made by the view model above it through one factory from the container. The
+// factories live in the session scope and resolve what they make when they are made, once per login,
+// so no view model keeps the container; a test overrides a factory to stand in for a sheet.
 #include "Platform/Container/Container.h"
+#include "Vantrel/UI/Configurator/ConversationConfiguratorViewModel.h"
 #include "Vantrel/UI/Main/ConversationViewModel.h"
 #include "Vantrel/UI/Main/PageHostViewModel.h"
 #include "Vantrel/UI/Plugins/PluginSelectionViewModel.h"
@@ -20,7 +21,9 @@ inline constexpr Platform::Key<ConversationViewModel::MessagesViewModelFactory> 
     "messagesViewModelFactory"};
 inline constexpr Platform::Key<ConversationViewModel::ShareViewModelFactory> shareViewModelFactoryKey{
     "shareViewModelFactory"};
-// The plug-in selection of a conversation, which the conversation's configurator opens.
+// The configurator of a new conversation, and the plug-in selection it opens.
+inline constexpr Platform::Key<ConversationConfiguratorViewModel::Factory> conversationConfiguratorFactoryKey{
+    "conversationConfiguratorFactory"};
 inline constexpr Platform::Key<PluginSelectionViewModel::Factory> pluginSelectionFactoryKey{
     "pluginSelectionFactory"};
 
