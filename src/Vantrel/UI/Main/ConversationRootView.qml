@@ -60,6 +60,8 @@ Rectangle {
         objectName: "topBar"
         anchors { left: parent.left; right: parent.right; top: parent.top }
         viewModel: screen.viewModel
+        presenter: layer
+        compact: screen.compact
         // A click on the bar takes the conversation back to its top.
         onTapped: area.scrollToTop()
         onMenuTapped: {

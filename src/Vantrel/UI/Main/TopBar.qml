@@ -1,5 +1,5 @@
-// The bar floated over the conversation: the leading area (the configurator's slot, empty until the
-// configurator exists, and the banner card above it), a flexible gap and the capsule with the
+// The bar floated over the conversation: the leading area (the configurator of a new chat, and the
+// banner card above it), a flexible gap and the capsule with the
 // history-off button while history is off and the menu button. Two sets of metrics: the standard
 // one and the experimental interface's. The leading area animates for 0.2 s whenever the banner
 // changes; other changes of it do not animate.
@@ -13,6 +13,9 @@ Item {
     required property ConversationRootViewModel viewModel
     // The top inset of the window; the desktop has none.
     property real topInset: 0
+    // Where the configurator presents the model details and the plug-in selection.
+    required property PresentationLayer presenter
+    property bool compact: true
 
     readonly property bool experimental: viewModel.experimentalInterface
     readonly property real controlSize: experimental ? 22 : 50
@@ -56,13 +59,25 @@ Item {
             easing.type: Easing.InOutQuad
         }
 
-        // The configurator of a new chat lies here once it exists.
+        // The configurator of a new chat, made while it shows.
         Item {
             id: configuratorSlot
             objectName: "configuratorSlot"
             z: 0
             width: parent.width
             height: bar.viewModel.isNewThread && bar.viewModel.shouldDisplayConfigurator ? bar.controlSize : 0
+
+            Loader {
+                id: configurator
+                objectName: "configurator"
+                anchors.fill: parent
+                active: configuratorSlot.height > 0
+                sourceComponent: ConversationConfigurator {
+                    viewModel: bar.viewModel.conversationConfiguratorViewModel
+                    presenter: bar.presenter
+                    compact: bar.compact
+                }
+            }
         }
         BannerCard {
             id: banner
