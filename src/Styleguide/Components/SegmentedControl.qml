@@ -102,8 +102,8 @@ Item {
                     sourceComponent: root.segmentContent
                     // The content declares segmentItem and segmentSelected; the loader cannot know it.
                     onLoaded: {
-                        item.segmentItem = Qt.binding(() => segment.modelData) // qmllint disable missing-property
-                        item.segmentSelected = Qt.binding(() => segment.selected) // qmllint disable missing-property
+                        item.segmentItem = Qt.binding(() => segment.modelData)
+                        item.segmentSelected = Qt.binding(() => segment.selected)
                     }
                 }
 

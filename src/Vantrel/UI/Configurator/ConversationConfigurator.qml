@@ -43,7 +43,7 @@ Item {
         visible: panel.viewModel.supportsPlugins
         anchors { right: parent.right; verticalCenter: parent.verticalCenter }
         height: selector.height
-        implicitWidth: label.implicitWidth + 24
+        implicitWidth: contentItem.implicitWidth + 24
         Accessible.name: "Plugins"
         onClicked: panel.showsPlugins = true
         background: Rectangle {
@@ -51,7 +51,6 @@ Item {
             color: Scheme.colors.ultraThinMaterial
         }
         contentItem: Text {
-            id: label
             text: "Plugins"
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
@@ -85,9 +84,9 @@ Item {
         contentItem: Loader {
             active: pluginsSheet.everShown
             sourceComponent: PluginSelectionView {
-                viewModel: panel.viewModel.pluginSelectionViewModel
+                viewModel: panel.viewModel.pluginSelectionViewModel // qmllint disable unqualified
                 radius: 12
-                onCloseClicked: panel.showsPlugins = false
+                onCloseClicked: panel.showsPlugins = false // qmllint disable unqualified
             }
         }
     }

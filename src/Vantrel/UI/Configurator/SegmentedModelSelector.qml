@@ -130,7 +130,7 @@ Item {
                                  : Math.min(ideal.height, window ? window.height - origin.y - 16 : 0)
         x: selector.compact ? 0 : Math.max(8, Math.min(origin.x - width / 2, (window ? window.width : 0) - width - 8))
         y: selector.compact ? (window ? window.height - height : 0) : origin.y + 8
-        T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, selector.compact ? 0.3 : 0.1) }
+        T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, selector.compact ? 0.3 : 0.1) } // qmllint disable unqualified
         onOpened: detailsView.shown()
         onClosed: selector.presenter.closed(details)
         background: Rectangle {
@@ -150,7 +150,8 @@ Item {
                 z: -1
             }
         }
-        contentItem: Item {
+        // The popup tells the details by their id that they came on screen.
+        contentItem: Item { // qmllint disable deferred-property-id
             clip: true
             ModelDetailsView {
                 id: detailsView

@@ -73,9 +73,9 @@ Item {
                 anchors.fill: parent
                 active: configuratorSlot.height > 0
                 sourceComponent: ConversationConfigurator {
-                    viewModel: bar.viewModel.conversationConfiguratorViewModel
-                    presenter: bar.presenter
-                    compact: bar.compact
+                    viewModel: bar.viewModel.conversationConfiguratorViewModel // qmllint disable unqualified
+                    presenter: bar.presenter // qmllint disable unqualified
+                    compact: bar.compact // qmllint disable unqualified
                 }
             }
         }
