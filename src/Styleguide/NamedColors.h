@@ -16,7 +16,8 @@ struct NamedColor {
     QRgb dark;
 };
 
-inline constexpr std::array<NamedColor, 27> namedColors{{
+// Sized by its entries: adding a colour is one line, with no count to keep in step.
+inline constexpr auto namedColors = std::to_array<NamedColor>({
     // The colours of the asset catalogue.
     {"AppBackground", 0xFFFFFFFF, 0xFF0E0E11},
     {"AppForeground", 0xFF111114, 0xFFF2F2F5},
@@ -52,7 +53,7 @@ inline constexpr std::array<NamedColor, 27> namedColors{{
     {"StandInSecondary", 0xFF5F5F6B, 0xFFA0A0AB},
     {"StandInAccent", 0xFF5B5BD6, 0xFF5B5BD6},
     {"StartupBackground", 0xFF1D1B3A, 0xFF1D1B3A},
-}};
+});
 
 // The named colour in one scheme; an invalid colour (and a log line) for an unknown name.
 QColor namedColor(QStringView name, bool dark);
