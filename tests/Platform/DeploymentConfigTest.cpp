@@ -21,6 +21,14 @@ private slots:
         QCOMPARE(c.logsEndpoint, QUrl("http://127.0.0.1:47110/intake/logs"));
     }
 
+    void theSettingsPagesDefaultToSecureAddresses() {
+        const auto c = DeploymentConfig::defaults();
+        for (const QUrl &page : {c.helpCenterURL, c.termsOfUseURL, c.privacyPolicyURL}) {
+            QVERIFY2(page.isValid() && !page.host().isEmpty(), qPrintable(page.toString()));
+            QCOMPARE(page.scheme(), QStringLiteral("https"));
+        }
+    }
+
     void fileThenEnvironmentOverride() {
         QTemporaryFile file;
         QVERIFY(file.open());
@@ -101,6 +109,9 @@ private slots:
         QTest::newRow("profile claim with a path") << "VANTREL_PROFILE_CLAIM_ORIGIN"
                                                    << "https://api.example.org/profile"
                                                    << "profile_claim_origin";
+        QTest::newRow("page in clear") << "VANTREL_PRIVACY_POLICY_URL"
+                                       << "http://tarvik.example/privacy"
+                                       << "privacy_policy_url";
     }
     void malformedSettingsAreRejectedByName() {
         QFETCH(QString, variable);

@@ -44,6 +44,17 @@ std::function<void(DeploymentConfig &, const QString &)> endpoint(const char *na
     };
 }
 
+// A page of the maker's that the user reads in the browser: never plain http, wherever it lies.
+template <QUrl DeploymentConfig::*Field>
+std::function<void(DeploymentConfig &, const QString &)> page(const char *name) {
+    return [name](DeploymentConfig &c, const QString &v) {
+        const QUrl url = parseUrl(name, v, false);
+        if (url.scheme() != "https")
+            throw ConfigError(std::string("setting ") + name + " must be https");
+        c.*Field = url;
+    };
+}
+
 template <QString DeploymentConfig::*Field>
 std::function<void(DeploymentConfig &, const QString &)> text() {
     return [](DeploymentConfig &c, const QString &v) { c.*Field = v; };
@@ -85,6 +96,12 @@ const std::vector<Setting> &settings() {
         {"staff_email_domain", "VANTREL_STAFF_EMAIL_DOMAIN", text<&DeploymentConfig::staffEmailDomain>()},
         {"web_interface", "VANTREL_WEB_INTERFACE",
          endpoint<&DeploymentConfig::webInterface>("web_interface")},
+        {"help_center_url", "VANTREL_HELP_CENTER_URL",
+         page<&DeploymentConfig::helpCenterURL>("help_center_url")},
+        {"terms_of_use_url", "VANTREL_TERMS_OF_USE_URL",
+         page<&DeploymentConfig::termsOfUseURL>("terms_of_use_url")},
+        {"privacy_policy_url", "VANTREL_PRIVACY_POLICY_URL",
+         page<&DeploymentConfig::privacyPolicyURL>("privacy_policy_url")},
     };
     return table;
 }
@@ -147,6 +164,9 @@ DeploymentConfig DeploymentConfig::defaults() {
     c.legacyKeychainAccessGroup = QStringLiteral("TARVIKTEAM.com.tarvik.legacy");
     c.staffEmailDomain = QStringLiteral("tarvik.com");
     c.webInterface = QUrl(origin + "/");
+    c.helpCenterURL = QUrl(QStringLiteral("https://help.tarvik.com/en/collections/vantrel-desktop"));
+    c.termsOfUseURL = QUrl(QStringLiteral("https://tarvik.com/policies/terms-of-use"));
+    c.privacyPolicyURL = QUrl(QStringLiteral("https://tarvik.com/policies/privacy-policy"));
     return c;
 }
 

@@ -52,6 +52,10 @@ struct DeploymentConfig {
     // The service's web application, opened in the browser for what the app cannot do itself (a
     // plug-in that needs the user's login or key).
     QUrl webInterface;
+    // The maker's pages the settings link to, opened in the browser: https only.
+    QUrl helpCenterURL;
+    QUrl termsOfUseURL;
+    QUrl privacyPolicyURL;
 
     static constexpr int defaultEmulatorPort = 47110;
 

@@ -14,12 +14,9 @@ Rectangle {
     id: screen
 
     required property ConversationRootViewModel viewModel
-    property bool signingOut: false
 
     readonly property bool compact: width < 600
     property alias presenter: layer
-
-    signal signOut()
 
     function clearFocusRequest() {
         viewModel.conversationActive = false
@@ -194,9 +191,7 @@ Rectangle {
         contentItem: SettingsView {
             viewModel: screen.viewModel.sheet("settings") // qmllint disable type
             radius: 12
-            signingOut: screen.signingOut
             onCloseClicked: layer.dismiss()
-            onSignOutClicked: screen.signOut()
         }
     }
 

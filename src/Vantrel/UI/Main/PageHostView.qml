@@ -22,7 +22,5 @@ Item {
         objectName: "mainScreen"
         anchors.fill: parent
         viewModel: host.viewModel.conversationRootViewModel
-        signingOut: host.viewModel.isSigningOut
-        onSignOut: host.viewModel.signOut()
     }
 }

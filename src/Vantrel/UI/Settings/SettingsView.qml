@@ -1,45 +1,216 @@
-// The settings sheet: its title, a note and the sign-out, which the page host carries out.
+// The settings sheet: a navigation stack whose first screen lists the account, the app's
+// preferences, the voice language, the staff Debug row, the maker's pages, the licences, the version
+// and Sign out. The preferences are written through the model, which reports and stores them; the
+// pages open in the browser through the link policy. The sheet closes itself when the model reports
+// that nobody is signed in any more.
+pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Layouts
+import QtQuick.Controls.Basic
 import Styleguide
 import Vantrel
 
 Rectangle {
-    id: page
+    id: sheet
 
     required property SettingsViewModel viewModel
-    property bool signingOut: false
 
     signal closeClicked()
-    signal signOutClicked()
 
     color: Scheme.colors.elevatedBackground
+    clip: true
 
-    SheetHeader {
-        id: header
-        anchors { left: parent.left; right: parent.right; top: parent.top }
-        title: "Settings"
-        onCloseClicked: page.closeClicked()
-    }
-    ColumnLayout {
-        anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 32 }
-        spacing: 16
-        Text {
-            Layout.fillWidth: true
-            text: "The settings come here."
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            horizontalAlignment: Text.AlignHCenter
-            color: Scheme.colors.secondaryLabel
-            font.pixelSize: Typography.subheadline
+    Connections {
+        target: sheet.viewModel
+        function onIsLoggedInChanged() {
+            if (!sheet.viewModel.isLoggedIn)
+                sheet.closeClicked()
         }
-        RoundedButton {
-            objectName: "signOutButton"
-            Layout.fillWidth: true
-            role: RoundedButton.Destructive
-            enabled: !page.signingOut
-            text: "Sign out"
-            onClicked: page.signOutClicked()
+    }
+
+    StackView {
+        id: stack
+        objectName: "settingsStack"
+        anchors.fill: parent
+        initialItem: settingsPage
+    }
+
+    Component {
+        id: settingsPage
+
+        SettingsPage {
+            id: page
+
+            objectName: "settingsPage"
+            title: "Settings"
+            actionTitle: "Close"
+            onActionClicked: sheet.closeClicked()
+            Component.onCompleted: sheet.viewModel.appeared()
+
+            function open(component: Component, properties: var) {
+                stack.push(component, properties)
+            }
+
+            SettingsSection {
+                header: "Account"
+
+                SettingsRow {
+                    objectName: "emailRow"
+                    width: parent.width
+                    enabled: false
+                    imageName: "envelope"
+                    title: "Email"
+                    value: sheet.viewModel.emailText
+                    isLoading: sheet.viewModel.isRefreshingUser
+                }
+                SettingsLinkRow {
+                    objectName: "dataControlsRow"
+                    width: parent.width
+                    imageName: "gearshape"
+                    title: "Data Controls"
+                    onClicked: page.open(dataControlsPage, {})
+                }
+            }
+            SettingsSection {
+                header: "App"
+                // Linux reports no haptics: the row and this footer show only where a device has them.
+                footer: !sheet.viewModel.deviceSupportsHaptics ? ""
+                    : sheet.viewModel.shouldConserveBattery
+                        ? "Haptic feedback is currently disabled to conserve your device's battery."
+                        : "Haptic feedback will be automatically disabled if your device is low on battery."
+
+                SettingsPickerRow {
+                    objectName: "colorSchemeRow"
+                    width: parent.width
+                    imageName: sheet.viewModel.colorSchemeIconName(Scheme.dark)
+                    title: "Color scheme"
+                    options: sheet.viewModel.colorSchemeNames
+                    currentIndex: sheet.viewModel.preferredColorScheme
+                    onChosen: index => sheet.viewModel.preferredColorScheme = index
+                }
+                SettingsToggleRow {
+                    objectName: "hapticsRow"
+                    width: parent.width
+                    visible: sheet.viewModel.deviceSupportsHaptics
+                    // Off and fixed while the device saves power; the stored choice returns after.
+                    enabled: !sheet.viewModel.shouldConserveBattery
+                    imageName: "water.waves"
+                    title: "Haptic Feedback"
+                    isOn: sheet.viewModel.hapticsEnabled && !sheet.viewModel.shouldConserveBattery
+                    onTurned: on => sheet.viewModel.hapticsEnabled = on
+                }
+            }
+            SettingsSection {
+                objectName: "chatSection"
+                visible: sheet.viewModel.canDisplaySuggestions
+                header: "Chat"
+
+                SettingsToggleRow {
+                    objectName: "suggestionsRow"
+                    width: parent.width
+                    imageName: "lightbulb.fill"
+                    title: "Prompt Suggestions"
+                    isOn: sheet.viewModel.suggestionsEnabled
+                    onTurned: on => sheet.viewModel.suggestionsEnabled = on
+                }
+            }
+            SettingsSection {
+                objectName: "speechSection"
+                // The remote switches are asked each time the list is made.
+                visible: sheet.viewModel.offersLanguageSelection()
+                header: "Speech"
+                footer: "For best results, select the language you mainly speak. If it’s not listed, it may still be supported via auto-detection."
+
+                SettingsPickerRow {
+                    objectName: "languageRow"
+                    width: parent.width
+                    imageName: "waveform"
+                    title: "Main Language"
+                    options: sheet.viewModel.languageNames
+                    currentIndex: sheet.viewModel.languageIndex
+                    onChosen: index => sheet.viewModel.languageIndex = index
+                }
+            }
+            SettingsSection {
+                objectName: "debugSection"
+                visible: sheet.viewModel.showsDebugInfo
+                header: "Debug"
+
+                SettingsLinkRow {
+                    objectName: "debugRow"
+                    width: parent.width
+                    imageName: "sailboat"
+                    title: "Debug Settings"
+                    onClicked: page.open(debugPage, {})
+                }
+            }
+            SettingsSection {
+                header: "About"
+
+                SettingsLinkRow {
+                    objectName: "helpCenterRow"
+                    width: parent.width
+                    imageName: "questionmark.circle.fill"
+                    title: "Help Center"
+                    onClicked: sheet.viewModel.openPage(sheet.viewModel.helpCenterURL)
+                }
+                SettingsLinkRow {
+                    objectName: "termsRow"
+                    width: parent.width
+                    imageName: "newspaper"
+                    title: "Terms of Use"
+                    onClicked: sheet.viewModel.openPage(sheet.viewModel.termsOfUseURL)
+                }
+                SettingsLinkRow {
+                    objectName: "privacyRow"
+                    width: parent.width
+                    imageName: "lock"
+                    title: "Privacy Policy"
+                    onClicked: sheet.viewModel.openPage(sheet.viewModel.privacyPolicyURL)
+                }
+                SettingsLinkRow {
+                    objectName: "licensesRow"
+                    width: parent.width
+                    imageName: "book.closed.fill"
+                    title: "Licenses"
+                    onClicked: page.open(licensesPage, {})
+                }
+                SettingsRow {
+                    objectName: "versionRow"
+                    width: parent.width
+                    enabled: false
+                    imageName: "circle.fill"
+                    title: "Vantrel for Desktop"
+                    value: sheet.viewModel.versionText
+                }
+            }
+            SettingsSection {
+                SettingsRow {
+                    objectName: "signOutRow"
+                    width: parent.width
+                    imageName: "rectangle.portrait.and.arrow.right"
+                    title: "Sign out"
+                    titleColor: Scheme.colors.systemRed
+                    onClicked: sheet.viewModel.logout()
+                }
+            }
+        }
+    }
+    Component {
+        id: debugPage
+        DebugView {
+            viewModel: sheet.viewModel.makeDebugViewModel(this)
+        }
+    }
+    Component {
+        id: dataControlsPage
+        SettingsPage {
+            title: "Data Controls"
+        }
+    }
+    Component {
+        id: licensesPage
+        SettingsPage {
+            title: "Licenses"
         }
     }
 }

@@ -1,0 +1,116 @@
+#pragma once
+// The settings sheet's services in a container: preferences and the remote switches' override store
+// in a temporary folder, a session whose state the test publishes, a user source the test answers,
+// the power observer over a power source the test sets, a haptic engine that claims support, and a
+// recorder of every analytics event and log line.
+#include "Analytics/AnalyticsEvent.h"
+#include "Auth/Auth.h"
+#include "Flagpole/FeatureFlagRegistrations.h"
+#include "Platform/Async/Clock.h"
+#include "Platform/Device/FakeDevice.h"
+#include "Settings/UserDefaultsSettings.h"
+#include "Support/Await.h"
+#include "Support/FakeUserProvider.h"
+#include "Support/RecordingHapticEngine.h"
+#include "Support/RecordingLogger.h"
+#include "Vantrel/Registrations.h"
+#include "Vantrel/SharedServices.h"
+#include "Vantrel/ShellFixture.h"
+#include "Vantrel/UI/Settings/SettingsViewModel.h"
+
+#include <QTemporaryDir>
+
+namespace SettingsTest {
+
+// One analytics event: its name as sent and its properties.
+struct SentEvent {
+    QString name;
+    QVariantMap properties;
+    bool operator==(const SentEvent &) const = default;
+};
+
+struct SettingsServices {
+    QTemporaryDir dir;
+    std::shared_ptr<Platform::ManualClock> clock = std::make_shared<Platform::ManualClock>();
+    std::shared_ptr<Settings::UserDefaultsSettings> settings;
+    std::shared_ptr<ShellTestSupport::ScriptedSession> session =
+        std::make_shared<ShellTestSupport::ScriptedSession>();
+    std::shared_ptr<TestSupport::FakeUserProvider> users = std::make_shared<TestSupport::FakeUserProvider>();
+    std::shared_ptr<Platform::Device::FakePowerSource> power =
+        std::make_shared<Platform::Device::FakePowerSource>();
+    std::shared_ptr<Vantrel::PowerStateObserver> powerStateObserver;
+    std::shared_ptr<TestSupport::RecordingLogger> logger = std::make_shared<TestSupport::RecordingLogger>();
+    std::shared_ptr<Flagpole::RemoteFeatureFlagManager> remoteFlags;
+    std::shared_ptr<QList<SentEvent>> events = std::make_shared<QList<SentEvent>>();
+    // Every debug model the settings asked for.
+    std::shared_ptr<int> debugModelsMade = std::make_shared<int>(0);
+    Platform::DeploymentConfig deployment = Platform::DeploymentConfig::defaults();
+    Platform::Container container;
+
+    SettingsServices() {
+        deployment.staffEmailDomain = QStringLiteral("staff.example");
+        auto suite = std::make_shared<Platform::KeyValueStore>(QStringLiteral("standard"), dir.path());
+        settings = std::make_shared<Settings::UserDefaultsSettings>(suite, *clock);
+        powerStateObserver = std::make_shared<Vantrel::PowerStateObserver>(power, clock);
+        Flagpole::FeatureFlagHooks hooks;
+        hooks.track = [](const auto &, const auto &) {};
+        hooks.reportEvaluation = [](const QString &, bool) {};
+        hooks.log = Logging::Log(logger);
+        hooks.openSuite = [path = dir.path()](const QString &name) {
+            return std::make_shared<Platform::KeyValueStore>(name, path);
+        };
+        remoteFlags = std::make_shared<Flagpole::RemoteFeatureFlagManager>(
+            std::make_shared<Flagpole::RemoteFeatureFlagService>(nullptr, hooks), hooks);
+
+        container.override(Settings::settingsKey,
+                           std::static_pointer_cast<Settings::SettingsManager>(settings));
+        container.override(Auth::authKey, std::make_shared<Auth::Auth>(session));
+        container.override(Tarvik::userProviderKey,
+                           std::static_pointer_cast<Tarvik::UserProviderType>(users));
+        container.override(Platform::Haptics::hapticEngineKey,
+                           std::static_pointer_cast<Platform::Haptics::HapticEngineType>(
+                               std::make_shared<TestSupport::RecordingHapticEngine>()));
+        container.override(Flagpole::remoteFeatureFlagManagerKey, remoteFlags);
+        container.override(Vantrel::powerStateObserverKey, powerStateObserver);
+        container.override(Vantrel::deploymentKey, std::make_shared<Platform::DeploymentConfig>(deployment));
+        container.override(Vantrel::logKey, std::make_shared<Logging::Log>(logger));
+        container.override(
+            Vantrel::trackerKey,
+            std::make_shared<Vantrel::Tracker>(
+                [events = events](const Analytics::AnalyticsEvent &event,
+                                  const std::optional<Analytics::AnalyticsProperties> &properties) {
+                    events->append({event.name(), properties.value_or(QVariantMap())});
+                }));
+        container.override(Vantrel::debugViewModelFactoryKey,
+                           std::make_shared<Vantrel::DebugViewModel::Factory>(
+                               [made = debugModelsMade](QObject *) -> Vantrel::DebugViewModel * {
+                                   ++*made;
+                                   return nullptr;
+                               }));
+    }
+
+    // The backend's current user has this address (none for nobody's).
+    void signIn(std::optional<QString> email) {
+        Tarvik::User user;
+        user.id = QStringLiteral("user-1");
+        user.email = std::move(email);
+        users->answer = user;
+        TestSupport::awaitTask(users->refreshCurrentUser());
+    }
+
+    void setRemote(Flagpole::RemoteFeatureFlagKey key, bool on) { remoteFlags->setLocalOverride(on, key); }
+
+    QStringList eventNames() const {
+        QStringList names;
+        for (const SentEvent &event : *events)
+            names << event.name;
+        return names;
+    }
+
+    std::unique_ptr<Vantrel::SettingsViewModel> model() {
+        return std::make_unique<Vantrel::SettingsViewModel>(
+            Vantrel::SettingsViewModel::Dependencies::resolve(container));
+    }
+};
+
+} // namespace SettingsTest

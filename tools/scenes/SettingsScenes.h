@@ -1,0 +1,33 @@
+#pragma once
+// The settings sheet's view models for the scenes: the app's own services on the local emulator,
+// signed in as a member or, when the scene asks, as a staff user (the emulator's profile on the
+// built-in staff mail domain), preferences in a temporary folder. QML reads it as the singleton
+// SettingsScenes; each scene has its own engine and so its own services.
+#include "Vantrel/UI/Settings/SettingsViewModel.h"
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+namespace TestSupport {
+class EmulatorMainScreen;
+}
+
+class SettingsScenes : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    SettingsScenes();
+    ~SettingsScenes() override;
+
+    // The sheet's model, signed in as staff or not; the address arrives once the sign-in has ended.
+    Q_INVOKABLE Vantrel::SettingsViewModel *settingsModel(bool staff);
+    // Whether the sign-in has ended and the user is known.
+    Q_INVOKABLE bool signedIn() const;
+
+private:
+    std::unique_ptr<TestSupport::EmulatorMainScreen> world_;
+};
