@@ -27,8 +27,12 @@
 #include "Vantrel/ServiceAdapters.h"
 #include "Vantrel/UI/Blocking/BlockingScreens.h"
 #include "Vantrel/UI/Debug/DebugViewModel.h"
+#include "Vantrel/UI/Main/ConversationRootViewModel.h"
+#include "Vantrel/UI/Settings/SettingsViewModel.h"
 
 #include <QDir>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -587,6 +591,55 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), screenWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(jsonFiles(cache).isEmpty(), screenWaitMs);
         QVERIFY(!app.hasCredentials());
+    }
+
+    // The data controls of the signed-in app against the service: an export is asked for; a clear
+    // empties the list and the cache folder; a deletion seen on no screen signs out, ends the
+    // login's models with it, and the service refuses the old token from then on.
+    void dataControlsAgainstTheService() {
+        App app;
+        app.settings()->setFirstLaunch(false);
+        app.server.seedConversation(QStringLiteral("Garden watering plan"),
+                                    {QStringLiteral("How often should tomatoes be watered?")});
+        app.show();
+        QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), screenWaitMs);
+        app.root().loginViewModel()->login(Vantrel::LoginViewModel::All);
+        QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedIn"), 10000);
+        auto *settings = qobject_cast<Vantrel::SettingsViewModel *>(
+            app.root().pageHostViewModel()->conversationRootViewModel()->sheet(Vantrel::settingsSheet));
+        QVERIFY(settings);
+        const QPointer<Vantrel::DataControlsViewModel> controls = settings->dataControlsViewModel();
+        auto repository = app.container().resolve(Tarvik::conversationRepositoryKey);
+        QTRY_VERIFY_WITH_TIMEOUT(!repository->conversations().get().isEmpty(), screenWaitMs);
+        const QString cache = Tarvik::FileConversationCache::defaultDirectory();
+        QDir().mkpath(cache);
+        QFile kept(QDir(cache).filePath("conversation-1.json"));
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        kept.write("{}");
+        kept.close();
+
+        controls->exportData();
+        QTRY_COMPARE_WITH_TIMEOUT(controls->dataExportStatus(),
+                                  Vantrel::DataControlsViewModel::DataExportStatus::exported, screenWaitMs);
+        QCOMPARE(app.server.requests(QStringLiteral("dataExport")).size(), 1);
+
+        TestSupport::awaitTask(controls->clearConversations());
+        QVERIFY(!controls->showsClearConversationsError());
+        QVERIFY(repository->conversations().get().isEmpty());
+        QVERIFY(jsonFiles(cache).isEmpty());
+        repository.reset();
+
+        const QString token = TestSupport::awaitTask(app.container().resolve(Auth::authKey)->token());
+        controls->deleteAccount();
+        QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), screenWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!controls, screenWaitMs);
+
+        QNetworkAccessManager network;
+        QNetworkRequest request(QUrl(app.server.backendBaseUrl().toString() + QStringLiteral("/me")));
+        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        std::unique_ptr<QNetworkReply> reply(network.get(request));
+        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), screenWaitMs);
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 401);
     }
 
     // A login the service refuses leaves the logged-out screen with its alert, until dismissed.

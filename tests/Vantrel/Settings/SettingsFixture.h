@@ -1,8 +1,10 @@
 #pragma once
-// The settings sheet's services in a container: preferences and the remote switches' override store
-// in a temporary folder, a session whose state the test publishes, a user source the test answers,
-// the power observer over a power source the test sets, a haptic engine that claims support, and a
-// recorder of every analytics event and log line.
+// The settings sheet's services in a container: the real backend client over a scripted transport,
+// the real repository over a cache whose emptying the test can make fail, preferences and the remote
+// switches' override store in a temporary folder, a session whose state the test publishes, a user source the
+// test answers, the power observer over a power source the test sets, a haptic engine that claims support,
+// and a recorder of every analytics event and log line.
+#include "API/API.h"
 #include "Analytics/AnalyticsEvent.h"
 #include "Auth/Auth.h"
 #include "Flagpole/FeatureFlagRegistrations.h"
@@ -10,9 +12,14 @@
 #include "Platform/Device/FakeDevice.h"
 #include "Settings/UserDefaultsSettings.h"
 #include "Support/Await.h"
+#include "Support/FakeRequestMaker.h"
+#include "Support/FakeTokenProvider.h"
 #include "Support/FakeUserProvider.h"
 #include "Support/RecordingHapticEngine.h"
 #include "Support/RecordingLogger.h"
+#include "Tarvik/ConversationRepository.h"
+#include "Tarvik/ConversationService.h"
+#include "Tarvik/DomainServices.h"
 #include "Vantrel/Registrations.h"
 #include "Vantrel/SharedServices.h"
 #include "Vantrel/ShellFixture.h"
@@ -29,6 +36,25 @@ struct SentEvent {
     bool operator==(const SentEvent &) const = default;
 };
 
+// A conversation cache that holds nothing; emptying it fails as often as the test says.
+class ScriptedConversationCache final : public Tarvik::ConversationCache {
+public:
+    int failingDeletes = 0;
+    int deletes = 0;
+
+    QCoro::Task<QList<Tarvik::Conversation>> loadConversations() override { co_return {}; }
+    QCoro::Task<void> persist(Tarvik::Conversation) override { co_return; }
+    QCoro::Task<void> deleteConversation(Tarvik::Conversation) override { co_return; }
+    QCoro::Task<void> deleteAll() override {
+        ++deletes;
+        if (failingDeletes > 0) {
+            --failingDeletes;
+            throw Platform::Error("the cache folder could not be emptied");
+        }
+        co_return;
+    }
+};
+
 struct SettingsServices {
     QTemporaryDir dir;
     std::shared_ptr<Platform::ManualClock> clock = std::make_shared<Platform::ManualClock>();
@@ -41,6 +67,11 @@ struct SettingsServices {
     std::shared_ptr<Vantrel::PowerStateObserver> powerStateObserver;
     std::shared_ptr<TestSupport::RecordingLogger> logger = std::make_shared<TestSupport::RecordingLogger>();
     std::shared_ptr<Flagpole::RemoteFeatureFlagManager> remoteFlags;
+    std::shared_ptr<TestSupport::FakeRequestMaker> transport =
+        std::make_shared<TestSupport::FakeRequestMaker>();
+    std::shared_ptr<API::API> api;
+    std::shared_ptr<ScriptedConversationCache> cache = std::make_shared<ScriptedConversationCache>();
+    std::shared_ptr<Tarvik::ConversationRepository> repository;
     std::shared_ptr<QList<SentEvent>> events = std::make_shared<QList<SentEvent>>();
     // Every debug model the settings asked for.
     std::shared_ptr<int> debugModelsMade = std::make_shared<int>(0);
@@ -62,6 +93,17 @@ struct SettingsServices {
         remoteFlags = std::make_shared<Flagpole::RemoteFeatureFlagManager>(
             std::make_shared<Flagpole::RemoteFeatureFlagService>(nullptr, hooks), hooks);
 
+        API::ClientOptions options;
+        options.logger = logger;
+        api =
+            std::make_shared<API::API>(transport, nullptr, std::make_shared<TestSupport::FakeTokenProvider>(),
+                                       std::nullopt, deployment, QStringLiteral("DEVICE-1"), options);
+        repository = std::make_shared<Tarvik::ConversationRepository>(
+            std::make_shared<Tarvik::ConversationService>(api), cache,
+            [s = settings] { return s->historyEnabled(); }, settings->changePublisher(),
+            [] { return false; });
+        container.override(API::apiKey, api);
+        container.override(Tarvik::conversationRepositoryKey, repository);
         container.override(Settings::settingsKey,
                            std::static_pointer_cast<Settings::SettingsManager>(settings));
         container.override(Auth::authKey, std::make_shared<Auth::Auth>(session));
@@ -105,6 +147,11 @@ struct SettingsServices {
         for (const SentEvent &event : *events)
             names << event.name;
         return names;
+    }
+
+    std::unique_ptr<Vantrel::DataControlsViewModel> dataControls() {
+        return std::make_unique<Vantrel::DataControlsViewModel>(
+            Vantrel::DataControlsViewModel::Dependencies::resolve(container));
     }
 
     std::unique_ptr<Vantrel::SettingsViewModel> model() {

@@ -135,14 +135,15 @@ private slots:
         QCOMPARE(model->emailText(), QStringLiteral("Email missing!"));
 
         services.signIn(QStringLiteral("ada@staff.example"));
-        QVERIFY(model->showsDebugInfo());
+        QTRY_VERIFY(model->showsDebugInfo());
         QCOMPARE(model->emailText(), QStringLiteral("ada@staff.example"));
 
         services.signIn(QStringLiteral("ada@tarvik.com"));
-        QVERIFY(!model->showsDebugInfo());
+        QTRY_VERIFY(!model->showsDebugInfo());
+        QCOMPARE(model->emailText(), QStringLiteral("ada@tarvik.com"));
         services.signIn(std::nullopt);
+        QTRY_COMPARE(model->emailText(), QStringLiteral("Email missing!"));
         QVERIFY(!model->showsDebugInfo());
-        QCOMPARE(model->emailText(), QStringLiteral("Email missing!"));
     }
 
     void savingPowerTurnsTheHapticsSwitchOffUntilItEnds() {
@@ -150,9 +151,9 @@ private slots:
         auto model = services.model();
         QVERIFY(!model->shouldConserveBattery());
         services.power->set({0.1f, false});
-        QVERIFY(model->shouldConserveBattery());
+        QTRY_VERIFY(model->shouldConserveBattery());
         services.power->set({0.9f, false});
-        QVERIFY(!model->shouldConserveBattery());
+        QTRY_VERIFY(!model->shouldConserveBattery());
     }
 
     void refreshingFetchesOnlyAnUnknownUserAndLogsAFailure() {

@@ -10,6 +10,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QtQuickTest/quicktest.h>
 
 class SettingsViewTest : public QObject {
     Q_OBJECT
@@ -27,6 +28,8 @@ class SettingsViewTest : public QObject {
         return it && it->isVisible();
     }
     void click(const char *name) {
+        // Clicked where the settled layout puts it.
+        QVERIFY(QQuickTest::qWaitForPolish(&window));
         QQuickItem *it = item(name);
         QVERIFY2(it, name);
         const QRectF rect = it->mapRectToScene(QRectF(0, 0, it->width(), it->height()));
@@ -37,9 +40,9 @@ class SettingsViewTest : public QObject {
         model = services->model();
         QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Vantrel/SettingsView.qml")));
         sheet.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties(
-            {{QStringLiteral("viewModel"), QVariant::fromValue(model.get())}})));
+            {{QStringLiteral("viewModel"), QVariant::fromValue(model.get())},
+             {QStringLiteral("parent"), QVariant::fromValue(window.contentItem())}})));
         QVERIFY2(sheet, qPrintable(component.errorString()));
-        sheet->setParentItem(window.contentItem());
         sheet->setSize(window.size());
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY(shows("signOutRow"));
@@ -78,7 +81,7 @@ private slots:
         show();
         QVERIFY(shows("chatSection"));
         QVERIFY(!shows("speechSection"));
-        QVERIFY(shows("debugSection"));
+        QTRY_VERIFY(shows("debugSection"));
     }
 
     void savingPowerHoldsTheHapticsSwitchOff() {
@@ -86,14 +89,14 @@ private slots:
         services->power->set({0.1f, false});
         show();
         QQuickItem *haptics = item("hapticsRow");
-        QVERIFY(!haptics->isEnabled());
+        QTRY_VERIFY(!haptics->isEnabled());
         QCOMPARE(haptics->property("isOn").toBool(), false);
         click("hapticsRow");
         QVERIFY(services->events->size() == 1); // the navigation event alone
         QCOMPARE(services->settings->hapticsEnabled(), true);
 
         services->power->set({0.9f, false});
-        QVERIFY(haptics->isEnabled());
+        QTRY_VERIFY(haptics->isEnabled());
         QCOMPARE(haptics->property("isOn").toBool(), true);
         click("hapticsRow");
         QCOMPARE(services->settings->hapticsEnabled(), false);
@@ -101,9 +104,11 @@ private slots:
 
     void theMakersPagesOpenThroughTheLinkPolicy() {
         show();
-        click("helpCenterRow");
-        click("termsRow");
-        click("privacyRow");
+        for (const char *row : {"helpCenterRow", "termsRow", "privacyRow"}) {
+            const qsizetype before = opened.size();
+            click(row);
+            QTRY_COMPARE(opened.size(), before + 1);
+        }
         const auto &pages = services->deployment;
         QCOMPARE(opened, (QList<QUrl>{pages.helpCenterURL, pages.termsOfUseURL, pages.privacyPolicyURL}));
     }

@@ -191,6 +191,7 @@ Rectangle {
         contentItem: SettingsView {
             viewModel: screen.viewModel.sheet("settings") // qmllint disable type
             radius: 12
+            presented: settings.visible
             onCloseClicked: layer.dismiss()
         }
     }

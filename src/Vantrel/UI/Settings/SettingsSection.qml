@@ -1,6 +1,7 @@
 // A group of settings rows on a card, with an optional header above it and footer below it. The
 // footer is plain text; a section whose footer is the app's own constant with emphasis (<i>, <b>)
-// asks for styled text, so text from elsewhere is never read as markup.
+// asks for styled text (and may carry links, which it hands on), so text from elsewhere is
+// never read as markup.
 import QtQuick
 import QtQuick.Layouts
 import Styleguide
@@ -13,6 +14,8 @@ ColumnLayout {
     property int footerFormat: Text.PlainText
     property color footerColor: Scheme.colors.secondaryLabel
     default property alias rows: card.data
+
+    signal footerLinkActivated(string link)
 
     // As wide as the page's column, whatever the rows' own widths: a section stretched only by
     // its layout would stay at its implicit width while its rows take theirs from it.
@@ -55,6 +58,8 @@ ColumnLayout {
         textFormat: section.footerFormat
         wrapMode: Text.Wrap
         color: section.footerColor
+        linkColor: Scheme.colors.accentColor
         font.pixelSize: Typography.footnote
+        onLinkActivated: link => section.footerLinkActivated(link)
     }
 }

@@ -13,8 +13,22 @@ Rectangle {
     id: sheet
 
     required property SettingsViewModel viewModel
+    // Whether the sheet is on screen: each showing is reported and refreshes the user; each closing
+    // returns the stack to the list, so the next showing starts there.
+    property bool presented: true
 
     signal closeClicked()
+
+    onPresentedChanged: {
+        if (presented)
+            viewModel.appeared()
+        else
+            stack.pop(null, StackView.Immediate)
+    }
+    Component.onCompleted: {
+        if (presented)
+            viewModel.appeared()
+    }
 
     color: Scheme.colors.elevatedBackground
     clip: true
@@ -44,7 +58,6 @@ Rectangle {
             title: "Settings"
             actionTitle: "Close"
             onActionClicked: sheet.closeClicked()
-            Component.onCompleted: sheet.viewModel.appeared()
 
             function open(component: Component, properties: var) {
                 stack.push(component, properties)
@@ -179,7 +192,7 @@ Rectangle {
                     width: parent.width
                     enabled: false
                     imageName: "circle.fill"
-                    title: "Vantrel for Desktop"
+                    title: "Vantrel for iOS"
                     value: sheet.viewModel.versionText
                 }
             }
@@ -203,14 +216,12 @@ Rectangle {
     }
     Component {
         id: dataControlsPage
-        SettingsPage {
-            title: "Data Controls"
+        DataControlsView {
+            viewModel: sheet.viewModel.dataControlsViewModel
         }
     }
     Component {
         id: licensesPage
-        SettingsPage {
-            title: "Licenses"
-        }
+        LicensesView {}
     }
 }

@@ -37,6 +37,7 @@ SettingsViewModel::Dependencies SettingsViewModel::Dependencies::resolve(Platfor
         .bundleVersion = Platform::bundleVersion(),
         .bundleBuildNumber = Platform::bundleBuildNumber(),
         .makeDebugViewModel = *container.resolve(debugViewModelFactoryKey),
+        .dataControls = DataControlsViewModel::Dependencies::resolve(container),
     };
 }
 
@@ -224,6 +225,12 @@ void SettingsViewModel::refreshUser() {
 
 void SettingsViewModel::logout() {
     Platform::spawn(signOut(dependencies_.auth));
+}
+
+DataControlsViewModel *SettingsViewModel::dataControlsViewModel() {
+    if (!dataControlsViewModel_)
+        dataControlsViewModel_ = new DataControlsViewModel(dependencies_.dataControls, this);
+    return dataControlsViewModel_;
 }
 
 DebugViewModel *SettingsViewModel::makeDebugViewModel(QObject *owner) const {

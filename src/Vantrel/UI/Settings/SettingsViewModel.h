@@ -16,6 +16,7 @@
 #include "Vantrel/Observers/PowerStateObserver.h"
 #include "Vantrel/SharedServices.h"
 #include "Vantrel/UI/Debug/DebugViewModel.h"
+#include "Vantrel/UI/Settings/DataControlsViewModel.h"
 
 #include <QObject>
 #include <QStringList>
@@ -55,6 +56,7 @@ class SettingsViewModel : public QObject {
     Q_PROPERTY(QUrl helpCenterURL READ helpCenterURL CONSTANT)
     Q_PROPERTY(QUrl termsOfUseURL READ termsOfUseURL CONSTANT)
     Q_PROPERTY(QUrl privacyPolicyURL READ privacyPolicyURL CONSTANT)
+    Q_PROPERTY(Vantrel::DataControlsViewModel *dataControlsViewModel READ dataControlsViewModel CONSTANT)
 
 public:
     // Shown in the e-mail row when there is no address.
@@ -70,10 +72,11 @@ public:
         Platform::DeploymentConfig deployment;
         Tracker track;
         Logging::Log log;
-        // "Vantrel for Desktop"'s version and build, as the build gives them.
+        // The app's version and build, as the build gives them.
         std::optional<QString> bundleVersion;
         std::optional<QString> bundleBuildNumber;
         DebugViewModel::Factory makeDebugViewModel;
+        DataControlsViewModel::Dependencies dataControls;
 
         static Dependencies resolve(Platform::Container &container);
     };
@@ -117,6 +120,8 @@ public:
     Q_INVOKABLE QString colorSchemeIconName(bool dark) const;
     // Opens one of the maker's pages in the browser, through the app's link policy.
     Q_INVOKABLE bool openPage(const QUrl &url) const;
+    // The one data controls model, made on the first read and kept.
+    DataControlsViewModel *dataControlsViewModel();
     // Whether the Speech section shows: asked of the remote switches at each call.
     Q_INVOKABLE bool offersLanguageSelection() const;
     // The sheet came on screen: reported, and the user refreshed when none is known.
@@ -160,6 +165,7 @@ private:
     bool canDisplaySuggestions_ = false;
     bool suggestionsEnabled_ = false;
     Settings::ColorSchemeSetting preferredColorScheme_ = Settings::ColorSchemeSetting::system;
+    DataControlsViewModel *dataControlsViewModel_ = nullptr;
     Platform::SubscriptionBag bag_;
 };
 

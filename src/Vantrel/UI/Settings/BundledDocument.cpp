@@ -1,0 +1,32 @@
+#include "Vantrel/UI/Settings/BundledDocument.h"
+
+#include "TVKMarkdown/Views/LinkPolicy.h"
+
+#include <QFile>
+
+namespace Vantrel {
+
+void BundledDocument::setUrl(const QUrl &url) {
+    if (url == url_)
+        return;
+    url_ = url;
+    emit urlChanged();
+    QString text;
+    if (url.scheme() == QLatin1String("qrc")) {
+        QFile file(QLatin1Char(':') + url.path());
+        if (file.open(QIODevice::ReadOnly)) {
+            ++reads_;
+            text = QString::fromUtf8(file.readAll());
+        }
+    }
+    if (text == text_)
+        return;
+    text_ = text;
+    emit textChanged();
+}
+
+bool BundledDocument::openLink(const QString &link) const {
+    return TVKMarkdown::LinkPolicy::shared().open(QUrl(link));
+}
+
+} // namespace Vantrel

@@ -1,0 +1,237 @@
+// The data controls screen over its real model: the switch, the confirmations before each
+// destructive step, the outcome alerts with their texts, the rows that wait while a request runs,
+// the "Learn more" and "Help" links, and the licences page read from the app's resources.
+#include "SettingsFixture.h"
+#include "Support/TestMain.h"
+#include "TVKMarkdown/Views/LinkPolicy.h"
+#include "Vantrel/UI/Settings/BundledDocument.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQuickTest/quicktest.h>
+
+class DataControlsViewTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<SettingsTest::SettingsServices> services;
+    std::unique_ptr<Vantrel::DataControlsViewModel> model;
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> screen;
+    QList<QUrl> opened;
+
+    QObject *object(const QString &name) const { return screen->findChild<QObject *>(name); }
+    QQuickItem *item(const QString &name) const { return screen->findChild<QQuickItem *>(name); }
+    bool isOpen(const QString &alert) const {
+        QObject *found = object(alert);
+        return found && found->property("opened").toBool();
+    }
+    QString text(const QString &alert, const char *part) const {
+        QObject *found = object(alert);
+        return found ? found->property(part).toString() : QString();
+    }
+    void click(QQuickItem *it) {
+        // Clicked where the settled layout puts it.
+        QVERIFY(QQuickTest::qWaitForPolish(&window));
+        QVERIFY(it);
+        const QRectF rect = it->mapRectToScene(QRectF(0, 0, it->width(), it->height()));
+        QTest::mouseClick(&window, Qt::LeftButton, {}, rect.center().toPoint());
+    }
+    void click(const QString &name) { click(item(name)); }
+    // The item of that name among the visual children of root, at any depth.
+    static QQuickItem *findVisual(QQuickItem *root, const QString &name) {
+        if (!root)
+            return nullptr;
+        for (QQuickItem *child : root->childItems()) {
+            if (child->objectName() == name)
+                return child;
+            if (QQuickItem *found = findVisual(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    // The button of an open alert, which lives in the window's overlay.
+    void press(const QString &alert, const QString &button) {
+        QTRY_VERIFY2(isOpen(alert), qPrintable(alert));
+        auto *content = qvariant_cast<QQuickItem *>(object(alert)->property("contentItem"));
+        const QString name = QStringLiteral("alertButton_") + button;
+        QTRY_VERIFY2(findVisual(content, name), qPrintable(name));
+        click(findVisual(content, name));
+    }
+    void show(const char *file = "qrc:/Vantrel/DataControlsView.qml") {
+        QQmlComponent component(&engine, QUrl(QLatin1String(file)));
+        // In the window from the start, so that its alerts find the window's overlay.
+        QVariantMap properties{{QStringLiteral("parent"), QVariant::fromValue(window.contentItem())}};
+        if (model)
+            properties.insert(QStringLiteral("viewModel"), QVariant::fromValue(model.get()));
+        screen.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties(properties)));
+        QVERIFY2(screen, qPrintable(component.errorString()));
+        screen->setSize(window.size());
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+
+private slots:
+    void initTestCase() {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        window.resize(390, 844);
+        window.show();
+    }
+    void init() {
+        services = std::make_unique<SettingsTest::SettingsServices>();
+        model = services->dataControls();
+        opened.clear();
+        TVKMarkdown::LinkPolicy::shared().setOpener([this](const QUrl &url) { opened << url; });
+    }
+    void cleanup() {
+        screen.reset();
+        model.reset();
+        services.reset();
+        TVKMarkdown::LinkPolicy::shared().setOpener({});
+    }
+
+    void theSwitchStoresTheChoiceAndTheNoteLinksToItsArticle() {
+        show();
+        QCOMPARE(services->eventNames(), QStringList{"iOS: Navigation: Account"});
+        click(QStringLiteral("historyRow"));
+        QCOMPARE(services->settings->historyEnabled(), false);
+        QCOMPARE(services->eventNames().last(), QStringLiteral("iOS: Account: History Disabled"));
+
+        QMetaObject::invokeMethod(model.get(), "openPage", Q_ARG(QUrl, model->learnMoreURL()));
+        QCOMPARE(opened.last().path(), QStringLiteral("/en/articles/7730893-data-controls-faq"));
+        QCOMPARE(opened.last().host(), services->deployment.helpCenterURL.host());
+    }
+
+    void exportingAsksFirstThenWaitsThenTells() {
+        services->transport->holdRequestsTo(QStringLiteral("/accounts/data_export"));
+        show();
+        click(QStringLiteral("exportRow"));
+        QVERIFY(text(QStringLiteral("exportConfirmation"), "message")
+                    .startsWith(QStringLiteral("Your account details and conversations will be included")));
+        press(QStringLiteral("exportConfirmation"), QStringLiteral("Confirm Export"));
+        QTRY_COMPARE(services->transport->held.size(), 1);
+
+        QQuickItem *row = item(QStringLiteral("exportRow"));
+        QVERIFY(row->property("isLoading").toBool());
+        QVERIFY(!row->isEnabled());
+        click(row);
+        QVERIFY(!isOpen(QStringLiteral("exportConfirmation")));
+
+        services->transport->answerHeld(0, "{}", 500);
+        QTRY_VERIFY(isOpen(QStringLiteral("exportFailure")));
+        QCOMPARE(
+            text(QStringLiteral("exportFailure"), "heading"),
+            QStringLiteral("We were unable to process your export at this time. Please try again later."));
+        QVERIFY(row->isEnabled());
+    }
+
+    void aFailedClearTellsWhatWentWrong_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no detail")
+            << QByteArray("{}")
+            << "Encountered an error: Could not clear the conversations.\nPlease try again.";
+        QTest::newRow("a detail") << QByteArray(R"({"success": false, "detail": "Too many requests"})")
+                                  << "Encountered an error: Too many requests.\nPlease try again.";
+    }
+    void aFailedClearTellsWhatWentWrong() {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        services->transport->route(QStringLiteral("/conversations"), body);
+        show();
+        click(QStringLiteral("clearRow"));
+        QCOMPARE(text(QStringLiteral("clearConfirmation"), "message"),
+                 QStringLiteral("All your chats will be cleared from history. This cannot be undone."));
+        press(QStringLiteral("clearConfirmation"), QStringLiteral("Confirm"));
+        QTRY_VERIFY(isOpen(QStringLiteral("clearError")));
+        QCOMPARE(text(QStringLiteral("clearError"), "heading"), QStringLiteral("Unable to clear chats"));
+        QCOMPARE(text(QStringLiteral("clearError"), "message"), message);
+
+        press(QStringLiteral("clearError"), QStringLiteral("OK"));
+        QTRY_VERIFY(!model->showsClearConversationsError());
+    }
+
+    void copiesLeftOnTheDeviceCanBeRemovedAgain() {
+        services->transport->route(QStringLiteral("/conversations"), R"({"success": true})");
+        services->cache->failingDeletes = 1;
+        show();
+        TestSupport::awaitTask(model->clearConversations());
+        QTRY_VERIFY(isOpen(QStringLiteral("clearError")));
+        QCOMPARE(text(QStringLiteral("clearError"), "message"),
+                 QString::fromLatin1(Vantrel::DataControlsViewModel::localCopiesRemainText));
+        press(QStringLiteral("clearError"), QStringLiteral("Try Again"));
+        QTRY_COMPARE(services->cache->deletes, 2);
+        QCOMPARE(services->transport->requests.size(), 1);
+    }
+
+    void aDeletionSeenHereEndsOnlyThroughSignOut() {
+        services->transport->route(QStringLiteral("/accounts/deactivate"), "{}");
+        show();
+        click(QStringLiteral("deleteRow"));
+        QCOMPARE(text(QStringLiteral("deletionConfirmation"), "heading"), QStringLiteral("Are you sure?"));
+        press(QStringLiteral("deletionConfirmation"), QStringLiteral("Delete Account"));
+        QTRY_VERIFY(isOpen(QStringLiteral("deletionSuccess")));
+        QCOMPARE(services->session->logouts, 0);
+
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QVERIFY(isOpen(QStringLiteral("deletionSuccess")));
+        press(QStringLiteral("deletionSuccess"), QStringLiteral("Sign Out"));
+        QTRY_COMPARE(services->session->logouts, 1);
+    }
+
+    void aFailedDeletionOffersTheHelpCentre() {
+        services->transport->route(QStringLiteral("/accounts/deactivate"), "{}", 500);
+        show();
+        model->deleteAccount();
+        QTRY_VERIFY(isOpen(QStringLiteral("deletionFailure")));
+        const QUrl home = model->helpCenterHome();
+        QCOMPARE(
+            text(QStringLiteral("deletionFailure"), "heading"),
+            QStringLiteral("There was an error with your account deletion. Please try again. If the problem "
+                           "continues, please visit us at ") +
+                home.host() + QLatin1Char('.'));
+        press(QStringLiteral("deletionFailure"), QStringLiteral("Help"));
+        QCOMPARE(opened, QList<QUrl>{home});
+        QTRY_VERIFY(!isOpen(QStringLiteral("deletionFailure")));
+    }
+
+    // Only the changes seen while the screen shows raise an alert.
+    void anOutcomeReachedWhileClosedRaisesNothing() {
+        services->transport->route(QStringLiteral("/accounts/data_export"), "{}");
+        model->exportData();
+        QTRY_COMPARE(model->dataExportStatus(), Vantrel::DataControlsViewModel::DataExportStatus::exported);
+        show();
+        QCoreApplication::processEvents();
+        QVERIFY(!isOpen(QStringLiteral("exportSuccess")));
+    }
+
+    void theLicencesOpenFromTheAppsResources() {
+        model.reset();
+        show("qrc:/Vantrel/LicensesView.qml");
+        auto *page = item("licensesDocument");
+        QVERIFY(page);
+        const QString licences = page->property("text").toString();
+        for (const char *name :
+             {"Qt 6", "QCoro", "QtKeychain", "cmark-gfm", "simdjson", "highlight.js", "ICU", "The icon set",
+              "Inter", "Charis SIL", "GNU LESSER GENERAL PUBLIC LICENSE"})
+            QVERIFY2(licences.contains(QLatin1String(name)), name);
+    }
+
+    // Read once per URL, and only from the app's resources.
+    void aDocumentReadsOnlyTheAppsOwnPages() {
+        Vantrel::BundledDocument document;
+        document.setUrl(QUrl());
+        QVERIFY(document.text().isEmpty());
+        document.setUrl(QUrl(QStringLiteral("file:///etc/hostname")));
+        QVERIFY(document.text().isEmpty());
+        QCOMPARE(document.reads(), 0);
+        document.setUrl(QUrl(QStringLiteral("qrc:/Vantrel/Licenses.html")));
+        document.setUrl(QUrl(QStringLiteral("qrc:/Vantrel/Licenses.html")));
+        QCOMPARE(document.reads(), 1);
+        QVERIFY(document.text().contains(QLatin1String("<h2>Licenses</h2>")));
+    }
+};
+
+VANTREL_GUI_TEST_CLASS(DataControlsViewTest)
+#include "DataControlsViewTest.moc"

@@ -1,0 +1,18 @@
+import QtQuick
+import Vantrel
+import Scenes
+
+// The data controls with the export's confirmation.
+DataControlsView {
+    id: screen
+
+    property var fixtures
+
+    viewModel: SettingsScenes.settingsModel(false).dataControlsViewModel
+
+    Timer {
+        interval: 50
+        running: true
+        onTriggered: MainScenes.act(screen, "exportConfirmation", "open")
+    }
+}
