@@ -16,7 +16,17 @@ QCoro::Task<void> signIn(std::shared_ptr<Auth::Auth> auth, std::shared_ptr<Tarvi
 } // namespace
 
 SettingsScenes::SettingsScenes()
-    : world_(std::make_unique<TestSupport::EmulatorMainScreen>()) {}
+    : world_(std::make_unique<TestSupport::EmulatorMainScreen>()) {
+    // The emulator's deployment names no staff domain and no pages of the maker: the built-in ones.
+    const auto defaults = Platform::DeploymentConfig::defaults();
+    auto deployment =
+        std::make_shared<Platform::DeploymentConfig>(*world_->container.resolve(Vantrel::deploymentKey));
+    deployment->staffEmailDomain = defaults.staffEmailDomain;
+    deployment->helpCenterURL = defaults.helpCenterURL;
+    deployment->termsOfUseURL = defaults.termsOfUseURL;
+    deployment->privacyPolicyURL = defaults.privacyPolicyURL;
+    world_->container.override(Vantrel::deploymentKey, deployment);
+}
 
 SettingsScenes::~SettingsScenes() = default;
 

@@ -532,12 +532,15 @@ private slots:
         const QString cache = Tarvik::FileConversationCache::defaultDirectory();
         QVERIFY(!jsonFiles(cache).isEmpty());
         app.choose(QStringLiteral("settingsItem"));
-        QTRY_VERIFY_WITH_TIMEOUT(app.ready(QStringLiteral("signOutRow")), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(app.ready(QStringLiteral("settingsList")), waitMs);
         // The row ends the list: scrolled into view as a user would.
         QQuickItem *list = app.item(QStringLiteral("settingsList"));
-        QVERIFY(list);
-        list->setProperty("contentY",
-                          std::max(0.0, list->property("contentHeight").toReal() - list->height()));
+        const auto scrolledToEnd = [&] {
+            list->setProperty("contentY",
+                              std::max(0.0, list->property("contentHeight").toReal() - list->height()));
+            return app.ready(QStringLiteral("signOutRow"));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(scrolledToEnd(), waitMs);
         app.click(QStringLiteral("signOutRow"));
         QTRY_VERIFY_WITH_TIMEOUT(app.ready(QStringLiteral("logIn")), waitMs);
         QTRY_VERIFY_WITH_TIMEOUT(jsonFiles(cache).isEmpty(), waitMs);
