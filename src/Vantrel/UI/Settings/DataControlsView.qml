@@ -160,7 +160,7 @@ SettingsPage {
         objectName: "deletionFailure"
         parent: T.Overlay.overlay
         heading: "There was an error with your account deletion. Please try again. If the problem continues, please visit us at "
-            + page.viewModel.helpCenterHome.toString().replace(/^https:\/\//, "").replace(/\/$/, "") + "."
+            + page.viewModel.helpCenterHost + "."
         buttons: [{text: "OK", role: "cancel"},
                   {text: "Help", action: () => page.viewModel.openPage(page.viewModel.helpCenterHome)}]
     }

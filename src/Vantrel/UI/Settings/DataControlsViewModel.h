@@ -65,6 +65,7 @@ class DataControlsViewModel : public QObject {
     Q_PROPERTY(QString clearConversationsErrorMessage READ clearConversationsErrorMessage NOTIFY
                    showsClearConversationsErrorChanged)
     Q_PROPERTY(QUrl helpCenterHome READ helpCenterHome CONSTANT)
+    Q_PROPERTY(QString helpCenterHost READ helpCenterHost CONSTANT)
     Q_PROPERTY(QUrl learnMoreURL READ learnMoreURL CONSTANT)
 
 public:
@@ -111,6 +112,7 @@ public:
 
     // The help centre's home page, and its article on these controls.
     QUrl helpCenterHome() const;
+    QString helpCenterHost() const { return helpCenterHome().host(); }
     QUrl learnMoreURL() const;
     // Opens a help-centre page in the browser, through the app's link policy.
     Q_INVOKABLE bool openPage(const QUrl &url) const;
