@@ -3,11 +3,14 @@
 // signed in, with preferences in a temporary folder, the device's sources stood in for and product
 // events going nowhere: the conversation area builds the real message list of each conversation.
 // For the main screen's scenes and frame benchmark.
+#include "Auth/Auth.h"
 #include "Emulator/Server.h"
+#include "Platform/Async/Spawn.h"
 #include "Platform/Container/Container.h"
 #include "Platform/Device/FakeDevice.h"
 #include "Platform/Storage/InMemorySecureStore.h"
 #include "Support/EmulatorAppOptions.h"
+#include "Tarvik/DomainServices.h"
 #include "Vantrel/UI/Main/ConversationContext.h"
 #include "Vantrel/UI/Main/LoggedInScreens.h"
 
@@ -46,9 +49,23 @@ public:
             (*container.resolve(Vantrel::conversationRootFactoryKey))(nullptr));
     }
 
+    // Signs in on the emulator and then loads the signed-in user, as the login screen would; the
+    // screens that show the account wait for the user to arrive.
+    void signIn() {
+        Platform::spawn(
+            signInAndLoadUser(container.resolve(Auth::authKey), container.resolve(Tarvik::userProviderKey)));
+    }
+
     Emulator::Server server;
     QTemporaryDir folder;
     Platform::Container container;
+
+private:
+    static QCoro::Task<void> signInAndLoadUser(std::shared_ptr<Auth::Auth> auth,
+                                               std::shared_ptr<Tarvik::UserProviderType> users) {
+        co_await auth->login(Auth::LoginConnection::all);
+        co_await users->refreshCurrentUser();
+    }
 };
 
 } // namespace TestSupport

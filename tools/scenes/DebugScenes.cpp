@@ -1,19 +1,8 @@
 #include "DebugScenes.h"
 
-#include "Auth/Auth.h"
-#include "Platform/Async/Spawn.h"
 #include "Support/EmulatorMainScreen.h"
 #include "Tarvik/DomainServices.h"
 #include "Vantrel/SharedServices.h"
-
-namespace {
-
-QCoro::Task<void> signIn(std::shared_ptr<Auth::Auth> auth, std::shared_ptr<Tarvik::UserProviderType> users) {
-    co_await auth->login(Auth::LoginConnection::all);
-    co_await users->refreshCurrentUser();
-}
-
-} // namespace
 
 DebugScenes::DebugScenes()
     : world_(std::make_unique<TestSupport::EmulatorMainScreen>()) {
@@ -22,8 +11,7 @@ DebugScenes::DebugScenes()
         [domain](Emulator::Knobs &knobs) { knobs.profile.email = QStringLiteral("ada@") + domain; });
     debug_ =
         new Vantrel::DebugViewModel(Vantrel::DebugViewModel::Dependencies::resolve(world_->container), this);
-    Platform::spawn(
-        signIn(world_->container.resolve(Auth::authKey), world_->container.resolve(Tarvik::userProviderKey)));
+    world_->signIn();
 }
 
 DebugScenes::~DebugScenes() = default;

@@ -1,19 +1,8 @@
 #include "SettingsScenes.h"
 
-#include "Auth/Auth.h"
-#include "Platform/Async/Spawn.h"
 #include "Support/EmulatorMainScreen.h"
 #include "Tarvik/DomainServices.h"
 #include "Vantrel/SharedServices.h"
-
-namespace {
-
-QCoro::Task<void> signIn(std::shared_ptr<Auth::Auth> auth, std::shared_ptr<Tarvik::UserProviderType> users) {
-    co_await auth->login(Auth::LoginConnection::all);
-    co_await users->refreshCurrentUser();
-}
-
-} // namespace
 
 SettingsScenes::SettingsScenes()
     : world_(std::make_unique<TestSupport::EmulatorMainScreen>()) {
@@ -36,8 +25,7 @@ Vantrel::SettingsViewModel *SettingsScenes::settingsModel(bool staff) {
     world_->server.updateKnobs(
         [domain](Emulator::Knobs &knobs) { knobs.profile.email = QStringLiteral("ada@") + domain; });
     world_->container.resolve(Settings::settingsKey)->setVeliskLanguageCode(QStringLiteral("fr"));
-    Platform::spawn(
-        signIn(world_->container.resolve(Auth::authKey), world_->container.resolve(Tarvik::userProviderKey)));
+    world_->signIn();
     return new Vantrel::SettingsViewModel(
         Vantrel::SettingsViewModel::Dependencies::resolve(world_->container), this);
 }
