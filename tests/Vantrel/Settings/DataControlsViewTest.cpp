@@ -212,9 +212,9 @@ private slots:
         auto *page = item("licensesDocument");
         QVERIFY(page);
         const QString licences = page->property("text").toString();
-        for (const char *name :
-             {"Qt 6", "QCoro", "QtKeychain", "cmark-gfm", "simdjson", "highlight.js", "ICU", "The icon set",
-              "Inter", "Charis SIL", "GNU LESSER GENERAL PUBLIC LICENSE"})
+        for (const char *name : {"Qt 6", "QCoro", "QtKeychain", "cmark-gfm", "simdjson", "highlight.js",
+                                 "ICU", "The icon set", "Inter", "Charis SIL", "Noto Color Emoji",
+                                 "GStreamer", "FFmpeg", "PulseAudio", "GNU LESSER GENERAL PUBLIC LICENSE"})
             QVERIFY2(licences.contains(QLatin1String(name)), name);
     }
 
