@@ -3,12 +3,15 @@
 // network scripted (see ConversationCoordinatorFixture): the models list answers with the models and
 // categories set here, conversation fetches can be held, analytics and impacts are recorded.
 #include "Flagpole/AccountStatusFetcher.h"
+#include "Platform/Device/FakeDevice.h"
 #include "Support/FakeUserProvider.h"
 #include "Tarvik/ConversationCoordinatorFixture.h"
 #include "Tarvik/ConversationCoordinatorProvider.h"
 #include "Tarvik/DomainServices.h"
 #include "Vantrel/AppSession.h"
+#include "Vantrel/Observers/PowerStateObserver.h"
 #include "Vantrel/Registrations.h"
+#include "Vantrel/ShellFixture.h"
 #include "Vantrel/UI/Banners/BannerSources.h"
 #include "Vantrel/UI/Debug/DebugViewModel.h"
 #include "Vantrel/UI/Main/LoggedInScreens.h"
@@ -115,6 +118,18 @@ public:
         services.override(Vantrel::webInterfaceKey,
                           std::make_shared<QUrl>(QStringLiteral("https://web.vantrel.example/")));
         services.override(Vantrel::appSessionKey, appSession);
+        // The settings sheet is made with the screen's other sheets: its account, device and
+        // deployment services, over a session that never signs in.
+        services.override(Auth::authKey, std::make_shared<Auth::Auth>(
+                                             std::make_shared<ShellTestSupport::ScriptedSession>()));
+        services.override(Tarvik::userProviderKey, std::static_pointer_cast<Tarvik::UserProviderType>(
+                                                       std::make_shared<TestSupport::FakeUserProvider>()));
+        services.override(Vantrel::powerStateObserverKey,
+                          std::make_shared<Vantrel::PowerStateObserver>(
+                              std::make_shared<Platform::Device::FakePowerSource>(), sharedClock));
+        services.override(Vantrel::deploymentKey, std::make_shared<Platform::DeploymentConfig>(
+                                                      Platform::DeploymentConfig::defaults()));
+        services.override(API::apiKey, api);
         services.override(Flagpole::remoteFeatureFlagManagerKey, flags);
         services.override(Flagpole::localFeatureFlagManagerKey, localFlags);
         services.override(Settings::settingsKey,
