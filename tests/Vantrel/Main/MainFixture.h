@@ -119,14 +119,16 @@ public:
                           std::make_shared<QUrl>(QStringLiteral("https://web.vantrel.example/")));
         services.override(Vantrel::appSessionKey, appSession);
         // The settings sheet is made with the screen's other sheets: its account, device and
-        // deployment services, over a session that never signs in.
+        // deployment services, over a session that never signs in. The power observer polls on a
+        // clock of its own, so tests that step the shared clock find nothing else asleep on it.
         services.override(Auth::authKey, std::make_shared<Auth::Auth>(
                                              std::make_shared<ShellTestSupport::ScriptedSession>()));
         services.override(Tarvik::userProviderKey, std::static_pointer_cast<Tarvik::UserProviderType>(
                                                        std::make_shared<TestSupport::FakeUserProvider>()));
         services.override(Vantrel::powerStateObserverKey,
                           std::make_shared<Vantrel::PowerStateObserver>(
-                              std::make_shared<Platform::Device::FakePowerSource>(), sharedClock));
+                              std::make_shared<Platform::Device::FakePowerSource>(),
+                              std::make_shared<Platform::ManualClock>()));
         services.override(Vantrel::deploymentKey, std::make_shared<Platform::DeploymentConfig>(
                                                       Platform::DeploymentConfig::defaults()));
         services.override(API::apiKey, api);

@@ -170,10 +170,10 @@ QVariantMap SegmentedModelSelectorViewModel::details(const QString &categoryId) 
 }
 
 void SegmentedModelSelectorViewModel::detailsShown(const QString &categoryId) {
-    const CategoryType type = categoryTypeOf(categoryId).value_or(CategoryType::unknown);
+    ModelCategory category;
+    category.categoryType = categoryTypeOf(categoryId).value_or(CategoryType::unknown);
     dependencies_.track(Analytics::AnalyticsEvent::navigation(Analytics::NavigationEvent::modelInfo),
-                        Analytics::AnalyticsProperties{
-                            {QStringLiteral("category"), ModelCategory{.categoryType = type}.id()}});
+                        Analytics::AnalyticsProperties{{QStringLiteral("category"), category.id()}});
 }
 
 } // namespace Vantrel
