@@ -249,6 +249,16 @@ QStringList jsonFiles(const QString &folder) {
     return QDir(folder).entryList({QStringLiteral("*.json")}, QDir::Files);
 }
 
+// A conversation kept on the device by the current login, in the cache's own folder; its path.
+QString keepConversationFile() {
+    const QString cache = Tarvik::FileConversationCache::defaultDirectory();
+    QDir().mkpath(cache);
+    QFile kept(QDir(cache).filePath("conversation-1.json"));
+    if (kept.open(QIODevice::WriteOnly))
+        kept.write("{}");
+    return cache;
+}
+
 } // namespace
 
 class AppEmulatorTest : public QObject {
@@ -578,13 +588,7 @@ private slots:
         QVERIFY(app.hasCredentials());
         app.picture("logged-in");
 
-        // A conversation kept on the device by this login.
-        const QString cache = Tarvik::FileConversationCache::defaultDirectory();
-        QDir().mkpath(cache);
-        QFile kept(QDir(cache).filePath("conversation-1.json"));
-        QVERIFY(kept.open(QIODevice::WriteOnly));
-        kept.write("{}");
-        kept.close();
+        const QString cache = keepConversationFile();
         QCOMPARE(jsonFiles(cache).size(), 1);
 
         app.root().pageHostViewModel()->signOut();
@@ -611,12 +615,7 @@ private slots:
         const QPointer<Vantrel::DataControlsViewModel> controls = settings->dataControlsViewModel();
         auto repository = app.container().resolve(Tarvik::conversationRepositoryKey);
         QTRY_VERIFY_WITH_TIMEOUT(!repository->conversations().get().isEmpty(), screenWaitMs);
-        const QString cache = Tarvik::FileConversationCache::defaultDirectory();
-        QDir().mkpath(cache);
-        QFile kept(QDir(cache).filePath("conversation-1.json"));
-        QVERIFY(kept.open(QIODevice::WriteOnly));
-        kept.write("{}");
-        kept.close();
+        const QString cache = keepConversationFile();
 
         controls->exportData();
         QTRY_COMPARE_WITH_TIMEOUT(controls->dataExportStatus(),
