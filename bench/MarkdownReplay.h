@@ -16,6 +16,8 @@ struct Figures {
     double p50 = 0;
     double p99 = 0;
     double worst = 0;
+    // The worst update but the first, which meets a cold parser and cold fonts.
+    double worstWarm = 0;
     qsizetype updates = 0;
     // Of a replay that compiled the whole text now and then as well, the mean time of that compile:
     // taken among the updates, it meets the same load on a shared machine.
@@ -55,6 +57,8 @@ inline Figures replay(TVKMarkdown::StreamingMarkdownCompiler &streaming, const Q
     figures.updates = qsizetype(times.size());
     for (double t : times)
         figures.totalSeconds += t;
+    if (times.size() > 1)
+        figures.worstWarm = *std::max_element(times.begin() + 1, times.end());
     std::sort(times.begin(), times.end());
     figures.p50 = times[times.size() / 2];
     figures.p99 = times[std::min(times.size() - 1, times.size() * 99 / 100)];

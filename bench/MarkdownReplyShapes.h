@@ -186,11 +186,14 @@ enum class Hostile {
     NestedEmphasis, // strong and emphasis nested thousands deep, each level holding a sentence
     DeepEmphasis,   // strong and emphasis nested a hundred thousand deep, a word each
     RaggedTable,    // a wide header and short rows, padded to the header's width
-    LongList        // many short list items
+    LongList,       // many short list items
+    NestedQuotes,   // block quotes nested sixteen thousand deep on every line
+    WideTable       // a header of four thousand columns and short rows, past the cell cap
 };
 
 inline constexpr Hostile kHostile[] = {Hostile::LongParagraph, Hostile::NestedList,  Hostile::NestedEmphasis,
-                                       Hostile::DeepEmphasis,  Hostile::RaggedTable, Hostile::LongList};
+                                       Hostile::DeepEmphasis,  Hostile::RaggedTable, Hostile::LongList,
+                                       Hostile::NestedQuotes,  Hostile::WideTable};
 
 inline const char *hostileName(Hostile kind) {
     switch (kind) {
@@ -206,6 +209,10 @@ inline const char *hostileName(Hostile kind) {
         return "raggedTable";
     case Hostile::LongList:
         return "longList";
+    case Hostile::NestedQuotes:
+        return "nestedQuotes";
+    case Hostile::WideTable:
+        return "wideTable";
     }
     return "";
 }
@@ -254,12 +261,22 @@ inline QString hostile(Hostile kind, qsizetype bytes = 0) {
         text = open + close;
         break;
     }
-    case Hostile::RaggedTable: {
-        const int columns = 1100;
+    case Hostile::RaggedTable:
+    case Hostile::WideTable: {
+        const bool wide = kind == Hostile::WideTable;
+        const int columns = wide ? 4000 : 1100;
         text = QStringLiteral("|") + QStringLiteral(" c |").repeated(columns) + QLatin1Char('\n');
         text += QStringLiteral("|") + QStringLiteral("---|").repeated(columns) + QLatin1Char('\n');
-        for (int row = 0; row < columns; ++row)
+        const qsizetype size = bytes ? bytes : 256 * 1024;
+        for (int row = 0; wide ? text.size() < size : row < columns; ++row)
             text += QStringLiteral("| r%1 |\n").arg(row);
+        break;
+    }
+    case Hostile::NestedQuotes: {
+        const qsizetype size = bytes ? bytes : 256 * 1024;
+        const QString marks = QStringLiteral("> ").repeated(16000);
+        for (int n = 0; text.size() < size; ++n)
+            text += marks + QStringLiteral("level %1 of the quote\n").arg(n);
         break;
     }
     case Hostile::LongList: {

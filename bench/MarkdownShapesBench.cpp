@@ -33,6 +33,7 @@ void reportReplay(benchmark::State &state, const MarkdownReplay::Figures &figure
     state.counters["updates"] = double(figures.updates);
     state.counters["p99_us"] = figures.p99 * 1e6;
     state.counters["worst_update_ms"] = figures.worst * 1e3;
+    state.counters["worst_warm_update_ms"] = figures.worstWarm * 1e3;
 }
 
 // Args: shape, kilobytes, characters per event.
@@ -69,7 +70,7 @@ void hostileReplay(benchmark::State &state) {
     reportReplay(state, figures);
 }
 BENCHMARK(hostileReplay)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {16, 256}, {64}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {16, 256}, {64}})
     ->Args({3, 256, 4096})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
@@ -101,6 +102,7 @@ BENCHMARK(hostileUpdateAtFullSize)
 
 // A full compile of a hostile input against cmark-gfm's own parse alone (with no table capped), in
 // time (the fastest of the runs) and peak heap. Args: input, kilobytes it is cut to (0: its named size).
+// The wide table is left out: uncapped, the parser alone would build a hundred million cells.
 void hostileCompile(benchmark::State &state) {
     const Hostile kind = MarkdownReplyShapes::kHostile[state.range(0)];
     const QString text = MarkdownReplyShapes::hostile(kind, state.range(1) * 1024);
@@ -135,7 +137,8 @@ void hostileCompile(benchmark::State &state) {
     }
 }
 BENCHMARK(hostileCompile)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 16}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0, 16}})
+    ->Args({0, 2048})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
