@@ -1,12 +1,13 @@
 #pragma once
 // Replays a reply into the streaming compiler the way the streamed events carry it, timing every
-// update; and the time of one full compile, which replays are measured against.
+// update; and the time of one full compile, which replays are measured against. Times are the
+// thread's CPU time: on a shared machine a wall-clock update would count the time others ran.
 #include "TVKMarkdown/StreamingMarkdownCompiler.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <vector>
 
 namespace MarkdownReplay {
@@ -24,8 +25,16 @@ struct Figures {
     double fullCompileSeconds = 0;
 };
 
-inline double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+using Instant = double;
+
+inline Instant now() {
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return double(time.tv_sec) + double(time.tv_nsec) * 1e-9;
+}
+
+inline double secondsSince(Instant start) {
+    return now() - start;
 }
 
 // Feeds text from `from` characters on, step characters at a time, the last update holding it all.
@@ -39,13 +48,13 @@ inline Figures replay(TVKMarkdown::StreamingMarkdownCompiler &streaming, const Q
     int fullRuns = 0;
     for (qsizetype length = qMin(from + step, text.size());; length = qMin(length + step, text.size())) {
         const QString prefix = text.left(length);
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = now();
         benchmark::DoNotOptimize(streaming.update(prefix));
         times.push_back(secondsSince(start));
         if (fullCompileEvery > 0 && times.size() % size_t(fullCompileEvery) == 0) {
             // Timed the second time in a row, as warm as a replay's updates are.
             benchmark::DoNotOptimize(compiler.result(text, TVKMarkdown::MarkdownOptions{}));
-            const auto fullStart = std::chrono::steady_clock::now();
+            const auto fullStart = now();
             benchmark::DoNotOptimize(compiler.result(text, TVKMarkdown::MarkdownOptions{}));
             fullTotal += secondsSince(fullStart);
             ++fullRuns;
@@ -77,7 +86,7 @@ inline Figures replay(const QString &text, qsizetype step, int fullCompileEvery 
 inline double fullCompileSeconds(const QString &text, int runs = 10) {
     const TVKMarkdown::MarkdownCompiler compiler({});
     const TVKMarkdown::MarkdownOptions options;
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = now();
     for (int i = 0; i < runs; ++i)
         benchmark::DoNotOptimize(compiler.result(text, options));
     return secondsSince(start) / runs;

@@ -112,13 +112,13 @@ void hostileCompile(benchmark::State &state) {
     std::optional<std::size_t> compileHeap, parseHeap;
     for (auto _ : state) {
         HeapPeak::reset();
-        auto start = std::chrono::steady_clock::now();
+        auto start = MarkdownReplay::now();
         parseAlone(utf8);
         parseSeconds = std::min(parseSeconds, MarkdownReplay::secondsSince(start));
         parseHeap = HeapPeak::peakSinceReset();
 
         HeapPeak::reset();
-        start = std::chrono::steady_clock::now();
+        start = MarkdownReplay::now();
         benchmark::DoNotOptimize(compiler.result(text, MarkdownOptions{}));
         compileSeconds = std::min(compileSeconds, MarkdownReplay::secondsSince(start));
         compileHeap = HeapPeak::peakSinceReset();
