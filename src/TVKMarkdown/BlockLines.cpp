@@ -161,6 +161,42 @@ bool continuesParagraph(QStringView line) {
     return paragraph && !cmark_node_next(paragraph) && kindOf(paragraph) == NodeKind::Paragraph;
 }
 
+namespace {
+
+bool isWhiteSpace(QChar c) {
+    return isSpaceOrTab(c) || c == QLatin1Char('\n') || c == QLatin1Char('\r');
+}
+
+} // namespace
+
+qsizetype shownEnd(QStringView paragraph) {
+    qsizetype end = paragraph.size();
+    while (end > 0 && isWhiteSpace(paragraph[end - 1]))
+        --end;
+    return end;
+}
+
+QString plainTail(QStringView tail) {
+    QString plain;
+    plain.reserve(tail.size());
+    const std::vector<qsizetype> starts = lineStarts(tail);
+    for (size_t index = 0; index < starts.size(); ++index) {
+        const bool last = index + 1 == starts.size();
+        QStringView line = tail.mid(starts[index], (last ? tail.size() : starts[index + 1]) - starts[index]);
+        while (!line.isEmpty() && isWhiteSpace(line.back()))
+            line.chop(1);
+        // The first line goes on with the shown text: its spaces are kept.
+        if (index > 0) {
+            plain += QLatin1Char('\n');
+            while (!line.isEmpty() && isSpaceOrTab(line.front()))
+                line = line.mid(1);
+        }
+        plain += line;
+    }
+    plain.truncate(shownEnd(plain));
+    return plain;
+}
+
 // Whether a line closes a fenced code block: up to three spaces, then at least as many of the
 // fence's characters as opened it, then only spaces or tabs.
 bool closesFence(QStringView line, QChar marker, int length) {

@@ -38,6 +38,13 @@ std::optional<ItemContent> itemContent(QStringView text, int column);
 // Whether a line after a paragraph's lines goes on with the paragraph.
 bool continuesParagraph(QStringView line);
 
+// Where the characters a paragraph shows end in its text: before the white space and line breaks it
+// ends in, which the parser drops at the paragraph's end.
+qsizetype shownEnd(QStringView paragraph);
+// The end of a paragraph from `shownEnd` on, plain, with the white space the parser keeps: each line
+// break as one, without the spaces and tabs around it; none at the end.
+QString plainTail(QStringView tail);
+
 // Whether a line closes a fenced code block opened by `length` of `marker`.
 bool closesFence(QStringView line, QChar marker, int length);
 // Whether a content line of a fenced code block opened `indent` spaces in reads as it is, but for

@@ -274,7 +274,7 @@ std::optional<MarkdownItems> BlockStream::frozenParagraph(const QString &text) {
             appendText(window, *separator);
     }
     appendItems(window, paragraph.styled);
-    appendText(window, plainRun(visitor_.styles(), QStringView(text).mid(paragraph.styledEnd)));
+    appendText(window, plainRun(visitor_.styles(), plainTail(QStringView(text).mid(paragraph.styledEnd))));
     return window;
 }
 
@@ -577,7 +577,9 @@ BlockStream::Step BlockStream::step(const QString &text) {
         } else {
             const MarkdownItems items = visitor_.visit(rest, true, listAncestors_);
             if (growsLong)
-                longParagraph_ = LongParagraph{items, text.size(), openStart + starts.back() - prefix};
+                longParagraph_ = LongParagraph{
+                    items, committedText_.size() + shownEnd(QStringView(text).mid(committedText_.size())),
+                    openStart + starts.back() - prefix};
             appendItems(window_, items);
         }
     }

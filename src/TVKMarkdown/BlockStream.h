@@ -111,8 +111,9 @@ private:
     MarkdownItems window_;          // the last update's items after the kept ones, the last kept one first
     QList<qsizetype> cappedTables_; // where the delimiter rows of tables over the cap start in the text
     qsizetype parsed_ = 0;          // characters parsed by the last update
-    // The long paragraph the reply ends in: its items when it passed the size, where they end in
-    // the text, and the start of the first line not known yet to go on with it.
+    // The long paragraph the reply ends in: its items when it passed the size, where the characters
+    // they show end in the text (the white space after them shows with the plain rest), and the
+    // start of the first line not known yet to go on with it.
     struct LongParagraph {
         MarkdownItems styled;
         qsizetype styledEnd = 0;

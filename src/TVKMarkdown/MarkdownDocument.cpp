@@ -309,6 +309,14 @@ DocumentParse parseDocument(const QByteArray &utf8, const QSet<int> &knownCapped
         collectedDefinitions = &parse.definitions;
         parse.document.reset(cmark_parser_finish(parser));
         collectedDefinitions = nullptr;
+        // The parser reads a last line without a line break only when it finishes: its row counts
+        // too.
+        if (watchTables) {
+            if (const int line = watch.overCapAfterLine(parse.document.get())) {
+                capped.insert(line);
+                continue;
+            }
+        }
         if (!capped.isEmpty()) {
             QList<cmark_node *> tables;
             cmark_iter *iter = cmark_iter_new(parse.document.get());

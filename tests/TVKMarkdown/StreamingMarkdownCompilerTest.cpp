@@ -152,35 +152,50 @@ private slots:
     void replyShapesStreamLikeFullCompiles_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("step");
+        QTest::addColumn<int>("from"); // the text before it given in one update
         for (const auto shape : MarkdownReplyShapes::kShapes)
             QTest::newRow(MarkdownReplyShapes::shapeName(shape))
-                << MarkdownReplyShapes::reply(shape, 2500) << 3;
+                << MarkdownReplyShapes::reply(shape, 2500) << 3 << 0;
         for (const auto kind : MarkdownReplyShapes::kHostile) {
             if (kind != MarkdownReplyShapes::Hostile::RaggedTable)
                 QTest::newRow(MarkdownReplyShapes::hostileName(kind))
-                    << MarkdownReplyShapes::hostile(kind, 3000) << 5;
+                    << MarkdownReplyShapes::hostile(kind, 3000) << 5 << 0;
         }
         // A table that passes the cap while its rows stream in.
         QString table = QStringLiteral("|") + QStringLiteral(" h |").repeated(400) + QStringLiteral("\n|") +
                         QStringLiteral("-|").repeated(400) + QLatin1Char('\n');
         for (int row = 0; row < 260; ++row)
             table += QStringLiteral("| %1 |\n").arg(row);
-        QTest::newRow("table over the cap") << table + QStringLiteral("\nafter") << 40;
+        QTest::newRow("table over the cap") << table + QStringLiteral("\nafter") << 40 << 0;
+        // A wide table whose short rows bring it to the cap and past it, cut at every character.
+        QString wide = QStringLiteral("|") + QStringLiteral(" c |").repeated(4000) + QStringLiteral("\n|") +
+                       QStringLiteral("-|").repeated(4000) + QLatin1Char('\n');
+        const int nearCap = int(wide.size());
+        for (int row = 0; row < 30; ++row)
+            wide += QStringLiteral("| r%1 |\n").arg(row);
+        QTest::newRow("wide table at the cap") << wide << 1 << nearCap + 20 * 7;
+        // Paragraphs past the size at which their end shows unstyled, made of marks that style
+        // nothing, so every prefix reads as a full compile reads it: no space or line break is
+        // lost where the styled part ends.
+        QTest::newRow("mismatched emphasis, long") << QStringLiteral("*a_ ").repeated(9 * 1024) << 1000 << 0;
+        QTest::newRow("mismatched emphasis lines, long")
+            << QStringLiteral("*a_ a_\n").repeated(5300) << 700 << 0;
         // Lines may end with \r\n or a lone \r too, which the parser takes as line ends.
         for (const auto shape :
              {MarkdownReplyShapes::Shape::HowTo, MarkdownReplyShapes::Shape::TablesAfterLists}) {
             const QString reply = MarkdownReplyShapes::reply(shape, 2000);
             QTest::addRow("%s, CRLF", MarkdownReplyShapes::shapeName(shape))
-                << QString(reply).replace(QLatin1Char('\n'), QStringLiteral("\r\n")) << 3;
+                << QString(reply).replace(QLatin1Char('\n'), QStringLiteral("\r\n")) << 3 << 0;
             QTest::addRow("%s, CR", MarkdownReplyShapes::shapeName(shape))
-                << QString(reply).replace(QLatin1Char('\n'), QLatin1Char('\r')) << 3;
+                << QString(reply).replace(QLatin1Char('\n'), QLatin1Char('\r')) << 3 << 0;
         }
     }
     void replyShapesStreamLikeFullCompiles() {
         QFETCH(QString, text);
         QFETCH(int, step);
+        QFETCH(int, from);
         QString failure;
-        QVERIFY2(streamsLikeFullCompile(text, step, &failure), qPrintable(failure));
+        QVERIFY2(streamsLikeFullCompile(text, step, from, &failure), qPrintable(failure));
     }
 
     // Random replies made of the pieces Markdown's blocks and inlines are written with: lists and
