@@ -169,6 +169,24 @@ bool isWhiteSpace(QChar c) {
 
 } // namespace
 
+qsizetype utf8Length(QStringView text) {
+    qsizetype length = 0;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const char16_t c = text[at].unicode();
+        if (c < 0x80) {
+            ++length;
+        } else if (c < 0x800) {
+            length += 2;
+        } else if (QChar::isHighSurrogate(c) && at + 1 < text.size() && text[at + 1].isLowSurrogate()) {
+            length += 4;
+            ++at;
+        } else {
+            length += 3;
+        }
+    }
+    return length;
+}
+
 qsizetype shownEnd(QStringView paragraph) {
     qsizetype end = paragraph.size();
     while (end > 0 && isWhiteSpace(paragraph[end - 1]))

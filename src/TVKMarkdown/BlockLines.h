@@ -38,6 +38,9 @@ std::optional<ItemContent> itemContent(QStringView text, int column);
 // Whether a line after a paragraph's lines goes on with the paragraph.
 bool continuesParagraph(QStringView line);
 
+// The size of text in UTF-8, as the parser reads it.
+qsizetype utf8Length(QStringView text);
+
 // Where the characters a paragraph shows end in its text: before the white space and line breaks it
 // ends in, which the parser drops at the paragraph's end.
 qsizetype shownEnd(QStringView paragraph);

@@ -263,8 +263,15 @@ std::optional<MarkdownItems> BlockStream::frozenParagraph(const QString &text) {
                 (text[end] == QLatin1Char('\r') && end + 1 < text.size() && text[end + 1] == QLatin1Char('\n')
                      ? 2
                      : 1);
+        paragraph.checkedBytes +=
+            utf8Length(QStringView(text).mid(paragraph.uncheckedLine, start - paragraph.uncheckedLine));
         paragraph.uncheckedLine = start;
     }
+    // A paragraph that could now be past the size at which it shows as written is parsed again.
+    if (!paragraph.asWritten &&
+        paragraph.checkedBytes + utf8Length(QStringView(text).mid(paragraph.uncheckedLine)) >
+            kMaxStyledParagraph)
+        return std::nullopt;
     MarkdownItems window;
     if (!committed_.isEmpty())
         window.append(committed_.last());
@@ -576,10 +583,17 @@ BlockStream::Step BlockStream::step(const QString &text) {
             }
         } else {
             const MarkdownItems items = visitor_.visit(rest, true, listAncestors_);
-            if (growsLong)
+            if (growsLong) {
+                const qsizetype lastLine = openStart + starts.back() - prefix;
                 longParagraph_ = LongParagraph{
-                    items, committedText_.size() + shownEnd(QStringView(text).mid(committedText_.size())),
-                    openStart + starts.back() - prefix};
+                    items,
+                    committedText_.size() + shownEnd(QStringView(text).mid(committedText_.size())),
+                    lastLine,
+                    shownAsWritten(rest),
+                    committedText_.size(),
+                    utf8Length(
+                        QStringView(text).mid(committedText_.size(), lastLine - committedText_.size()))};
+            }
             appendItems(window_, items);
         }
     }

@@ -114,10 +114,15 @@ private:
     // The long paragraph the reply ends in: its items when it passed the size, where the characters
     // they show end in the text (the white space after them shows with the plain rest), and the
     // start of the first line not known yet to go on with it.
+    // A paragraph past kMaxStyledParagraph shows as written, so its new text continues it exactly;
+    // one not yet past it is parsed again once its text could be.
     struct LongParagraph {
         MarkdownItems styled;
         qsizetype styledEnd = 0;
         qsizetype uncheckedLine = 0;
+        bool asWritten = false;
+        qsizetype start = 0;        // where it starts in the text
+        qsizetype checkedBytes = 0; // the UTF-8 size of its text before uncheckedLine
     };
     std::optional<LongParagraph> longParagraph_;
     // The fenced code block the text ends in, not closed yet: its content lines are taken as they

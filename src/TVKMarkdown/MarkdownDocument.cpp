@@ -1,5 +1,7 @@
 #include "TVKMarkdown/MarkdownDocument.h"
 
+#include "TVKMarkdown/MarkdownLog.h"
+
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
@@ -164,8 +166,38 @@ QByteArray withNarrowedTables(const QByteArray &utf8, const QList<qsizetype> &st
     return out;
 }
 
-// A paragraph holding the table's source lines as they were written, without the marks of the
-// containers around the table, in the table's place.
+// What marks a paragraph or heading over kMaxStyledParagraph: the parser's inline pass skips a
+// block whose extension says it holds no inlines.
+cmark_syntax_extension *unstyledMark() {
+    static cmark_syntax_extension *mark = [] {
+        cmark_syntax_extension *made = cmark_syntax_extension_new("vantrel-unstyled");
+        cmark_syntax_extension_set_contains_inlines_func(
+            made, [](cmark_syntax_extension *, cmark_node *) { return 0; });
+        cmark_syntax_extension_set_get_type_string_func(made, [](cmark_syntax_extension *, cmark_node *node) {
+            return node->type == CMARK_NODE_HEADING ? "heading" : "paragraph";
+        });
+        return made;
+    }();
+    return mark;
+}
+
+bool isSpaceOrTab(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// A line as a block shown as written holds it: without the spaces and tabs around it.
+QByteArrayView writtenLine(QByteArrayView line) {
+    qsizetype first = 0, last = line.size();
+    while (first < last && isSpaceOrTab(line[first]))
+        ++first;
+    while (last > first && isSpaceOrTab(line[last - 1]))
+        --last;
+    return line.sliced(first, last - first);
+}
+
+// A paragraph holding the table's source lines as they were written (as a block over
+// kMaxStyledParagraph shows them), without the marks of the containers around the table, in the
+// table's place.
 void replaceBySource(cmark_node *table, const QByteArray &utf8, const QList<qsizetype> &starts) {
     const int first = delimiterLine(table) - 1, last = cmark_node_get_end_line(table);
     const int prefix = cmark_node_get_start_column(table) - 1;
@@ -178,9 +210,10 @@ void replaceBySource(cmark_node *table, const QByteArray &utf8, const QList<qsiz
             ++strip;
         if (line > first)
             source += '\n';
-        source += text.mid(strip);
+        source += writtenLine(QByteArrayView(text).sliced(strip));
     }
     cmark_node *paragraph = cmark_node_new(CMARK_NODE_PARAGRAPH);
+    cmark_node_set_user_data(paragraph, unstyledMark()); // holds its text as written
     cmark_node *text = cmark_node_new(CMARK_NODE_TEXT);
     cmark_node_set_literal(text, source.constData());
     cmark_node_append_child(paragraph, text);
@@ -190,6 +223,63 @@ void replaceBySource(cmark_node *table, const QByteArray &utf8, const QList<qsiz
     paragraph->end_column = table->end_column;
     cmark_node_replace(table, paragraph);
     cmark_node_free(table);
+}
+
+// Marks the paragraphs and headings over the size, before the parser styles their text; false when
+// there is none.
+bool markUnstyled(cmark_node *root) {
+    bool marked = false;
+    cmark_iter *iter = cmark_iter_new(root);
+    cmark_event_type event;
+    while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
+        cmark_node *node = cmark_iter_get_node(iter);
+        if (event == CMARK_EVENT_ENTER && !node->extension &&
+            (node->type == CMARK_NODE_PARAGRAPH || node->type == CMARK_NODE_HEADING) &&
+            node->content.size > kMaxStyledParagraph) {
+            node->extension = unstyledMark();
+            marked = true;
+        }
+    }
+    cmark_iter_free(iter);
+    return marked;
+}
+
+// Gives each marked block one text: its lines as written, without the white space around each.
+void writeUnstyled(cmark_node *document) {
+    QList<cmark_node *> blocks;
+    cmark_iter *iter = cmark_iter_new(document);
+    cmark_event_type event;
+    while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
+        cmark_node *node = cmark_iter_get_node(iter);
+        if (event == CMARK_EVENT_ENTER && node->extension == unstyledMark())
+            blocks.append(node);
+    }
+    cmark_iter_free(iter);
+    for (cmark_node *block : std::as_const(blocks)) {
+        const QByteArrayView content(reinterpret_cast<const char *>(block->content.ptr), block->content.size);
+        QByteArray text;
+        text.reserve(content.size());
+        qsizetype at = 0;
+        while (at < content.size()) {
+            qsizetype end = at;
+            while (end < content.size() && content[end] != '\n' && content[end] != '\r')
+                ++end;
+            if (!text.isEmpty())
+                text += '\n';
+            text += writtenLine(content.sliced(at, end - at));
+            at = end + (end + 1 < content.size() && content[end] == '\r' && content[end + 1] == '\n' ? 2 : 1);
+        }
+        while (text.endsWith('\n'))
+            text.chop(1);
+        block->extension = nullptr;
+        cmark_node_set_user_data(block, unstyledMark()); // holds its text as written
+        cmark_node *literal = cmark_node_new(CMARK_NODE_TEXT);
+        cmark_node_set_literal(literal, text.constData());
+        cmark_node_append_child(block, literal);
+        markdownLog().info(QStringLiteral("A block of %1 bytes shows unstyled: it is over the cap of %2")
+                               .arg(content.size())
+                               .arg(kMaxStyledParagraph));
+    }
 }
 
 } // namespace
@@ -306,9 +396,12 @@ DocumentParse parseDocument(const QByteArray &utf8, const QSet<int> &knownCapped
             discardThreadParser();
             continue;
         }
+        const bool unstyled = utf8.size() > kMaxStyledParagraph && markUnstyled(parser->root);
         collectedDefinitions = &parse.definitions;
         parse.document.reset(cmark_parser_finish(parser));
         collectedDefinitions = nullptr;
+        if (unstyled)
+            writeUnstyled(parse.document.get());
         // The parser reads a last line without a line break only when it finishes: its row counts
         // too.
         if (watchTables) {
@@ -383,6 +476,10 @@ NodeKind kindOf(cmark_node *node) {
     if (std::strcmp(name, "strikethrough") == 0)
         return NodeKind::Strikethrough;
     return NodeKind::Other;
+}
+
+bool shownAsWritten(cmark_node *block) {
+    return cmark_node_get_user_data(block) == unstyledMark();
 }
 
 QByteArrayView literalBytes(cmark_node *node) {

@@ -26,9 +26,15 @@ using DocumentPtr = std::unique_ptr<cmark_node, NodeDeleter>;
 // reads as a paragraph holding its source lines as plain text.
 inline constexpr qsizetype kMaxTableCells = 100'000;
 
+// A paragraph or heading whose text holds more bytes (UTF-8) than this is not styled: it shows as
+// written, each line without the white space around it, joined by line breaks. The parser's inline
+// pass grows faster than the text on long paragraphs that mix emphasis and links, and no reply
+// holds paragraphs this long but by accident.
+inline constexpr qsizetype kMaxStyledParagraph = 64 * 1024;
+
 // Smart punctuation on; the table, strikethrough and task-list extensions attached (no autolink, so
-// a bare web address stays plain text); tables over kMaxTableCells replaced as said there. Any
-// thread.
+// a bare web address stays plain text); tables over kMaxTableCells replaced as said there, and
+// paragraphs over kMaxStyledParagraph shown as written. Any thread.
 DocumentPtr parseMarkdown(const QByteArray &utf8);
 
 // A parse as parseMarkdown's, with what a streamed reply needs to know of it.
@@ -75,6 +81,8 @@ enum class NodeKind {
 };
 
 NodeKind kindOf(cmark_node *node);
+// Whether a paragraph or heading was over kMaxStyledParagraph and so holds its text as written.
+bool shownAsWritten(cmark_node *block);
 QString literalOf(cmark_node *node);
 // The UTF-8 literal of a text, code or HTML node, read where the parser keeps it.
 QByteArrayView literalBytes(cmark_node *node);

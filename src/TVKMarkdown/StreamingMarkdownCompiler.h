@@ -23,7 +23,10 @@
 // One paragraph can still grow without end: once the paragraph the reply ends in passes
 // BlockStream::kLongParagraph characters, its new text shows unstyled (each new line is only checked
 // to go on with the paragraph) until the paragraph ends or finish() says the reply is complete; then
-// it is styled once. Only then does the result differ from a full compile.
+// it is styled once. Only then does the result differ from a full compile, and only in styling:
+// the unstyled end keeps the characters and line breaks a full compile shows, its markup included.
+// A paragraph past kMaxStyledParagraph is not styled at all, so from then on every update is
+// exactly a full compile again.
 //
 // Text that does not extend the kept part starts afresh; that check is an exact compare of the kept
 // text, the one part of an update whose cost grows with the reply.

@@ -2,6 +2,7 @@
 
 #include "MarkdownReplyShapes.h"
 
+#include "TVKMarkdown/MarkdownDocument.h"
 #include "TVKMarkdown/StreamingMarkdownCompiler.h"
 
 #include <QRandomGenerator>
@@ -167,13 +168,14 @@ private slots:
         for (int row = 0; row < 260; ++row)
             table += QStringLiteral("| %1 |\n").arg(row);
         QTest::newRow("table over the cap") << table + QStringLiteral("\nafter") << 40 << 0;
-        // A wide table whose short rows bring it to the cap and past it, cut at every character.
+        // A wide table whose short rows bring it to the cap and past it, long enough by then to
+        // stream on unparsed as its source lines.
         QString wide = QStringLiteral("|") + QStringLiteral(" c |").repeated(4000) + QStringLiteral("\n|") +
-                       QStringLiteral("-|").repeated(4000) + QLatin1Char('\n');
+                       QStringLiteral("---|").repeated(4000) + QLatin1Char('\n');
         const int nearCap = int(wide.size());
-        for (int row = 0; row < 30; ++row)
-            wide += QStringLiteral("| r%1 |\n").arg(row);
-        QTest::newRow("wide table at the cap") << wide << 1 << nearCap + 20 * 7;
+        for (int row = 0; row < 40; ++row)
+            wide += QStringLiteral("| row %1, a few words wide |\n").arg(row);
+        QTest::newRow("wide table at the cap") << wide << 7 << nearCap + 20 * 28;
         // Paragraphs past the size at which their end shows unstyled, made of marks that style
         // nothing, so every prefix reads as a full compile reads it: no space or line break is
         // lost where the styled part ends.
@@ -374,6 +376,36 @@ private slots:
             const QString text = paragraph + QStringLiteral("last line") + next;
             QVERIFY2(again.update(text).items() == compiler.result(text, {}).items(), qPrintable(next));
         }
+    }
+
+    // A paragraph past the size at which styling stops shows as written, each line without the
+    // white space around it; streamed, every update from the one that passes the size on reads as a
+    // full compile, and so does the finished reply.
+    void paragraphPastTheCapShowsAsWritten() {
+        const MarkdownCompiler compiler({});
+        QString paragraph;
+        for (int n = 0; paragraph.size() < detail::kMaxStyledParagraph + 8 * 1024; ++n)
+            paragraph += QStringLiteral("  Line %1 says that *each* step writes `out/%1.log`.  \n").arg(n);
+        auto shown = [](const MarkdownItems &items) { return items.first().text()->plainText(); };
+        QVERIFY(!shown(compiler.result(paragraph.left(detail::kMaxStyledParagraph - 100), {}).items())
+                     .contains(u"*each*"));
+        QVERIFY(shown(compiler.result(paragraph, {}).items())
+                    .startsWith(u"Line 0 says that *each* step writes `out/0.log`.\nLine 1 says"));
+
+        StreamingMarkdownCompiler streaming(compiler, MarkdownOptions{});
+        bool past = false;
+        for (qsizetype length = 4096;; length = qMin(length + 1999, paragraph.size())) {
+            const QString prefix = paragraph.left(length);
+            const MarkdownItems full = compiler.result(prefix, {}).items();
+            const MarkdownItems streamed = streaming.update(prefix).items();
+            past = past || shown(full).contains(u"*each*");
+            if (past)
+                QVERIFY2(streamed == full, qPrintable(describeDifference(streamed, full).right(300)));
+            if (length == paragraph.size())
+                break;
+        }
+        QVERIFY(past);
+        QVERIFY(streaming.finish(paragraph).items() == compiler.result(paragraph, {}).items());
     }
 
     // A fenced code block still open takes its content lines as they are: an update checks the new
