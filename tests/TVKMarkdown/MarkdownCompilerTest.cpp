@@ -596,6 +596,50 @@ private slots:
             QCOMPARE(tables.first()->body.rows.size(), rows);
     }
 
+    // A paragraph or heading over the size cap shows as written, each line without the white space
+    // around it, wherever it stands; one under the cap is styled.
+    void blockOverTheCapShowsAsWritten_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("linePrefix");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("asWritten");
+        // Lines of 28 bytes, 33 with the spaces around them and their line break in a paragraph, 29
+        // with the space that joins them in a heading.
+        const int cap = int(detail::kMaxStyledParagraph);
+        const int over = cap / 29 + 10;
+        QTest::newRow("paragraph under the cap") << ""
+                                                 << "" << cap / 33 - 10 << false;
+        QTest::newRow("paragraph over it") << ""
+                                           << "" << over << true;
+        QTest::newRow("heading") << "# "
+                                 << "" << over << true;
+        QTest::newRow("in a quote") << "> "
+                                    << "> " << over << true;
+        QTest::newRow("in a list item") << "- "
+                                        << "  " << over << true;
+    }
+    void blockOverTheCapShowsAsWritten() {
+        QFETCH(QString, before);
+        QFETCH(QString, linePrefix);
+        QFETCH(int, lines);
+        QFETCH(bool, asWritten);
+        // A heading is one line: its parts joined by spaces.
+        const bool heading = before.startsWith(QLatin1Char('#'));
+        QStringList written;
+        for (int n = 0; n < lines; ++n)
+            written << QStringLiteral("*w%1* [l](u) x x x x x x x x").arg(n % 1000, 3, 10, QLatin1Char('0'));
+        const QString content = written.join(heading ? QLatin1String(" ") : QLatin1String("\n"));
+        const QString markdown =
+            before +
+            (heading ? content : written.join(QStringLiteral("  \n") + linePrefix + QStringLiteral("  "))) +
+            QStringLiteral("\n\nafter");
+        QString shown;
+        for (const auto &item : compile(markdown))
+            shown += item.text() ? item.text()->plainText() : QString();
+        QCOMPARE(shown.contains(content), asWritten);
+        QVERIFY(shown.endsWith(QStringLiteral("after")));
+    }
+
     // Spans style the text of all their descendants, however deep: each character carries the
     // traits of every emphasis, strong and strikethrough around it and the link it lies in, read
     // straight from the parser's tree.
