@@ -226,16 +226,17 @@ void replaceBySource(cmark_node *table, const QByteArray &utf8, const QList<qsiz
 }
 
 // Marks the paragraphs and headings over the size, before the parser styles their text; false when
-// there is none.
-bool markUnstyled(cmark_node *root) {
+// there is none. The last line, not complete, is still the parser's own: it counts for the block it
+// would go on with.
+bool markUnstyled(cmark_parser *parser) {
     bool marked = false;
-    cmark_iter *iter = cmark_iter_new(root);
+    cmark_iter *iter = cmark_iter_new(parser->root);
     cmark_event_type event;
     while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
         cmark_node *node = cmark_iter_get_node(iter);
         if (event == CMARK_EVENT_ENTER && !node->extension &&
             (node->type == CMARK_NODE_PARAGRAPH || node->type == CMARK_NODE_HEADING) &&
-            node->content.size > kMaxStyledParagraph) {
+            node->content.size + (node == parser->current ? parser->linebuf.size : 0) > kMaxStyledParagraph) {
             node->extension = unstyledMark();
             marked = true;
         }
@@ -396,7 +397,11 @@ DocumentParse parseDocument(const QByteArray &utf8, const QSet<int> &knownCapped
             discardThreadParser();
             continue;
         }
-        const bool unstyled = utf8.size() > kMaxStyledParagraph && markUnstyled(parser->root);
+        // A last line over the size could start a block of its own, which the parser makes only
+        // once the line is complete.
+        if (input.size() - inputStarts.last() > kMaxStyledParagraph)
+            cmark_parser_feed(parser, "\n", 1);
+        const bool unstyled = utf8.size() > kMaxStyledParagraph && markUnstyled(parser);
         collectedDefinitions = &parse.definitions;
         parse.document.reset(cmark_parser_finish(parser));
         collectedDefinitions = nullptr;

@@ -600,44 +600,53 @@ private slots:
     // around it, wherever it stands; one under the cap is styled.
     void blockOverTheCapShowsAsWritten_data() {
         QTest::addColumn<QString>("before");
-        QTest::addColumn<QString>("linePrefix");
+        QTest::addColumn<QString>("linePrefix"); // empty: the text is one line
         QTest::addColumn<int>("lines");
+        QTest::addColumn<QString>("after");
         QTest::addColumn<bool>("asWritten");
         // Lines of 28 bytes, 33 with the spaces around them and their line break in a paragraph, 29
-        // with the space that joins them in a heading.
+        // with the space that joins them on one line.
         const int cap = int(detail::kMaxStyledParagraph);
         const int over = cap / 29 + 10;
+        const QString next = QStringLiteral("\n\nafter");
         QTest::newRow("paragraph under the cap") << ""
-                                                 << "" << cap / 33 - 10 << false;
+                                                 << "\n"
+                                                 << cap / 33 - 10 << next << false;
         QTest::newRow("paragraph over it") << ""
-                                           << "" << over << true;
+                                           << "\n"
+                                           << over << next << true;
         QTest::newRow("heading") << "# "
-                                 << "" << over << true;
+                                 << "" << over << next << true;
         QTest::newRow("in a quote") << "> "
-                                    << "> " << over << true;
+                                    << "\n> " << over << next << true;
         QTest::newRow("in a list item") << "- "
-                                        << "  " << over << true;
+                                        << "\n  " << over << next << true;
+        // The parser makes the block of a last line only once the line is complete.
+        QTest::newRow("one line, not complete") << ""
+                                                << "" << over << "" << true;
+        QTest::newRow("heading, not complete") << "## "
+                                               << "" << over << "" << true;
     }
     void blockOverTheCapShowsAsWritten() {
         QFETCH(QString, before);
         QFETCH(QString, linePrefix);
         QFETCH(int, lines);
+        QFETCH(QString, after);
         QFETCH(bool, asWritten);
-        // A heading is one line: its parts joined by spaces.
-        const bool heading = before.startsWith(QLatin1Char('#'));
         QStringList written;
         for (int n = 0; n < lines; ++n)
             written << QStringLiteral("*w%1* [l](u) x x x x x x x x").arg(n % 1000, 3, 10, QLatin1Char('0'));
-        const QString content = written.join(heading ? QLatin1String(" ") : QLatin1String("\n"));
+        const bool oneLine = linePrefix.isEmpty();
+        const QString content = written.join(oneLine ? QLatin1String(" ") : QLatin1String("\n"));
         const QString markdown =
             before +
-            (heading ? content : written.join(QStringLiteral("  \n") + linePrefix + QStringLiteral("  "))) +
-            QStringLiteral("\n\nafter");
+            (oneLine ? content : written.join(QStringLiteral("  ") + linePrefix + QStringLiteral("  "))) +
+            after;
         QString shown;
         for (const auto &item : compile(markdown))
             shown += item.text() ? item.text()->plainText() : QString();
         QCOMPARE(shown.contains(content), asWritten);
-        QVERIFY(shown.endsWith(QStringLiteral("after")));
+        QVERIFY(shown.endsWith(after.isEmpty() ? content.right(10) : QStringLiteral("after")));
     }
 
     // Spans style the text of all their descendants, however deep: each character carries the
