@@ -1,6 +1,7 @@
 #include "Platform/Json/JsonDocument.h"
 
 #include "Platform/Json/DecodingError.h"
+#include "Platform/Json/GrowingString.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,6 +27,9 @@ class SimdJsonTree final : public JsonTree {
 public:
     using Element = simdjson::dom::element;
     static_assert(std::is_trivially_copyable_v<Element> && sizeof(Element) <= 2 * sizeof(std::uintptr_t));
+
+    explicit SimdJsonTree(GrowingString *growing)
+        : growing_(growing) {}
 
     JsonValueRef ref(Element element) const {
         JsonValueRef value{this};
@@ -59,6 +63,8 @@ public:
     }
     QString string(JsonValueRef value) const override {
         const std::string_view text = element(value).get_string().value_unsafe();
+        if (growing_)
+            return growing_->read(text);
         return QString::fromUtf8(text.data(), qsizetype(text.size()));
     }
     bool boolean(JsonValueRef value) const override { return element(value).get_bool().value_unsafe(); }
@@ -87,6 +93,9 @@ public:
             out.push_back(
                 {QString::fromUtf8(member.key.data(), qsizetype(member.key.size())), ref(member.value)});
     }
+
+private:
+    GrowingString *growing_;
 };
 
 // A value Qt's parser has read. The children handed out are kept here for as long as the tree lives.
@@ -192,7 +201,7 @@ void readValue(const QJsonValue &value, Reader reader, void *context) {
     reader(context, JsonDecoder(tree.ref(value)));
 }
 
-void read(QByteArrayView text, Reader reader, void *context) {
+void read(QByteArrayView text, Reader reader, void *context, GrowingString *growing) {
     thread_local ThreadParser shared;
     const bool ownParser = shared.busy;
     std::optional<simdjson::dom::parser> own;
@@ -207,7 +216,7 @@ void read(QByteArrayView text, Reader reader, void *context) {
     }
     const auto release = qScopeGuard([&] { shared.busy = shared.busy && ownParser; });
     shared.busy = true;
-    const SimdJsonTree tree;
+    const SimdJsonTree tree(growing);
     reader(context, JsonDecoder(tree.ref(root)));
 }
 
