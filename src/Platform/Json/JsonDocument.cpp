@@ -15,6 +15,7 @@
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <memory>
 #include <type_traits>
 
 namespace API::JsonDocument {
@@ -182,6 +183,23 @@ bool hasRealZero(simdjson::dom::element value) {
 struct ThreadParser {
     simdjson::dom::parser parser;
     bool busy = false;
+
+    // The text with the padding simdjson reads past its end. simdjson's own copy is allocated anew
+    // for every text longer than the last, which every event of a streamed reply is; this one grows
+    // by half again, so a reply's events reuse it.
+    const char *padded(QByteArrayView text) {
+        const auto size = std::size_t(text.size());
+        if (capacity_ < size) {
+            capacity_ = std::max(size, capacity_ + capacity_ / 2);
+            padded_ = std::make_unique_for_overwrite<char[]>(capacity_ + simdjson::SIMDJSON_PADDING);
+        }
+        std::memcpy(padded_.get(), text.data(), size);
+        return padded_.get();
+    }
+
+private:
+    std::unique_ptr<char[]> padded_;
+    std::size_t capacity_ = 0;
 };
 
 [[noreturn]] void notJson(const QString &reason) {
@@ -208,8 +226,10 @@ void read(QByteArrayView text, Reader reader, void *context, GrowingString *grow
     simdjson::dom::parser &parser = ownParser ? own.emplace() : shared.parser;
     simdjson::dom::element root;
     // An empty text is no JSON either way (and simdjson would copy from its null pointer).
+    const auto size = std::size_t(text.size());
     if (text.isEmpty() ||
-        parser.parse(text.data(), std::size_t(text.size())).get(root) != simdjson::SUCCESS ||
+        (ownParser ? parser.parse(text.data(), size) : parser.parse(shared.padded(text), size, false))
+                .get(root) != simdjson::SUCCESS ||
         hasRealZero(root)) {
         readValue(parse(QByteArray::fromRawData(text.data(), text.size())), reader, context);
         return;
