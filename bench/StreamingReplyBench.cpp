@@ -10,6 +10,15 @@
 // has been published, as the backend writes them apart; the main thread's time between two published
 // message lists is then everything it does for one event: taking its bytes, whatever decoding runs
 // there, applying the value. Thread CPU, not wall time: the machine is shared.
+//
+// streamingFloor/<reply bytes>: the least any client does for one event of the same window, in CPU of
+// the process per event, measured the same way: the event's line is put together from the pieces it
+// arrives in (a JSON parser needs it whole), simdjson's on-demand parser finds the reply's text in it,
+// only the characters the event adds are converted to UTF-16 (the length of the text before is taken
+// as known, not checked) and appended to the text so far. Everything the client does beyond that
+// (every field decoded, the check that the text extends the last one, the hand-over between threads,
+// the coordinator's change and its published list) is what streamingReply adds to it. The Markdown
+// step and the frame of an event are measured by markdown_view_bench and message_list_frame_bench.
 #include "BenchMain.h"
 #include "CoordinatorBenchServices.h"
 #include "MarkdownCorpus.h"
@@ -20,6 +29,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
 
 #include <algorithm>
 #include <chrono>
@@ -215,6 +225,58 @@ void streamingReply(benchmark::State &state) {
 }
 
 BENCHMARK(streamingReply)
+    ->Arg(32 * 1024)
+    ->Arg(128 * 1024)
+    ->Arg(512 * 1024)
+    ->Arg(1024 * 1024)
+    ->Arg(2 * 1024 * 1024)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void streamingFloor(benchmark::State &state) {
+    const Window window(state.range(0));
+    std::string line;
+    line.reserve(std::size_t(window.head.size() + window.escaped.size() + window.tail.size()) +
+                 simdjson::SIMDJSON_PADDING);
+    simdjson::ondemand::parser parser;
+    double processMs = 0;
+    qint64 events = 0;
+    for (auto _ : state) {
+        QString text;
+        std::size_t convertedBytes = 0;
+        std::chrono::nanoseconds start{};
+        for (qsizetype event = 0; event < window.prefixes.size(); ++event) {
+            if (event == 1) // the starting event makes the reply as it stands at the row's size
+                start = cpuTime(CLOCK_PROCESS_CPUTIME_ID);
+            line.clear();
+            line.append(window.head.constData(), std::size_t(window.head.size()));
+            line.append(window.escaped.constData(), std::size_t(window.prefixes.at(event)));
+            line.append(window.tail.constData(), std::size_t(window.tail.size()));
+            // The JSON text is the line without "data: " and its two line feeds.
+            const std::size_t prefix = 6;
+            const simdjson::padded_string_view json(line.data() + prefix, line.size() - prefix - 2,
+                                                    line.capacity() - prefix);
+            simdjson::ondemand::document document = parser.iterate(json);
+            std::string_view utf8;
+            if (document.at_pointer("/message/content/parts/0").get_string().get(utf8) != simdjson::SUCCESS) {
+                state.SkipWithError("the event holds no text");
+                return;
+            }
+            const std::string_view added = utf8.substr(convertedBytes);
+            text.append(QString::fromUtf8(added.data(), qsizetype(added.size())));
+            convertedBytes = utf8.size();
+        }
+        const auto elapsed = cpuTime(CLOCK_PROCESS_CPUTIME_ID) - start;
+        benchmark::DoNotOptimize(text.constData());
+        processMs += std::chrono::duration<double, std::milli>(elapsed).count();
+        events += windowEvents;
+        state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
+    }
+    state.counters["process_ms_per_event"] = processMs / double(events);
+}
+
+BENCHMARK(streamingFloor)
     ->Arg(32 * 1024)
     ->Arg(128 * 1024)
     ->Arg(512 * 1024)

@@ -3,6 +3,7 @@
 // of API.h so that the modules above the client do not compile the event-stream reader.
 #include "API/API.h"
 #include "EventSource/EventSource.h"
+#include "Platform/Json/GrowingString.h"
 
 namespace API {
 
@@ -23,9 +24,11 @@ QCoro::Task<Platform::AsyncStream<Value>> API::stream(Body body, QUrl url, std::
     StreamedResponse response = co_await streamOpener_->open(std::move(request), stop);
     // Named before the co_await: g++ 12 mishandles temporaries inside one.
     const EventSource::EventSource reader;
-    EventSource::ValueDecoder<Value> decoder{
-        QString::fromLatin1(JsonCodec<Value>::typeName),
-        [](QByteArrayView data) { return apiDecoder.decode<Value>(data); }};
+    // Each event of a reply carries the whole message so far: only the text it adds is converted.
+    EventSource::ValueDecoder<Value> decoder{QString::fromLatin1(JsonCodec<Value>::typeName),
+                                             [growing = GrowingString()](QByteArrayView data) mutable {
+                                                 return apiDecoder.decode<Value>(data, &growing);
+                                             }};
     try {
         co_return co_await reader.objects(response.statusCode, std::move(response.body), std::move(decoder),
                                           std::move(stop), std::move(ending));

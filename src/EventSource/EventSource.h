@@ -38,6 +38,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <concepts>
 #include <exception>
 #include <functional>
@@ -134,10 +135,11 @@ private:
         }
         co_return Platform::AsyncStream<Out>::start(
             [body = std::move(body), parser = EventParser(log, limits.maxLineBytes),
-             decoder = std::move(decoder), stop = std::move(stop),
-             ending = std::move(ending)](typename Platform::AsyncStream<Out>::Sink sink) mutable {
+             decoder = std::move(decoder), stop = std::move(stop), ending = std::move(ending),
+             heldLimit = std::min(searchedChunkBytes, limits.maxLineBytes)](
+                typename Platform::AsyncStream<Out>::Sink sink) mutable {
                 return pump<Out>(std::move(sink), std::move(body), std::move(parser), std::move(decoder),
-                                 std::move(stop), std::move(ending));
+                                 std::move(stop), std::move(ending), heldLimit);
             });
     }
 
@@ -173,14 +175,15 @@ private:
         std::exception_ptr error;
     };
 
-    // On the worker: splits, parses and decodes; the end of the body when chunk is absent.
+    // On the worker: splits, parses and decodes the pieces, in order; then, when the body has ended,
+    // its end.
     template <typename Out, typename T>
-    static Batch<Out, T> decodeChunk(Decoding<T> decoding, std::optional<QByteArray> chunk) {
+    static Batch<Out, T> decodeChunk(Decoding<T> decoding, std::vector<QByteArray> pieces, bool end) {
         Batch<Out, T> batch{std::move(decoding), {}, {}};
         EventParser &parser = batch.decoding.parser;
-        if (chunk)
-            parser.append(std::move(*chunk));
-        else
+        for (QByteArray &piece : pieces)
+            parser.append(std::move(piece));
+        if (end)
             parser.finish();
         try {
             while (std::optional<DataLine> line = parser.nextData()) {
@@ -200,14 +203,25 @@ private:
         return batch;
     }
 
-    // Reads the body on the main thread, where its bytes arrive, and hands each chunk (shared, not
-    // copied) to a worker of its own that decodes in order; the values come back to be sent here.
-    // A chunk is read only once the one before has been decoded and its values sent, so the sink's
-    // bound on undelivered values bounds the reading too.
+    // Chunks up to this size are searched for a line end on the main thread: one without any is a
+    // piece of a line that cannot yield a value, so it waits for the chunk that ends the line and goes
+    // to the worker with it, instead of costing a round trip of its own (two thread wake-ups). Larger
+    // chunks go at once: their decoding outweighs the trip, and searching them here would cost the
+    // main thread what the worker is there to take from it. Also the most held back at a time (or the
+    // line limit, if smaller), so a line without end reaches the splitter's limit as soon as it would.
+    static constexpr qsizetype searchedChunkBytes = 64 * 1024;
+
+    static bool endsLine(const QByteArray &chunk) { return chunk.contains('\n') || chunk.contains('\r'); }
+
+    // Reads the body on the main thread, where its bytes arrive, and hands the chunks (shared, not
+    // copied) to a worker of its own that decodes in order; the values come back to be sent here, all
+    // of a batch before the consumer resumes. The next chunk is read only once the ones before have
+    // been decoded and their values sent, so the sink's bound on undelivered values bounds the
+    // reading too; pieces of a line held back (see searchedChunkBytes) are bounded on their own.
     template <typename Out, typename T, typename Body>
     static QCoro::Task<void> pump(typename Platform::AsyncStream<Out>::Sink sink, std::unique_ptr<Body> body,
                                   EventParser parser, ValueDecoder<T> decoder, std::stop_token stop,
-                                  Ending ending) {
+                                  Ending ending, qsizetype heldLimit) {
         // A read ends early when the caller cancels or the consumer is gone; both stop the transfer.
         std::stop_source readStop;
         const auto stopRead = [&readStop] { readStop.request_stop(); };
@@ -215,6 +229,8 @@ private:
         const std::stop_callback onConsumerGone(sink.stopToken(), stopRead);
         Platform::SerialExecutor worker;
         Decoding<T> decoding{std::move(parser), std::move(decoder)};
+        std::vector<QByteArray> pieces;
+        qsizetype heldBytes = 0;
         while (true) {
             std::optional<QByteArray> chunk;
             try {
@@ -223,16 +239,22 @@ private:
                 co_return; // a cancel is no failure: the stream ends after what it has delivered
             }
             const bool end = !chunk;
+            if (chunk) {
+                const bool hold = heldBytes + chunk->size() <= heldLimit && !endsLine(*chunk);
+                heldBytes += chunk->size();
+                pieces.push_back(std::move(*chunk));
+                if (hold)
+                    continue;
+            }
             // Named before the co_await: g++ 12 mishandles temporaries inside one.
-            auto work = [decoding = std::move(decoding), chunk = std::move(chunk)]() mutable {
-                return decodeChunk<Out, T>(std::move(decoding), std::move(chunk));
+            auto work = [decoding = std::move(decoding), pieces = std::exchange(pieces, {}), end]() mutable {
+                return decodeChunk<Out, T>(std::move(decoding), std::move(pieces), end);
             };
+            heldBytes = 0;
             Batch<Out, T> batch = co_await worker.run(std::move(work));
             decoding = std::move(batch.decoding);
-            for (Out &value : batch.values) {
-                if (!co_await sink.send(std::move(value)))
-                    co_return;
-            }
+            if (!co_await sink.sendAll(std::move(batch.values)))
+                co_return;
             if (batch.error)
                 std::rethrow_exception(batch.error);
             if (end)

@@ -267,6 +267,17 @@ private slots:
         QCOMPARE(drained.values, QStringList{"{\"a\":1}"});
         QVERIFY(as<LineTooLongError>(drained.error));
         QVERIFY(f.transfer->stopped);
+
+        // A line that never ends, in pieces too small to end one each: the error comes once the limit
+        // is passed, not after whatever the transfer would send.
+        Fixture endless;
+        endless.limits.maxLineBytes = 16;
+        endless.transfer->ended = false;
+        endless.transfer->chunks.assign(1000, "data");
+        const auto cut = awaitTask(drain(endless.open()));
+        QVERIFY(as<LineTooLongError>(cut.error));
+        QVERIFY(endless.transfer->stopped);
+        QCOMPARE(endless.transfer->reads, 5);
     }
 
     // A refused response never becomes a stream; its body is read up to the limit and no further.
@@ -455,6 +466,22 @@ private slots:
         stream = {};
         QTRY_VERIFY(slow.transfer->stopped);
         QCOMPARE(slow.transfer->reads, 17);
+
+        // One chunk of 40 values: they go to the consumer in order, never more than 16 waiting, and
+        // the next chunk is read only once all 40 are in and there is room again.
+        Fixture batch;
+        batch.transfer->ended = false;
+        QByteArray lines;
+        for (int i = 1; i <= 40; ++i)
+            lines += QStringLiteral("data: {\"a\":%1}\n").arg(i).toUtf8();
+        batch.transfer->chunks = {lines, "data: {\"a\":41}\n"};
+        auto batched = batch.open();
+        for (int i = 1; i <= 24; ++i)
+            QCOMPARE(awaitTask(batched.next()), std::optional<QString>(QStringLiteral("{\"a\":%1}").arg(i)));
+        QTest::qWait(50);
+        QCOMPARE(batch.transfer->reads, 1);
+        QCOMPARE(awaitTask(batched.next()), std::optional<QString>("{\"a\":25}"));
+        QTRY_COMPARE(batch.transfer->reads, 2);
 
         // Gone while the producer waits for the transfer.
         Fixture gone;

@@ -6,6 +6,7 @@
 #include "MarkdownCorpus.h"
 
 #include "API/ConversationStreamBodies.h"
+#include "Platform/Json/GrowingString.h"
 #include "Platform/Json/JsonCoding.h"
 
 #include "Support/Await.h"
@@ -203,6 +204,36 @@ Read readThrough(const QList<QByteArray> &lines,
     return read;
 }
 
+// Events whose long text grows, is edited, shrinks or is replaced, as a stream's decoder meets them
+// one after the other: each must read as if it were the first.
+QList<QByteArray> changingTextLines() {
+    const QString base = MarkdownCorpus::mixed(5000);
+    const QString unusual = QString::fromUtf8("caf\u00e9 \u6f6e\u6c50 \U0001F4A1 \" \\ \n\t\x01 ");
+    QList<QString> texts{base, base + u'a', base + u'a' + unusual, base + u'a' + unusual + unusual};
+    QString edited = texts.last();
+    edited[100] = u'#';
+    texts << edited << edited + u'z';
+    texts << edited.left(4500) << edited.left(4500);                      // shorter, then the same
+    texts << edited.left(4499) + u'!' << edited.left(4499) + u'!' + u'!'; // same length, last changed
+    QString wide = base.left(4096);
+    texts << wide + QString::fromUtf8("\u00e9") << wide + QString::fromUtf8("\u00e9\u00e9")
+          << wide + QString::fromUtf8("\u00e8"); // the same first byte, another character
+    texts << base.left(100) << base;             // below the size kept, then back
+    texts << MarkdownCorpus::longList(80) << MarkdownCorpus::longList(81); // another reply
+    QList<QByteArray> lines;
+    int variant = 0;
+    for (const QString &text : texts)
+        lines << compact(event(text, variant++));
+    // Two long texts in one event, a line that does not decode, then the growth goes on.
+    QJsonObject twoParts = event(base, 0);
+    QJsonObject message = twoParts["message"].toObject();
+    message["content"] = QJsonObject{{"content_type", "text"}, {"parts", QJsonArray{base + u'x', base}}};
+    twoParts["message"] = message;
+    lines << compact(twoParts) << compact(event(base + u'y', 1)) << "{\"conversation_id\": 5}"
+          << compact(event(base + u'y' + u'y', 2));
+    return lines;
+}
+
 } // namespace
 
 class StreamLineDecodingTest : public QObject {
@@ -216,6 +247,31 @@ private slots:
             const Outcome expected = outcomeOf(referenceDecode, line);
             QVERIFY2(expected.value, qPrintable(expected.error));
             QVERIFY2(outcomeOf(productDecode, line) == expected, line.left(200).constData());
+        }
+    }
+
+    // A stream's decoder converts only the text an event adds to the one before, once it has checked
+    // that the event's text starts with all of it: every event reads as a fresh decode reads it,
+    // whether the values before are still held (their texts shared) or already let go.
+    void aStreamsDecoderReadsEveryEventAsAFreshDecodeDoes() {
+        for (const QList<QByteArray> &lines : {corpusLines(), changingTextLines()}) {
+            for (const bool holdValues : {false, true}) {
+                API::GrowingString growing;
+                QList<Outcome> held;
+                for (const QByteArray &line : lines) {
+                    Outcome actual;
+                    try {
+                        actual.value = API::apiDecoder.decode<ConversationStreamResponse>(line, &growing);
+                    } catch (const API::DecodingError &error) {
+                        actual.error = QStringLiteral("DecodingError %1 at %2")
+                                           .arg(int(error.kind()))
+                                           .arg(error.codingPath());
+                    }
+                    QVERIFY2(actual == outcomeOf(referenceDecode, line), line.left(200).constData());
+                    if (holdValues)
+                        held << actual;
+                }
+            }
         }
     }
 

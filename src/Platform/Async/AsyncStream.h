@@ -11,6 +11,7 @@
 
 #include <deque>
 #include <optional>
+#include <vector>
 
 namespace Platform {
 
@@ -32,7 +33,14 @@ public:
     public:
         // Delivers value; suspends while the buffer is full. False when the consumer is gone and the
         // producer should stop.
-        QCoro::Task<bool> send(T value) const { return sendOn(state_, std::move(value)); }
+        QCoro::Task<bool> send(T value) const {
+            std::vector<T> values;
+            values.push_back(std::move(value));
+            return sendOn(state_, std::move(values));
+        }
+        // Delivers values in order, waking the consumer once for all of them (more often only while
+        // the buffer is full); then as send().
+        QCoro::Task<bool> sendAll(std::vector<T> values) const { return sendOn(state_, std::move(values)); }
         std::stop_token stopToken() const { return state_->stop.get_token(); }
 
     private:
@@ -89,18 +97,28 @@ private:
             consumer->wake();
     }
 
-    static QCoro::Task<bool> sendOn(std::shared_ptr<State> state, T value) {
+    static QCoro::Task<bool> sendOn(std::shared_ptr<State> state, std::vector<T> values) {
         assertMainThread("AsyncStream::Sink::send");
         if (state->stop.stop_requested())
             co_return false;
-        state->buffer.push_back(std::move(value));
-        if (auto consumer = std::exchange(state->consumer, nullptr))
-            consumer->wake();
-        while (state->buffer.size() >= state->capacity && !state->stop.stop_requested()) {
+        std::size_t next = 0;
+        while (true) {
+            const std::size_t before = next;
+            while (next < values.size() && state->buffer.size() < state->capacity)
+                state->buffer.push_back(std::move(values[next++]));
+            if (next > before) {
+                if (auto consumer = std::exchange(state->consumer, nullptr))
+                    consumer->wake();
+            }
+            // Room left once all are in: done. Full: wait for the consumer, then add the rest.
+            if (state->buffer.size() < state->capacity)
+                break;
             state->producer = Wakeup::make();
             co_await state->producer->wait();
+            if (state->stop.stop_requested())
+                co_return false;
         }
-        co_return !state->stop.stop_requested();
+        co_return true;
     }
 
     static QCoro::Task<std::optional<T>> nextOn(std::shared_ptr<State> state, std::stop_token stop) {

@@ -14,11 +14,12 @@ namespace API {
 
 struct APIDecoder {
     // Throws DecodingError: not JSON, or not a value of T. The bytes are read during the call only.
+    // growing: the caller's own, for the values of one stream (JsonDocument::read).
     template <typename T>
-    T decode(QByteArrayView body) const {
+    T decode(QByteArrayView body, GrowingString *growing = nullptr) const {
         std::optional<T> value;
-        JsonDocument::read(body,
-                           [&value](const JsonDecoder &root) { value.emplace(JsonCodec<T>::decode(root)); });
+        JsonDocument::read(
+            body, [&value](const JsonDecoder &root) { value.emplace(JsonCodec<T>::decode(root)); }, growing);
         return std::move(*value);
     }
 };

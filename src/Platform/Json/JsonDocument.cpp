@@ -1,6 +1,7 @@
 #include "Platform/Json/JsonDocument.h"
 
 #include "Platform/Json/DecodingError.h"
+#include "Platform/Json/GrowingString.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <memory>
 #include <type_traits>
 
 namespace API::JsonDocument {
@@ -26,6 +28,9 @@ class SimdJsonTree final : public JsonTree {
 public:
     using Element = simdjson::dom::element;
     static_assert(std::is_trivially_copyable_v<Element> && sizeof(Element) <= 2 * sizeof(std::uintptr_t));
+
+    explicit SimdJsonTree(GrowingString *growing)
+        : growing_(growing) {}
 
     JsonValueRef ref(Element element) const {
         JsonValueRef value{this};
@@ -59,6 +64,8 @@ public:
     }
     QString string(JsonValueRef value) const override {
         const std::string_view text = element(value).get_string().value_unsafe();
+        if (growing_)
+            return growing_->read(text);
         return QString::fromUtf8(text.data(), qsizetype(text.size()));
     }
     bool boolean(JsonValueRef value) const override { return element(value).get_bool().value_unsafe(); }
@@ -87,6 +94,9 @@ public:
             out.push_back(
                 {QString::fromUtf8(member.key.data(), qsizetype(member.key.size())), ref(member.value)});
     }
+
+private:
+    GrowingString *growing_;
 };
 
 // A value Qt's parser has read. The children handed out are kept here for as long as the tree lives.
@@ -173,6 +183,23 @@ bool hasRealZero(simdjson::dom::element value) {
 struct ThreadParser {
     simdjson::dom::parser parser;
     bool busy = false;
+
+    // The text with the padding simdjson reads past its end. simdjson's own copy is allocated anew
+    // for every text longer than the last, which every event of a streamed reply is; this one grows
+    // by half again, so a reply's events reuse it.
+    const char *padded(QByteArrayView text) {
+        const auto size = std::size_t(text.size());
+        if (capacity_ < size) {
+            capacity_ = std::max(size, capacity_ + capacity_ / 2);
+            padded_ = std::make_unique_for_overwrite<char[]>(capacity_ + simdjson::SIMDJSON_PADDING);
+        }
+        std::memcpy(padded_.get(), text.data(), size);
+        return padded_.get();
+    }
+
+private:
+    std::unique_ptr<char[]> padded_;
+    std::size_t capacity_ = 0;
 };
 
 [[noreturn]] void notJson(const QString &reason) {
@@ -192,22 +219,24 @@ void readValue(const QJsonValue &value, Reader reader, void *context) {
     reader(context, JsonDecoder(tree.ref(value)));
 }
 
-void read(QByteArrayView text, Reader reader, void *context) {
+void read(QByteArrayView text, Reader reader, void *context, GrowingString *growing) {
     thread_local ThreadParser shared;
     const bool ownParser = shared.busy;
     std::optional<simdjson::dom::parser> own;
     simdjson::dom::parser &parser = ownParser ? own.emplace() : shared.parser;
     simdjson::dom::element root;
     // An empty text is no JSON either way (and simdjson would copy from its null pointer).
+    const auto size = std::size_t(text.size());
     if (text.isEmpty() ||
-        parser.parse(text.data(), std::size_t(text.size())).get(root) != simdjson::SUCCESS ||
+        (ownParser ? parser.parse(text.data(), size) : parser.parse(shared.padded(text), size, false))
+                .get(root) != simdjson::SUCCESS ||
         hasRealZero(root)) {
         readValue(parse(QByteArray::fromRawData(text.data(), text.size())), reader, context);
         return;
     }
     const auto release = qScopeGuard([&] { shared.busy = shared.busy && ownParser; });
     shared.busy = true;
-    const SimdJsonTree tree;
+    const SimdJsonTree tree(growing);
     reader(context, JsonDecoder(tree.ref(root)));
 }
 

@@ -9,11 +9,15 @@
 
 #include <utility>
 
+namespace API {
+class GrowingString;
+}
+
 namespace API::JsonDocument {
 
 namespace detail {
 using Reader = void (*)(void *context, const JsonDecoder &root);
-void read(QByteArrayView text, Reader reader, void *context);
+void read(QByteArrayView text, Reader reader, void *context, GrowingString *growing);
 void readValue(const QJsonValue &value, Reader reader, void *context);
 } // namespace detail
 
@@ -23,15 +27,16 @@ void readValue(const QJsonValue &value, Reader reader, void *context);
 // and so is text where simdjson may have taken a number Qt refuses (one that reads as zero), so every
 // text reads as it always has. Throws DecodingError (dataCorrupted, "The given data was not
 // valid JSON.") for anything that is not exactly one JSON value, surrounding white space allowed,
-// and whatever read() throws. Safe from any thread.
+// and whatever read() throws. Safe from any thread. With growing, long strings are read through it
+// (see GrowingString): the reader of a stream whose values repeat a growing text passes its own.
 template <typename F>
-void read(QByteArrayView text, F &&read) {
+void read(QByteArrayView text, F &&read, GrowingString *growing = nullptr) {
     detail::read(
         text,
         [](void *context, const JsonDecoder &root) {
             (*static_cast<std::remove_reference_t<F> *>(context))(root);
         },
-        &read);
+        &read, growing);
 }
 
 // The same for a value Qt's parser has read.
