@@ -9,7 +9,9 @@
 #include "Vantrel/Main/MainFixture.h"
 #include "Vantrel/UI/History/HistoryCellViewModel.h"
 
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThreadPool>
 
 using namespace HistoryTest;
 using MainTest::MainFixture;
@@ -109,6 +111,31 @@ private slots:
         QCOMPARE(published.size(), 2);
         QVERIFY(!history->searching());
         QCOMPARE(titlesOf(*history).size(), 3);
+    }
+
+    // A search's items that are ready while a newer keystroke waits for its rebuild never show: the
+    // worker is held until the first search is queued, then let through before the second keystroke.
+    void aStaleSearchNeverPublishes() {
+        HistoryWorld w;
+        w.listed(3);
+        auto history = w.history();
+        w.refresh();
+        QSignalSpy published(history.get(), &HistoryViewModel::sectionsChanged);
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        QSemaphore gate;
+        pool->start([&gate] { gate.acquire(); });
+        history->updateSearch(QStringLiteral("chat 1"));
+        QCoreApplication::sendPostedEvents();
+        gate.release();
+        pool->waitForDone();
+        pool->setMaxThreadCount(threads);
+
+        history->updateSearch(QStringLiteral("chat 2"));
+        drainEvents();
+        QCOMPARE(published.size(), 1);
+        QCOMPARE(titlesOf(*history), QStringList{"Today/C2"});
     }
 
     // Two triggers in one turn (the last row and a row not yet covered) load one page; a failed page

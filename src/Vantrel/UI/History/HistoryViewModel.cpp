@@ -3,6 +3,7 @@
 #include "Platform/Async/Error.h"
 #include "Platform/Async/MainThread.h"
 #include "Platform/Async/Spawn.h"
+#include "Platform/Async/Worker.h"
 #include "Tarvik/DomainServices.h"
 #include "Vantrel/Registrations.h"
 #include "Vantrel/UI/History/HistoryCellViewModel.h"
@@ -97,7 +98,12 @@ void HistoryViewModel::setFetchState(FetchState state) {
 
 void HistoryViewModel::updateSearch(const QString &text) {
     const bool wasSearching = searching();
-    searchText_ = text.isNull() ? std::nullopt : std::optional<QString>(text);
+    const std::optional<QString> searchText = text.isNull() ? std::nullopt : std::optional<QString>(text);
+    // A search for another text may have its items ready to publish before the rebuild runs: they
+    // are stale from this keystroke on.
+    if (searchText != searchText_)
+        search_.cancel();
+    searchText_ = searchText;
     if (searching() != wasSearching)
         emit searchingChanged();
     scheduleSectionsUpdate();
@@ -117,8 +123,38 @@ void HistoryViewModel::scheduleSectionsUpdate() {
 }
 
 void HistoryViewModel::rebuildSections() {
-    const QDate today = dateFormatter_.localDate(Tarvik::Instant::fromDateTime(dependencies_.clock->now()));
-    sections_ = historySections(conversations_, searchText_, dateFormatter_, today);
+    if (!searching()) {
+        search_.cancel();
+        publishSections(historySections(conversations_, std::nullopt, dateFormatter_, today()));
+        return;
+    }
+    // The trees change on the main thread meanwhile: the worker reads a copy of what it matches.
+    search_.start([this, snapshot = historySearchSnapshot(conversations_),
+                   text = *searchText_](std::stop_token stop, Platform::TaskSlot::Generation generation) {
+        return search(generation, snapshot, text, std::move(stop));
+    });
+}
+
+QCoro::Task<void> HistoryViewModel::search(Platform::TaskSlot::Generation generation,
+                                           QList<HistorySearchEntry> snapshot, QString text,
+                                           std::stop_token stop) {
+    QPointer<HistoryViewModel> self(this);
+    const auto match = [snapshot = std::move(snapshot), text = std::move(text), stop] {
+        return searchHistory(snapshot, text, stop);
+    };
+    const QList<HistoryItem> items = co_await Platform::onWorker(match);
+    if (!self || !self->search_.isCurrent(generation))
+        co_return; // gone, or a later keystroke or list came first
+    self->search_.finish(generation);
+    publishSections(groupHistorySections(items, dateFormatter_, today()));
+}
+
+QDate HistoryViewModel::today() const {
+    return dateFormatter_.localDate(Tarvik::Instant::fromDateTime(dependencies_.clock->now()));
+}
+
+void HistoryViewModel::publishSections(QList<HistorySection> sections) {
+    sections_ = std::move(sections);
     listModel_->setSections(sections_);
     emit sectionsChanged();
 }
