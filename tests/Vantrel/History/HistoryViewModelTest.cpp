@@ -8,6 +8,7 @@
 #include "Support/Await.h"
 #include "Vantrel/Main/MainFixture.h"
 #include "Vantrel/UI/History/HistoryCellViewModel.h"
+#include "Vantrel/UI/History/HistoryListController.h"
 
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -366,6 +367,75 @@ private slots:
             drainEvents();
         }
         QCOMPARE(cell->title(), QStringLiteral("Paris"));
+    }
+
+    // The keyboard that shows over the focused search insets the list by the part of the history it
+    // covers (the history at 0,0 390x844 here); a hide of this app's keyboard puts the inset back.
+    void theSearchKeyboardInsetsTheList_data() {
+        QTest::addColumn<bool>("focused");
+        QTest::addColumn<QVariantMap>("info");
+        QTest::addColumn<bool>("showing");
+        QTest::addColumn<qreal>("inset");
+        QTest::addColumn<int>("ms");
+        using Key = QLatin1String;
+        const QRectF bottom(0, 544, 390, 300);
+        const QVariantMap local{{Key(Styleguide::KeyboardInfoKey::isLocal), 1},
+                                {Key(Styleguide::KeyboardInfoKey::frameEnd), bottom},
+                                {Key(Styleguide::KeyboardInfoKey::animationDuration), 0.25}};
+        const auto without = [&local](const char *key) {
+            QVariantMap info = local;
+            info.remove(Key(key));
+            return info;
+        };
+        const auto with = [&local](const char *key, const QVariant &value) {
+            QVariantMap info = local;
+            info.insert(Key(key), value);
+            return info;
+        };
+        QTest::newRow("over the bottom") << true << local << true << 300.0 << 250;
+        QTest::newRow("no is-local flag")
+            << true << without(Styleguide::KeyboardInfoKey::isLocal) << true << 300.0 << 250;
+        QTest::newRow("no duration") << true << without(Styleguide::KeyboardInfoKey::animationDuration)
+                                     << true << 300.0
+                                     << Vantrel::HistoryListController::defaultKeyboardAnimationMs;
+        QTest::newRow("wider than the view")
+            << true << with(Styleguide::KeyboardInfoKey::frameEnd, QRectF(-100, 744, 900, 400)) << true
+            << 100.0 << 250;
+        QTest::newRow("below the view")
+            << true << with(Styleguide::KeyboardInfoKey::frameEnd, QRectF(0, 844, 390, 300)) << true << 0.0
+            << 250;
+        QTest::newRow("search not focused") << false << local << true << 120.0 << 100;
+        QTest::newRow("another app's")
+            << true << with(Styleguide::KeyboardInfoKey::isLocal, 0) << true << 120.0 << 100;
+        QTest::newRow("no end frame")
+            << true << without(Styleguide::KeyboardInfoKey::frameEnd) << true << 120.0 << 100;
+        QTest::newRow("hide, not focused") << false << local << false << 0.0 << 250;
+        QTest::newRow("hide, another app's")
+            << false << with(Styleguide::KeyboardInfoKey::isLocal, 0) << false << 120.0 << 100;
+    }
+    void theSearchKeyboardInsetsTheList() {
+        QFETCH(bool, focused);
+        QFETCH(QVariantMap, info);
+        QFETCH(bool, showing);
+        QFETCH(qreal, inset);
+        QFETCH(int, ms);
+        HistoryWorld w;
+        auto history = w.history();
+        Vantrel::HistoryListController *controller = history->controller();
+        controller->setViewRect(0, 0, 390, 844);
+        // An inset from an earlier keyboard (120 over 100 ms), which a row that does nothing keeps.
+        controller->searchFocusChanged(true);
+        w.f.keyboard->send({true,
+                            {{QLatin1String(Styleguide::KeyboardInfoKey::frameEnd), QRectF(0, 724, 390, 200)},
+                             {QLatin1String(Styleguide::KeyboardInfoKey::animationDuration), 0.1}}});
+        drainEvents();
+        QCOMPARE(controller->keyboardInset(), 120.0);
+
+        controller->searchFocusChanged(focused);
+        w.f.keyboard->send({showing, info});
+        drainEvents();
+        QCOMPARE(controller->keyboardInset(), inset);
+        QCOMPARE(controller->keyboardAnimationMs(), ms);
     }
 
     // Only outer line breaks go from a last message; other white space stays.

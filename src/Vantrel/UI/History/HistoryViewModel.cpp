@@ -41,6 +41,7 @@ HistoryViewModel::Dependencies HistoryViewModel::Dependencies::resolve(Platform:
         .track = *container.resolve(trackerKey),
         .clock = container.resolve(clockKey),
         .timeZone = *container.resolve(timeZoneKey),
+        .keyboard = container.resolve(keyboardSourceKey)->events(),
         .makeMessagesViewModel = *container.resolve(messagesViewModelFactoryKey),
         .log = *container.resolve(logKey),
     };
@@ -51,7 +52,7 @@ HistoryViewModel::HistoryViewModel(Dependencies dependencies, QObject *parent)
     , dependencies_(std::move(dependencies))
     , dateFormatter_(dependencies_.timeZone) {
     listModel_ = new HistoryListModel(this);
-    controller_ = new HistoryListController(this, dependencies_.track, this);
+    controller_ = new HistoryListController(this, dependencies_.track, dependencies_.keyboard, this);
     list_ = dependencies_.repository->conversations().subscribe(
         this, [this](const QList<Tarvik::Conversation> &conversations) {
             conversations_ = conversations;

@@ -10,6 +10,7 @@
 #include "Platform/Async/TaskHandle.h"
 #include "Platform/Container/Container.h"
 #include "Platform/Reactive/Subscription.h"
+#include "Styleguide/Keyboard.h"
 #include "Tarvik/ConversationCoordinatorProvider.h"
 #include "Tarvik/ConversationRepository.h"
 #include "Vantrel/SharedServices.h"
@@ -59,6 +60,8 @@ public:
         std::shared_ptr<Platform::Clock> clock;
         // The zone whose calendar dates name the sections.
         QTimeZone timeZone;
+        // The keyboard, which the search's keyboard insets follow.
+        std::optional<Platform::Publisher<Styleguide::KeyboardEvent>> keyboard;
         // The message list's view model of a conversation, for its preview.
         std::function<QObject *(const std::shared_ptr<Tarvik::ConversationCoordinator> &)>
             makeMessagesViewModel;
