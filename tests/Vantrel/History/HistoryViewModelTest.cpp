@@ -114,6 +114,21 @@ private slots:
         QCOMPARE(titlesOf(*history).size(), 3);
     }
 
+    // A search reads a copy of the list; a new list (a new page, a new chat) is searched again.
+    void aSearchFollowsANewList() {
+        HistoryWorld w;
+        w.listed(2);
+        auto history = w.history();
+        w.refresh();
+        history->updateSearch(QStringLiteral("chat"));
+        drainEvents();
+        QCOMPARE(titlesOf(*history), (QStringList{"Today/C0", "Today/C1"}));
+        w.backend.list.prepend(
+            {QStringLiteral("N"), QStringLiteral("New chat about tides"), berlin(2026, 3, 18, 11, 30)});
+        w.refresh();
+        QCOMPARE(titlesOf(*history), (QStringList{"Today/N", "Today/C0", "Today/C1"}));
+    }
+
     // A search's items that are ready while a newer keystroke waits for its rebuild never show: the
     // worker is held until the first search is queued, then let through before the second keystroke.
     void aStaleSearchNeverPublishes() {

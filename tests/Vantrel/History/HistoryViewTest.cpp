@@ -11,6 +11,7 @@
 #include "Vantrel/Main/MainFixture.h"
 #include "Vantrel/UI/History/HistoryCellViewModel.h"
 #include "Vantrel/UI/History/HistoryListController.h"
+#include "Vantrel/UI/History/HistoryListModel.h"
 #include "Vantrel/UI/History/HistoryViewModel.h"
 #include "Vantrel/UI/Main/ConversationRootViewModel.h"
 

@@ -56,6 +56,7 @@ HistoryViewModel::HistoryViewModel(Dependencies dependencies, QObject *parent)
     list_ = dependencies_.repository->conversations().subscribe(
         this, [this](const QList<Tarvik::Conversation> &conversations) {
             conversations_ = conversations;
+            searchSnapshot_.reset();
             conversationsByID_.clear();
             for (const auto &conversation : conversations) {
                 if (!conversationsByID_.contains(conversation.id))
@@ -129,8 +130,11 @@ void HistoryViewModel::rebuildSections() {
         publishSections(historySections(conversations_, std::nullopt, dateFormatter_, today()));
         return;
     }
-    // The trees change on the main thread meanwhile: the worker reads a copy of what it matches.
-    search_.start([this, snapshot = historySearchSnapshot(conversations_),
+    // The trees change on the main thread meanwhile: the worker reads a copy of what it matches,
+    // taken once per list and shared by the keystrokes that follow.
+    if (!searchSnapshot_)
+        searchSnapshot_ = historySearchSnapshot(conversations_);
+    search_.start([this, snapshot = *searchSnapshot_,
                    text = *searchText_](std::stop_token stop, Platform::TaskSlot::Generation generation) {
         return search(generation, snapshot, text, std::move(stop));
     });

@@ -161,6 +161,9 @@ private:
     QHash<QString, Tarvik::Conversation> conversationsByID_;
     QList<Tarvik::Conversation> conversations_;
     bool updatePending_ = false;
+    // What a search reads, copied at the first search after the list changed (a reply still
+    // streaming is searched as it was then, until its conversation is listed again).
+    std::optional<QList<HistorySearchEntry>> searchSnapshot_;
     // The search on its worker; every rebuild replaces it, so a stale one never publishes.
     Platform::TaskSlot search_;
     bool pageLoading_ = false;
