@@ -92,7 +92,8 @@ Rectangle {
         leftPadding: 12
         background: Rectangle {
             radius: 10
-            color: Scheme.colors.backgroundInputDeselected
+            // The input grey is all but the sheet's own in dark: the field takes the lifted background there.
+            color: Scheme.dark ? Scheme.colors.tertiarySystemBackground : Scheme.colors.backgroundInputDeselected
         }
         onTextChanged: page.viewModel.updateSearch(text)
         onActiveFocusChanged: {
