@@ -1,7 +1,8 @@
 // The history list's work per change: the date sections rebuilt from the whole list (conversations
 // spread over two years), one search keystroke over conversations with 20-message branches of 500
-// characters (a title hit, a message hit, a miss), and the list model's id-keyed update on 5,000
-// rows (a page appended, a row deleted, a row moved to the top).
+// characters (a title hit, a message hit, a miss; whole and by phase: the GUI thread's copy and
+// grouping, the worker's match), and the list model's id-keyed update on 5,000 rows (a page
+// appended, a row deleted, a row moved to the top).
 #include "BenchMain.h"
 #include "Vantrel/UI/History/HistoryListModel.h"
 #include "Vantrel/UI/History/HistorySections.h"
@@ -68,13 +69,18 @@ void sectionRebuild(benchmark::State &state) {
 }
 BENCHMARK(sectionRebuild)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
-// range(1): 0 a title hit ("trip"), 1 a message hit ("island"), 2 a miss.
+QString searchText(std::int64_t kind) {
+    return kind == 0   ? QStringLiteral("trip")
+           : kind == 1 ? QStringLiteral("island")
+                       : QStringLiteral("volcano");
+}
+
+// range(1): 0 a title hit ("trip"), 1 a message hit ("island"), 2 a miss. The whole keystroke on one
+// thread: the snapshot, the match and the grouping.
 void searchKeystroke(benchmark::State &state) {
     const auto list = spreadConversations(int(state.range(0)), 20);
     const HistoryDateFormatter formatter(benchZone);
-    const QString search = state.range(1) == 0   ? QStringLiteral("trip")
-                           : state.range(1) == 1 ? QStringLiteral("island")
-                                                 : QStringLiteral("volcano");
+    const QString search = searchText(state.range(1));
     qsizetype items = 0;
     for (auto _ : state) {
         const auto built = historySections(list, search, formatter, benchNow.date());
@@ -87,6 +93,36 @@ void searchKeystroke(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(searchKeystroke)->ArgsProduct({{200, 2000}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
+
+// The keystroke's phases as the view model splits them: on the GUI thread the copy of what the
+// search reads, then (range(2) == 1) the grouping of its items into sections; between them, on a
+// worker (range(2) == 2), the match. Arguments as above.
+void searchKeystrokePhase(benchmark::State &state) {
+    const auto list = spreadConversations(int(state.range(0)), 20);
+    const HistoryDateFormatter formatter(benchZone);
+    const QString search = searchText(state.range(1));
+    const auto snapshot = historySearchSnapshot(list);
+    const auto items = searchHistory(snapshot, search);
+    for (auto _ : state) {
+        switch (state.range(2)) {
+        case 0:
+            benchmark::DoNotOptimize(historySearchSnapshot(list).size());
+            break;
+        case 1:
+            benchmark::DoNotOptimize(groupHistorySections(items, formatter, benchNow.date()).size());
+            break;
+        default:
+            benchmark::DoNotOptimize(searchHistory(snapshot, search).size());
+            break;
+        }
+    }
+    state.counters["items"] = double(items.size());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(searchKeystrokePhase)
+    ->ArgNames({"n", "search", "phase"})
+    ->ArgsProduct({{200, 2000}, {0, 1, 2}, {0, 1, 2}})
+    ->Unit(benchmark::kMicrosecond);
 
 QList<HistorySection> rowsOf(const QList<int> &order) {
     QList<HistorySection> sections;

@@ -54,7 +54,9 @@ std::optional<quint64> keyboardAnimationCurve(const QVariantMap &userInfo) {
 }
 
 KeyboardSource::KeyboardSource(QInputMethod *inputMethod)
-    : inputMethod_(inputMethod ? inputMethod : QGuiApplication::inputMethod()) {
+    : inputMethod_(inputMethod                             ? inputMethod
+                   : qobject_cast<QGuiApplication *>(qApp) ? QGuiApplication::inputMethod()
+                                                           : nullptr) {
     if (inputMethod_)
         connect(inputMethod_, &QInputMethod::visibleChanged, this,
                 &KeyboardSource::inputMethodVisibilityChanged);

@@ -42,7 +42,8 @@ std::optional<quint64> keyboardAnimationCurve(const QVariantMap &userInfo);
 // desktop with a hardware keyboard never shows one, so tests send events by hand. Main thread.
 class KeyboardSource final : public QObject {
 public:
-    // The application's input method by default.
+    // The application's input method by default; none without a GUI application (events come only
+    // by hand then).
     explicit KeyboardSource(QInputMethod *inputMethod = nullptr);
 
     Platform::Publisher<KeyboardEvent> events() const { return events_.publisher(); }

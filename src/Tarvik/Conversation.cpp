@@ -63,9 +63,22 @@ QString Conversation::latestModelSlug() const {
 }
 
 std::optional<API::ConversationMessage> Conversation::latestMessage(const QString &containing) const {
+    std::optional<API::ConversationMessage> found;
+    if (containing.isEmpty())
+        return found;
+    visitShownMessages([&](const API::ConversationMessage &message) {
+        if (message.text().contains(containing, Qt::CaseInsensitive))
+            found = message;
+        return found.has_value();
+    });
+    return found;
+}
+
+void Conversation::visitShownMessages(
+    const std::function<bool(const API::ConversationMessage &)> &visit) const {
     const TreeNodePtr leaf = currentLeafNode();
-    if (containing.isEmpty() || !leaf)
-        return std::nullopt;
+    if (!leaf)
+        return;
     const QList<TreeNodePtr> branch = leaf->collapseIntoList();
     for (auto it = branch.crbegin(); it != branch.crend(); ++it) {
         const API::ConversationMessage &message = (*it)->content();
@@ -73,10 +86,9 @@ std::optional<API::ConversationMessage> Conversation::latestMessage(const QStrin
         if (role != API::ConversationMessageAuthorRole::user &&
             role != API::ConversationMessageAuthorRole::assistant)
             continue;
-        if (message.text().contains(containing, Qt::CaseInsensitive))
-            return message;
+        if (visit(message))
+            return;
     }
-    return std::nullopt;
 }
 
 QList<Conversation> sorted(QList<Conversation> conversations) {

@@ -5,6 +5,8 @@
 #include "API/ModerationResult.h"
 #include "Tarvik/Tree.h"
 
+#include <functional>
+
 namespace Tarvik {
 
 struct ConversationConfig {
@@ -49,6 +51,9 @@ public:
     // The latest user or assistant message on the shown branch whose text contains text, ignoring
     // case; an empty text matches nothing.
     std::optional<API::ConversationMessage> latestMessage(const QString &containing) const;
+    // The user and assistant messages of the shown branch, newest first, each given to visit until
+    // it returns true: what a search reads.
+    void visitShownMessages(const std::function<bool(const API::ConversationMessage &)> &visit) const;
 
     // Same id and trees with the same root id.
     bool operator==(const Conversation &other) const { return id == other.id && *tree_ == *other.tree_; }

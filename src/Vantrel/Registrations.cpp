@@ -10,6 +10,7 @@
 #include "Platform/Audio/QtAudioRecorder.h"
 #include "Platform/Device/SystemPowerSource.h"
 #include "Settings/UserDefaultsSettings.h"
+#include "Styleguide/Keyboard.h"
 #include "TVKMarkdown/Views/ImageLoader.h"
 #include "Tarvik/DomainServices.h"
 #include "Vantrel/AppSession.h"
@@ -181,6 +182,8 @@ void registerSharedServices(Container &container, const AppServicesOptions &opti
     container.registerFactory(timeZoneKey, Scope::Singleton, [](Container &) {
         return std::make_shared<QTimeZone>(QTimeZone::systemTimeZone());
     });
+    container.registerFactory(keyboardSourceKey, Scope::Singleton,
+                              [](Container &) { return std::make_shared<Styleguide::KeyboardSource>(); });
     container.registerFactory(trackerKey, Scope::Singleton, [](Container &) {
         return std::make_shared<Tracker>([](const Analytics::AnalyticsEvent &event,
                                             const std::optional<Analytics::AnalyticsProperties> &properties) {

@@ -2,7 +2,7 @@
 // The container's keys of what every screen may take besides the domain's services: the deployment
 // (the staff mail domain, the backends the staff may switch to), the clock, the time zone of the
 // user's calendar dates, where product events and log lines go, the clipboard, the system's
-// screenshot notices, the loader of the pictures that replies and headers show, and the login
+// screenshot notices, the loader of the pictures that replies and headers show, the keyboard, and the login
 // page's address while no browser could show it. The app registers its own (registerAppServices); a
 // test overrides the ones it watches.
 #include "Analytics/Tracker.h"
@@ -17,6 +17,9 @@
 #include <QTimeZone>
 #include <QUrl>
 
+namespace Styleguide {
+class KeyboardSource;
+}
 namespace TVKMarkdown {
 class ImageLoader;
 }
@@ -35,6 +38,8 @@ inline constexpr Platform::Key<Logging::Log> logKey{"log"};
 inline constexpr Platform::Key<Platform::Pasteboard> pasteboardKey{"pasteboard"};
 inline constexpr Platform::Key<Platform::ScreenshotNotifier> screenshotNotifierKey{"screenshotNotifier"};
 inline constexpr Platform::Key<TVKMarkdown::ImageLoader> imageLoaderKey{"imageLoader"};
+// The keyboard's will-show and will-hide events (a test sends its own).
+inline constexpr Platform::Key<Styleguide::KeyboardSource> keyboardSourceKey{"keyboardSource"};
 // Set while a login waits on a page that no browser showed; empty otherwise.
 inline constexpr Platform::Key<Platform::SyncPublished<QUrl>> loginPageToOpenKey{"loginPageToOpen"};
 // The service's web interface (the deployment's), where the user finishes what the app cannot do.

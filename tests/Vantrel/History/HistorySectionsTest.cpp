@@ -108,7 +108,8 @@ private slots:
         const auto conversation = historyConversation(
             QStringLiteral("C"), title, berlin(2026, 3, 18),
             {QStringLiteral("How do I get to the castle?"), QStringLiteral("Take the tram up the hill.\n")});
-        const auto item = HistoryItem::make(conversation, search);
+        const auto item =
+            HistoryItem::make(Vantrel::HistorySearchEntry::of(conversation), search.value_or(QString()));
         QCOMPARE(item.has_value(), listed);
         if (!item)
             return;
@@ -116,6 +117,36 @@ private slots:
         QCOMPARE(item->conversationID, QStringLiteral("C"));
         QCOMPARE(item->searchPreview, preview);
         QCOMPARE(item->searchMessageID, messageId);
+    }
+
+    // The search reads a copy: what the tree gets after the copy was taken (a new message, a message
+    // whose text grows) is not in it, and what it had stays.
+    void aSnapshotKeepsWhatItWasTaken() {
+        auto conversation = historyConversation(QStringLiteral("C"), QStringLiteral("Trip"),
+                                                berlin(2026, 3, 18), {QStringLiteral("Where is the ferry?")});
+        const QList<Tarvik::Conversation> list{conversation, conversation};
+        const auto snapshot = Vantrel::historySearchSnapshot(list);
+        QCOMPARE(snapshot.size(), 1);
+
+        const Tarvik::TreeNodePtr leaf = conversation.currentLeafNode();
+        leaf->setContent(historyMessage(leaf->id(), API::ConversationMessageAuthorRole::user,
+                                        API::TextContent::fromText(QStringLiteral("Where is the tram?"))));
+        const auto reply = Tarvik::TreeNode::make(
+            QStringLiteral("C-m2"), Tarvik::Instant{1},
+            historyMessage(QStringLiteral("C-m2"), API::ConversationMessageAuthorRole::assistant,
+                           API::TextContent::fromText(QStringLiteral("By the pier."))));
+        leaf->add(reply);
+        conversation.title = QStringLiteral("Renamed");
+
+        const auto found = [&snapshot](const QString &text) {
+            const auto items = Vantrel::searchHistory(snapshot, text);
+            return items.isEmpty() ? QString()
+                                   : items.first().searchPreview.value_or(QStringLiteral("title"));
+        };
+        QCOMPARE(found(QStringLiteral("ferry")), QStringLiteral("Where is the ferry?"));
+        QCOMPARE(found(QStringLiteral("trip")), QStringLiteral("title"));
+        QCOMPARE(found(QStringLiteral("tram")), QString());
+        QCOMPARE(found(QStringLiteral("pier")), QString());
     }
 
     void previewsNameEveryContentKind_data() {

@@ -8,8 +8,11 @@
 #include "Support/Await.h"
 #include "Vantrel/Main/MainFixture.h"
 #include "Vantrel/UI/History/HistoryCellViewModel.h"
+#include "Vantrel/UI/History/HistoryListController.h"
 
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThreadPool>
 
 using namespace HistoryTest;
 using MainTest::MainFixture;
@@ -109,6 +112,46 @@ private slots:
         QCOMPARE(published.size(), 2);
         QVERIFY(!history->searching());
         QCOMPARE(titlesOf(*history).size(), 3);
+    }
+
+    // A search reads a copy of the list; a new list (a new page, a new chat) is searched again.
+    void aSearchFollowsANewList() {
+        HistoryWorld w;
+        w.listed(2);
+        auto history = w.history();
+        w.refresh();
+        history->updateSearch(QStringLiteral("chat"));
+        drainEvents();
+        QCOMPARE(titlesOf(*history), (QStringList{"Today/C0", "Today/C1"}));
+        w.backend.list.prepend(
+            {QStringLiteral("N"), QStringLiteral("New chat about tides"), berlin(2026, 3, 18, 11, 30)});
+        w.refresh();
+        QCOMPARE(titlesOf(*history), (QStringList{"Today/N", "Today/C0", "Today/C1"}));
+    }
+
+    // A search's items that are ready while a newer keystroke waits for its rebuild never show: the
+    // worker is held until the first search is queued, then let through before the second keystroke.
+    void aStaleSearchNeverPublishes() {
+        HistoryWorld w;
+        w.listed(3);
+        auto history = w.history();
+        w.refresh();
+        QSignalSpy published(history.get(), &HistoryViewModel::sectionsChanged);
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        QSemaphore gate;
+        pool->start([&gate] { gate.acquire(); });
+        history->updateSearch(QStringLiteral("chat 1"));
+        QCoreApplication::sendPostedEvents();
+        gate.release();
+        pool->waitForDone();
+        pool->setMaxThreadCount(threads);
+
+        history->updateSearch(QStringLiteral("chat 2"));
+        drainEvents();
+        QCOMPARE(published.size(), 1);
+        QCOMPARE(titlesOf(*history), QStringList{"Today/C2"});
     }
 
     // Two triggers in one turn (the last row and a row not yet covered) load one page; a failed page
@@ -339,6 +382,75 @@ private slots:
             drainEvents();
         }
         QCOMPARE(cell->title(), QStringLiteral("Paris"));
+    }
+
+    // The keyboard that shows over the focused search insets the list by the part of the history it
+    // covers (the history at 0,0 390x844 here); a hide of this app's keyboard puts the inset back.
+    void theSearchKeyboardInsetsTheList_data() {
+        QTest::addColumn<bool>("focused");
+        QTest::addColumn<QVariantMap>("info");
+        QTest::addColumn<bool>("showing");
+        QTest::addColumn<qreal>("inset");
+        QTest::addColumn<int>("ms");
+        using Key = QLatin1String;
+        const QRectF bottom(0, 544, 390, 300);
+        const QVariantMap local{{Key(Styleguide::KeyboardInfoKey::isLocal), 1},
+                                {Key(Styleguide::KeyboardInfoKey::frameEnd), bottom},
+                                {Key(Styleguide::KeyboardInfoKey::animationDuration), 0.25}};
+        const auto without = [&local](const char *key) {
+            QVariantMap info = local;
+            info.remove(Key(key));
+            return info;
+        };
+        const auto with = [&local](const char *key, const QVariant &value) {
+            QVariantMap info = local;
+            info.insert(Key(key), value);
+            return info;
+        };
+        QTest::newRow("over the bottom") << true << local << true << 300.0 << 250;
+        QTest::newRow("no is-local flag")
+            << true << without(Styleguide::KeyboardInfoKey::isLocal) << true << 300.0 << 250;
+        QTest::newRow("no duration") << true << without(Styleguide::KeyboardInfoKey::animationDuration)
+                                     << true << 300.0
+                                     << Vantrel::HistoryListController::defaultKeyboardAnimationMs;
+        QTest::newRow("wider than the view")
+            << true << with(Styleguide::KeyboardInfoKey::frameEnd, QRectF(-100, 744, 900, 400)) << true
+            << 100.0 << 250;
+        QTest::newRow("below the view")
+            << true << with(Styleguide::KeyboardInfoKey::frameEnd, QRectF(0, 844, 390, 300)) << true << 0.0
+            << 250;
+        QTest::newRow("search not focused") << false << local << true << 120.0 << 100;
+        QTest::newRow("another app's")
+            << true << with(Styleguide::KeyboardInfoKey::isLocal, 0) << true << 120.0 << 100;
+        QTest::newRow("no end frame")
+            << true << without(Styleguide::KeyboardInfoKey::frameEnd) << true << 120.0 << 100;
+        QTest::newRow("hide, not focused") << false << local << false << 0.0 << 250;
+        QTest::newRow("hide, another app's")
+            << false << with(Styleguide::KeyboardInfoKey::isLocal, 0) << false << 120.0 << 100;
+    }
+    void theSearchKeyboardInsetsTheList() {
+        QFETCH(bool, focused);
+        QFETCH(QVariantMap, info);
+        QFETCH(bool, showing);
+        QFETCH(qreal, inset);
+        QFETCH(int, ms);
+        HistoryWorld w;
+        auto history = w.history();
+        Vantrel::HistoryListController *controller = history->controller();
+        controller->setViewRect(0, 0, 390, 844);
+        // An inset from an earlier keyboard (120 over 100 ms), which a row that does nothing keeps.
+        controller->searchFocusChanged(true);
+        w.f.keyboard->send({true,
+                            {{QLatin1String(Styleguide::KeyboardInfoKey::frameEnd), QRectF(0, 724, 390, 200)},
+                             {QLatin1String(Styleguide::KeyboardInfoKey::animationDuration), 0.1}}});
+        drainEvents();
+        QCOMPARE(controller->keyboardInset(), 120.0);
+
+        controller->searchFocusChanged(focused);
+        w.f.keyboard->send({showing, info});
+        drainEvents();
+        QCOMPARE(controller->keyboardInset(), inset);
+        QCOMPARE(controller->keyboardAnimationMs(), ms);
     }
 
     // Only outer line breaks go from a last message; other white space stays.

@@ -1,8 +1,9 @@
 // The history rendered offscreen over its view model, the repository and coordinators real and the
 // backend scripted, acted on with the mouse: the pull that refreshes past 80 pixels and is armed
 // again at the top, no paging while searching, a tap that opens and closes, the position kept for
-// the next opening, swipe deletion, the row menu (Rename only on the backend, prefilled as the title
-// state says) with its live preview, and rows, cells and coordinators made only for what shows.
+// the next opening, the search's keyboard inset, swipe deletion, the row menu (Rename only on the
+// backend, prefilled as the title state says) with its live preview, and rows, cells and
+// coordinators made only for what shows.
 #include "HistoryBackend.h"
 #include "HistoryConversations.h"
 #include "Support/Await.h"
@@ -10,6 +11,7 @@
 #include "Vantrel/Main/MainFixture.h"
 #include "Vantrel/UI/History/HistoryCellViewModel.h"
 #include "Vantrel/UI/History/HistoryListController.h"
+#include "Vantrel/UI/History/HistoryListModel.h"
 #include "Vantrel/UI/History/HistoryViewModel.h"
 #include "Vantrel/UI/Main/ConversationRootViewModel.h"
 
@@ -244,6 +246,26 @@ private slots:
         s.frames();
         QCOMPARE(s.pageRequests(), before + 1);
         QTRY_COMPARE_WITH_TIMEOUT(s.history->conversations().size(), 40, 2000);
+    }
+
+    // The keyboard that comes up for the search lifts the list's end above it, and goes back down
+    // with it; the list places itself in the window for the keyboard's frame.
+    void theSearchKeyboardLiftsTheListEnd() {
+        HistoryScreen s;
+        s.listed(5);
+        QVERIFY(s.open());
+        s.item(QStringLiteral("historySearch"))->forceActiveFocus();
+        const auto keyboard = [&s](bool showing) {
+            s.f.keyboard->send(
+                {showing,
+                 {{QLatin1String(Styleguide::KeyboardInfoKey::frameEnd), QRectF(0, 544, 390, 300)},
+                  {QLatin1String(Styleguide::KeyboardInfoKey::animationDuration), 0.05}}});
+        };
+        keyboard(true);
+        QTRY_COMPARE_WITH_TIMEOUT(s.list()->property("bottomMargin").toReal(), 300.0,
+                                  TestSupport::eventWaitMs);
+        keyboard(false);
+        QTRY_COMPARE_WITH_TIMEOUT(s.list()->property("bottomMargin").toReal(), 0.0, TestSupport::eventWaitMs);
     }
 
     // A tap opens the conversation, then closes the history.

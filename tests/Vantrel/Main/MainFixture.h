@@ -4,6 +4,7 @@
 // categories set here, conversation fetches can be held, analytics and impacts are recorded.
 #include "Flagpole/AccountStatusFetcher.h"
 #include "Platform/Device/FakeDevice.h"
+#include "Styleguide/Keyboard.h"
 #include "Support/FakeUserProvider.h"
 #include "Tarvik/ConversationCoordinatorFixture.h"
 #include "Tarvik/ConversationCoordinatorProvider.h"
@@ -85,6 +86,8 @@ public:
         [] { return std::vector<Vantrel::BannerManager::Source>{}; });
     std::shared_ptr<CountingHaptics> haptics = std::make_shared<CountingHaptics>();
     std::shared_ptr<Platform::ManualClock> sharedClock = std::make_shared<Platform::ManualClock>();
+    // The tests send its events.
+    std::shared_ptr<Styleguide::KeyboardSource> keyboard = std::make_shared<Styleguide::KeyboardSource>();
     // The screens' factories over the services above; the conversation area's children stand-ins
     // that tell what they were made for.
     Platform::Container services;
@@ -142,6 +145,7 @@ public:
         services.override(Vantrel::clockKey, std::static_pointer_cast<Platform::Clock>(sharedClock));
         services.override(Vantrel::timeZoneKey,
                           std::make_shared<QTimeZone>(QByteArrayLiteral("Europe/Berlin")));
+        services.override(Vantrel::keyboardSourceKey, keyboard);
         services.override(Vantrel::trackerKey, std::make_shared<Vantrel::Tracker>(dependencies().track));
         services.override(Vantrel::logKey, std::make_shared<Logging::Log>(logger));
         services.override(Vantrel::messagesViewModelFactoryKey,

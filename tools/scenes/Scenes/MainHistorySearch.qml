@@ -8,9 +8,11 @@ Item {
     id: scene
     property var fixtures
 
+    // Ready once the search's two matches are all the list shows.
     function isReady() {
+        const search = MainScenes.find(screen, "historySearch")
         const history = MainScenes.find(screen, "historyList")
-        return history !== null && history.count > 0 // qmllint disable type
+        return search !== null && search.text === "plan" && history !== null && history.count === 2 // qmllint disable type
     }
 
     ConversationRootView {

@@ -3,12 +3,20 @@
 #include "Platform/Async/Spawn.h"
 #include "Vantrel/UI/History/HistoryViewModel.h"
 
+#include <cmath>
+
 namespace Vantrel {
 
-HistoryListController::HistoryListController(HistoryViewModel *viewModel, Tracker track, QObject *parent)
+HistoryListController::HistoryListController(
+    HistoryViewModel *viewModel, Tracker track,
+    std::optional<Platform::Publisher<Styleguide::KeyboardEvent>> keyboard, QObject *parent)
     : QObject(parent)
     , viewModel_(viewModel)
-    , track_(std::move(track)) {}
+    , track_(std::move(track)) {
+    if (keyboard)
+        keyboard_ = keyboard->subscribe(
+            this, [this](const Styleguide::KeyboardEvent &event) { keyboardEvent(event); });
+}
 
 void HistoryListController::opened() {
     if (viewModel_)
@@ -21,8 +29,36 @@ void HistoryListController::shown() {
         viewModel_->generateMissingTitle();
 }
 
-void HistoryListController::searchBegan() {
-    track_(Analytics::AnalyticsEvent::thread(Analytics::ThreadEvent::beginSearch), std::nullopt);
+void HistoryListController::searchFocusChanged(bool focused) {
+    searchFocused_ = focused;
+    if (focused)
+        track_(Analytics::AnalyticsEvent::thread(Analytics::ThreadEvent::beginSearch), std::nullopt);
+}
+
+void HistoryListController::setViewRect(qreal x, qreal y, qreal width, qreal height) {
+    viewRect_ = QRectF(x, y, width, height);
+}
+
+void HistoryListController::keyboardEvent(const Styleguide::KeyboardEvent &event) {
+    // Another app's keyboard says so; an event that does not say is taken for this app's.
+    if (!Styleguide::keyboardIsLocal(event.userInfo).value_or(true))
+        return;
+    qreal inset = 0;
+    if (event.showing) {
+        // Only the search's keyboard moves the list's end; the rename field's does not.
+        const auto frame = Styleguide::keyboardFrameEnd(event.userInfo);
+        if (!searchFocused_ || !frame)
+            return;
+        const QRectF covered = frame->intersected(viewRect_);
+        inset = covered.isEmpty() ? 0 : viewRect_.bottom() - covered.top();
+    }
+    const auto duration = Styleguide::keyboardAnimationDuration(event.userInfo);
+    const int ms = duration ? int(std::lround(*duration * 1000)) : defaultKeyboardAnimationMs;
+    if (inset == keyboardInset_ && ms == keyboardAnimationMs_)
+        return;
+    keyboardInset_ = inset;
+    keyboardAnimationMs_ = ms;
+    emit keyboardInsetChanged();
 }
 
 void HistoryListController::scrolled(qreal top) {

@@ -1,7 +1,8 @@
 #pragma once
 // The history list's content as values: one item per listed conversation that the search keeps,
-// grouped into runs of equal date titles. Pure functions of the conversation list, the search text
-// and the local date of today. Main thread (the date formatter is).
+// grouped into runs of equal date titles. A search reads a snapshot of the list, so that it can run
+// on a worker while the conversations' trees change on the main thread; the date titles are worked
+// out on the main thread (the date formatter lives there).
 #include "Tarvik/Conversation.h"
 #include "Vantrel/UI/History/HistoryDateFormatter.h"
 
@@ -9,8 +10,29 @@
 #include <QString>
 
 #include <optional>
+#include <stop_token>
 
 namespace Vantrel {
+
+// What a search reads of one conversation: its title and the user and assistant messages of its
+// shown branch, newest first. Contents are implicitly shared, so the copy costs little, and later
+// changes to the conversation's tree leave it as it was. Made on the main thread, read on any.
+struct HistorySearchEntry {
+    struct Message {
+        QString id;
+        API::Content content;
+    };
+
+    QString conversationID;
+    Tarvik::Instant date;
+    std::optional<QString> title;
+    QList<Message> messages;
+
+    static HistorySearchEntry of(const Tarvik::Conversation &conversation);
+};
+
+// The first conversation of each id, in list order, as the search reads them. Main thread.
+QList<HistorySearchEntry> historySearchSnapshot(const QList<Tarvik::Conversation> &conversations);
 
 struct HistoryItem {
     // "history_" followed by the conversation's id.
@@ -23,10 +45,9 @@ struct HistoryItem {
 
     bool operator==(const HistoryItem &) const = default;
 
-    // None when a search is given and neither the title nor a message of the current branch holds it.
-    // An empty search is no search; a search of one space is one (nothing is trimmed).
-    static std::optional<HistoryItem> make(const Tarvik::Conversation &conversation,
-                                           const std::optional<QString> &searchText);
+    // None when neither the title nor a message of the shown branch holds the search text. An empty
+    // search is no search; a search of one space is one (nothing is trimmed). Any thread.
+    static std::optional<HistoryItem> make(const HistorySearchEntry &entry, const QString &searchText);
 };
 
 struct HistorySection {
@@ -41,9 +62,18 @@ struct HistorySection {
 // What a matching message shows in place of the last message, by its content's kind.
 QString matchPreview(const API::Content &content);
 
-// The items of the list in its order (the first conversation of each id only), each appended to
-// the last section when its date title equals that section's, else opening a new one. Titles are
-// worked out once per local date.
+// The items a search keeps, in the snapshot's order. Any thread; a stop requested meanwhile ends the
+// search early with what it has found so far (which nobody reads).
+QList<HistoryItem> searchHistory(const QList<HistorySearchEntry> &snapshot, const QString &searchText,
+                                 std::stop_token stop = {});
+
+// Each item appended to the last section when its date title equals that section's, else opening a
+// new one. Titles are worked out once per local date. Main thread.
+QList<HistorySection> groupHistorySections(const QList<HistoryItem> &items,
+                                           const HistoryDateFormatter &formatter, QDate today);
+
+// The whole rebuild in one call on the main thread: the items of the list in its order (the first
+// conversation of each id only) that the search keeps, grouped.
 QList<HistorySection> historySections(const QList<Tarvik::Conversation> &conversations,
                                       const std::optional<QString> &searchText,
                                       const HistoryDateFormatter &formatter, QDate today);

@@ -49,6 +49,12 @@ Rectangle {
         const item = row >= 0 ? list.itemAtIndex(row) : null
         page.controller.closing(top, row, item ? list.contentY - item.y : 0)
     }
+    function followPlace() {
+        if (!page.controller)
+            return
+        const place = page.mapToItem(null, 0, 0)
+        page.controller.setViewRect(place.x, place.y, page.width, page.height)
+    }
     function openMenu(conversationId: string, row: Item) {
         page.actionConversation = conversationId
         renameItem.visible = page.viewModel.canRename(conversationId)
@@ -63,6 +69,8 @@ Rectangle {
     }
 
     color: Scheme.colors.elevatedBackground
+    onWidthChanged: page.followPlace()
+    onHeightChanged: page.followPlace()
 
     SheetHeader {
         id: header
@@ -84,12 +92,14 @@ Rectangle {
         leftPadding: 12
         background: Rectangle {
             radius: 10
-            color: Scheme.colors.backgroundInputDeselected
+            // The input grey is all but the sheet's own in dark: the field takes the lifted background there.
+            color: Scheme.dark ? Scheme.colors.tertiarySystemBackground : Scheme.colors.backgroundInputDeselected
         }
         onTextChanged: page.viewModel.updateSearch(text)
         onActiveFocusChanged: {
-            if (activeFocus)
-                page.controller.searchBegan()
+            // Where the history is now, for the keyboard this focus brings up.
+            page.followPlace()
+            page.controller.searchFocusChanged(activeFocus)
         }
     }
 
@@ -109,6 +119,11 @@ Rectangle {
         visible: page.content === ConversationRootViewModel.List
         anchors { left: parent.left; right: parent.right; top: search.bottom; bottom: parent.bottom; topMargin: 8 }
         clip: true
+        // The part of the list the search's keyboard covers stays reachable.
+        bottomMargin: page.controller.keyboardInset
+        Behavior on bottomMargin {
+            NumberAnimation { duration: page.controller.keyboardAnimationMs; easing.type: Easing.OutCubic }
+        }
         // A pull past the top is what refreshes the list.
         boundsBehavior: Flickable.DragOverBounds
         model: page.viewModel.listModel

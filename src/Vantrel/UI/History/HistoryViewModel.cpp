@@ -3,6 +3,7 @@
 #include "Platform/Async/Error.h"
 #include "Platform/Async/MainThread.h"
 #include "Platform/Async/Spawn.h"
+#include "Platform/Async/Worker.h"
 #include "Tarvik/DomainServices.h"
 #include "Vantrel/Registrations.h"
 #include "Vantrel/UI/History/HistoryCellViewModel.h"
@@ -40,6 +41,7 @@ HistoryViewModel::Dependencies HistoryViewModel::Dependencies::resolve(Platform:
         .track = *container.resolve(trackerKey),
         .clock = container.resolve(clockKey),
         .timeZone = *container.resolve(timeZoneKey),
+        .keyboard = container.resolve(keyboardSourceKey)->events(),
         .makeMessagesViewModel = *container.resolve(messagesViewModelFactoryKey),
         .log = *container.resolve(logKey),
     };
@@ -50,10 +52,11 @@ HistoryViewModel::HistoryViewModel(Dependencies dependencies, QObject *parent)
     , dependencies_(std::move(dependencies))
     , dateFormatter_(dependencies_.timeZone) {
     listModel_ = new HistoryListModel(this);
-    controller_ = new HistoryListController(this, dependencies_.track, this);
+    controller_ = new HistoryListController(this, dependencies_.track, dependencies_.keyboard, this);
     list_ = dependencies_.repository->conversations().subscribe(
         this, [this](const QList<Tarvik::Conversation> &conversations) {
             conversations_ = conversations;
+            searchSnapshot_.reset();
             conversationsByID_.clear();
             for (const auto &conversation : conversations) {
                 if (!conversationsByID_.contains(conversation.id))
@@ -97,7 +100,12 @@ void HistoryViewModel::setFetchState(FetchState state) {
 
 void HistoryViewModel::updateSearch(const QString &text) {
     const bool wasSearching = searching();
-    searchText_ = text.isNull() ? std::nullopt : std::optional<QString>(text);
+    const std::optional<QString> searchText = text.isNull() ? std::nullopt : std::optional<QString>(text);
+    // A search for another text may have its items ready to publish before the rebuild runs: they
+    // are stale from this keystroke on.
+    if (searchText != searchText_)
+        search_.cancel();
+    searchText_ = searchText;
     if (searching() != wasSearching)
         emit searchingChanged();
     scheduleSectionsUpdate();
@@ -117,8 +125,41 @@ void HistoryViewModel::scheduleSectionsUpdate() {
 }
 
 void HistoryViewModel::rebuildSections() {
-    const QDate today = dateFormatter_.localDate(Tarvik::Instant::fromDateTime(dependencies_.clock->now()));
-    sections_ = historySections(conversations_, searchText_, dateFormatter_, today);
+    if (!searching()) {
+        search_.cancel();
+        publishSections(historySections(conversations_, std::nullopt, dateFormatter_, today()));
+        return;
+    }
+    // The trees change on the main thread meanwhile: the worker reads a copy of what it matches,
+    // taken once per list and shared by the keystrokes that follow.
+    if (!searchSnapshot_)
+        searchSnapshot_ = historySearchSnapshot(conversations_);
+    search_.start([this, snapshot = *searchSnapshot_,
+                   text = *searchText_](std::stop_token stop, Platform::TaskSlot::Generation generation) {
+        return search(generation, snapshot, text, std::move(stop));
+    });
+}
+
+QCoro::Task<void> HistoryViewModel::search(Platform::TaskSlot::Generation generation,
+                                           QList<HistorySearchEntry> snapshot, QString text,
+                                           std::stop_token stop) {
+    QPointer<HistoryViewModel> self(this);
+    const auto match = [snapshot = std::move(snapshot), text = std::move(text), stop] {
+        return searchHistory(snapshot, text, stop);
+    };
+    const QList<HistoryItem> items = co_await Platform::onWorker(match);
+    if (!self || !self->search_.isCurrent(generation))
+        co_return; // gone, or a later keystroke or list came first
+    self->search_.finish(generation);
+    publishSections(groupHistorySections(items, dateFormatter_, today()));
+}
+
+QDate HistoryViewModel::today() const {
+    return dateFormatter_.localDate(Tarvik::Instant::fromDateTime(dependencies_.clock->now()));
+}
+
+void HistoryViewModel::publishSections(QList<HistorySection> sections) {
+    sections_ = std::move(sections);
     listModel_->setSections(sections_);
     emit sectionsChanged();
 }

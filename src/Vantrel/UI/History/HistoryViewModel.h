@@ -4,11 +4,13 @@
 // the repository's paging state to what the list's last row shows, and carries out the list's
 // actions: the next page, deletion, refreshing one conversation, opening one, whether the fetched
 // pages reach a conversation, the rows' cell view models and a title for a recent untitled
-// conversation. Main thread.
+// conversation. Main thread; a search matches on a worker, over a copy of what it reads.
 #include "Logging/Log.h"
 #include "Platform/Async/Clock.h"
+#include "Platform/Async/TaskHandle.h"
 #include "Platform/Container/Container.h"
 #include "Platform/Reactive/Subscription.h"
+#include "Styleguide/Keyboard.h"
 #include "Tarvik/ConversationCoordinatorProvider.h"
 #include "Tarvik/ConversationRepository.h"
 #include "Vantrel/SharedServices.h"
@@ -58,6 +60,8 @@ public:
         std::shared_ptr<Platform::Clock> clock;
         // The zone whose calendar dates name the sections.
         QTimeZone timeZone;
+        // The keyboard, which the search's keyboard insets follow.
+        std::optional<Platform::Publisher<Styleguide::KeyboardEvent>> keyboard;
         // The message list's view model of a conversation, for its preview.
         std::function<QObject *(const std::shared_ptr<Tarvik::ConversationCoordinator> &)>
             makeMessagesViewModel;
@@ -79,7 +83,8 @@ public:
     // Whether a non-empty search text is given (the list then never pages).
     bool searching() const { return searchText_ && !searchText_->isEmpty(); }
 
-    // A null text is no search. Every change before the pending rebuild runs joins that rebuild.
+    // A null text is no search. Every change before the pending rebuild runs joins that rebuild. A
+    // search matches on a worker and publishes when done, unless its text or the list changed meanwhile.
     Q_INVOKABLE void updateSearch(const QString &text);
     // The next page, unless the list is at its end or a page is loading (a call meanwhile joins it).
     Q_INVOKABLE void fetchMore();
@@ -137,6 +142,10 @@ signals:
 private:
     void scheduleSectionsUpdate();
     void rebuildSections();
+    QCoro::Task<void> search(Platform::TaskSlot::Generation generation, QList<HistorySearchEntry> snapshot,
+                             QString text, std::stop_token stop);
+    void publishSections(QList<HistorySection> sections);
+    QDate today() const;
     void setFetchState(FetchState state);
     static QCoro::Task<void> deleteFromSwipe(QPointer<HistoryViewModel> self, QString conversationId);
     static QCoro::Task<void> loadPage(QPointer<HistoryViewModel> self,
@@ -152,6 +161,11 @@ private:
     QHash<QString, Tarvik::Conversation> conversationsByID_;
     QList<Tarvik::Conversation> conversations_;
     bool updatePending_ = false;
+    // What a search reads, copied at the first search after the list changed (a reply still
+    // streaming is searched as it was then, until its conversation is listed again).
+    std::optional<QList<HistorySearchEntry>> searchSnapshot_;
+    // The search on its worker; every rebuild replaces it, so a stale one never publishes.
+    Platform::TaskSlot search_;
     bool pageLoading_ = false;
     HistoryListModel *listModel_ = nullptr;
     HistoryListController *controller_ = nullptr;
