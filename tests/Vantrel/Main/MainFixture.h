@@ -5,6 +5,7 @@
 #include "Flagpole/AccountStatusFetcher.h"
 #include "Platform/Device/FakeDevice.h"
 #include "Support/FakeUserProvider.h"
+#include "Support/SilentTypingHaptics.h"
 #include "Tarvik/ConversationCoordinatorFixture.h"
 #include "Tarvik/ConversationCoordinatorProvider.h"
 #include "Tarvik/DomainServices.h"
@@ -85,6 +86,7 @@ public:
         [] { return std::vector<Vantrel::BannerManager::Source>{}; });
     std::shared_ptr<CountingHaptics> haptics = std::make_shared<CountingHaptics>();
     std::shared_ptr<Platform::ManualClock> sharedClock = std::make_shared<Platform::ManualClock>();
+    std::shared_ptr<Vantrel::CursorEvents> cursorEvents = std::make_shared<Vantrel::CursorEvents>();
     // The screens' factories over the services above; the conversation area's children stand-ins
     // that tell what they were made for.
     Platform::Container services;
@@ -140,6 +142,8 @@ public:
         services.override(Platform::Haptics::hapticEngineKey,
                           std::static_pointer_cast<Platform::Haptics::HapticEngineType>(haptics));
         services.override(Vantrel::clockKey, std::static_pointer_cast<Platform::Clock>(sharedClock));
+        services.override(Vantrel::typingHapticsKey, TestSupport::silentTypingHaptics());
+        services.override(Vantrel::cursorEventsKey, cursorEvents);
         services.override(Vantrel::timeZoneKey,
                           std::make_shared<QTimeZone>(QByteArrayLiteral("Europe/Berlin")));
         services.override(Vantrel::trackerKey, std::make_shared<Vantrel::Tracker>(dependencies().track));
