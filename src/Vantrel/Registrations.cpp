@@ -28,6 +28,7 @@
 #include "Vantrel/UI/MessageList/CursorEvents.h"
 #include "Vantrel/UI/Onboarding/OnboardingViewModel.h"
 #include "Vantrel/UI/Share/ImageShare.h"
+#include "Vantrel/UI/TypingLabel/TypingGreeting.h"
 #include "Velisk/RecorderTools.h"
 #include "Velisk/SimpleRecorder.h"
 #include "Velisk/Velisk.h"
@@ -264,6 +265,12 @@ void registerShell(Container &container, const AppServicesOptions &options) {
     });
     container.registerFactory(Platform::Haptics::hapticEngineKey, Scope::Singleton, [](Container &c) {
         return makeHapticEngine(c, c.resolve(powerStateObserverKey));
+    });
+    // Each typing label taps with an engine of its own. The function belongs to the container, so
+    // the container it reaches outlives every call.
+    container.registerFactory(typingHapticsKey, Scope::Singleton, [](Container &c) {
+        return std::make_shared<TypingHapticsFactory>(
+            [&c] { return makeHapticEngine(c, c.resolve(powerStateObserverKey)); });
     });
     container.registerFactory(cursorEventsKey, Scope::Singleton,
                               [](Container &) { return std::make_shared<CursorEvents>(); });

@@ -7,6 +7,7 @@
 #include "Platform/Storage/KeyValueStore.h"
 #include "Settings/UserDefaultsSettings.h"
 #include "Support/RecordingLogger.h"
+#include "Support/SilentTypingHaptics.h"
 #include "Vantrel/AppState.h"
 #include "Vantrel/SharedServices.h"
 #include "Vantrel/UI/Onboarding/OnboardingViewModel.h"
@@ -182,6 +183,9 @@ struct ShellFixture {
                 .page = QUrl(QStringLiteral("https://vantrel.example/signup_ext?app=ioschat")),
                 .claims = {claimNamespace, QStringLiteral("https://vantrel.example/profile")}}));
         services.override(Vantrel::webPagePresenterKey, std::shared_ptr<Platform::WebPagePresenter>());
+        // The login screen's greeting types on the test's clock, without taps.
+        services.override(Vantrel::clockKey, std::static_pointer_cast<Platform::Clock>(clock));
+        services.override(Vantrel::typingHapticsKey, TestSupport::silentTypingHaptics());
     }
 
     static QCoro::Task<void> reload(ShellFixture *self) {

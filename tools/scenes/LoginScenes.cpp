@@ -3,7 +3,9 @@
 #include "Auth/AuthError.h"
 #include "Platform/Async/Wakeup.h"
 #include "Platform/Identity/IdentityError.h"
+#include "Support/SilentTypingHaptics.h"
 
+#include <QCoreApplication>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(VantrelPlugin)
@@ -58,11 +60,21 @@ Vantrel::LoginViewModel *LoginScenes::make(std::shared_ptr<Auth::Auth> auth, int
                       std::make_shared<Platform::SyncPublished<QUrl>>(pageToOpen));
     services.override(Vantrel::trackerKey,
                       std::make_shared<Vantrel::Tracker>([](const auto &, const auto &) {}));
+    services.override(Vantrel::clockKey, std::static_pointer_cast<Platform::Clock>(clock_));
+    services.override(Vantrel::typingHapticsKey, TestSupport::silentTypingHaptics());
     auto dependencies = Vantrel::LoginViewModel::Dependencies::resolve(services);
     // The pairing the scene asks for; the clock stays still, so that the picture shows that state.
     dependencies.randomBelow = [pairing](int bound) { return pairing % bound; };
     dependencies.tickMilliseconds = 0;
     return new Vantrel::LoginViewModel(std::move(dependencies), this);
+}
+
+void LoginScenes::advance(int milliseconds) {
+    // A millisecond at a time: each step of a greeting's run sleeps again on waking.
+    for (int i = 0; i < milliseconds; ++i) {
+        clock_->advance(std::chrono::milliseconds(1));
+        QCoreApplication::processEvents();
+    }
 }
 
 Vantrel::LoginViewModel *LoginScenes::firstShown() {

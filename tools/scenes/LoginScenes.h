@@ -22,7 +22,11 @@ public:
     Q_INVOKABLE Vantrel::LoginViewModel *withoutBrowser();
     // A screen one tick on (the pairing at that index) whose login the service refused.
     Q_INVOKABLE Vantrel::LoginViewModel *refused(int pairing);
+    // Moves the greetings' clock on by that much, as the time since the screen showed.
+    Q_INVOKABLE void advance(int milliseconds);
 
 private:
+    // The greetings type on it; a scene moves it to the moment it shows.
+    std::shared_ptr<Platform::ManualClock> clock_ = std::make_shared<Platform::ManualClock>();
     Vantrel::LoginViewModel *make(std::shared_ptr<Auth::Auth> auth, int pairing, const QUrl &pageToOpen = {});
 };

@@ -6,6 +6,7 @@
 #include "Styleguide/BrandColors.h"
 #include "Styleguide/WindowMetrics.h"
 #include "Support/Await.h"
+#include "Support/SilentTypingHaptics.h"
 #include "Support/TestMain.h"
 #include "Vantrel/Registrations.h"
 #include "Vantrel/RootViewModel.h"
@@ -95,6 +96,7 @@ struct Screen {
     std::shared_ptr<std::deque<int>> randoms = std::make_shared<std::deque<int>>();
     std::shared_ptr<Platform::SyncPublished<QUrl>> pageToOpen =
         std::make_shared<Platform::SyncPublished<QUrl>>();
+    std::shared_ptr<Platform::ManualClock> clock = std::make_shared<Platform::ManualClock>();
     Platform::Container services;
     LoginViewModel model{resolve()};
 
@@ -107,6 +109,8 @@ struct Screen {
                                   list->append(event.name());
                               }));
         services.override(Vantrel::loginPageToOpenKey, pageToOpen);
+        services.override(Vantrel::clockKey, std::static_pointer_cast<Platform::Clock>(clock));
+        services.override(Vantrel::typingHapticsKey, TestSupport::silentTypingHaptics());
         auto dependencies = LoginViewModel::Dependencies::resolve(services);
         dependencies.randomBelow = [queue = randoms](int bound) {
             const int value = queue->empty() ? 0 : queue->front();
@@ -290,6 +294,16 @@ private slots:
         QVERIFY2(view, qPrintable(component.errorString()));
         QCOMPARE(s.model.greeting(), QStringLiteral("Let\u2019s create"));
         QCOMPARE(*s.tracked, QStringList{QStringLiteral("iOS: Navigation: Login")});
+        // The typing label shows the greeting: typed once the blank it starts with is deleted and
+        // the pause is over.
+        auto *greeting = view->findChild<QQuickItem *>(QStringLiteral("greeting"));
+        QVERIFY(greeting);
+        QCOMPARE(greeting->property("typing").value<Vantrel::TypingGreeting *>(), s.model.typing());
+        for (int ms = 0; ms < 800; ++ms) {
+            s.clock->advance(std::chrono::milliseconds(1));
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(greeting->property("text").toString(), QStringLiteral("Let\u2019s create"));
 
         const QList<std::pair<const char *, LoginConnection>> buttons{
             {"appleLogin", LoginConnection::apple},

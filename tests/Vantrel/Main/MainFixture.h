@@ -6,6 +6,7 @@
 #include "Platform/Device/FakeDevice.h"
 #include "Styleguide/Keyboard.h"
 #include "Support/FakeUserProvider.h"
+#include "Support/SilentTypingHaptics.h"
 #include "Tarvik/ConversationCoordinatorFixture.h"
 #include "Tarvik/ConversationCoordinatorProvider.h"
 #include "Tarvik/DomainServices.h"
@@ -88,6 +89,7 @@ public:
     std::shared_ptr<Platform::ManualClock> sharedClock = std::make_shared<Platform::ManualClock>();
     // The tests send its events.
     std::shared_ptr<Styleguide::KeyboardSource> keyboard = std::make_shared<Styleguide::KeyboardSource>();
+    std::shared_ptr<Vantrel::CursorEvents> cursorEvents = std::make_shared<Vantrel::CursorEvents>();
     // The screens' factories over the services above; the conversation area's children stand-ins
     // that tell what they were made for.
     Platform::Container services;
@@ -143,6 +145,8 @@ public:
         services.override(Platform::Haptics::hapticEngineKey,
                           std::static_pointer_cast<Platform::Haptics::HapticEngineType>(haptics));
         services.override(Vantrel::clockKey, std::static_pointer_cast<Platform::Clock>(sharedClock));
+        services.override(Vantrel::typingHapticsKey, TestSupport::silentTypingHaptics());
+        services.override(Vantrel::cursorEventsKey, cursorEvents);
         services.override(Vantrel::timeZoneKey,
                           std::make_shared<QTimeZone>(QByteArrayLiteral("Europe/Berlin")));
         services.override(Vantrel::keyboardSourceKey, keyboard);

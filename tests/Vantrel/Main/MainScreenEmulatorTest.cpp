@@ -394,13 +394,13 @@ private slots:
             QVERIFY(app.settings()->seenDisclosures());
             QVERIFY(app.context()->isNewThread());
             QTRY_VERIFY_WITH_TIMEOUT(app.visible(QStringLiteral("composerField")), waitMs);
-            // The product's name fades in over the new chat once the health check's progress has
+            // The product's name is typed over the new chat once the health check's progress has
             // faded out.
             QTRY_VERIFY_WITH_TIMEOUT(!app.item(QStringLiteral("healthCheck"))->property("active").toBool(),
                                      waitMs);
             QTRY_COMPARE_WITH_TIMEOUT(app.item(QStringLiteral("logo"))->opacity(), 1.0, waitMs);
-            QCOMPARE(app.item(QStringLiteral("logo"))->property("text").toString(),
-                     QStringLiteral("Vantrel"));
+            QTRY_COMPARE_WITH_TIMEOUT(app.item(QStringLiteral("logo"))->property("text").toString(),
+                                      QStringLiteral("Vantrel"), waitMs);
             app.picture(QStringLiteral("e2e-new-chat"));
 
             // A prompt sent with Return; the reply streams into the list with its code block and

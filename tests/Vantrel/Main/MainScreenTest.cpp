@@ -6,6 +6,7 @@
 // disclosures marking themselves seen once per dismissal. The paging view's two-way index.
 #include "RenderedMainScreen.h"
 #include "Styleguide/Appearance.h"
+#include "Styleguide/BrandColors.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -329,6 +330,35 @@ private slots:
     }
 
     // A swipe writes the index and the index moves the pages; an index outside the pages is ignored.
+    // A new chat types the product name on the app's clock, its caret in a dark brand colour on the
+    // light scheme and a light one on the dark scheme, drawn again when the scheme changes.
+    void aNewChatTypesTheProductNameWithABrandCaret() {
+        const auto restore = qScopeGuard(
+            [] { Styleguide::Appearance::shared()->setPreferredScheme(Styleguide::Appearance::System); });
+        Styleguide::Appearance::shared()->setPreferredScheme(Styleguide::Appearance::Light);
+        Screen s;
+        QVERIFY(s.open());
+        QQuickItem *logo = s.item(QStringLiteral("logo"));
+        QVERIFY(logo);
+        QCOMPARE(logo->property("typing").value<QObject *>(), s.root->conversationViewModel()->logo());
+        QTRY_COMPARE_WITH_TIMEOUT(logo->property("greeting").toString(), QStringLiteral("Vantrel"),
+                                  TestSupport::eventWaitMs);
+        for (int ms = 0; ms < 1500; ++ms) {
+            s.f.sharedClock->advance(std::chrono::milliseconds(1));
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(logo->property("text").toString(), QStringLiteral("Vantrel"));
+
+        const auto tones = [](Styleguide::BrandTone tone) {
+            const std::vector<QColor> list = Styleguide::brandList(tone);
+            return QList<QColor>(list.begin(), list.end());
+        };
+        const auto caret = [logo] { return logo->property("caretColor").value<QColor>(); };
+        QVERIFY(tones(Styleguide::BrandTone::dark).contains(caret()));
+        Styleguide::Appearance::shared()->setPreferredScheme(Styleguide::Appearance::Dark);
+        QVERIFY(tones(Styleguide::BrandTone::light).contains(caret()));
+    }
+
     void thePagerBindsItsIndexBothWays() {
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/"));

@@ -5,5 +5,9 @@ import Scenes
 Loader {
     property var fixtures
 
-    Component.onCompleted: setSource("qrc:/Vantrel/LoginView.qml", { viewModel: LoginScenes.inBrowser() })
+    Component.onCompleted: {
+        setSource("qrc:/Vantrel/LoginView.qml", { viewModel: LoginScenes.inBrowser() })
+        // The greeting typed to its end.
+        LoginScenes.advance(1500)
+    }
 }

@@ -6,5 +6,9 @@ import Scenes
 Loader {
     property var fixtures
 
-    Component.onCompleted: setSource("qrc:/Vantrel/LoginView.qml", { viewModel: LoginScenes.withoutBrowser() })
+    Component.onCompleted: {
+        setSource("qrc:/Vantrel/LoginView.qml", { viewModel: LoginScenes.withoutBrowser() })
+        // The greeting typed to its end.
+        LoginScenes.advance(1500)
+    }
 }

@@ -19,35 +19,27 @@ Rectangle {
 
     Component.onCompleted: viewModel.appear()
 
-    // The greeting, centred above the panel; a new one cross-fades over the old.
+    // The greeting, typed in a square centred above the panel: each new one deletes the old text
+    // and types itself.
     Item {
         id: hero
-        objectName: "greeting"
-
-        property string greeting: view.viewModel.greeting
-        property bool secondShown: false
-
         anchors { left: parent.left; right: parent.right; top: parent.top; bottom: panel.top }
-        onGreetingChanged: {
-            (secondShown ? first : second).text = greeting
-            secondShown = !secondShown
-        }
 
-        component GreetingText: Text {
+        HeroTypingLabel {
+            objectName: "greeting"
             anchors.centerIn: parent
-            width: parent.width - 48
-            horizontalAlignment: Text.AlignHCenter
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
+            width: Math.min(hero.width, hero.height)
+            height: width
+            typing: view.viewModel.typing
+            greeting: view.viewModel.greeting
             color: view.viewModel.foreground
-            font.pixelSize: 32
-            font.weight: Font.DemiBold
-            Behavior on opacity {
-                NumberAnimation { duration: 300 }
-            }
         }
-        GreetingText { id: first; opacity: hero.secondShown ? 0 : 1 }
-        GreetingText { id: second; opacity: hero.secondShown ? 1 : 0 }
+        // No taps while the alert covers the screen.
+        Binding {
+            target: view.viewModel.typing
+            property: "covered"
+            value: alert.visible
+        }
     }
 
     LoginButtonPanel {

@@ -23,12 +23,14 @@ LoginViewModel::Dependencies LoginViewModel::Dependencies::resolve(Platform::Con
         .track = *container.resolve(trackerKey),
         .pageToOpen = container.resolve(loginPageToOpenKey),
         .randomBelow = [](int bound) { return int(QRandomGenerator::global()->bounded(bound)); },
+        .typing = TypingGreeting::Dependencies::resolve(container),
     };
 }
 
 LoginViewModel::LoginViewModel(Dependencies dependencies, QObject *parent)
     : QObject(parent)
-    , dependencies_(std::move(dependencies)) {
+    , dependencies_(std::move(dependencies))
+    , typing_(new TypingGreeting(dependencies_.typing, QFont(), 0, this)) {
     clock_.setTimerType(Qt::PreciseTimer);
     clock_.setInterval(dependencies_.tickMilliseconds);
     connect(&clock_, &QTimer::timeout, this, &LoginViewModel::tick);

@@ -10,6 +10,7 @@
 #include "Platform/Container/Container.h"
 #include "Platform/Reactive/SyncPublished.h"
 #include "Vantrel/SharedServices.h"
+#include "Vantrel/UI/TypingLabel/TypingGreeting.h"
 
 #include <QColor>
 #include <QObject>
@@ -28,6 +29,8 @@ class LoginViewModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Made by the root view model")
     Q_PROPERTY(QString greeting READ greeting NOTIFY greetingChanged)
+    // The hero label's greeting as it types.
+    Q_PROPERTY(Vantrel::TypingGreeting *typing READ typing CONSTANT)
     // -1 for the screen's first pairing: the named colour BrandBackground under white.
     Q_PROPERTY(int pairingIndex READ pairingIndex NOTIFY pairingChanged)
     // The brand pairing's colours; the background is invalid for the first pairing.
@@ -53,6 +56,7 @@ public:
         std::function<int(int bound)> randomBelow;
         // The greeting clock's period; a test sets 0 to drive the clock itself (tick()).
         int tickMilliseconds = 2400;
+        TypingGreeting::Dependencies typing;
 
         static Dependencies resolve(Platform::Container &container);
     };
@@ -62,6 +66,7 @@ public:
     explicit LoginViewModel(Dependencies dependencies, QObject *parent = nullptr);
 
     QString greeting() const { return greeting_; }
+    TypingGreeting *typing() const { return typing_; }
     // The index of the next greeting.
     int currentGreeting() const { return currentGreeting_; }
     int pairingIndex() const { return pairingIndex_; }
@@ -101,6 +106,7 @@ private:
     Dependencies dependencies_;
     QTimer clock_;
     QString greeting_;
+    TypingGreeting *typing_;
     int currentGreeting_ = 0;
     int pairingIndex_ = -1;
     // Only the current login's end reaches the screen.

@@ -1,6 +1,6 @@
-// The conversation below the top bar: the product name while the conversation is new (it comes
-// 300 ms after the area shows, goes when the keyboard comes up or the first message is sent, and
-// comes back when the keyboard goes while nothing is focused), a progress indicator while a
+// The conversation below the top bar: the product name typed out while the conversation is new (it
+// comes 300 ms after the area shows, is deleted when the keyboard comes up or the first message is
+// sent, and comes back when the keyboard goes while nothing is focused), a progress indicator while a
 // conversation loads without messages to show, and the message list with its composer, made anew
 // for each conversation. Share and Select Text from the list open the share screen and the
 // select-text sheet, through the main screen's presentation layer when it hands one over.
@@ -93,19 +93,38 @@ Item {
         }
     }
 
-    Text {
+    // The product name typed out while the conversation is new, its caret in a brand colour drawn
+    // for each greeting and for each scheme (light brand colours on dark, dark ones on light).
+    HeroTypingLabel {
+        id: logo
         objectName: "logo"
-        anchors.centerIn: parent
-        visible: area.viewModel.isNewThread
-        opacity: area.logoText.length > 0 ? 1 : 0
-        Behavior on opacity {
-            NumberAnimation { duration: 250 }
+
+        function drawCaretColor() {
+            const list = dark ? Brand.light : Brand.dark
+            if (list.length >= 2)
+                caretColor = list[Math.floor(Math.random() * list.length)]
         }
-        text: area.logoText.length > 0 ? area.logoText : "Vantrel"
-        textFormat: Text.PlainText
+
+        anchors.centerIn: parent
+        width: Math.min(area.width, area.height)
+        height: width
+        visible: area.viewModel.isNewThread
+        typing: area.viewModel.logo // qmllint disable type
+        greeting: area.logoText
+        deletionSeconds: 0.25
+        pixelSize: 26
         color: Scheme.colors.appForeground
-        font.pixelSize: 26
-        font.weight: Font.DemiBold
+        onGreetingChanged: {
+            if (greeting.length > 0)
+                drawCaretColor()
+        }
+        readonly property bool dark: Scheme.dark
+        onDarkChanged: drawCaretColor()
+        Binding {
+            target: area.viewModel.logo // qmllint disable type
+            property: "covered"
+            value: shareSheet.visible || selectTextSheet.visible
+        }
         Accessible.ignored: true
     }
     BusyIndicator {

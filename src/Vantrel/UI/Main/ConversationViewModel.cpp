@@ -6,6 +6,7 @@
 #include "Vantrel/Registrations.h"
 #include "Vantrel/SharedServices.h"
 #include "Vantrel/UI/Main/LoggedInScreens.h"
+#include "Vantrel/UI/TypingLabel/TypingGreeting.h"
 
 namespace Vantrel {
 
@@ -31,12 +32,16 @@ ConversationViewModel::Dependencies::resolve(Platform::Container &container) {
             [flags = container.resolve(Flagpole::remoteFeatureFlagManagerKey)] {
                 return flags->boolFor(Flagpole::RemoteFeatureFlagKey::disableRTLDetection);
             },
+        .makeLogo = [typing = TypingGreeting::Dependencies::resolve(
+                         container, true)] { return new TypingGreeting(typing, QFont(), 0); },
     };
 }
 
 ConversationViewModel::ConversationViewModel(Dependencies dependencies, QObject *parent)
     : QObject(parent)
-    , dependencies_(std::move(dependencies)) {
+    , dependencies_(std::move(dependencies))
+    , logo_(dependencies_.makeLogo()) {
+    logo_->setParent(this);
     contextNewThread_ = dependencies_.context->isNewThreadPublisher().removeDuplicates().subscribe(
         this, [this](const bool &value) {
             if (value == isNewThread_)

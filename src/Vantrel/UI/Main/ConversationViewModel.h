@@ -38,6 +38,8 @@ class ConversationViewModel : public QObject {
     // The select-text sheet's model while text is to be selected; null otherwise.
     Q_PROPERTY(
         Vantrel::SelectTextSheetModel *selectTextModel READ selectTextModel NOTIFY selectTextModelChanged)
+    // The logo's typing greeting (a TypingGreeting), whose caret flies into a new reply.
+    Q_PROPERTY(QObject *logo READ logo CONSTANT)
 
 public:
     using CoordinatorPtr = std::shared_ptr<Tarvik::ConversationCoordinator>;
@@ -55,6 +57,8 @@ public:
         // The remote switch that turns off right-to-left detection in selected text, read at each
         // fill of the select-text sheet, so that a change holds from the next sheet on.
         std::function<bool()> disableRTLDetection;
+        // Makes the logo's typing greeting.
+        std::function<QObject *()> makeLogo;
 
         static Dependencies resolve(Platform::Container &container);
     };
@@ -62,6 +66,7 @@ public:
     explicit ConversationViewModel(Dependencies dependencies, QObject *parent = nullptr);
 
     bool isNewThread() const { return isNewThread_; }
+    QObject *logo() const { return logo_; }
     bool isRefreshing() const { return isRefreshing_; }
     bool hasMessages() const { return hasMessages_; }
     const CoordinatorPtr &conversationCoordinator() const { return coordinator_; }
@@ -116,6 +121,7 @@ private:
                                     Platform::TaskSlot::Generation generation, Logging::Log log);
 
     Dependencies dependencies_;
+    QObject *logo_;
     bool isNewThread_ = true;
     bool isRefreshing_ = false;
     bool hasMessages_ = false;

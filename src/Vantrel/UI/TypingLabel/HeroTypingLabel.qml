@@ -1,0 +1,194 @@
+// The typing greeting: the typed text's units, each coming in on its own spring while the typed part
+// and the caret stay centred together and the units still to come wait smaller and lower; a disc of
+// a caret after the last typed unit; deleted units shrink away to the right while the rest moves
+// over by half their width. Every frame reads the model's clock, so a clock that stands still gives
+// a still picture. The caret flies into a new reply's typing indicator when the model says so.
+pragma ComponentBehavior: Bound
+import QtQuick
+import Vantrel
+
+Item {
+    id: label
+
+    required property TypingGreeting typing
+    property string greeting
+    // The time for deleting the whole old text.
+    property real deletionSeconds: 0.3
+    property color color: "white"
+    property color caretColor: color
+    property int pixelSize: 32
+    // The text typed last (the greeting once its typing has begun).
+    readonly property string text: typing.typedText
+    // While a unit still comes in or goes.
+    readonly property bool moving: frames.running
+
+    readonly property var units: typing.units
+    readonly property int count: units.length
+    readonly property real diameter: typing.caretDiameter
+    readonly property real lineHeight: count > 0 ? units[0].height : 0
+    readonly property real textLeft: count > 0 ? units[0].x : width / 2
+    // This frame: each unit's spring, how far each removed unit has gone, and where the shown part
+    // ends.
+    property var progress: []
+    property var removal: []
+    property real end: textLeft
+    // The gap closes with the last unit, so that an empty text centres the caret alone.
+    readonly property real gap: Math.min(typing.caretGap, end - textLeft)
+    // Text and caret are centred together.
+    readonly property real shift: width / 2 - (textLeft + end + gap + diameter) / 2
+    readonly property real textTop: (height - lineHeight) / 2
+    property bool flying: false
+
+    function endOf(i) {
+        return i < 0 ? textLeft : units[i].x + units[i].width
+    }
+    // The ease-in-out of a removed unit's way out.
+    function eased(t) {
+        return t * t * (3 - 2 * t)
+    }
+    function step() {
+        let springs = []
+        let gone = []
+        let shown = textLeft
+        let moving = false
+        for (let i = 0; i < count; ++i) {
+            const p = typing.progress(i)
+            const r = typing.removal(i)
+            springs.push(p)
+            gone.push(r)
+            shown += p * (1 - eased(r)) * (endOf(i) - endOf(i - 1))
+            moving = moving || p < 1 || (r > 0 && r < 1)
+        }
+        progress = springs
+        removal = gone
+        end = shown
+        frames.running = moving
+    }
+    // The caret's image travels to rect in view and takes its width; hiding stays hidden meanwhile.
+    function fly(view, hiding, rect) {
+        if (flying || !caret.visible || !view)
+            return
+        const from = caret.mapToItem(view, 0, 0)
+        const hidden = hiding ? hiding.visible : false
+        if (hiding)
+            hiding.visible = false
+        flying = true
+        const image = flight.createObject(view, {
+            x: from.x, y: from.y, color: caret.color, scale: 1,
+            toX: rect.x + rect.width / 2 - diameter / 2,
+            toY: rect.y + rect.height / 2 - diameter / 2,
+            toScale: rect.width / diameter
+        })
+        image.landed.connect(() => {
+            image.destroy()
+            if (hiding)
+                hiding.visible = hidden
+            flying = false
+        })
+        image.start()
+    }
+
+    onGreetingChanged: typing.setGreeting(greeting, deletionSeconds)
+    Component.onCompleted: {
+        typing.setGreeting(greeting, deletionSeconds)
+        step()
+    }
+    Binding {
+        target: label.typing
+        property: "pixelSize"
+        value: label.pixelSize
+    }
+    Binding {
+        target: label.typing
+        property: "layoutWidth"
+        value: label.width
+    }
+    Connections {
+        target: label.typing
+        function onTypingStarted() { label.step() }
+        function onUnitRemoved() { label.step() }
+        function onCaretFlight(view: Item, hiding: Item, rect: rect) { label.fly(view, hiding, rect) }
+    }
+    FrameAnimation {
+        id: frames
+        onTriggered: label.step()
+    }
+
+    Repeater {
+        model: label.units
+        delegate: Text {
+            id: unit
+            objectName: "unit"
+            required property int index
+            required property var modelData
+            readonly property real p: label.progress.length > index ? label.progress[index] : 0
+            readonly property real gone: label.eased(label.removal.length > index ? label.removal[index] : 0)
+
+            x: modelData.x + label.shift
+            y: label.textTop + modelData.y
+            width: modelData.width
+            height: modelData.height
+            text: modelData.text
+            textFormat: Text.PlainText
+            font: label.typing.font
+            opacity: p * (1 - gone)
+            transform: [
+                Scale {
+                    origin.x: unit.width / 2
+                    origin.y: unit.height / 2
+                    xScale: (label.typing.waitingScale + (1 - label.typing.waitingScale) * unit.p)
+                            * (1 - 0.5 * unit.gone)
+                    yScale: xScale
+                },
+                Translate {
+                    x: unit.gone * unit.width / 2
+                    y: (1 - unit.p) * label.typing.waitingDrop * unit.height + unit.gone * unit.height / 8
+                }
+            ]
+            // A unit keeps the colour it was typed in.
+            Component.onCompleted: color = label.color
+        }
+    }
+
+    Rectangle {
+        id: caret
+        objectName: "caret"
+        width: label.diameter
+        height: width
+        radius: width / 2
+        antialiasing: true
+        visible: !label.flying
+        color: label.caretColor
+        Behavior on color {
+            ColorAnimation { duration: 600 }
+        }
+        x: label.end + label.shift + label.gap
+        y: label.textTop + (label.lineHeight - height) / 2
+    }
+
+    Component {
+        id: flight
+        Rectangle {
+            id: image
+            required property real toX
+            required property real toY
+            required property real toScale
+            signal landed()
+            function start() { travel.start() }
+
+            z: 1000
+            width: label.diameter
+            height: width
+            radius: width / 2
+            antialiasing: true
+            // Across in ease-out and down in ease-in: a curved path.
+            ParallelAnimation {
+                id: travel
+                NumberAnimation { target: image; property: "x"; to: image.toX; duration: 180; easing.type: Easing.OutQuad }
+                NumberAnimation { target: image; property: "y"; to: image.toY; duration: 180; easing.type: Easing.InQuad }
+                NumberAnimation { target: image; property: "scale"; to: image.toScale; duration: 180 }
+                onFinished: image.landed()
+            }
+        }
+    }
+}
