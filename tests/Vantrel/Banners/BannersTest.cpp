@@ -5,7 +5,7 @@
 #include "Vantrel/UI/Banners/BannerBuilders.h"
 #include "Vantrel/UI/Banners/BannerManager.h"
 #include "Vantrel/UI/Banners/BannerSources.h"
-#include "Vantrel/UI/Banners/Throttle.h"
+#include "Platform/Reactive/Throttle.h"
 
 #include <QGuiApplication>
 

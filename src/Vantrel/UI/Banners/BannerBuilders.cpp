@@ -1,7 +1,7 @@
 #include "Vantrel/UI/Banners/BannerBuilders.h"
 
 #include "Tarvik/Utilities.h"
-#include "Vantrel/UI/Banners/Throttle.h"
+#include "Platform/Reactive/Throttle.h"
 
 #include <QUuid>
 
@@ -81,7 +81,7 @@ AudioRecordingBanner recordingBanner(Platform::Publisher<double> time, Platform:
                                .map([](double seconds) { return Tarvik::asTimestamp(seconds); })
                                .filter([](const QString &text) { return !text.isEmpty(); });
     result.samplesPublisher =
-        throttleLatest(std::move(level), std::move(clock), levelInterval)
+        Platform::throttleLatest(std::move(level), std::move(clock), levelInterval)
             .map([](float decibels) { return levelSample(decibels); })
             .filter([](const std::optional<float> &sample) { return sample.has_value(); })
             .map([](const std::optional<float> &sample) { return *sample; });
