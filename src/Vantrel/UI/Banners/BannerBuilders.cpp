@@ -1,7 +1,7 @@
 #include "Vantrel/UI/Banners/BannerBuilders.h"
 
-#include "Tarvik/Utilities.h"
 #include "Platform/Reactive/Throttle.h"
+#include "Tarvik/Utilities.h"
 
 #include <QUuid>
 
@@ -62,6 +62,49 @@ BannerStyle powerBanner(PowerState state) {
         QStringLiteral("Your battery state is: ") +
         (state == PowerState::nominal ? QStringLiteral("nominal") : QStringLiteral("conservative"));
     return BannerStyle::info(std::move(result));
+}
+
+std::optional<BannerStyle> veliskBanner(const Velisk::VeliskState &state,
+                                        std::shared_ptr<Platform::Clock> clock) {
+    using Kind = Velisk::VeliskState::Kind;
+    using Error = Velisk::VeliskError::Kind;
+    const auto timed = [](QString title, double seconds) {
+        Banner result = banner(std::move(title), ClosableStyle::tapBanner);
+        result.autoDismissDelay = seconds;
+        return result;
+    };
+    switch (state.kind) {
+    case Kind::listening:
+        if (!state.recordingTime || !state.averagePower)
+            return std::nullopt;
+        return BannerStyle::waveform(
+            recordingBanner(*state.recordingTime, *state.averagePower, std::move(clock)));
+    case Kind::transcribing:
+        return BannerStyle::info(banner(QStringLiteral("Converting..."), ClosableStyle::notClosable));
+    case Kind::done:
+        if (state.text.isEmpty())
+            return BannerStyle::error(timed(QStringLiteral("Converted text is empty."), 3));
+        return BannerStyle::info(timed(QStringLiteral("Text converted."), 3));
+    case Kind::error:
+        if (!state.error)
+            return std::nullopt;
+        switch (state.error->kind()) {
+        case Error::recordingCannotStart:
+        case Error::missingRecording:
+        case Error::recordingTooShort:
+            return BannerStyle::error(timed(state.error->errorDescription(), 5));
+        case Error::microphoneAccessNotGranted:
+            return BannerStyle::error(timed(state.error->errorDescription(), 10));
+        case Error::transcriptionCancelled:
+        case Error::transcriptionAPIError:
+            return std::nullopt;
+        }
+        return std::nullopt;
+    case Kind::idle:
+    case Kind::preparing:
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 std::optional<float> levelSample(float decibels) {
