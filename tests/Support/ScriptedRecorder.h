@@ -1,5 +1,5 @@
 #pragma once
-// A recorder the test drives: its level and time are set by hand (each value reaches subscribers as
+// A recorder a test or a scene drives: its level and time are set by hand (each value reaches subscribers as
 // the real recorder's do), its start can be made to fail, and its take is a small file whose
 // duration the test chooses.
 #include "Platform/Reactive/Published.h"
@@ -8,14 +8,16 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-namespace VoiceScreenTest {
+namespace TestSupport {
 
 class ScriptedRecorder final : public Velisk::Recorder {
 public:
     bool isRecording() const override { return recording.get(); }
     Platform::Publisher<bool> isRecordingPublisher() const override { return recording.publisher(); }
     std::optional<QUrl> recordingURL() const override { return url.get(); }
-    Platform::Publisher<std::optional<QUrl>> recordingURLPublisher() const override { return url.publisher(); }
+    Platform::Publisher<std::optional<QUrl>> recordingURLPublisher() const override {
+        return url.publisher();
+    }
     Platform::Publisher<double> recordingTimePublisher() const override { return time.publisher(); }
     Platform::Publisher<float> averagePowerPublisher() const override { return power.publisher(); }
 
@@ -53,4 +55,4 @@ private:
     QString takePath_;
 };
 
-} // namespace VoiceScreenTest
+} // namespace TestSupport

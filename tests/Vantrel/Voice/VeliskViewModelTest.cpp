@@ -2,16 +2,16 @@
 // the test drives and every interval on a manual clock: the states it shows, what it does once a
 // state has lasted a second, the level and time it publishes, the language it asks for, and that
 // the microphone goes off with the panel however the panel goes.
+#include "Vantrel/UI/Voice/VeliskViewModel.h"
 #include "API/EmulatorClient.h"
 #include "Flagpole/FeatureFlagRegistrations.h"
 #include "Platform/Device/FakeDevice.h"
-#include "ScriptedRecorder.h"
 #include "Support/Await.h"
 #include "Support/RecordingLogger.h"
+#include "Support/ScriptedRecorder.h"
 #include "Support/TestMain.h"
 #include "Vantrel/Registrations.h"
 #include "Vantrel/SharedServices.h"
-#include "Vantrel/UI/Voice/VeliskViewModel.h"
 #include "Velisk/Velisk.h"
 #include "Velisk/VoiceServices.h"
 
@@ -49,7 +49,7 @@ class VeliskViewModelTest : public QObject {
     QTemporaryDir flagsDir_;
     std::unique_ptr<VeliskTest::VoiceServices> services_;
     std::unique_ptr<Platform::Container> container_;
-    std::shared_ptr<VoiceScreenTest::ScriptedRecorder> recorder_;
+    std::shared_ptr<TestSupport::ScriptedRecorder> recorder_;
     std::shared_ptr<Velisk::Velisk> engine_;
     std::shared_ptr<Platform::Device::FakeNetworkPathMonitor> path_;
     std::shared_ptr<Platform::ManualClock> clock_;
@@ -95,7 +95,7 @@ private slots:
         container_ = std::make_unique<Platform::Container>();
         services_->registerIn(*container_);
         container_->override(API::apiKey, std::shared_ptr<API::API>(emulator_.client()));
-        recorder_ = std::make_shared<VoiceScreenTest::ScriptedRecorder>();
+        recorder_ = std::make_shared<TestSupport::ScriptedRecorder>();
         container_->override(Velisk::recorderKey, std::static_pointer_cast<Velisk::Recorder>(recorder_));
         engine_ = Platform::makeService<Velisk::Velisk>(Velisk::Velisk::Dependencies::resolve(*container_));
         container_->override(Velisk::veliskKey, engine_);
@@ -110,10 +110,13 @@ private slots:
         hooks.openSuite = [path = flagsDir_.path()](const QString &name) {
             return std::make_shared<Platform::KeyValueStore>(name, path);
         };
-        hooks.track = [](const Analytics::AnalyticsEvent &, const std::optional<Analytics::AnalyticsProperties> &) {};
+        hooks.track = [](const Analytics::AnalyticsEvent &,
+                         const std::optional<Analytics::AnalyticsProperties> &) {};
         hooks.reportEvaluation = [](const QString &, bool) {};
         remoteFlags_ = std::make_shared<Flagpole::RemoteFeatureFlagManager>(
-            std::make_shared<Flagpole::RemoteFeatureFlagService>(std::make_shared<NoAccountFeatures>(), hooks), hooks);
+            std::make_shared<Flagpole::RemoteFeatureFlagService>(std::make_shared<NoAccountFeatures>(),
+                                                                 hooks),
+            hooks);
         container_->override(Flagpole::remoteFeatureFlagManagerKey, remoteFlags_);
         clock_ = std::make_shared<Platform::ManualClock>();
         container_->override(clockKey, std::static_pointer_cast<Platform::Clock>(clock_));
@@ -135,16 +138,17 @@ private slots:
         QTest::newRow("idle") << VeliskState::of(VeliskState::Kind::idle) << State::idle;
         QTest::newRow("preparing") << VeliskState::of(VeliskState::Kind::preparing) << State::idle;
         QTest::newRow("listening") << VeliskState::of(VeliskState::Kind::listening) << State::listening;
-        QTest::newRow("transcribing") << VeliskState::of(VeliskState::Kind::transcribing) << State::transcribing;
+        QTest::newRow("transcribing")
+            << VeliskState::of(VeliskState::Kind::transcribing) << State::transcribing;
         QTest::newRow("done") << VeliskState::of(VeliskState::Kind::done) << State::done;
-        QTest::newRow("upload failed") << engineError(VeliskError::Kind::transcriptionAPIError)
-                                       << State::retryableError;
+        QTest::newRow("upload failed")
+            << engineError(VeliskError::Kind::transcriptionAPIError) << State::retryableError;
         QTest::newRow("cannot start") << engineError(VeliskError::Kind::recordingCannotStart) << State::error;
         QTest::newRow("no recording") << engineError(VeliskError::Kind::missingRecording) << State::error;
         QTest::newRow("too short") << engineError(VeliskError::Kind::recordingTooShort) << State::error;
         QTest::newRow("cancelled") << engineError(VeliskError::Kind::transcriptionCancelled) << State::error;
-        QTest::newRow("no microphone") << engineError(VeliskError::Kind::microphoneAccessNotGranted)
-                                       << State::settingsError;
+        QTest::newRow("no microphone")
+            << engineError(VeliskError::Kind::microphoneAccessNotGranted) << State::settingsError;
     }
     void theEnginesStatesAsThePanelShowsThem() {
         QFETCH(VeliskState, engine);
@@ -204,7 +208,8 @@ private slots:
 
     // Quick successions do not count: only a state that lasts a full second is acted on.
     void aStateFollowedWithinASecondIsNotActedOn() {
-        emulator_.server->setFault(QStringLiteral("transcribe"), APITestSupport::fault([](Emulator::Fault &f) {
+        emulator_.server->setFault(QStringLiteral("transcribe"),
+                                   APITestSupport::fault([](Emulator::Fault &f) {
                                        f.status = 503;
                                        f.times = 1;
                                    }));
@@ -225,7 +230,8 @@ private slots:
 
     // A failed upload raises the alert with the error's text; its Retry sends the same take again.
     void aFailedUploadRaisesTheAlertAndRetrySendsItAgain() {
-        emulator_.server->setFault(QStringLiteral("transcribe"), APITestSupport::fault([](Emulator::Fault &f) {
+        emulator_.server->setFault(QStringLiteral("transcribe"),
+                                   APITestSupport::fault([](Emulator::Fault &f) {
                                        f.status = 503;
                                        f.times = 1;
                                    }));
@@ -312,7 +318,8 @@ private slots:
         QFETCH(QString, sent);
         emulator_.settings->setVeliskLanguageCode(stored.isEmpty() ? std::nullopt : std::optional(stored));
         if (selectionDisabled)
-            remoteFlags_->setLocalOverride(true, Flagpole::RemoteFeatureFlagKey::disableVeliskLanguageSelection);
+            remoteFlags_->setLocalOverride(true,
+                                           Flagpole::RemoteFeatureFlagKey::disableVeliskLanguageSelection);
         locale_ = LocaleInfo{QStringLiteral("en_SG"), QStringLiteral("en")};
         QCOMPARE(engineLanguage(), sent);
     }
@@ -345,6 +352,8 @@ private slots:
         QCOMPARE(smoothed.size(), 200);
         QVERIFY2(throttled.size() <= 41, qPrintable(QString::number(throttled.size())));
         QVERIFY(throttled.size() >= 39);
+        // The last level reaches the circle at the end of its interval.
+        advance(VeliskViewModel::levelInterval);
         QCOMPARE(model->throttledPower(), model->normalizedPower());
     }
 
@@ -369,11 +378,14 @@ private slots:
         auto model = listening();
         recorder_->time.set(5);
         TestSupport::drainEvents();
-        services_->interruptions->post(Platform::Audio::AudioInterruption{Platform::Audio::AudioInterruption::began});
+        services_->interruptions->post(
+            Platform::Audio::AudioInterruption{Platform::Audio::AudioInterruption::began});
         QTRY_VERIFY_WITH_TIMEOUT(model->state() != State::listening, 5000);
         model->startNewRecording();
         QTRY_COMPARE_WITH_TIMEOUT(model->state(), State::listening, 5000);
         QCOMPARE(model->recordingTimestamp(), QStringLiteral("0:00"));
+        // The level the recorder holds reaches a new subscriber first.
+        TestSupport::drainEvents();
         QSignalSpy smoothed(model.get(), &VeliskViewModel::normalizedPowerChanged);
         recorder_->power.set(-20);
         TestSupport::drainEvents();

@@ -102,7 +102,8 @@ ConversationMessages::Dependencies::resolve(Platform::Container &container) {
         // Resolved when the user asks for voice input: the engine and its recorder are made then.
         // The panel's height comes from where the view shows it.
         .makePanel = [&container](bool errorOnly, double) -> std::unique_ptr<VoicePanel> {
-            return std::make_unique<VeliskViewModel>(VeliskViewModel::Dependencies::resolve(container), errorOnly);
+            return std::make_unique<VeliskViewModel>(VeliskViewModel::Dependencies::resolve(container),
+                                                     errorOnly);
         },
         .keyboard = std::nullopt,
         .drawPercent = {},

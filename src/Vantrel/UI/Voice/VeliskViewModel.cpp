@@ -144,7 +144,8 @@ QCoro::Task<void> VeliskViewModel::start(std::optional<QString> language) {
 }
 
 void VeliskViewModel::observe(const Platform::Publisher<VeliskState> &states) {
-    stateSubscription_ = states.subscribe(this, [this](const VeliskState &state) { setState(stateFor(state), state); });
+    stateSubscription_ =
+        states.subscribe(this, [this](const VeliskState &state) { setState(stateFor(state), state); });
 }
 
 void VeliskViewModel::bindRecorder() {

@@ -1,9 +1,9 @@
 #pragma once
-// One dictation on the voice panel, which is what the composer's host holds of it: it starts recording as soon as it is made (unless the device is
-// offline), turns the engine's states into the panel's, smooths the microphone level for the
-// pulsing circle, keeps the elapsed time as text, and ends the dictation by finishing, retrying,
-// recording afresh or cancelling. A state that lasts a second is acted on: done closes the panel,
-// a failed upload or the missing connection raises the alert, and in error-only mode (the app's
+// One dictation on the voice panel, which is what the composer's host holds of it: it starts recording as
+// soon as it is made (unless the device is offline), turns the engine's states into the panel's, smooths the
+// microphone level for the pulsing circle, keeps the elapsed time as text, and ends the dictation by
+// finishing, retrying, recording afresh or cancelling. A state that lasts a second is acted on: done closes
+// the panel, a failed upload or the missing connection raises the alert, and in error-only mode (the app's
 // banner shows the recording) every other error closes it too. Every interval runs on the injected
 // clock. Main thread.
 #include "Flagpole/FeatureFlagRegistrations.h"
@@ -36,6 +36,7 @@ class VeliskViewModel final : public VoicePanel {
     Q_PROPERTY(float throttledPower READ throttledPower NOTIFY throttledPowerChanged)
     Q_PROPERTY(QString errorToShow READ errorToShow NOTIFY errorToShowChanged)
     Q_PROPERTY(bool showError READ showError WRITE setShowError NOTIFY showErrorChanged)
+    Q_PROPERTY(bool showOnlyErrorUI READ showOnlyErrorUI CONSTANT)
 
 public:
     using State = VoiceButton::PanelState;
