@@ -2,6 +2,7 @@
 
 #include "Support/VoicePanelWorld.h"
 
+VoiceScenes::VoiceScenes() = default;
 VoiceScenes::~VoiceScenes() = default;
 
 Vantrel::VeliskViewModel *VoiceScenes::panel(const QString &state) {

@@ -21,6 +21,7 @@ class VoiceScenes : public QObject {
     QML_SINGLETON
 
 public:
+    VoiceScenes();
     ~VoiceScenes() override;
     // state: "listening", "transcribing", "retryableError", "error", "settingsError", "noInternet",
     // or "errorAlert" (error-only, offline, the alert up).

@@ -59,13 +59,12 @@ Item {
         ColumnLayout {
             objectName: "stateContent"
             anchors.centerIn: parent
-            width: Math.min(implicitWidth, parent.width - 32)
+            width: parent.width - 32
             spacing: 8
 
             RowLayout {
                 objectName: "stateRow"
                 Layout.alignment: Qt.AlignHCenter
-                Layout.maximumWidth: parent.width
                 spacing: 8
 
                 ProgressIndicator {
@@ -85,8 +84,8 @@ Item {
                 }
                 Text {
                     objectName: "stateText"
-                    Layout.fillWidth: true
-                    Layout.maximumWidth: implicitWidth
+                    // Room for the symbol and the margins.
+                    Layout.maximumWidth: panel.width - 80
                     color: panel.foreground
                     font.pixelSize: Typography.body
                     wrapMode: Text.Wrap
@@ -150,6 +149,7 @@ Item {
         objectName: "errorAlert"
         parent: Overlay.overlay
         anchors.centerIn: parent
+        width: Math.min(320, parent ? parent.width - 40 : 320)
         modal: true
         closePolicy: Popup.NoAutoClose
         // Opened and closed from the view model's flag, so that dismissing it keeps them in step.
