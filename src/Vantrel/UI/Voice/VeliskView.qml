@@ -12,12 +12,13 @@ import Vantrel
 Item {
     id: panel
 
+    // Null for a moment while the host lets go of the panel, before its place goes away.
     required property VeliskViewModel viewModel
     // In a wide window's popup the idle, converting, result and settings states take the
     // platform's tertiary colours instead of the assistant message's.
     property bool popup: false
 
-    readonly property string panelState: viewModel.stateName
+    readonly property string panelState: viewModel?.stateName ?? ""
     readonly property bool errorState: panelState === "retryableError" || panelState === "error" || panelState === "settingsError"
     readonly property color foreground: panelState === "listening" || panelState === "retryableError" || panelState === "error"
                                         || panelState === "noInternet" ? Scheme.colors.textMessageUser
@@ -27,14 +28,14 @@ Item {
                                           ? Scheme.colors.darkGray
                                         : popup ? Scheme.colors.tertiarySystemBackground : Scheme.colors.backgroundMessageBot
     // 0 until the first level arrives, which the view model holds from the start.
-    property real circleScale: Math.min(viewModel.throttledPower * 8 + 1, 2.5)
+    property real circleScale: Math.min((viewModel?.throttledPower ?? 0) * 8 + 1, 2.5)
 
     implicitHeight: 240
 
     Rectangle {
         objectName: "background"
         anchors.fill: parent
-        visible: !panel.viewModel.showOnlyErrorUI
+        visible: !(panel.viewModel?.showOnlyErrorUI ?? true)
         color: panel.background
 
         // The level circle, a third of the panel's height before scaling.
@@ -53,7 +54,7 @@ Item {
         // A tap anywhere finishes the recording (the view model ignores it in any other state).
         TapHandler {
             objectName: "finishTap"
-            onTapped: panel.viewModel.finishListening()
+            onTapped: panel.viewModel?.finishListening()
         }
 
         ColumnLayout {
@@ -94,9 +95,9 @@ Item {
                     elide: Text.ElideRight
                     text: panel.panelState === "listening" ? "Tap to stop recording"
                           : panel.panelState === "transcribing" ? qsTr("Converting to text…")
-                          : panel.panelState === "done" ? panel.viewModel.transcript
+                          : panel.panelState === "done" ? (panel.viewModel?.transcript ?? "")
                           : panel.panelState === "noInternet" ? "An internet connection is required"
-                          : panel.errorState ? panel.viewModel.errorDescription : "Tap to record"
+                          : panel.errorState ? (panel.viewModel?.errorDescription ?? "") : "Tap to record"
                 }
             }
             Button {
@@ -104,14 +105,14 @@ Item {
                 Layout.alignment: Qt.AlignHCenter
                 visible: panel.panelState === "retryableError"
                 text: qsTr("Retry transcription")
-                onClicked: panel.viewModel.retryTranscription()
+                onClicked: panel.viewModel?.retryTranscription()
             }
             Button {
                 objectName: "newRecordingButton"
                 Layout.alignment: Qt.AlignHCenter
                 visible: panel.panelState === "retryableError" || panel.panelState === "error"
                 text: qsTr("Start new recording")
-                onClicked: panel.viewModel.startNewRecording()
+                onClicked: panel.viewModel?.startNewRecording()
             }
         }
 
@@ -123,7 +124,7 @@ Item {
             color: panel.foreground
             font.pixelSize: Typography.callout
             font.bold: true
-            text: panel.viewModel.recordingTimestamp
+            text: panel.viewModel?.recordingTimestamp ?? ""
         }
         AbstractButton {
             objectName: "closeButton"
@@ -139,7 +140,7 @@ Item {
                     color: panel.foreground
                 }
             }
-            onClicked: panel.viewModel.cancel()
+            onClicked: panel.viewModel?.cancel()
         }
     }
 
@@ -153,15 +154,15 @@ Item {
         modal: true
         closePolicy: Popup.NoAutoClose
         // Opened and closed from the view model's flag, so that dismissing it keeps them in step.
-        readonly property bool wanted: panel.viewModel.showOnlyErrorUI && panel.viewModel.showError
+        readonly property bool wanted: (panel.viewModel?.showOnlyErrorUI ?? false) && panel.viewModel.showError
         onWantedChanged: wanted ? open() : close()
         Component.onCompleted: if (wanted) open()
         title: qsTr("Failed to convert to text")
-        onClosed: panel.viewModel.showError = false
+        onClosed: if (panel.viewModel) panel.viewModel.showError = false
 
         contentItem: Text {
             objectName: "alertMessage"
-            text: panel.viewModel.errorToShow
+            text: panel.viewModel?.errorToShow ?? ""
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
             color: Scheme.colors.label
@@ -172,7 +173,7 @@ Item {
                 text: qsTr("Retry")
                 onClicked: {
                     alert.close()
-                    panel.viewModel.retryTranscription()
+                    panel.viewModel?.retryTranscription()
                 }
             }
             Button {
@@ -180,7 +181,7 @@ Item {
                 text: qsTr("Close")
                 onClicked: {
                     alert.close()
-                    panel.viewModel.cancel()
+                    panel.viewModel?.cancel()
                 }
             }
         }
