@@ -53,6 +53,8 @@ struct VoicePanelWorld {
                                                   Velisk::Velisk::Dependencies::resolve(container)));
         container.override(Settings::settingsKey,
                            std::static_pointer_cast<Settings::SettingsManager>(settings));
+        container.override(Vantrel::microphoneAccessKey,
+                           std::make_shared<Vantrel::MicrophoneAccess>(settings));
         auto network = std::make_shared<Vantrel::NetworkStateObserver>(path);
         network->start();
         container.override(Vantrel::networkStateObserverKey, network);

@@ -101,6 +101,7 @@ private slots:
         container_->override(Velisk::veliskKey, engine_);
         container_->override(Settings::settingsKey,
                              std::static_pointer_cast<Settings::SettingsManager>(emulator_.settings));
+        container_->override(microphoneAccessKey, std::make_shared<MicrophoneAccess>(emulator_.settings));
         path_ = std::make_shared<Platform::Device::FakeNetworkPathMonitor>();
         auto network = std::make_shared<NetworkStateObserver>(path_);
         network->start();

@@ -65,7 +65,7 @@ private slots:
         QTest::addColumn<QString>("text"); // "*" for the error's description
         QTest::addColumn<QString>("background");
         QTest::addColumn<QString>("foreground");
-        QTest::addColumn<QStringList>("buttons"); // the shown ones of retry, new recording, close
+        QTest::addColumn<QStringList>("buttons"); // the shown ones of retry, new recording, settings, close
         QTest::newRow("listening") << "listening"
                                    << "stop.circle"
                                    << "Tap to stop recording"
@@ -87,11 +87,12 @@ private slots:
                                    << "*"
                                    << "DarkGray"
                                    << "TextMessageUser" << QStringList{"newRecordingButton", "closeButton"};
-        QTest::newRow("no microphone") << "settingsError"
-                                       << "exclamationmark.bubble.fill"
-                                       << "*"
-                                       << "BackgroundMessageBot"
-                                       << "TextMessageBot" << QStringList{"closeButton"};
+        QTest::newRow("no microphone")
+            << "settingsError"
+            << "exclamationmark.bubble.fill"
+            << "*"
+            << "BackgroundMessageBot"
+            << "TextMessageBot" << QStringList{"openSettingsButton", "closeButton"};
         QTest::newRow("offline") << "noInternet"
                                  << "wifi.slash"
                                  << "An internet connection is required"
@@ -118,7 +119,7 @@ private slots:
         QCOMPARE(panel.view->property("foreground").value<QColor>(),
                  named(foreground.toLatin1().constData()));
         QStringList shownButtons;
-        for (const char *name : {"retryButton", "newRecordingButton", "closeButton"}) {
+        for (const char *name : {"retryButton", "newRecordingButton", "openSettingsButton", "closeButton"}) {
             if (panel.shown(name))
                 shownButtons << QLatin1String(name);
         }

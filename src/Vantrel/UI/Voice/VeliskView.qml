@@ -114,6 +114,13 @@ Item {
                 text: qsTr("Start new recording")
                 onClicked: panel.viewModel?.startNewRecording()
             }
+            Button {
+                objectName: "openSettingsButton"
+                Layout.alignment: Qt.AlignHCenter
+                visible: panel.panelState === "settingsError"
+                text: qsTr("Open Settings")
+                onClicked: panel.viewModel?.openSettings()
+            }
         }
 
         // The time at the top leading corner while recording, else the close button at the trailing one.

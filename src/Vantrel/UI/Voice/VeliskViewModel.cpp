@@ -26,6 +26,7 @@ VeliskViewModel::Dependencies VeliskViewModel::Dependencies::resolve(Platform::C
             container.resolve(Flagpole::remoteFeatureFlagManagerKey),
             container.resolve(clockKey),
             container.resolve(logKey),
+            container.resolve(microphoneAccessKey),
             systemLocale};
 }
 
@@ -236,6 +237,10 @@ QCoro::Task<void> VeliskViewModel::retry() {
 
 void VeliskViewModel::startNewRecording() {
     Platform::spawn(restart());
+}
+
+void VeliskViewModel::openSettings() {
+    d_.microphone->openPage();
 }
 
 QCoro::Task<void> VeliskViewModel::restart() {

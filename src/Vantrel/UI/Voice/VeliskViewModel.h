@@ -15,6 +15,7 @@
 #include "Settings/SettingsManager.h"
 #include "Vantrel/Observers/NetworkStateObserver.h"
 #include "Vantrel/UI/MessageList/VoicePanel.h"
+#include "Vantrel/UI/Voice/MicrophoneAccess.h"
 #include "Vantrel/Voice/VeliskLanguage.h"
 #include "Velisk/Velisk.h"
 
@@ -48,6 +49,8 @@ public:
         std::shared_ptr<Flagpole::RemoteFeatureFlagManager> remoteFlags;
         std::shared_ptr<Platform::Clock> clock;
         std::shared_ptr<Logging::Log> log;
+        // The app's microphone page, where the user allows the microphone.
+        std::shared_ptr<MicrophoneAccess> microphone;
         // The device's locale, for a language never chosen.
         LocaleProvider locale = systemLocale;
 
@@ -87,6 +90,8 @@ public:
     Q_INVOKABLE void cancel();
     Q_INVOKABLE void retryTranscription();
     Q_INVOKABLE void startNewRecording();
+    // "Open Settings" of missing microphone access: the app's microphone page.
+    Q_INVOKABLE void openSettings();
     // The owner takes the panel away by another road: a dictation still under way is cancelled,
     // now rather than at a deferred deletion, when a newer panel may already be recording.
     void dismiss() override;
