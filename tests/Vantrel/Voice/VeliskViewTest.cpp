@@ -39,6 +39,16 @@ struct ShownPanel {
     QQuickItem *item(const char *name) const { return view->findChild<QQuickItem *>(QLatin1String(name)); }
     QString text(const char *name) const { return item(name)->property("text").toString(); }
     bool shown(const char *name) const { return item(name)->isVisible(); }
+    // An item under item in the visual tree (an alert's buttons have no other parent), by name.
+    static QQuickItem *under(QQuickItem *item, const QString &name) {
+        for (QQuickItem *child : item ? item->childItems() : QList<QQuickItem *>()) {
+            if (child->objectName() == name)
+                return child;
+            if (QQuickItem *found = under(child, name))
+                return found;
+        }
+        return nullptr;
+    }
 };
 
 QColor named(const char *name) {
@@ -176,7 +186,7 @@ private slots:
     // Error-only: nothing drawn; the alert comes with the settled error, Retry keeps the panel and
     // dismisses the alert, Close ends the dictation.
     void theErrorOnlyAlert() {
-        for (const char *button : {"alertRetry", "alertClose"}) {
+        for (const QString &button : {QStringLiteral("Retry"), QStringLiteral("Close")}) {
             ShownPanel panel(QStringLiteral("errorAlert"));
             QVERIFY(!panel.shown("background"));
             auto *alert = panel.view->findChild<QObject *>(QStringLiteral("errorAlert"));
@@ -184,15 +194,24 @@ private slots:
             QVERIFY(!alert->property("visible").toBool());
             panel.world.clock->advance(VeliskViewModel::settleDelay);
             QTRY_VERIFY_WITH_TIMEOUT(alert->property("visible").toBool(), 2000);
-            QCOMPARE(alert->property("title").toString(), QStringLiteral("Failed to convert to text"));
-            auto *message = alert->findChild<QQuickItem *>(QStringLiteral("alertMessage"));
+            QCOMPARE(alert->property("heading").toString(), QStringLiteral("Failed to convert to text"));
+            QQuickItem *message = panel.under(alert->property("contentItem").value<QQuickItem *>(),
+                                              QStringLiteral("alertMessage"));
+            QVERIFY(message);
             QCOMPARE(message->property("text").toString(),
                      QStringLiteral("An internet connection is required."));
             QSignalSpy closed(panel.world.panel.get(), &VoicePanel::closed);
-            QMetaObject::invokeMethod(alert->findChild<QObject *>(QLatin1String(button)), "clicked");
+            QVERIFY(QTest::qWaitForWindowExposed(&panel.window));
+            QTRY_VERIFY_WITH_TIMEOUT(alert->property("opened").toBool(), TestSupport::eventWaitMs);
+            QQuickItem *pressed = panel.under(alert->property("contentItem").value<QQuickItem *>(),
+                                              QStringLiteral("alertButton_") + button);
+            QVERIFY(pressed);
+            QTest::mouseClick(
+                &panel.window, Qt::LeftButton, {},
+                pressed->mapToScene(QPointF(pressed->width() / 2, pressed->height() / 2)).toPoint());
             QTRY_VERIFY_WITH_TIMEOUT(!alert->property("visible").toBool(), 2000);
             QVERIFY(!panel.world.panel->showError());
-            QCOMPARE(closed.size(), QLatin1String(button) == u"alertClose" ? 1 : 0);
+            QCOMPARE(closed.size(), button == u"Close" ? 1 : 0);
         }
     }
 };

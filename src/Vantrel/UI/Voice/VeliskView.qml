@@ -12,6 +12,30 @@ import Vantrel
 Item {
     id: panel
 
+    // The recovery buttons: the row's colour on a faint fill of it, so that they read on every
+    // state's background.
+    component BorderedButton: Button {
+        id: button
+        property color tint
+        leftPadding: 14
+        rightPadding: 14
+        topPadding: 7
+        bottomPadding: 7
+        contentItem: Text {
+            text: button.text
+            textFormat: Text.PlainText
+            color: button.tint
+            font.pixelSize: Typography.body
+            font.weight: Font.DemiBold
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+        background: Rectangle {
+            radius: 8
+            color: Qt.rgba(button.tint.r, button.tint.g, button.tint.b, button.down ? 0.3 : 0.15)
+        }
+    }
+
     // Null for a moment while the host lets go of the panel, before its place goes away.
     required property VeliskViewModel viewModel
     // In a wide window's popup the idle, converting, result and settings states take the
@@ -100,22 +124,25 @@ Item {
                           : panel.errorState ? (panel.viewModel?.errorDescription ?? "") : "Tap to record"
                 }
             }
-            Button {
+            BorderedButton {
                 objectName: "retryButton"
+                tint: panel.foreground
                 Layout.alignment: Qt.AlignHCenter
                 visible: panel.panelState === "retryableError"
                 text: qsTr("Retry transcription")
                 onClicked: panel.viewModel?.retryTranscription()
             }
-            Button {
+            BorderedButton {
                 objectName: "newRecordingButton"
+                tint: panel.foreground
                 Layout.alignment: Qt.AlignHCenter
                 visible: panel.panelState === "retryableError" || panel.panelState === "error"
                 text: qsTr("Start new recording")
                 onClicked: panel.viewModel?.startNewRecording()
             }
-            Button {
+            BorderedButton {
                 objectName: "openSettingsButton"
+                tint: panel.foreground
                 Layout.alignment: Qt.AlignHCenter
                 visible: panel.panelState === "settingsError"
                 text: qsTr("Open Settings")
@@ -151,46 +178,20 @@ Item {
         }
     }
 
-    // Error-only mode: the alert, while the view model shows it.
-    Dialog {
-        id: alert
+    // Error-only mode: the alert, while the view model shows it. Either button closes it, and any
+    // way it closes clears the flag.
+    AlertDialog {
         objectName: "errorAlert"
         parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(320, parent ? parent.width - 40 : 320)
-        modal: true
-        closePolicy: Popup.NoAutoClose
-        // Opened and closed from the view model's flag, so that dismissing it keeps them in step.
         readonly property bool wanted: (panel.viewModel?.showOnlyErrorUI ?? false) && panel.viewModel.showError
         onWantedChanged: wanted ? open() : close()
         Component.onCompleted: if (wanted) open()
-        title: qsTr("Failed to convert to text")
         onClosed: if (panel.viewModel) panel.viewModel.showError = false
-
-        contentItem: Text {
-            objectName: "alertMessage"
-            text: panel.viewModel?.errorToShow ?? ""
-            wrapMode: Text.Wrap
-            textFormat: Text.PlainText
-            color: Scheme.colors.label
-        }
-        footer: DialogButtonBox {
-            Button {
-                objectName: "alertRetry"
-                text: qsTr("Retry")
-                onClicked: {
-                    alert.close()
-                    panel.viewModel?.retryTranscription()
-                }
-            }
-            Button {
-                objectName: "alertClose"
-                text: qsTr("Close")
-                onClicked: {
-                    alert.close()
-                    panel.viewModel?.cancel()
-                }
-            }
-        }
+        heading: qsTr("Failed to convert to text")
+        message: panel.viewModel?.errorToShow ?? ""
+        buttons: [
+            { text: qsTr("Retry"), action: () => panel.viewModel?.retryTranscription() },
+            { text: qsTr("Close"), action: () => panel.viewModel?.cancel() }
+        ]
     }
 }
