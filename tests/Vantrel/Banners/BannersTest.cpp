@@ -6,6 +6,7 @@
 #include "Vantrel/UI/Banners/BannerBuilders.h"
 #include "Vantrel/UI/Banners/BannerManager.h"
 #include "Vantrel/UI/Banners/BannerSources.h"
+#include "Vantrel/UI/Voice/MicrophoneAccess.h"
 
 #include <QGuiApplication>
 
@@ -185,7 +186,10 @@ private slots:
         const QString seconds =
             banner->autoDismissDelay ? QString::number(*banner->autoDismissDelay) : QStringLiteral("never");
         QCOMPARE(kind + ": " + banner->title.value_or(QString()) + ", " + seconds, expected);
-        QVERIFY(!banner->url);
+        // Only missing access links somewhere: to the app's microphone page.
+        QCOMPARE(banner->url, QLatin1String(QTest::currentDataTag()) == u"microphone"
+                                  ? std::optional<QUrl>(MicrophoneAccess::pageLink())
+                                  : std::nullopt);
     }
 
     // Listening is the live recording banner; idle leaves the last voice banner alone.

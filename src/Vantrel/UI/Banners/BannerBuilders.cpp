@@ -2,6 +2,7 @@
 
 #include "Platform/Reactive/Throttle.h"
 #include "Tarvik/Utilities.h"
+#include "Vantrel/UI/Voice/MicrophoneAccess.h"
 
 #include <QUuid>
 
@@ -93,8 +94,11 @@ std::optional<BannerStyle> veliskBanner(const Velisk::VeliskState &state,
         case Error::missingRecording:
         case Error::recordingTooShort:
             return BannerStyle::error(timed(state.error->errorDescription(), 5));
-        case Error::microphoneAccessNotGranted:
-            return BannerStyle::error(timed(state.error->errorDescription(), 10));
+        case Error::microphoneAccessNotGranted: {
+            Banner result = timed(state.error->errorDescription(), 10);
+            result.url = MicrophoneAccess::pageLink();
+            return BannerStyle::error(std::move(result));
+        }
         case Error::transcriptionCancelled:
         case Error::transcriptionAPIError:
             return std::nullopt;
