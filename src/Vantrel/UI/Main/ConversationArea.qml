@@ -134,6 +134,7 @@ Item {
             messages: area.viewModel.messagesViewModel // qmllint disable type
             voicePanelView: Component {
                 VeliskView {
+                    objectName: "voicePanel"
                     viewModel: messagesView.messages.host.panel as VeliskViewModel
                     popup: messagesView.messages.host.panelMode === ComposerHost.Popup
                 }
