@@ -2,6 +2,8 @@
 
 #include "Support/VoicePanelWorld.h"
 
+#include <algorithm>
+
 VoiceScenes::VoiceScenes() = default;
 VoiceScenes::~VoiceScenes() = default;
 
@@ -13,4 +15,15 @@ Vantrel::VeliskViewModel *VoiceScenes::panel(const QString &state) {
                            [clock = world.clock] { clock->advance(Vantrel::VeliskViewModel::settleDelay); });
     }
     return world.panel.get();
+}
+
+Vantrel::MicrophoneAccess *VoiceScenes::microphonePage(Vantrel::VeliskViewModel *panel) {
+    const auto world = std::find_if(worlds_.begin(), worlds_.end(), [panel](const auto &candidate) {
+        return candidate->panel.get() == panel;
+    });
+    if (world == worlds_.end())
+        return nullptr;
+    auto access = (*world)->container.resolve(Vantrel::microphoneAccessKey);
+    access->openPage();
+    return access.get();
 }
