@@ -31,6 +31,8 @@ inline constexpr auto namedColors = std::to_array<NamedColor>({
     {"TextMessageBot", 0xFF1C1C21, 0xFFE9E9EE},
     {"BackgroundInputDeselected", 0xFFF1F1F4, 0xFF1F1F25},
     {"InputMessageBorder", 0xFFD6D6DD, 0xFF3C3C45},
+    {"BackgroundMessageBot", 0xFFF2F2F6, 0xFF1D1D23},
+    {"TextMessageUser", 0xFFFFFFFF, 0xFFFFFFFF},
     // The model categories' accents.
     {"AccentQRM35", 0xFF12A06E, 0xFF3DD39A},
     {"AccentQRM4", 0xFF7A45D8, 0xFFA98BFF},
@@ -38,11 +40,13 @@ inline constexpr auto namedColors = std::to_array<NamedColor>({
     {"Label", 0xFF000000, 0xFFFFFFFF},
     {"SecondaryLabel", 0x993C3C43, 0x99EBEBF5},
     {"SystemBackground", 0xFFFFFFFF, 0xFF000000},
+    {"TertiaryLabel", 0x4D3C3C43, 0x4DEBEBF5},
     {"TertiarySystemBackground", 0xFFFFFFFF, 0xFF2C2C2E},
     // Alerts and sheets, lifted off the dark background.
     {"ElevatedBackground", 0xFFFFFFFF, 0xFF1E1E22},
     {"SystemRed", 0xFFE5352B, 0xFFFF5A4F},
     {"SystemGray", 0xFF8E8E93, 0xFF8E8E93},
+    {"DarkGray", 0xFF555555, 0xFF555555},
     {"SystemBlue", 0xFF1F6FEB, 0xFF3D8BFF},
     {"UltraThinMaterial", 0x66E6E6EB, 0x662C2C33},
     // The onboarding screen's buttons: a light grey, and the platform's tertiary background in dark.

@@ -10,6 +10,7 @@ AppScene::Dependencies AppScene::Dependencies::resolve(Platform::Container &cont
         .screenshots = container.resolve(screenshotNotifierKey)->screenshots(),
         .track = *container.resolve(trackerKey),
         .log = *container.resolve(logKey),
+        .microphoneAccess = container.resolve(microphoneAccessKey),
     };
 }
 

@@ -8,6 +8,7 @@
 #include "Platform/Reactive/Publisher.h"
 #include "Vantrel/RootViewModel.h"
 #include "Vantrel/SharedServices.h"
+#include "Vantrel/UI/Voice/MicrophoneAccess.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -20,6 +21,8 @@ class AppScene : public QObject {
     QML_UNCREATABLE("Made by the app")
     Q_PROPERTY(Vantrel::RootViewModel *rootViewModel READ rootViewModel CONSTANT)
     Q_PROPERTY(bool migrationsComplete READ migrationsComplete NOTIFY migrationsCompleteChanged)
+    // The microphone question and page, which the window shows over any screen.
+    Q_PROPERTY(Vantrel::MicrophoneAccess *microphoneAccess READ microphoneAccess CONSTANT)
 
 public:
     struct Dependencies {
@@ -27,6 +30,7 @@ public:
         Platform::Publisher<std::monostate> screenshots;
         Tracker track;
         Logging::Log log;
+        std::shared_ptr<MicrophoneAccess> microphoneAccess;
 
         static Dependencies resolve(Platform::Container &container);
     };
@@ -36,6 +40,7 @@ public:
 
     RootViewModel *rootViewModel() const { return root_; }
     bool migrationsComplete() const { return migrationsComplete_; }
+    MicrophoneAccess *microphoneAccess() const { return dependencies_.microphoneAccess.get(); }
 
     // The progress view came on screen: run the migrations, then show the root content. Acts once.
     Q_INVOKABLE void checkForMigrations();

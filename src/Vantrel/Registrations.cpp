@@ -29,6 +29,7 @@
 #include "Vantrel/UI/Onboarding/OnboardingViewModel.h"
 #include "Vantrel/UI/Share/ImageShare.h"
 #include "Vantrel/UI/TypingLabel/TypingGreeting.h"
+#include "Vantrel/UI/Voice/MicrophoneAccess.h"
 #include "Velisk/RecorderTools.h"
 #include "Velisk/SimpleRecorder.h"
 #include "Velisk/Velisk.h"
@@ -213,6 +214,9 @@ void registerSharedServices(Container &container, const AppServicesOptions &opti
 // Voice input: the microphone, the recorder and the engine, with their platform.
 void registerVoice(Container &container, const AppServicesOptions &options) {
     Platform::Audio::QtAudioRecorder::selectBackend();
+    container.registerFactory(microphoneAccessKey, Scope::Singleton, [](Container &c) {
+        return std::make_shared<MicrophoneAccess>(c.resolve(Settings::settingsKey));
+    });
     container.registerFactory(Velisk::microphonePermissionKey, Scope::Singleton,
                               [prompt = options.microphonePrompt](Container &c) {
                                   const auto settings = c.resolve(Settings::settingsKey);
@@ -222,7 +226,9 @@ void registerVoice(Container &container, const AppServicesOptions &options) {
                                           [settings](std::optional<QString> answer) {
                                               settings->setMicrophonePermission(std::move(answer));
                                           }},
-                                      prompt);
+                                      prompt ? prompt
+                                             : std::static_pointer_cast<Platform::Audio::MicrophonePrompt>(
+                                                   c.resolve(microphoneAccessKey)));
                               });
     container.registerFactory(Velisk::audioSessionKey, Scope::Singleton, [](Container &) {
         return std::shared_ptr<Platform::Audio::AudioSession>(

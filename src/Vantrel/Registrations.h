@@ -53,8 +53,8 @@ struct AppServicesOptions {
     QString deviceId;
     // Shows the identity service's login and logout pages.
     std::shared_ptr<Platform::LoginPresenter> presenter;
-    // Asks the user for the microphone (the voice panel's dialog); without one an open question is
-    // answered no for that start and nothing is stored.
+    // Asks the user for the microphone in place of the window's own question (MicrophoneAccess),
+    // which waits until the user answers it.
     std::shared_ptr<Platform::Audio::MicrophonePrompt> microphonePrompt;
     // The login page's address while a login waits on a page the presenter could not show (the
     // browser presenter's), for the login screen; empty otherwise.

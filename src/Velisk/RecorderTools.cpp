@@ -67,13 +67,7 @@ void emptyRecordingsFolder() {
 }
 
 QUrl recordingStorageURL(const std::optional<QString> &appGroup) {
-    QString base = Platform::appDataDirectory();
-    if (appGroup) {
-        if (appGroup->isEmpty() || appGroup->contains(u'/') || *appGroup == u"." || *appGroup == u"..")
-            throw Platform::FileError("an app group id must be one folder name");
-        base += QStringLiteral("/AppGroups/") + *appGroup;
-    }
-    const QString folder = base + QStringLiteral("/recordings");
+    const QString folder = Platform::appGroupDirectory(appGroup) + QStringLiteral("/recordings");
     Platform::ensurePrivateDirectory(folder);
     return QUrl::fromLocalFile(folder);
 }

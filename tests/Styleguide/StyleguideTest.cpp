@@ -154,7 +154,9 @@ private slots:
                                 "BackgroundInputDeselected",
                                 "InputMessageBorder",
                                 "AccentQRM35",
-                                "AccentQRM4"};
+                                "AccentQRM4",
+                                "BackgroundMessageBot",
+                                "TextMessageUser"};
         const NamedColors light(false), dark(true);
         for (const QString &name : names) {
             QVERIFY2(namedColor(name, false).isValid() && namedColor(name, true).isValid(), qPrintable(name));

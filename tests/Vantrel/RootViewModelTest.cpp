@@ -64,6 +64,8 @@ struct RootFixture : ShellFixture {
                               settings, std::vector<std::shared_ptr<Migrationsverket::Migration>>{
                                             std::make_shared<ScriptedMigration>(migrationsSucceed)}));
         services.override(Vantrel::screenshotNotifierKey, std::make_shared<Platform::ScreenshotNotifier>());
+        services.override(Vantrel::microphoneAccessKey,
+                          std::make_shared<Vantrel::MicrophoneAccess>(settings));
         services.override(Vantrel::trackerKey,
                           std::make_shared<Vantrel::Tracker>([](const auto &, const auto &) {}));
         return RootViewModel::Dependencies::resolve(services);

@@ -22,7 +22,7 @@ Vantrel::BannerCardModel *BannerScenes::card(Vantrel::BannerStyle style) {
         Vantrel::BannerWithType{std::move(style), Vantrel::BannerTypePriority::network});
     return new Vantrel::BannerCardModel(
         current.publisher(), [](const Vantrel::BannerWithType &) {},
-        std::make_shared<Platform::ManualClock>(), this);
+        std::make_shared<Platform::ManualClock>(), [] {}, this);
 }
 
 Vantrel::BannerCardModel *BannerScenes::info() {

@@ -56,6 +56,14 @@ QString appDataDirectory() {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
+QString appGroupDirectory(const std::optional<QString> &appGroup) {
+    if (!appGroup)
+        return appDataDirectory();
+    if (appGroup->isEmpty() || appGroup->contains(u'/') || *appGroup == u"." || *appGroup == u"..")
+        throw FileError("an app group id must be one folder name");
+    return appDataDirectory() + QStringLiteral("/AppGroups/") + *appGroup;
+}
+
 namespace {
 
 void ensureOnePrivateDirectory(const QString &directory) {

@@ -50,6 +50,11 @@ inline constexpr qint64 recording = 256 * 1024 * 1024;
 // Where the application's data folder belongs; ensurePrivateDirectory makes it (0700).
 QString appDataDirectory();
 
+// The folder shared with the other processes of an app group: the group's folder inside the app
+// data folder, or the app data folder itself without a group. Nothing is made here. Throws
+// FileError for a group id that is not one plain folder name.
+QString appGroupDirectory(const std::optional<QString> &appGroup);
+
 // Creates directory (and its parents) if needed and gives it owner-only access. Throws
 // NotAFolderError when a file or a link stands at its path, FileError when it cannot be made or
 // opened. Inside the app data folder, the same holds for every folder from that one down.

@@ -8,6 +8,7 @@
 #include "Vantrel/UI/Banners/BannerBuilders.h"
 #include "Vantrel/UI/Banners/BannerCardModel.h"
 #include "Vantrel/UI/Blocking/ServiceLinks.h"
+#include "Vantrel/UI/Voice/MicrophoneAccess.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -44,8 +45,10 @@ struct Card {
     Published<std::optional<BannerWithType>> current{std::nullopt};
     std::shared_ptr<Platform::ManualClock> clock = std::make_shared<Platform::ManualClock>();
     QStringList dismissed;
+    int microphonePages = 0;
     BannerCardModel card{current.publisher(),
-                         [this](const BannerWithType &b) { dismissed << b.bannerStyle.id(); }, clock};
+                         [this](const BannerWithType &b) { dismissed << b.bannerStyle.id(); }, clock,
+                         [this] { ++microphonePages; }};
 
     void show(BannerStyle style, BannerTypePriority kind = BannerTypePriority::network) {
         current.set(BannerWithType{std::move(style), kind});
@@ -130,6 +133,20 @@ private slots:
         }
         QCOMPARE(opened, QList<QUrl>{page});
         QCOMPARE(c.dismissed.size(), 4);
+        QCOMPARE(c.microphonePages, 0);
+    }
+
+    // The microphone banner's link stays in the app: it opens the microphone page, never a browser.
+    void theMicrophoneLinkOpensTheAppsPage() {
+        Card c;
+        Velisk::VeliskState state = Velisk::VeliskState::of(Velisk::VeliskState::Kind::error);
+        state.error = Velisk::VeliskError(Velisk::VeliskError::Kind::microphoneAccessNotGranted);
+        c.show(*Banners::veliskBanner(state, c.clock));
+        QVERIFY(c.card.hasLink());
+        c.card.tap();
+        QCOMPARE(c.microphonePages, 1);
+        QVERIFY(opened.isEmpty());
+        QCOMPARE(c.dismissed.size(), 1);
     }
 
     void dismissalAfterTheDelay() {

@@ -1,11 +1,12 @@
 // Banners: what each source state builds, the manager's ranking, storing and dismissal, the sources'
 // mapping (an absent state removes nothing; the battery only behind its switch), and the recording
 // banner's time text and level samples on a manual clock.
+#include "Platform/Reactive/Throttle.h"
 #include "Support/TestMain.h"
 #include "Vantrel/UI/Banners/BannerBuilders.h"
 #include "Vantrel/UI/Banners/BannerManager.h"
 #include "Vantrel/UI/Banners/BannerSources.h"
-#include "Vantrel/UI/Banners/Throttle.h"
+#include "Vantrel/UI/Voice/MicrophoneAccess.h"
 
 #include <QGuiApplication>
 
@@ -80,6 +81,10 @@ struct Sources {
 class BannersTest : public QObject {
     Q_OBJECT
 
+    // The voice rows' engine states, by row (a VeliskState is no test datum of its own).
+    std::vector<Velisk::VeliskState> voiceStates_;
+    std::shared_ptr<Platform::ManualClock> voiceClock_ = std::make_shared<Platform::ManualClock>();
+
 private slots:
     void builders() {
         const auto partial = Banners::outageBanner(outage(API::ServerStatus::partialOutage));
@@ -128,6 +133,93 @@ private slots:
         QCOMPARE(bannerTypePriority(5), BannerTypePriority::power);
         QVERIFY(!bannerTypePriority(-1));
         QVERIFY(!bannerTypePriority(6));
+    }
+
+    // The voice engine's states as banners: kind, title and time, or none.
+    void voiceBanners_data() {
+        using Velisk::VeliskError;
+        using Velisk::VeliskState;
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("expected"); // "kind: title, seconds", or "none"
+        const auto error = [](VeliskError::Kind kind) {
+            VeliskState state = VeliskState::of(VeliskState::Kind::error);
+            state.error = VeliskError(kind);
+            return state;
+        };
+        VeliskState done = VeliskState::of(VeliskState::Kind::done);
+        done.text = QStringLiteral("Pack an umbrella");
+        voiceStates_ = {VeliskState::of(VeliskState::Kind::transcribing),
+                        done,
+                        VeliskState::of(VeliskState::Kind::done),
+                        error(VeliskError::Kind::recordingTooShort),
+                        error(VeliskError::Kind::microphoneAccessNotGranted),
+                        error(VeliskError::Kind::transcriptionCancelled),
+                        error(VeliskError::Kind::transcriptionAPIError),
+                        VeliskState::of(VeliskState::Kind::preparing)};
+        const QStringList expected{
+            "info: Converting..., never",
+            "info: Text converted., 3",
+            "error: Converted text is empty., 3",
+            "error: " + VeliskError(VeliskError::Kind::recordingTooShort).errorDescription() + ", 5",
+            "error: " + VeliskError(VeliskError::Kind::microphoneAccessNotGranted).errorDescription() +
+                ", 10",
+            "none",
+            "none",
+            "none"};
+        const char *names[] = {"transcribing", "done",      "done empty", "too short",
+                               "microphone",   "cancelled", "api error",  "preparing"};
+        for (int i = 0; i < int(expected.size()); ++i)
+            QTest::newRow(names[i]) << i << expected[i];
+    }
+    void voiceBanners() {
+        QFETCH(int, row);
+        QFETCH(QString, expected);
+        const auto style = Banners::veliskBanner(voiceStates_.at(row), voiceClock_);
+        if (!style) {
+            QCOMPARE(QStringLiteral("none"), expected);
+            return;
+        }
+        const Banner *banner = style->banner();
+        QVERIFY(banner);
+        const QString kind =
+            style->kind() == BannerStyle::Kind::error ? QStringLiteral("error") : QStringLiteral("info");
+        const QString seconds =
+            banner->autoDismissDelay ? QString::number(*banner->autoDismissDelay) : QStringLiteral("never");
+        QCOMPARE(kind + ": " + banner->title.value_or(QString()) + ", " + seconds, expected);
+        // Only missing access links somewhere: to the app's microphone page.
+        QCOMPARE(banner->url, QLatin1String(QTest::currentDataTag()) == u"microphone"
+                                  ? std::optional<QUrl>(MicrophoneAccess::pageLink())
+                                  : std::nullopt);
+    }
+
+    // Listening is the live recording banner; idle leaves the last voice banner alone.
+    void theVoiceSourceFollowsTheEngine() {
+        Platform::Published<Velisk::VeliskState> engine(
+            Velisk::VeliskState::of(Velisk::VeliskState::Kind::idle));
+        Sources others;
+        BannerSourceStates states{others.failwhale.publisher(), others.sunset.publisher(),
+                                  others.network.publisher(),   others.feedback.publisher(),
+                                  others.power.publisher(),     false};
+        states.velisk = engine.publisher();
+        states.clock = voiceClock_;
+        auto sources = bannerSources(states);
+        QCOMPARE(sources.size(), std::size_t(5));
+        QStringList seen;
+        auto subscription = sources.back().subscribe(this, [&seen](const OptionalBannerWithType &shown) {
+            seen << (shown.banner
+                         ? (shown.banner->recording() ? QStringLiteral("waveform")
+                                                      : shown.banner->banner()->title.value_or(QString()))
+                         : QStringLiteral("none"));
+        });
+        Platform::Published<double> time(1.0);
+        Platform::Published<float> level(-30.0f);
+        Velisk::VeliskState listening = Velisk::VeliskState::of(Velisk::VeliskState::Kind::listening);
+        listening.recordingTime = time.publisher();
+        listening.averagePower = level.publisher();
+        engine.set(listening);
+        engine.set(Velisk::VeliskState::of(Velisk::VeliskState::Kind::transcribing));
+        engine.set(Velisk::VeliskState::of(Velisk::VeliskState::Kind::idle));
+        QTRY_COMPARE(seen, (QStringList{"waveform", "Converting..."}));
     }
 
     void nothingIsShownBeforeStartOrWhileSourcesAreQuiet() {

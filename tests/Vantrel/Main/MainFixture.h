@@ -142,6 +142,8 @@ public:
         services.override(Settings::settingsKey,
                           std::static_pointer_cast<Settings::SettingsManager>(settings));
         services.override(Vantrel::bannerManagerKey, banners);
+        services.override(Vantrel::microphoneAccessKey,
+                          std::make_shared<Vantrel::MicrophoneAccess>(settings));
         services.override(Platform::Haptics::hapticEngineKey,
                           std::static_pointer_cast<Platform::Haptics::HapticEngineType>(haptics));
         services.override(Vantrel::clockKey, std::static_pointer_cast<Platform::Clock>(sharedClock));

@@ -17,7 +17,9 @@ namespace {
 class FakePanel final : public VoicePanel {
 public:
     int finishes = 0;
+    int dismissals = 0;
     void finishListening() override { ++finishes; }
+    void dismiss() override { ++dismissals; }
 };
 
 void ignore(const Analytics::AnalyticsEvent &, const std::optional<Analytics::AnalyticsProperties> &) {}
@@ -182,9 +184,13 @@ private slots:
         emit f.panel->stateChanged(PanelState::listening, {});
         f.composer.tapVoiceButton(); // a tap while recording finishes
         QCOMPARE(f.panel->finishes, 1);
+        const QPointer<FakePanel> closing = f.panel;
         emit f.panel->closed();
         QCOMPARE(f.host->panelMode(), ComposerHost::PanelMode::None);
         QVERIFY(!f.host->panel());
+        // Told before its deferred deletion, so that it stops its dictation while it is the current one.
+        QVERIFY(closing);
+        QCOMPARE(closing->dismissals, 1);
         QVERIFY(!f.composer.receivingExternalInput());
         QCOMPARE(f.composer.voiceButtonState(), VoiceButton::State::normal);
     }

@@ -1,7 +1,8 @@
 #include "Vantrel/UI/Banners/BannerBuilders.h"
 
+#include "Platform/Reactive/Throttle.h"
 #include "Tarvik/Utilities.h"
-#include "Vantrel/UI/Banners/Throttle.h"
+#include "Vantrel/UI/Voice/MicrophoneAccess.h"
 
 #include <QUuid>
 
@@ -64,6 +65,52 @@ BannerStyle powerBanner(PowerState state) {
     return BannerStyle::info(std::move(result));
 }
 
+std::optional<BannerStyle> veliskBanner(const Velisk::VeliskState &state,
+                                        std::shared_ptr<Platform::Clock> clock) {
+    using Kind = Velisk::VeliskState::Kind;
+    using Error = Velisk::VeliskError::Kind;
+    const auto timed = [](QString title, double seconds) {
+        Banner result = banner(std::move(title), ClosableStyle::tapBanner);
+        result.autoDismissDelay = seconds;
+        return result;
+    };
+    switch (state.kind) {
+    case Kind::listening:
+        if (!state.recordingTime || !state.averagePower)
+            return std::nullopt;
+        return BannerStyle::waveform(
+            recordingBanner(*state.recordingTime, *state.averagePower, std::move(clock)));
+    case Kind::transcribing:
+        return BannerStyle::info(banner(QStringLiteral("Converting..."), ClosableStyle::notClosable));
+    case Kind::done:
+        if (state.text.isEmpty())
+            return BannerStyle::error(timed(QStringLiteral("Converted text is empty."), 3));
+        return BannerStyle::info(timed(QStringLiteral("Text converted."), 3));
+    case Kind::error:
+        if (!state.error)
+            return std::nullopt;
+        switch (state.error->kind()) {
+        case Error::recordingCannotStart:
+        case Error::missingRecording:
+        case Error::recordingTooShort:
+            return BannerStyle::error(timed(state.error->errorDescription(), 5));
+        case Error::microphoneAccessNotGranted: {
+            Banner result = timed(state.error->errorDescription(), 10);
+            result.url = MicrophoneAccess::pageLink();
+            return BannerStyle::error(std::move(result));
+        }
+        case Error::transcriptionCancelled:
+        case Error::transcriptionAPIError:
+            return std::nullopt;
+        }
+        return std::nullopt;
+    case Kind::idle:
+    case Kind::preparing:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 std::optional<float> levelSample(float decibels) {
     if (!(decibels < loudestLevel))
         return std::nullopt;
@@ -81,7 +128,7 @@ AudioRecordingBanner recordingBanner(Platform::Publisher<double> time, Platform:
                                .map([](double seconds) { return Tarvik::asTimestamp(seconds); })
                                .filter([](const QString &text) { return !text.isEmpty(); });
     result.samplesPublisher =
-        throttleLatest(std::move(level), std::move(clock), levelInterval)
+        Platform::throttleLatest(std::move(level), std::move(clock), levelInterval)
             .map([](float decibels) { return levelSample(decibels); })
             .filter([](const std::optional<float> &sample) { return sample.has_value(); })
             .map([](const std::optional<float> &sample) { return *sample; });

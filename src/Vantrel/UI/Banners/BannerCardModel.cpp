@@ -2,6 +2,7 @@
 
 #include "Platform/Async/Spawn.h"
 #include "Vantrel/UI/Blocking/ServiceLinks.h"
+#include "Vantrel/UI/Voice/MicrophoneAccess.h"
 
 #include <QPointer>
 
@@ -13,9 +14,11 @@ const QString noTime = QStringLiteral("--:--");
 
 BannerCardModel::BannerCardModel(Platform::Publisher<std::optional<BannerWithType>> banners,
                                  std::function<void(const BannerWithType &)> dismiss,
-                                 std::shared_ptr<Platform::Clock> clock, QObject *parent)
+                                 std::shared_ptr<Platform::Clock> clock,
+                                 std::function<void()> openMicrophonePage, QObject *parent)
     : QObject(parent)
     , dismiss_(std::move(dismiss))
+    , openMicrophonePage_(std::move(openMicrophonePage))
     , clock_(std::move(clock)) {
     subscription_ =
         banners.subscribe(this, [this](const std::optional<BannerWithType> &banner) { show(banner); });
@@ -75,8 +78,13 @@ void BannerCardModel::tap() {
     if (!banner_)
         return;
     const BannerWithType tapped = *banner_;
-    if (const auto url = tapped.bannerStyle.url())
-        ServiceLinks::open(*url);
+    if (const auto url = tapped.bannerStyle.url()) {
+        // Every other link comes from the service's documents.
+        if (*url == MicrophoneAccess::pageLink())
+            openMicrophonePage_();
+        else
+            ServiceLinks::open(*url);
+    }
     if (tapped.bannerStyle.closesOnTap())
         dismiss_(tapped);
 }

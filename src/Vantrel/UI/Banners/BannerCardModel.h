@@ -41,9 +41,11 @@ public:
 
     static constexpr int waveformSampleCount = 40;
 
+    // openMicrophonePage: the app's microphone page, the one link of a banner that stays in the app.
     BannerCardModel(Platform::Publisher<std::optional<BannerWithType>> banners,
                     std::function<void(const BannerWithType &)> dismiss,
-                    std::shared_ptr<Platform::Clock> clock, QObject *parent = nullptr);
+                    std::shared_ptr<Platform::Clock> clock, std::function<void()> openMicrophonePage,
+                    QObject *parent = nullptr);
     ~BannerCardModel() override;
 
     bool shown() const { return banner_.has_value(); }
@@ -74,6 +76,7 @@ private:
     QCoro::Task<void> dismissLater(BannerWithType banner, std::chrono::milliseconds delay);
 
     std::function<void(const BannerWithType &)> dismiss_;
+    std::function<void()> openMicrophonePage_;
     std::shared_ptr<Platform::Clock> clock_;
     Platform::Subscription subscription_;
     Platform::SubscriptionBag recording_;

@@ -3,6 +3,7 @@
 #include "Flagpole/FeatureFlagRegistrations.h"
 #include "Tarvik/DomainServices.h"
 #include "Vantrel/Registrations.h"
+#include "Vantrel/SharedServices.h"
 #include "Vantrel/UI/Banners/BannerBuilders.h"
 
 namespace Vantrel {
@@ -34,6 +35,17 @@ std::vector<BannerManager::Source> bannerSources(const BannerSourceStates &state
     };
     if (states.powerBanners)
         sources.push_back(every(states.power, BannerTypePriority::power, Banners::powerBanner));
+    if (states.velisk) {
+        // idle says nothing: a result keeps its banner for its time when the engine goes idle.
+        sources.push_back(states.velisk
+                              ->filter([](const Velisk::VeliskState &state) {
+                                  return state.kind != Velisk::VeliskState::Kind::idle;
+                              })
+                              .map([clock = states.clock](const Velisk::VeliskState &state) {
+                                  return OptionalBannerWithType{Banners::veliskBanner(state, clock),
+                                                                BannerTypePriority::velisk};
+                              }));
+    }
     return sources;
 }
 
@@ -44,11 +56,24 @@ std::shared_ptr<BannerManager> makeBannerManager(Platform::Container &container)
     const auto feedback = container.resolve(Tarvik::feedbackStateObserverKey);
     const auto power = container.resolve(powerStateObserverKey);
     const auto flags = container.resolve(Flagpole::localFeatureFlagManagerKey);
+    const auto clock = container.resolve(clockKey);
+    // The engine is made only when the switch asks for its banner.
+    const auto velisk = [&container, flags]() -> std::shared_ptr<Velisk::Velisk> {
+        if (!flags->boolFor(Flagpole::LocalFeatureFlagKey::bannerVeliskUI))
+            return nullptr;
+        return container.resolve(Velisk::veliskKey);
+    }();
     return Platform::makeService<BannerManager>([=] {
-        return bannerSources({failwhale->state().publisher(), sunset->state().publisher(),
-                              network->state().publisher(), feedback->thanksPublisher(),
-                              power->state().publisher(),
-                              flags->boolFor(Flagpole::LocalFeatureFlagKey::powerStateTrackingBanners)});
+        BannerSourceStates states{failwhale->state().publisher(),
+                                  sunset->state().publisher(),
+                                  network->state().publisher(),
+                                  feedback->thanksPublisher(),
+                                  power->state().publisher(),
+                                  flags->boolFor(Flagpole::LocalFeatureFlagKey::powerStateTrackingBanners)};
+        if (velisk)
+            states.velisk = velisk->statePublisher();
+        states.clock = clock;
+        return bannerSources(states);
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The banner manager's sources over the app's observers, in the order it follows them: outage,
-// sunset, network, thank-you, and the battery while the local switch powerStateTrackingBanners is on.
+// sunset, network, thank-you, the battery while the local switch powerStateTrackingBanners is on, and
+// the voice engine while the local switch bannerVeliskUI is on.
 // An absent outage, sunset or thank-you state yields nothing (it removes no banner).
 #include "API/StatusBodies.h"
 #include "Platform/Container/Container.h"
@@ -8,6 +9,7 @@
 #include "Vantrel/Observers/NetworkStateObserver.h"
 #include "Vantrel/Observers/PowerStateObserver.h"
 #include "Vantrel/UI/Banners/BannerManager.h"
+#include "Velisk/Velisk.h"
 
 namespace Vantrel {
 
@@ -20,6 +22,10 @@ struct BannerSourceStates {
     Platform::Publisher<std::optional<Tarvik::Thanks>> feedback;
     Platform::Publisher<PowerState> power;
     bool powerBanners = false;
+    // The voice engine's states, while the app's banner reports the recording; and the clock of the
+    // recording banner's level.
+    std::optional<Platform::Publisher<Velisk::VeliskState>> velisk = std::nullopt;
+    std::shared_ptr<Platform::Clock> clock = nullptr;
 };
 
 std::vector<BannerManager::Source> bannerSources(const BannerSourceStates &states);

@@ -148,8 +148,16 @@ Item {
         Component.onCompleted: remake()
         active: false
         sourceComponent: MessagesView {
+            id: messagesView
             // The view model hands its parts out as objects, so that its header includes none of theirs.
             messages: area.viewModel.messagesViewModel // qmllint disable type
+            voicePanelView: Component {
+                VeliskView {
+                    objectName: "voicePanel"
+                    viewModel: messagesView.messages.host.panel as VeliskViewModel
+                    popup: messagesView.messages.host.panelMode === ComposerHost.Popup
+                }
+            }
             focusRequested: area.isFocused
             onFocusRequestedChanged: {
                 if (!focusRequested)

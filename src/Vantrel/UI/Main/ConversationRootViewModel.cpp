@@ -66,6 +66,7 @@ ConversationRootViewModel::Dependencies::resolve(Platform::Container &container)
         .localFlags = container.resolve(Flagpole::localFeatureFlagManagerKey),
         .settings = container.resolve(Settings::settingsKey),
         .bannerManager = container.resolve(bannerManagerKey),
+        .microphone = container.resolve(microphoneAccessKey),
         .haptics = container.resolve(Platform::Haptics::hapticEngineKey),
         .clock = container.resolve(clockKey),
         .conversation = ConversationViewModel::Dependencies::resolve(container),
@@ -137,7 +138,7 @@ ConversationRootViewModel::ConversationRootViewModel(Dependencies dependencies, 
             if (const auto strong = manager.lock())
                 strong->dismiss(banner);
         },
-        d.clock, this);
+        d.clock, [microphone = d.microphone] { microphone->openPage(); }, this);
     d.bannerManager->start();
     // Rename and delete find the conversation in the history's mirror of the list, which fills on
     // a later turn: made on the menu's first use, it would still be empty then.

@@ -25,6 +25,7 @@
 #include "Vantrel/UI/History/HistoryViewModel.h"
 #include "Vantrel/UI/Main/ConversationViewModel.h"
 #include "Vantrel/UI/Main/SheetFactories.h"
+#include "Vantrel/UI/Voice/MicrophoneAccess.h"
 
 #include <QObject>
 #include <QPointer>
@@ -80,6 +81,8 @@ public:
         std::shared_ptr<Flagpole::LocalFeatureFlagManager> localFlags;
         std::shared_ptr<Settings::SettingsManager> settings;
         std::shared_ptr<BannerManager> bannerManager;
+        // The microphone banner's link opens its page.
+        std::shared_ptr<MicrophoneAccess> microphone;
         std::shared_ptr<Platform::Haptics::HapticEngineType> haptics;
         std::shared_ptr<Platform::Clock> clock;
         // The conversation area's, and the factories of the sheets' view models.

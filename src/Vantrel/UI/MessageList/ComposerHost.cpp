@@ -183,6 +183,7 @@ void ComposerHost::closeVoiceInput() {
     if (!panel_)
         return;
     panel_->disconnect(this);
+    panel_->dismiss();
     panel_.reset();
     panelMode_ = PanelMode::None;
     emit panelChanged();

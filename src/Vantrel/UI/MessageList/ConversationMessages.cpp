@@ -3,6 +3,7 @@
 #include "Settings/SettingsManager.h"
 #include "Vantrel/ConversationObservers/ConversationObserverServices.h"
 #include "Vantrel/SharedServices.h"
+#include "Vantrel/UI/Voice/VeliskViewModel.h"
 
 #include <QPointer>
 
@@ -98,7 +99,12 @@ ConversationMessages::Dependencies::resolve(Platform::Container &container) {
         .bannerVoiceUI = [local] { return local->boolFor(Flagpole::LocalFeatureFlagKey::bannerVeliskUI); },
         .voiceKillswitch =
             [remote] { return remote->boolFor(Flagpole::RemoteFeatureFlagKey::veliskKillswitch); },
-        .makePanel = {},
+        // Resolved when the user asks for voice input: the engine and its recorder are made then.
+        // The panel's height comes from where the view shows it.
+        .makePanel = [&container](bool errorOnly, double) -> std::unique_ptr<VoicePanel> {
+            return std::make_unique<VeliskViewModel>(VeliskViewModel::Dependencies::resolve(container),
+                                                     errorOnly);
+        },
         .keyboard = std::nullopt,
         .drawPercent = {},
         .track = *container.resolve(trackerKey),

@@ -20,6 +20,9 @@ class VoicePanel : public QObject {
 public:
     using QObject::QObject;
     virtual void finishListening() = 0;
+    // The host takes the panel away, whichever road led there; a panel still recording or
+    // converting stops its dictation here rather than when it is deleted, later.
+    virtual void dismiss() {}
 
 signals:
     // transcript: the text of done, empty for the other states.

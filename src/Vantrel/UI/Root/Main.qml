@@ -39,4 +39,9 @@ Window {
             Component.onCompleted: window.scene.rootContentAppeared()
         }
     }
+
+    MicrophoneAccessView {
+        anchors.fill: parent
+        access: window.scene.microphoneAccess
+    }
 }

@@ -11,7 +11,7 @@
 
 #include <stop_token>
 
-namespace Vantrel::Banners {
+namespace Platform {
 
 namespace detail {
 template <typename T>
@@ -62,4 +62,4 @@ Platform::Publisher<T> throttleLatest(Platform::Publisher<T> source, std::shared
     });
 }
 
-} // namespace Vantrel::Banners
+} // namespace Platform
