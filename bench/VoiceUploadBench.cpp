@@ -17,6 +17,8 @@
 #include "Support/Await.h"
 #include "Support/FakeTokenProvider.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QTcpServer>
@@ -112,6 +114,9 @@ void voiceUpload(benchmark::State &state) {
                  QStringLiteral("DEVICE-1"));
     std::size_t peak = 0;
     for (auto _ : state) {
+        // The last upload's reply, and the body it holds, go first: freed during this run, they would
+        // hide as much of it from the peak.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         HeapPeak::reset();
         const QString text = awaitTask(upload(api, path));
         benchmark::DoNotOptimize(text);
