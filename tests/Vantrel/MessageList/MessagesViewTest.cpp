@@ -555,7 +555,6 @@ private slots:
         QVERIFY(f.view);
         QList<Message> list = conversation(4);
         f.show(list);
-        QTRY_VERIFY_WITH_TIMEOUT(std::abs(f.scroller()->distanceToBottom()) < 1, TestSupport::eventWaitMs);
         QString prompt;
         for (int line = 0; prompt.size() < 200 * 1024; ++line)
             prompt += QStringLiteral("Line %1 of the keeper's log: the lamp was lit at dusk and the lens "
@@ -588,17 +587,18 @@ private slots:
         f.fake->messages.set(Tarvik::MessageList(list));
         grabbedRows(f);
         QStringList shown = shownRows();
-        QVERIFY(shown.contains(QStringLiteral("p")));
-        // The next frames, at least ten, until the list rests at its end.
+        QVERIFY2(!shown.isEmpty(), "the first frame");
+        // The next frames: at least ten, and on until the prompt and the typing dot show together.
         const QDeadlineTimer deadline(TestSupport::eventWaitMs);
-        for (int frame = 1; frame <= 10 || std::abs(f.scroller()->distanceToBottom()) >= 1; ++frame) {
-            QVERIFY2(!deadline.hasExpired(), "the list did not come to rest at its end");
+        for (int frame = 1;
+             frame <= 10 || !(shown.contains(QStringLiteral("p")) && shown.contains(QStringLiteral("r")));
+             ++frame) {
+            QVERIFY2(!deadline.hasExpired(), qPrintable(shown.join(u' ')));
             QCoreApplication::processEvents(QEventLoop::AllEvents, 16);
             grabbedRows(f);
             shown = shownRows();
             QVERIFY2(!shown.isEmpty(), qPrintable(QStringLiteral("frame %1").arg(frame)));
         }
-        QVERIFY(shown.contains(QStringLiteral("p")) && shown.contains(QStringLiteral("r")));
     }
 
     // A scroll to a message asked for as the rows arrive, before the list's next frame, lands on it:

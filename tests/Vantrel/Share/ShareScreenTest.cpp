@@ -112,7 +112,7 @@ const QByteArray kVectorLogo = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBo
                                R"(<rect width="10" height="10" fill="#1e90ff"/></svg>)";
 
 Message pluginAnswer(const QUrl &logo) {
-    return Message("p1", "c1", "g-p1", Message::Role::assistant,
+    return Message("a1", "c1", "g-a1", Message::Role::assistant,
                    Tarvik::PluginOutput{"Weather Desk", logo, "Sunny, 21 °C"},
                    Tarvik::Instant::fromUnixSeconds(1'700'000'000), true, false, false, false,
                    Message::ModelType::qrm4);
@@ -199,8 +199,8 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(s.cardPreview()->rows().size(), 2, TestSupport::eventWaitMs);
             row = s.cardPreview()->rows().last();
         } else {
-            QQmlComponent component(&s.engine);
-            component.setData("import QtQuick\nimport Vantrel\nMessageRow { width: 390 }", QUrl());
+            QQmlComponent component(&s.engine, QUrl(QStringLiteral("qrc:/Vantrel/MessageRow.qml")));
+            QVERIFY2(component.isReady(), qPrintable(component.errorString()));
             listRow.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties(
                 {{QStringLiteral("messageId"), answer.id},
                  {QStringLiteral("authorRole"), Tarvik::rawValue(answer.role)},
@@ -210,6 +210,7 @@ private slots:
             QVERIFY2(listRow, qPrintable(component.errorString()));
             s.window.resize(390, 300);
             listRow->setParentItem(s.window.contentItem());
+            listRow->setWidth(s.window.width());
             s.window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&s.window));
             row = listRow.get();

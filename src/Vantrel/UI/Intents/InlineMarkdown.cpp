@@ -30,6 +30,12 @@ bool isRule(QStringView line, QChar marker) {
     return markers >= 3;
 }
 
+// A run of markers and then only blanks: under a line of text, a setext heading's underline.
+bool isUnderline(QStringView line, QChar marker) {
+    const qsizetype n = runOf(line, marker);
+    return n > 0 && std::all_of(line.begin() + n, line.end(), isBlank);
+}
+
 // A table's delimiter row: pipes, dashes, colons and blanks, with a dash and a pipe.
 bool isDelimiterRow(QStringView line) {
     bool dash = false;
@@ -63,23 +69,28 @@ QList<qsizetype> blockOpeners(QStringView line) {
         return {};
     const QChar first = line[0];
     const auto blankAt = [&line](qsizetype at) { return at >= line.size() || isBlank(line[at]); };
-    if (isDelimiterRow(line)) {
-        QList<qsizetype> pipes;
+    // Every marker of a delimiter row or a rule, which also keeps the typography from turning its
+    // dashes into en and em dashes.
+    const auto each = [&line](auto isMarker) {
+        QList<qsizetype> markers;
         for (qsizetype i = 0; i < line.size(); ++i)
-            if (line[i] == u'|')
-                pipes << i;
-        return pipes;
-    }
+            if (isMarker(line[i]))
+                markers << i;
+        return markers;
+    };
+    if (isDelimiterRow(line))
+        return each([](QChar c) { return c == u'|' || c == u'-'; });
     if (first == u'#') {
         const qsizetype n = runOf(line, first);
         return n <= 6 && blankAt(n) ? QList<qsizetype>{0} : QList<qsizetype>{};
     }
     if (first == u'>' || (first == u'<' && !isAutolink(line)))
         return {0};
+    if (((first == u'-' || first == u'=') && isUnderline(line, first)) ||
+        ((first == u'-' || first == u'*' || first == u'_') && isRule(line, first)))
+        return each([first](QChar c) { return c == first; });
     if (first == u'-' || first == u'+' || first == u'*')
-        return blankAt(1) || isRule(line, first) ? QList<qsizetype>{0} : QList<qsizetype>{};
-    if (first == u'_' || first == u'=')
-        return isRule(line, first) ? QList<qsizetype>{0} : QList<qsizetype>{};
+        return blankAt(1) ? QList<qsizetype>{0} : QList<qsizetype>{};
     if (first == u'`' || first == u'~') {
         // A fence: each of its markers, so no shorter run of them is left to open inline code.
         const qsizetype n = runOf(line, first);
