@@ -1,10 +1,14 @@
 // Plug-in logos as the store shows them: 200 entries from the emulator's image host, every other one
 // a vector logo, loaded as the list scrolls down a screenful at a time and back up (from the cache).
 // Reports the time to draw one vector logo at 52 px, each pass's time, the requests made and the GUI
-// thread's longest turn; and the same longest turn while an oversized vector logo is refused.
+// thread's longest block; and the same longest block while an oversized vector logo is refused. A
+// block is one turn of the GUI thread's event loop: longestBlockCpuMs is its CPU time on that thread
+// (what a frame waits for, whatever else the machine runs), longestTurnMs its wall time (a wait for
+// events counts, up to 5 ms, so below that it says nothing).
 #include "BenchMain.h"
 #include "Emulator/LogoImages.h"
 #include "Emulator/Server.h"
+#include "FramePhases.h"
 #include "TVKMarkdown/Views/ImageLoader.h"
 #include "TVKMarkdown/Views/VectorLogo.h"
 #include "Vantrel/UI/MessageRows/RemoteIconView.h"
@@ -19,14 +23,26 @@ namespace {
 
 constexpr int rowsOnScreen = 10;
 
-// Runs the event loop until done, keeping the longest turn in ms (a wait for events counts, up to
-// 5 ms, so below that the figure says nothing).
-void runUntil(const std::function<bool()> &done, double &longest) {
+// The GUI thread's longest turn so far, in ms.
+struct LongestBlock {
+    double wall = 0;
+    double cpu = 0;
+
+    void report(benchmark::State &state) const {
+        state.counters["longestTurnMs"] = wall;
+        state.counters["longestBlockCpuMs"] = cpu;
+    }
+};
+
+// Runs the event loop until done, keeping its longest turn.
+void runUntil(const std::function<bool()> &done, LongestBlock &longest) {
     while (!done()) {
         QElapsedTimer turn;
         turn.start();
+        const qint64 cpuStart = Bench::threadCpuNanoseconds();
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-        longest = std::max(longest, double(turn.nsecsElapsed()) / 1e6);
+        longest.cpu = std::max(longest.cpu, double(Bench::threadCpuNanoseconds() - cpuStart) / 1e6);
+        longest.wall = std::max(longest.wall, double(turn.nsecsElapsed()) / 1e6);
     }
 }
 
@@ -42,7 +58,7 @@ bool settled(const std::vector<std::unique_ptr<Vantrel::RemoteIconView>> &rows) 
 }
 
 // Shows the rows of entries a screenful at a time, each screen until its logos are there.
-double scroll(TVKMarkdown::ImageLoader &loader, const QList<QUrl> &entries, double &longest) {
+double scroll(TVKMarkdown::ImageLoader &loader, const QList<QUrl> &entries, LongestBlock &longest) {
     QElapsedTimer pass;
     pass.start();
     for (qsizetype first = 0; first < entries.size(); first += rowsOnScreen) {
@@ -72,7 +88,8 @@ void storeLogos(benchmark::State &state) {
     for (int n = 1; n <= state.range(0); ++n)
         entries << logo(server, n);
     QList<QUrl> upwards(entries.crbegin(), entries.crend());
-    double down = 0, up = 0, longest = 0;
+    double down = 0, up = 0;
+    LongestBlock longest;
     for (auto _ : state) {
         QTemporaryDir disk;
         TVKMarkdown::ImageLoader loader(TVKMarkdown::ImageLoader::Limits{}, disk.path());
@@ -84,14 +101,14 @@ void storeLogos(benchmark::State &state) {
     state.counters["downMs"] = down / runs;
     state.counters["upMs"] = up / runs;
     state.counters["requests"] = double(server.requests(QStringLiteral("image")).size());
-    state.counters["longestTurnMs"] = longest;
+    longest.report(state);
 }
 BENCHMARK(storeLogos)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void oversizedVectorLogo(benchmark::State &state) {
     Emulator::Server server;
     const QUrl url(server.origin().toString() + QStringLiteral("/images/oversized.svg"));
-    double longest = 0;
+    LongestBlock longest;
     for (auto _ : state) {
         QTemporaryDir disk;
         TVKMarkdown::ImageLoader loader(TVKMarkdown::ImageLoader::Limits{}, disk.path());
@@ -103,7 +120,7 @@ void oversizedVectorLogo(benchmark::State &state) {
         if (row.status() != Vantrel::RemoteIconView::Status::Failed)
             state.SkipWithError("the oversized logo was not refused");
     }
-    state.counters["longestTurnMs"] = longest;
+    longest.report(state);
 }
 BENCHMARK(oversizedVectorLogo)->Unit(benchmark::kMillisecond)->UseRealTime();
 

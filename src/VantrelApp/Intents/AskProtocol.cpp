@@ -1,7 +1,66 @@
 #include "VantrelApp/Intents/AskProtocol.h"
 
+#include "Platform/Json/JsonDocument.h"
+
 #include <QJsonArray>
-#include <QJsonDocument>
+
+namespace API {
+
+// The channel's messages, read as every other JSON of the app is: a missing optional key or null is
+// absent, a value of the wrong type fails with its coding path.
+
+template <>
+struct JsonCodec<VantrelApp::AskRequest> {
+    static constexpr const char *typeName = "AskRequest";
+    static VantrelApp::AskRequest decode(const JsonDecoder &d) {
+        const JsonKeyedDecoder ask = d.object();
+        return {ask.optional<QString>(u"prompt"), ask.optional<bool>(u"newChat").value_or(false),
+                ask.optional<QString>(u"model"), ask.optional<bool>(u"continuous").value_or(false)};
+    }
+};
+
+template <>
+struct JsonCodec<VantrelApp::ModelsRequest> {
+    static constexpr const char *typeName = "ModelsRequest";
+    static VantrelApp::ModelsRequest decode(const JsonDecoder &d) {
+        d.object();
+        return {};
+    }
+};
+
+template <>
+struct JsonCodec<VantrelApp::AskQuestion> {
+    static constexpr const char *typeName = "AskQuestion";
+    static VantrelApp::AskQuestion decode(const JsonDecoder &d) {
+        using Kind = Platform::Intents::IntentParameter::Kind;
+        const JsonKeyedDecoder question = d.object();
+        const QString kind = question.required<QString>(u"kind");
+        if (kind != u"text" && kind != u"boolean")
+            d.fail(DecodingError::Kind::dataCorrupted, QStringLiteral("Unknown kind of question."));
+        return {question.required<QString>(u"parameter"), kind == u"boolean" ? Kind::boolean : Kind::text,
+                question.required<QString>(u"dialog")};
+    }
+};
+
+template <>
+struct JsonCodec<Platform::Intents::IntentResult> {
+    static constexpr const char *typeName = "IntentResult";
+    static Platform::Intents::IntentResult decode(const JsonDecoder &d) {
+        const JsonKeyedDecoder result = d.object();
+        return {result.required<QString>(u"value"), result.required<QString>(u"dialog")};
+    }
+};
+
+template <>
+struct JsonCodec<VantrelApp::ModelEntity> {
+    static constexpr const char *typeName = "ModelEntity";
+    static VantrelApp::ModelEntity decode(const JsonDecoder &d) {
+        const JsonKeyedDecoder model = d.object();
+        return {model.required<QString>(u"slug"), model.required<QString>(u"name")};
+    }
+};
+
+} // namespace API
 
 namespace VantrelApp {
 
@@ -10,50 +69,26 @@ using Platform::Intents::IntentResult;
 
 namespace {
 
-QJsonObject objectOf(const QByteArray &line) {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(line, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        throw AskProtocolError("the line is not a JSON object");
-    return document.object();
+// What read() makes of the line's one JSON object. Text that is not one, and whatever read() refuses,
+// is an AskProtocolError saying where (never the values, which are the user's text).
+template <typename T, typename Read>
+T readLine(const QByteArray &line, Read &&read) {
+    std::optional<T> value;
+    try {
+        API::JsonDocument::read(line,
+                                [&](const API::JsonDecoder &root) { value.emplace(read(root.object())); });
+    } catch (const API::DecodingError &error) {
+        throw AskProtocolError(error.what());
+    }
+    return std::move(*value);
 }
 
 QByteArray lineOf(const QJsonObject &object) {
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+    return API::JsonDocument::serialize(object, false);
 }
 
 QJsonValue optionalText(const std::optional<QString> &text) {
     return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
-}
-
-QString text(const QJsonObject &object, const char *key) {
-    const QJsonValue value = object.value(QLatin1String(key));
-    if (!value.isString())
-        throw AskProtocolError(std::string("\"") + key + "\" is not a text");
-    return value.toString();
-}
-
-std::optional<QString> optionalText(const QJsonObject &object, const char *key) {
-    const QJsonValue value = object.value(QLatin1String(key));
-    if (value.isUndefined() || value.isNull())
-        return std::nullopt;
-    return text(object, key);
-}
-
-bool flag(const QJsonObject &object, const char *key) {
-    const QJsonValue value = object.value(QLatin1String(key));
-    if (value.isUndefined())
-        return false;
-    if (!value.isBool())
-        throw AskProtocolError(std::string("\"") + key + "\" is not a boolean");
-    return value.toBool();
-}
-
-QJsonObject member(const QJsonObject &object, const char *key) {
-    const QJsonValue value = object.value(QLatin1String(key));
-    if (!value.isObject())
-        throw AskProtocolError(std::string("\"") + key + "\" is not an object");
-    return value.toObject();
 }
 
 } // namespace
@@ -69,17 +104,13 @@ QByteArray encodeRequest(const LaunchRequest &request) {
 }
 
 LaunchRequest decodeRequest(const QByteArray &line) {
-    const QJsonObject object = objectOf(line);
-    if (object.contains(QLatin1String("ask"))) {
-        const QJsonObject ask = member(object, "ask");
-        return AskRequest{optionalText(ask, "prompt"), flag(ask, "newChat"), optionalText(ask, "model"),
-                          flag(ask, "continuous")};
-    }
-    if (object.contains(QLatin1String("models"))) {
-        member(object, "models");
-        return ModelsRequest{};
-    }
-    throw AskProtocolError("unknown request");
+    return readLine<LaunchRequest>(line, [](const API::JsonKeyedDecoder &object) -> LaunchRequest {
+        if (auto ask = object.optional<AskRequest>(u"ask"))
+            return *ask;
+        if (object.optional<ModelsRequest>(u"models"))
+            return ModelsRequest{};
+        throw AskProtocolError("unknown request");
+    });
 }
 
 QByteArray encodeReply(const AskReply &reply) {
@@ -107,38 +138,19 @@ QByteArray encodeReply(const AskReply &reply) {
 }
 
 AskReply decodeReply(const QByteArray &line) {
-    const QJsonObject object = objectOf(line);
-    if (object.value(QLatin1String("accepted")).toBool())
-        return AskAccepted{};
-    if (object.contains(QLatin1String("question"))) {
-        const QJsonObject question = member(object, "question");
-        const QString kind = text(question, "kind");
-        if (kind != QLatin1String("text") && kind != QLatin1String("boolean"))
-            throw AskProtocolError("unknown kind of question");
-        return AskQuestion{text(question, "parameter"),
-                           kind == QLatin1String("boolean") ? IntentParameter::Kind::boolean
-                                                            : IntentParameter::Kind::text,
-                           text(question, "dialog")};
-    }
-    if (object.contains(QLatin1String("result"))) {
-        const QJsonObject result = member(object, "result");
-        return IntentResult{text(result, "value"), text(result, "dialog")};
-    }
-    if (object.contains(QLatin1String("models"))) {
-        const QJsonValue list = object.value(QLatin1String("models"));
-        if (!list.isArray())
-            throw AskProtocolError("\"models\" is not a list");
-        QList<ModelEntity> models;
-        for (const QJsonValue &entry : list.toArray()) {
-            if (!entry.isObject())
-                throw AskProtocolError("a model is not an object");
-            models.append(ModelEntity{text(entry.toObject(), "slug"), text(entry.toObject(), "name")});
-        }
-        return models;
-    }
-    if (object.contains(QLatin1String("error")))
-        return AskFailure{text(object, "error")};
-    throw AskProtocolError("unknown reply");
+    return readLine<AskReply>(line, [](const API::JsonKeyedDecoder &object) -> AskReply {
+        if (object.optional<bool>(u"accepted").value_or(false))
+            return AskAccepted{};
+        if (auto question = object.optional<AskQuestion>(u"question"))
+            return *question;
+        if (auto result = object.optional<IntentResult>(u"result"))
+            return *result;
+        if (auto models = object.optional<QList<ModelEntity>>(u"models"))
+            return *models;
+        if (auto error = object.optional<QString>(u"error"))
+            return AskFailure{*error};
+        throw AskProtocolError("unknown reply");
+    });
 }
 
 QByteArray encodeAnswer(const QString &answer) {
@@ -146,7 +158,8 @@ QByteArray encodeAnswer(const QString &answer) {
 }
 
 QString decodeAnswer(const QByteArray &line) {
-    return text(objectOf(line), "answer");
+    return readLine<QString>(
+        line, [](const API::JsonKeyedDecoder &object) { return object.required<QString>(u"answer"); });
 }
 
 } // namespace VantrelApp

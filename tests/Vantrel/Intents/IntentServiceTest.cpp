@@ -100,6 +100,42 @@ private slots:
         }
     }
 
+    // A refresh replaces the conversation with an empty copy while the reply streams; the copy is
+    // taken once the reply has ended, so the conversation then has no message at all. That is no
+    // reply to retry: the submit fails at once with noResponse, logged and counted.
+    void aConversationLeftWithoutMessagesFailsAtOnce() {
+        IntentFixture f;
+        const auto coordinator = f.context->currentCoordinator();
+        const StreamScript held = StreamScript::heldAt(0, {IntentTest::assistantLine("Hi")});
+        f.streams->scripts.push_back(held);
+        auto ended = std::make_shared<std::optional<std::exception_ptr>>();
+        Platform::spawn([](QCoro::Task<Vantrel::SendableMessage> submit,
+                           std::shared_ptr<std::optional<std::exception_ptr>> ended) -> QCoro::Task<void> {
+            try {
+                co_await submit;
+                *ended = nullptr;
+            } catch (...) {
+                *ended = std::current_exception();
+            }
+        }(f.service->submit(QStringLiteral("Hello"), coordinator), ended));
+        QVERIFY(TestSupport::runUntil([&] { return coordinator->state().isStreaming(); },
+                                      TestSupport::eventWaitMs));
+
+        awaitTask(f.repository->update(
+            Tarvik::Conversation(coordinator->conversation().id, Tarvik::ConversationConfig::defaultConfig()),
+            true));
+        held.holdGate->wake();
+        QVERIFY(TestSupport::runUntil([&] { return ended->has_value(); }, TestSupport::eventWaitMs));
+
+        QCOMPARE(failureOf(**ended), Kind::noResponse);
+        QVERIFY(coordinator->messages().isEmpty());
+        QCOMPARE(f.streams->requests.size(), 1);
+        QCOMPARE(f.sharedClock->pendingSleepers(), 0);
+        QCOMPARE(f.intentsLog->lines(),
+                 QStringList{"error: Conversation coordinator did not have a message"});
+        QCOMPARE(f.intentEvents(), QStringList{"Intent Error"});
+    }
+
     // The app shows another conversation while a run retries: the retry stays where it began.
     void aRetryStaysInTheConversationItBegan() {
         IntentFixture f;

@@ -547,6 +547,60 @@ private slots:
         QVERIFY2(differs < 0, qPrintable(QStringLiteral("the frames differ from y = %1").arg(differs)));
     }
 
+    // A long prompt (200 KB) just sent shows in its own row from the first frame, under it the
+    // typing dot, and the reply before it stays: in no frame until the list rests at its end does a
+    // row show another message's content or wait for its own.
+    void aLongPromptShowsInItsFirstFrame() {
+        Fixture f;
+        QVERIFY(f.view);
+        QList<Message> list = conversation(4);
+        f.show(list);
+        QString prompt;
+        for (int line = 0; prompt.size() < 200 * 1024; ++line)
+            prompt += QStringLiteral("Line %1 of the keeper's log: the lamp was lit at dusk and the lens "
+                                     "turned all night.\n")
+                          .arg(line);
+        list << message(QStringLiteral("p"), Message::Role::user, prompt)
+             << message(QStringLiteral("r"), Message::Role::assistant, Message::typingIndicator(), false);
+        list.last().content = Message::PlainText{Message::typingIndicator()};
+        // The rows the frame shows, each with its own message's content compiled; empty when one
+        // shows something else.
+        const auto shownRows = [&f, &list] {
+            QStringList shown;
+            for (int i = 0; i < list.size(); ++i) {
+                QQuickItem *row = f.row(i);
+                if (!row || f.rowTop(i) + row->height() <= 0 || f.rowTop(i) >= f.list()->height())
+                    continue;
+                auto *view = row->property("markdownView")
+                                 .value<QQuickItem *>()
+                                 ->property("viewModel")
+                                 .value<TVKMarkdown::MarkdownViewModel *>();
+                if (row->property("messageId").toString() != list.at(i).id || !view->isSettled() ||
+                    view->text() != Vantrel::MessageDisplay::displayContent(list.at(i)).text)
+                    return QStringList();
+                shown << list.at(i).id;
+            }
+            return shown;
+        };
+
+        f.fake->state.set(Tarvik::ConversationState::awaitingResponse());
+        f.fake->messages.set(Tarvik::MessageList(list));
+        grabbedRows(f);
+        QStringList shown = shownRows();
+        QVERIFY2(!shown.isEmpty(), "the first frame");
+        // The next frames: at least ten, and on until the prompt and the typing dot show together.
+        const QDeadlineTimer deadline(TestSupport::eventWaitMs);
+        for (int frame = 1;
+             frame <= 10 || !(shown.contains(QStringLiteral("p")) && shown.contains(QStringLiteral("r")));
+             ++frame) {
+            QVERIFY2(!deadline.hasExpired(), qPrintable(shown.join(u' ')));
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 16);
+            grabbedRows(f);
+            shown = shownRows();
+            QVERIFY2(!shown.isEmpty(), qPrintable(QStringLiteral("frame %1").arg(frame)));
+        }
+    }
+
     // A scroll to a message asked for as the rows arrive, before the list's next frame, lands on it:
     // the scroll lock learns of the new rows first, where it used to see none and drop the scroll.
     void aScrollToAMessageAsItsRowsArriveLandsOnIt() {

@@ -159,7 +159,7 @@ private slots:
     }
 
     // A shared plug-in call or answer names its plug-in in the header, as in the list, and an answer
-    // shows the plug-in's logo; other messages name none.
+    // shows the plug-in's logo when a plug-in cell would load it too; other messages name none.
     void aPreviewRowNamesItsPlugin() {
         const QUrl logo("https://plugins.example.test/weather-desk/logo.png");
         const struct {
@@ -168,6 +168,10 @@ private slots:
             QUrl logo;
         } cases[] = {
             {Tarvik::PluginOutput{"Weather Desk", logo, "Sunny, 21 °C"}, "Weather Desk", logo},
+            {Tarvik::PluginOutput{"Weather Desk", QUrl("file:///etc/hostname"), "Sunny"}, "Weather Desk", {}},
+            {Tarvik::PluginOutput{"Weather Desk", QUrl("http://plugins.example.test/logo.svg"), "Sunny"},
+             "Weather Desk",
+             {}},
             {Tarvik::PluginCommand{"Weather Desk", "{\"city\": \"Oslo\"}"}, "Weather Desk", {}},
             {Message::Markdown{"Beams"}, {}, {}},
         };

@@ -5,9 +5,15 @@
 // selected on show and after each update.
 #include "Platform/Reactive/Published.h"
 #include "Styleguide/Appearance.h"
+#include "Support/Await.h"
+#include "Support/HostileServer.h"
 #include "Support/TestMain.h"
 #include "TVKMarkdown/CodeHighlighter.h"
+#include "TVKMarkdown/Views/ImageLoader.h"
 #include "TVKMarkdown/Views/MarkdownCodeFeeder.h"
+#include "Vantrel/UI/Blocking/ServiceLinks.h"
+#include "Vantrel/UI/MessageRows/MessageDisplayContent.h"
+#include "Vantrel/UI/MessageRows/RemoteIconView.h"
 #include "Vantrel/UI/Share/ConversationPreview.h"
 #include "Vantrel/UI/Share/ItemGrab.h"
 #include "Vantrel/UI/Share/SelectTextSheetModel.h"
@@ -45,6 +51,8 @@ QString longReply() {
 // A share screen in a window, over a model of its own.
 struct Screen {
     QTemporaryDir folder;
+    std::shared_ptr<TVKMarkdown::ImageLoader> images = std::make_shared<TVKMarkdown::ImageLoader>(
+        TVKMarkdown::ImageLoader::Limits{}, folder.filePath("images"));
     Platform::Published<Tarvik::MessageList> messages;
     Platform::Published<std::optional<Tarvik::User>> user;
     ShareMessageViewModel model;
@@ -59,7 +67,9 @@ struct Screen {
                  {folder.filePath("share"), {}},
                  ShareTargets([](const QUrl &) { return true; }),
                  [](auto &) {}},
-                messages.publisher(), "a1") {}
+                messages.publisher(), "a1") {
+        TVKMarkdown::ImageLoader::provide(engine, images);
+    }
 
     bool open() {
         window.resize(390, 844);
@@ -95,6 +105,18 @@ struct Screen {
     ConversationPreview *shotPreview() const { return shot()->findChild<ConversationPreview *>(); }
     QString file() const { return folder.filePath("share/Screenshot.png"); }
 };
+
+// A plug-in's vector logo: one colour all over.
+const QColor kLogoColor(0x1e, 0x90, 0xff);
+const QByteArray kVectorLogo = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10">)"
+                               R"(<rect width="10" height="10" fill="#1e90ff"/></svg>)";
+
+Message pluginAnswer(const QUrl &logo) {
+    return Message("a1", "c1", "g-a1", Message::Role::assistant,
+                   Tarvik::PluginOutput{"Weather Desk", logo, "Sunny, 21 °C"},
+                   Tarvik::Instant::fromUnixSeconds(1'700'000'000), true, false, false, false,
+                   Message::ModelType::qrm4);
+}
 
 QStringList shownContents(const ConversationPreview *preview) {
     QStringList contents;
@@ -150,6 +172,64 @@ private slots:
             QVERIFY(inPreview.top() >= -0.5 && inPreview.bottom() <= preview->height() + 0.5);
             QVERIFY(inPreview.right() <= preview->width() + 0.5);
         }
+    }
+
+    // A plug-in answer's header shows the plug-in's logo through the loader's logo path, so a vector
+    // logo is drawn: in the conversation's row (made from the roles the message list gives it) and in
+    // the share preview's row alike.
+    void aPluginsVectorLogoShowsInTheHeader_data() {
+        QTest::addColumn<bool>("inPreview");
+        QTest::newRow("conversation row") << false;
+        QTest::newRow("share preview row") << true;
+    }
+    void aPluginsVectorLogoShowsInTheHeader() {
+        QFETCH(bool, inPreview);
+        TestSupport::HostileServer server;
+        server.answerWith(
+            TestSupport::HostileReply::status(200, kVectorLogo, {{"Content-Type", "image/svg+xml"}}));
+        // The backend on this device over http, as with the emulator: a logo from here may load.
+        ServiceLinks::setBackendOrigin(server.url());
+        const Message answer = pluginAnswer(server.url(QStringLiteral("/weather-desk/logo.svg")));
+        Screen s({message("u1", Message::Role::user, "Weather in Oslo?"), answer});
+
+        QQuickItem *row = nullptr;
+        std::unique_ptr<QQuickItem> listRow;
+        if (inPreview) {
+            QVERIFY(s.open());
+            QTRY_COMPARE_WITH_TIMEOUT(s.cardPreview()->rows().size(), 2, TestSupport::eventWaitMs);
+            row = s.cardPreview()->rows().last();
+        } else {
+            QQmlComponent component(&s.engine, QUrl(QStringLiteral("qrc:/Vantrel/MessageRow.qml")));
+            QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+            listRow.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties(
+                {{QStringLiteral("messageId"), answer.id},
+                 {QStringLiteral("authorRole"), Tarvik::rawValue(answer.role)},
+                 {QStringLiteral("pluginName"), MessageDisplay::pluginName(answer)},
+                 {QStringLiteral("pluginLogoUrl"), MessageDisplay::pluginLogoUrl(answer)},
+                 {QStringLiteral("displayContent"), MessageDisplay::displayContent(answer).text}})));
+            QVERIFY2(listRow, qPrintable(component.errorString()));
+            s.window.resize(390, 300);
+            listRow->setParentItem(s.window.contentItem());
+            listRow->setWidth(s.window.width());
+            s.window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&s.window));
+            row = listRow.get();
+        }
+        auto *logo = row->findChild<RemoteIconView *>(QStringLiteral("remoteIcon"));
+        QVERIFY(logo && logo->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(logo->status(), RemoteIconView::Status::Loaded, TestSupport::eventWaitMs);
+
+        // The logo is on screen, in its own colour, in the middle of its box.
+        const qreal ratio = s.window.devicePixelRatio();
+        const QPointF middle = logo->mapToScene(QPointF(logo->width() / 2, logo->height() / 2)) * ratio;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QColor drawn = s.window.grabWindow().pixelColor(middle.toPoint());
+                return qAbs(drawn.red() - kLogoColor.red()) + qAbs(drawn.green() - kLogoColor.green()) +
+                           qAbs(drawn.blue() - kLogoColor.blue()) <
+                       24;
+            }(),
+            TestSupport::eventWaitMs);
     }
 
     void shareWritesThePictureAndItGoesWithTheDialog() {

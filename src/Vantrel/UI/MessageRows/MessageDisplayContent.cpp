@@ -1,5 +1,7 @@
 #include "Vantrel/UI/MessageRows/MessageDisplayContent.h"
 
+#include "Vantrel/UI/Plugins/PluginListModel.h"
+
 #include <algorithm>
 
 namespace Vantrel::MessageDisplay {
@@ -89,7 +91,7 @@ QString pluginName(const Message &message) {
 
 QUrl pluginLogoUrl(const Message &message) {
     if (const auto *output = std::get_if<Tarvik::PluginOutput>(&message.content))
-        return output->pluginLogoURL.value_or(QUrl());
+        return shownLogoURL(output->pluginLogoURL);
     return {};
 }
 

@@ -34,7 +34,8 @@ QString modelFamily(const Tarvik::Message &message);
 
 // The plug-in a call goes to or an answer comes from, named in the header; empty for other messages.
 QString pluginName(const Tarvik::Message &message);
-// The logo of the plug-in an answer comes from, when it has one; empty for other messages.
+// The logo of the plug-in an answer comes from, when it has one that a plug-in cell would load too
+// (shownLogoURL); empty for other messages.
 QUrl pluginLogoUrl(const Tarvik::Message &message);
 
 // What Copy of the whole message gives: the notice when blocked, otherwise the plain text (the dot

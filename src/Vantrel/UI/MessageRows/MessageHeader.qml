@@ -42,7 +42,10 @@ Item {
                 objectName: "remoteIcon"
                 anchors.fill: parent
                 anchors.margins: header.iconPadding
-                visible: header.icon === "remote"
+                visible: header.icon === "remote" || header.icon === "pluginLogo"
+                // A plug-in's logo may be a vector one, drawn for the box it shows in, and shows whole;
+                // a user's picture fills the circle.
+                logoSize: header.icon === "pluginLogo" ? header.iconSize - 2 * header.iconPadding : 0
                 url: visible ? header.iconUrl : ""
             }
         }

@@ -99,7 +99,7 @@ Header header(const std::optional<Author> &author, const std::optional<Tarvik::U
         return result;
     QString name = displayName(author->role);
     if (author->pluginOutput) {
-        result.icon = Icon::remote;
+        result.icon = Icon::pluginLogo;
         result.iconURL = author->pluginLogoURL.value_or(QUrl());
         result.shape = IconShape::squircle;
         name = author->pluginName;

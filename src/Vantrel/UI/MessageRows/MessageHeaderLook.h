@@ -40,7 +40,8 @@ enum class IconShape { circle, squircle };
 enum class Icon {
     none,
     assistantLogo, // the app's own logo, drawn in its own colour
-    remote,        // iconURL, through the credential-free image loader
+    remote,        // iconURL, a picture through the credential-free image loader
+    pluginLogo,    // iconURL, a plug-in's logo through the loader's logo path (vector logos too)
 };
 
 struct Header {

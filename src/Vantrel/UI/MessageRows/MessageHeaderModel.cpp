@@ -14,6 +14,8 @@ QString MessageHeaderModel::icon() const {
         return QStringLiteral("logo");
     case Look::remote:
         return QStringLiteral("remote");
+    case Look::pluginLogo:
+        return QStringLiteral("pluginLogo");
     }
     return QStringLiteral("none");
 }

@@ -28,7 +28,8 @@ class MessageHeaderModel : public QObject {
     Q_PROPERTY(bool dark MEMBER dark_ WRITE setDark NOTIFY inputChanged)
     // Outputs.
     Q_PROPERTY(QString authorName READ authorName NOTIFY headerChanged)
-    // "none", "logo" (the app's own) or "remote" (iconUrl, which may be empty).
+    // "none", "logo" (the app's own), "remote" (a picture at iconUrl) or "pluginLogo" (a plug-in's
+    // logo at iconUrl); iconUrl may be empty.
     Q_PROPERTY(QString icon READ icon NOTIFY headerChanged)
     Q_PROPERTY(QUrl iconUrl READ iconUrl NOTIFY headerChanged)
     Q_PROPERTY(double iconSize READ iconSize CONSTANT)

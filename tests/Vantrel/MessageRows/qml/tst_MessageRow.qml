@@ -54,8 +54,8 @@ TestCase {
               name: "ME", icon: "remote", radius: 10, padding: 0, background: "#AAAAAA", url: "" },
             { tag: "plug-in output", props: { authorRole: "assistant", pluginName: "Weather Desk",
                                               pluginLogoUrl: "file:///nowhere/logo.png" },
-              name: "WEATHER DESK", icon: "remote", radius: 6, padding: 0, background: "#FFFFFF",
-              url: "file:///nowhere/logo.png" },
+              name: "WEATHER DESK", icon: "pluginLogo", radius: 6, padding: 0, background: "#FFFFFF",
+              url: "file:///nowhere/logo.png", logoSize: 20 },
             { tag: "browser", props: { authorRole: "browseQuery" },
               name: "BROWSER", icon: "none", radius: 10, padding: 0, background: "#34C759" },
             { tag: "code runner", props: { authorRole: "quorlinResult" },
@@ -76,7 +76,10 @@ TestCase {
         verify(near(findChild(row, "iconBackground").color, Qt.color(data.background)),
                findChild(row, "iconBackground").color)
         compare(findChild(row, "assistantLogo").visible, data.icon === "logo")
-        compare(findChild(row, "remoteIcon").visible, data.icon === "remote")
+        compare(findChild(row, "remoteIcon").visible, data.icon === "remote" || data.icon === "pluginLogo")
+        // Only a plug-in's logo takes the logo path; a user's picture stays a cropped reply image.
+        if (data.icon === "remote" || data.icon === "pluginLogo")
+            compare(findChild(row, "remoteIcon").logoSize, data.logoSize ?? 0)
         if (data.url !== undefined)
             compare(findChild(row, "remoteIcon").url.toString(), data.url)
     }
