@@ -1,6 +1,6 @@
 // The date reader of backend bodies and the claim reader of tokens. Invariants: a date read is valid,
-// in UTC, and reads back the same from its own ISO form; a token gives claims or JwtError, and its
-// claims never throw or give an invalid date.
+// in UTC, and (within the years 1 to 9999) reads back the same from its own ISO form; a token gives claims or
+// JwtError, and its claims never throw or give an invalid date.
 #include "FuzzSupport.h"
 
 #include "Platform/Json/LenientISO8601DateFormatter.h"
@@ -16,6 +16,10 @@ void checkDate(QStringView text) {
         return;
     FUZZ_CHECK(date->isValid());
     FUZZ_CHECK(date->timeSpec() == Qt::UTC);
+    // A zone may carry the first or last day past the years four digits write (0001-01-01T00:00:00+01:00
+    // is in the year 0 in UTC): such a date has no form of its own to read back from.
+    if (date->date().year() < 1 || date->date().year() > 9999)
+        return;
     const QString written = date->toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
     const std::optional<QDateTime> again = API::LenientISO8601DateFormatter::date(written);
     FUZZ_CHECK(again && *again == *date);

@@ -9,6 +9,8 @@
 #include "EventSource/EventParser.h"
 #include "Platform/Json/JsonCoding.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 constexpr qsizetype maxLineBytes = 512;
@@ -55,7 +57,9 @@ Outcome read(const QList<QByteArrayView> &chunks) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
+    // Logging is set up on the main thread, which the application names.
+    new QCoreApplication(*argc, *argv);
     Fuzz::setUpQuietLogging();
     return 0;
 }

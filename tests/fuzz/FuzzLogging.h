@@ -7,6 +7,7 @@
 
 namespace Fuzz {
 
+// After the QCoreApplication is made.
 inline void setUpQuietLogging() {
     Logging::Log::setupLogging(false);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});

@@ -73,12 +73,9 @@ void checkPreferencesFile(const QString &app, QByteArrayView bytes) {
     {
         const auto store = std::make_shared<Platform::KeyValueStore>(QStringLiteral("standard"), app);
         const QStringList keys = store->keys();
-        if (whole) {
-            FUZZ_CHECK(QSet<QString>(keys.begin(), keys.end()) ==
-                       QSet<QString>(document.object().keys().begin(), document.object().keys().end()));
-        } else {
-            FUZZ_CHECK(keys.isEmpty());
-        }
+        const QStringList expected = whole ? document.object().keys() : QStringList();
+        FUZZ_CHECK(QSet<QString>(keys.begin(), keys.end()) ==
+                   QSet<QString>(expected.begin(), expected.end()));
         const Platform::SystemClock clock;
         const Settings::UserDefaultsSettings settings(store, clock);
 #define VANTREL_FUZZ_READ(Type, name, Name, key, fallback, atLogout) (void)settings.name();
