@@ -1,9 +1,8 @@
 #pragma once
-// Where each URL handed to the app goes, the first matching row winning: the new-conversation link
-// asks the main screen for a new conversation; three paths of the app's own scheme act on the
-// onboarding screen; anything else is logged and dropped (the sign-in runs on a loopback callback of
-// its own, so no login page ever comes back through here). Only the app's own scheme may reach the
-// onboarding rows: a web page's "/logout" must never sign the user out. Main thread.
+// Acts on each URL handed to the app as its row of the routing table (DeepLinks::route) says: the
+// new-conversation link asks the main screen for a new conversation; three paths of the app's own
+// scheme act on the onboarding screen; anything else is logged and dropped (the sign-in runs on a
+// loopback callback of its own, so no login page ever comes back through here). Main thread.
 #include "Analytics/AnalyticsEvent.h"
 #include "Analytics/AnalyticsProperties.h"
 #include "Logging/Log.h"
@@ -24,8 +23,6 @@ public:
     using Tracker = std::function<void(const Analytics::AnalyticsEvent &,
                                        const std::optional<Analytics::AnalyticsProperties> &)>;
 
-    enum class Route { newConversation, emailVerify, authExtCallback, authSignOut, unmatched };
-
     struct Dependencies {
         std::shared_ptr<AppSession> appSession;
         // The root view model's handler of onboarding links.
@@ -38,8 +35,6 @@ public:
 
     explicit OpenUrlRouter(Dependencies dependencies);
 
-    // The row url matches; nothing happens.
-    static Route route(const QUrl &url);
     // Acts on url as its row says.
     void handle(const QUrl &url) const;
 

@@ -41,6 +41,16 @@ private slots:
         QCOMPARE(claims.date(QStringLiteral("missing")), std::nullopt);
     }
 
+    void aDateNoClockReachesIsNone() {
+        const JwtClaims claims = JwtClaims::decode(token({{QStringLiteral("exp"), 6.7e87},
+                                                          {QStringLiteral("iat"), -1e300},
+                                                          {QStringLiteral("nbf"), 253402300799.0}}));
+        QCOMPARE(claims.date(QStringLiteral("exp")), std::nullopt);
+        QCOMPARE(claims.date(QStringLiteral("iat")), std::nullopt);
+        QCOMPARE(claims.date(QStringLiteral("nbf")),
+                 QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC));
+    }
+
     void aSingleAudienceIsAString() {
         const JwtClaims claims =
             JwtClaims::decode(token({{QStringLiteral("aud"), QStringLiteral("client")}}));

@@ -126,10 +126,12 @@ private slots:
         KeyValueStore store("suite", dir.path());
         store.setValue("text", "1");
         store.setValue("fraction", 1.5);
+        store.setValue("huge", 1e300);
         store.setValue("mixed", QJsonArray{"a", 1});
         QCOMPARE(store.boolValue("text"), std::optional<bool>());
         QCOMPARE(store.integerValue("text"), std::optional<qint64>());
         QCOMPARE(store.integerValue("fraction"), std::optional<qint64>());
+        QCOMPARE(store.integerValue("huge"), std::optional<qint64>());
         QCOMPARE(store.doubleValue("fraction"), std::optional<double>(1.5));
         QCOMPARE(store.stringListValue("mixed"), std::optional<QStringList>());
         QCOMPARE(store.stringValue("missing"), std::optional<QString>());

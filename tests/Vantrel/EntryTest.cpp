@@ -1,5 +1,6 @@
 // The start of the process and the URLs handed to it: the set-up order of the process-wide facades
 // (with the cached start-up switches missing, on or off), the core's set-up, and where each URL goes.
+#include "DeepLinks/DeepLinks.h"
 #include "Styleguide/Fonts.h"
 #include "Support/Await.h"
 #include "Support/RecordingLogger.h"
@@ -132,7 +133,7 @@ private slots:
         QTest::addColumn<QString>("url");
         QTest::addColumn<int>("route");
         QTest::addColumn<QString>("logLine");
-        using R = OpenUrlRouter::Route;
+        using R = DeepLinks::Route;
         const QString dropped = "info: Dropped a link that no part of the app handles.";
         QTest::newRow("new conversation") << "vantrel://new-conversation" << int(R::newConversation)
                                           << "info: Starting a new conversation!";
@@ -178,21 +179,21 @@ private slots:
                       const std::optional<Analytics::AnalyticsProperties> &) { tracked << event.name(); };
         d.log = Logging::Log(logger);
         const OpenUrlRouter router(d);
-        QCOMPARE(int(OpenUrlRouter::route(QUrl(url))), route);
+        QCOMPARE(int(DeepLinks::route(QUrl(url))), route);
         int newThreads = 0;
         auto subscription =
             session->wantsNewThreadPublisher().subscribe(session, [&](bool value) { newThreads += value; });
         router.handle(QUrl(url));
         QCOMPARE(logger->lines(), QStringList{logLine});
-        const bool isNew = OpenUrlRouter::Route(route) == OpenUrlRouter::Route::newConversation;
+        const bool isNew = DeepLinks::Route(route) == DeepLinks::Route::newConversation;
         QCOMPARE(tracked, isNew ? QStringList{"iOS: Deep Link: New Thread"} : QStringList{});
         QCOMPARE(newThreads, isNew ? 1 : 0);
-        const QHash<OpenUrlRouter::Route, OnboardURLEvent> events{
-            {OpenUrlRouter::Route::emailVerify, OnboardURLEvent::emailVerify},
-            {OpenUrlRouter::Route::authExtCallback, OnboardURLEvent::authExtCallback},
-            {OpenUrlRouter::Route::authSignOut, OnboardURLEvent::authSignOut}};
-        QCOMPARE(onboarding, events.contains(OpenUrlRouter::Route(route))
-                                 ? QList{events.value(OpenUrlRouter::Route(route))}
+        const QHash<DeepLinks::Route, OnboardURLEvent> events{
+            {DeepLinks::Route::emailVerify, OnboardURLEvent::emailVerify},
+            {DeepLinks::Route::authExtCallback, OnboardURLEvent::authExtCallback},
+            {DeepLinks::Route::authSignOut, OnboardURLEvent::authSignOut}};
+        QCOMPARE(onboarding, events.contains(DeepLinks::Route(route))
+                                 ? QList{events.value(DeepLinks::Route(route))}
                                  : QList<OnboardURLEvent>{});
         // A repeated new-conversation link asks again, although the flag is already true.
         if (isNew) {

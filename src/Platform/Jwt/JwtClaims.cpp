@@ -3,7 +3,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <cmath>
+
 namespace Platform {
+namespace {
+
+// 9999-12-31T23:59:59Z.
+constexpr double maxNumericDateSeconds = 253402300799.0;
+
+} // namespace
 
 JwtClaims JwtClaims::decode(const QString &token) {
     const QStringList parts = token.split(u'.');
@@ -29,7 +37,12 @@ std::optional<QDateTime> JwtClaims::date(const QString &name) const {
     const QJsonValue value = claims_.value(name);
     if (!value.isDouble())
         return std::nullopt;
-    return QDateTime::fromSecsSinceEpoch(qint64(value.toDouble()), Qt::UTC);
+    // A token may carry any number; one past the years four digits write is no date a clock
+    // reaches, and its conversion to whole seconds would be undefined.
+    const double seconds = value.toDouble();
+    if (std::abs(seconds) > maxNumericDateSeconds)
+        return std::nullopt;
+    return QDateTime::fromSecsSinceEpoch(qint64(seconds), Qt::UTC);
 }
 
 bool JwtClaims::hasAudience(const QString &audience) const {

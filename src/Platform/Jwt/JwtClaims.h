@@ -27,7 +27,8 @@ public:
     QJsonValue claim(const QString &name) const { return claims_.value(name); }
     // The claim when it is a string; nothing when absent or of another type.
     std::optional<QString> string(const QString &name) const;
-    // A NumericDate claim (seconds since 1970, as "exp" and "iat"); nothing when absent or not a number.
+    // A NumericDate claim (seconds since 1970, as "exp" and "iat"); nothing when absent, not a number,
+    // or beyond the year 9999 either way.
     std::optional<QDateTime> date(const QString &name) const;
     // "aud" may be one string or an array of strings.
     bool hasAudience(const QString &audience) const;

@@ -1,6 +1,7 @@
 #include "Platform/Launch/LaunchChannel.h"
 
 #include "Platform/Async/Wakeup.h"
+#include "Platform/Launch/SocketLines.h"
 
 #include <QLocalSocket>
 
@@ -71,19 +72,18 @@ void LaunchChannel::close() {
 }
 
 void LaunchChannel::receive() {
-    while (!ended_) {
-        const QByteArray bytes = socket_->peek(socket_->bytesAvailable());
-        const qsizetype end = bytes.indexOf('\n');
-        if ((end < 0 ? bytes.size() : end) > maxLine) {
-            socket_->abort();
-            this->end();
-            return;
-        }
-        if (end < 0)
-            return;
-        lines_.push_back(socket_->read(end + 1).chopped(1));
-        if (waiter_)
-            std::exchange(waiter_, nullptr)->wake();
+    if (ended_)
+        return;
+    // One scan over what arrived: many short lines in one read do not each copy the rest again.
+    SocketLines taken = takeSocketLines(socket_->peek(socket_->bytesAvailable()), maxLine);
+    socket_->skip(taken.consumed);
+    for (QByteArray &line : taken.lines)
+        lines_.push_back(std::move(line));
+    if (!taken.lines.isEmpty() && waiter_)
+        std::exchange(waiter_, nullptr)->wake();
+    if (taken.tooLong) {
+        socket_->abort();
+        end();
     }
 }
 

@@ -1,5 +1,7 @@
 #include "Platform/Launch/OpenUrlHandler.h"
 
+#include "Platform/Launch/SocketLines.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -153,25 +155,25 @@ void OpenUrlHandler::receive(QLocalSocket *socket) {
     // Looked at in place until its line break has come, so that a line over the limit is refused
     // whole, however it arrives.
     const QByteArray bytes = socket->peek(socket->bytesAvailable());
-    const qsizetype end = bytes.indexOf('\n');
     const bool isRequest = bytes.startsWith('{');
     const qsizetype limit = isRequest ? LaunchSocketLines::request : LaunchSocketLines::openUrl;
-    if ((end < 0 ? bytes.size() : end) > limit) {
+    const SocketLines first = takeSocketLines(bytes, limit, 1);
+    if (first.tooLong) {
         drop((isRequest ? QStringLiteral("Dropped a request: ")
                         : QStringLiteral("Dropped a forwarded URL: ")) +
              tooLong(limit));
         socket->abort();
         return;
     }
-    if (end < 0)
+    if (first.lines.isEmpty())
         return;
+    const QByteArray &line = first.lines.first();
     if (isRequest) {
-        handOver(socket, end);
+        handOver(socket, line);
         return;
     }
     // One line per start: whatever follows it is not read.
     socket->abort();
-    const QByteArray line = bytes.first(end);
     if (line.isEmpty()) {
         activations_.send(std::monostate{});
         return;
@@ -183,13 +185,13 @@ void OpenUrlHandler::receive(QLocalSocket *socket) {
     }
 }
 
-void OpenUrlHandler::handOver(QLocalSocket *socket, qsizetype lineEnd) {
+void OpenUrlHandler::handOver(QLocalSocket *socket, const QByteArray &line) {
     // The channel lives as long as its run: no first-line time-out, no deletion at hang-up.
     delete socket->findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
     socket->disconnect(this);
     disconnect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     socket->setParent(nullptr);
-    const QByteArray line = socket->read(lineEnd + 1).chopped(1);
+    socket->skip(line.size() + 1);
     requests_.send(LaunchChannel::make(std::unique_ptr<QLocalSocket>(socket), line));
 }
 

@@ -86,7 +86,7 @@ public:
 private:
     void accept();
     void receive(QLocalSocket *socket);
-    void handOver(QLocalSocket *socket, qsizetype lineEnd);
+    void handOver(QLocalSocket *socket, const QByteArray &line);
     void drop(const QString &message) const;
 
     Options options_;

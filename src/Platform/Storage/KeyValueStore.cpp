@@ -94,8 +94,9 @@ std::optional<qint64> KeyValueStore::integerValue(const QString &key) const {
     if (!v || !v->isDouble())
         return std::nullopt;
     const double d = v->toDouble();
-    // Only whole numbers that a double holds exactly.
-    if (d != double(qint64(d)) || d > 9007199254740992.0 || d < -9007199254740992.0)
+    // Only whole numbers that a double holds exactly; the range first, as converting a number
+    // beyond 64 bits is undefined.
+    if (d > 9007199254740992.0 || d < -9007199254740992.0 || d != double(qint64(d)))
         return std::nullopt;
     return qint64(d);
 }
