@@ -503,11 +503,16 @@ private slots:
         QVERIFY(!app.settings()->firstLaunch());
         // A new installation has nothing to migrate; the stamp is stored all the same.
         QCOMPARE(app.settings()->mostRecentMigration(), 1670346675);
-        // The login screen: a greeting over the four connection buttons.
+        // The login screen: a greeting, typed unit by unit, over the four connection buttons.
+        QQuickItem *greeting = App::find(app.screen("loggedOut"), QStringLiteral("greeting"));
+        QVERIFY(greeting);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            Vantrel::LoginViewModel::greetings.contains(greeting->property("text").toString()), screenWaitMs);
         const QStringList texts = app.texts("loggedOut");
-        QVERIFY(!texts.isEmpty() && Vantrel::LoginViewModel::greetings.contains(texts.first()));
-        QCOMPARE(texts.mid(1), QStringList({"Continue with Apple", "G", "Continue with Google",
-                                            "Sign up with email", "Log in"}));
+        const qsizetype buttons = texts.indexOf(QStringLiteral("Continue with Apple"));
+        QVERIFY(buttons >= 0);
+        QCOMPARE(texts.mid(buttons), QStringList({"Continue with Apple", "G", "Continue with Google",
+                                                  "Sign up with email", "Log in"}));
         app.picture("logged-out");
     }
 
