@@ -161,6 +161,20 @@ bool continuesParagraph(QStringView line) {
     return paragraph && !cmark_node_next(paragraph) && kindOf(paragraph) == NodeKind::Paragraph;
 }
 
+// A table over the cell cap is parsed narrowed to one column, so a one-column table is where a
+// line's place is decided: a line as long as it is, since a row and a block start differ anywhere.
+bool continuesTable(QStringView line) {
+    if (isBlank(line))
+        return false;
+    const DocumentPtr probe = parseMarkdown("| a |\n|-|\n" + line.toUtf8());
+    cmark_node *table = cmark_node_first_child(probe.get());
+    if (!table || cmark_node_next(table) || kindOf(table) != NodeKind::Table)
+        return false;
+    cmark_node *header = cmark_node_first_child(table);
+    cmark_node *row = header ? cmark_node_next(header) : nullptr;
+    return row && !cmark_node_next(row);
+}
+
 namespace {
 
 bool isWhiteSpace(QChar c) {

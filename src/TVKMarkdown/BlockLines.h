@@ -37,6 +37,8 @@ std::optional<ItemContent> itemContent(QStringView text, int column);
 
 // Whether a line after a paragraph's lines goes on with the paragraph.
 bool continuesParagraph(QStringView line);
+// Whether a line after the rows of a table over the cell cap goes on with it, as one more row.
+bool continuesTable(QStringView line);
 
 // The size of text in UTF-8, as the parser reads it.
 qsizetype utf8Length(QStringView text);

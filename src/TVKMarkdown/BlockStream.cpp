@@ -10,6 +10,7 @@
 // item's indentation.
 #include <cmark-gfm/node.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -249,20 +250,40 @@ std::optional<MarkdownItems> BlockStream::frozenParagraph(const QString &text) {
     LongParagraph &paragraph = *longParagraph_;
     // Every line since the last check still goes on with the paragraph; the last one, not complete,
     // is checked again next time.
+    qsizetype end = text.size(); // of the paragraph's text
+    MarkdownItems lastLineAlone; // the items of a last line that ended a table: a paragraph after it
     for (qsizetype start = paragraph.uncheckedLine; start <= text.size();) {
-        qsizetype end = start;
-        while (end < text.size() && text[end] != QLatin1Char('\n') && text[end] != QLatin1Char('\r'))
-            ++end;
-        const QStringView line = QStringView(text).mid(start, end - start);
-        const bool complete = end < text.size();
-        if ((complete || !isBlank(line)) && !continuesParagraph(line))
-            return std::nullopt;
+        qsizetype lineEnd = start;
+        while (lineEnd < text.size() && text[lineEnd] != QLatin1Char('\n') &&
+               text[lineEnd] != QLatin1Char('\r'))
+            ++lineEnd;
+        const QStringView line = QStringView(text).mid(start, lineEnd - start);
+        const bool complete = lineEnd < text.size();
+        if ((complete || !isBlank(line)) &&
+            !(paragraph.tableSource ? continuesTable(line) : continuesParagraph(line))) {
+            // A table's next row begins with a pipe alone, which ends the table for now and stands
+            // as a paragraph of its own: shown so without parsing the table again.
+            if (complete || !paragraph.tableSource || start < paragraph.styledEnd ||
+                !std::all_of(line.begin(), line.end(),
+                             [](QChar c) { return QStringView(u"| \t").contains(c); }))
+                return std::nullopt;
+            const DocumentPtr alone = parseMarkdown(line.toUtf8());
+            cmark_node *block = cmark_node_first_child(alone.get());
+            if (!block || cmark_node_next(block) || kindOf(block) != NodeKind::Paragraph)
+                return std::nullopt;
+            if (auto separator =
+                    visitor_.separatorBetween(NodeKind::Paragraph, NodeKind::Paragraph, listAncestors_))
+                appendText(lastLineAlone, *separator);
+            appendItems(lastLineAlone, visitor_.visit(block, false, listAncestors_));
+            end = start;
+            break;
+        }
         if (!complete)
             break;
-        start = end +
-                (text[end] == QLatin1Char('\r') && end + 1 < text.size() && text[end + 1] == QLatin1Char('\n')
-                     ? 2
-                     : 1);
+        start = lineEnd + (text[lineEnd] == QLatin1Char('\r') && lineEnd + 1 < text.size() &&
+                                   text[lineEnd + 1] == QLatin1Char('\n')
+                               ? 2
+                               : 1);
         paragraph.checkedBytes +=
             utf8Length(QStringView(text).mid(paragraph.uncheckedLine, start - paragraph.uncheckedLine));
         paragraph.uncheckedLine = start;
@@ -281,7 +302,10 @@ std::optional<MarkdownItems> BlockStream::frozenParagraph(const QString &text) {
             appendText(window, *separator);
     }
     appendItems(window, paragraph.styled);
-    appendText(window, plainRun(visitor_.styles(), plainTail(QStringView(text).mid(paragraph.styledEnd))));
+    appendText(window,
+               plainRun(visitor_.styles(),
+                        plainTail(QStringView(text).mid(paragraph.styledEnd, end - paragraph.styledEnd))));
+    appendItems(window, lastLineAlone);
     return window;
 }
 
@@ -585,6 +609,8 @@ BlockStream::Step BlockStream::step(const QString &text) {
             const MarkdownItems items = visitor_.visit(rest, true, listAncestors_);
             if (growsLong) {
                 const qsizetype lastLine = openStart + starts.back() - prefix;
+                // A table over the cap reads as a paragraph of its source lines from its header on.
+                const int headerLine = cmark_node_get_start_line(rest);
                 longParagraph_ = LongParagraph{
                     items,
                     committedText_.size() + shownEnd(QStringView(text).mid(committedText_.size())),
@@ -592,7 +618,8 @@ BlockStream::Step BlockStream::step(const QString &text) {
                     shownAsWritten(rest),
                     committedText_.size(),
                     utf8Length(
-                        QStringView(text).mid(committedText_.size(), lastLine - committedText_.size()))};
+                        QStringView(text).mid(committedText_.size(), lastLine - committedText_.size())),
+                    headerLine < lineCount && cappedTables_.contains(lineStart(headerLine + 1))};
             }
             appendItems(window_, items);
         }

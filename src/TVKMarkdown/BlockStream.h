@@ -123,6 +123,7 @@ private:
         bool asWritten = false;
         qsizetype start = 0;        // where it starts in the text
         qsizetype checkedBytes = 0; // the UTF-8 size of its text before uncheckedLine
+        bool tableSource = false;   // the source lines of a table over the cap: rows go on with it
     };
     std::optional<LongParagraph> longParagraph_;
     // The fenced code block the text ends in, not closed yet: its content lines are taken as they

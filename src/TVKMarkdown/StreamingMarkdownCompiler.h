@@ -26,7 +26,9 @@
 // it is styled once. Only then does the result differ from a full compile, and only in styling:
 // the unstyled end keeps the characters and line breaks a full compile shows, its markup included.
 // A paragraph past kMaxStyledParagraph is not styled at all, so from then on every update is
-// exactly a full compile again.
+// exactly a full compile again. A table over the cell cap, which reads as its source lines, goes on
+// the same way: each new line is checked to be one more row of it, and a last line of a pipe alone,
+// which ends it until the row's text follows, shows as the paragraph it is then.
 //
 // Text that does not extend the kept part starts afresh; that check is an exact compare of the kept
 // text, the one part of an update whose cost grows with the reply.

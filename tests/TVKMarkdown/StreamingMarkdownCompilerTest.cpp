@@ -176,6 +176,13 @@ private slots:
         for (int row = 0; row < 40; ++row)
             wide += QStringLiteral("| row %1, a few words wide |\n").arg(row);
         QTest::newRow("wide table at the cap") << wide << 7 << nearCap + 20 * 28;
+        // Past the cap, each row begins with a pipe alone, which ends the table until more follows,
+        // and a line that would go on with a paragraph may still end the table.
+        QString pastCap = wide;
+        for (int row = 0; row < 8; ++row)
+            pastCap += QStringLiteral("| r%1 |\n").arg(row);
+        pastCap += QStringLiteral("2. not a row\n| r8 |\n|\n| r9 |\n");
+        QTest::newRow("wide table past the cap, row by row") << pastCap << 1 << int(wide.size());
         // Paragraphs past the size at which their end shows unstyled, made of marks that style
         // nothing, so every prefix reads as a full compile reads it: no space or line break is
         // lost where the styled part ends.
@@ -406,6 +413,25 @@ private slots:
         }
         QVERIFY(past);
         QVERIFY(streaming.finish(paragraph).items() == compiler.result(paragraph, {}).items());
+    }
+
+    // A table over the cap, long enough to go on as its source lines: a row as it begins, a pipe
+    // alone, parses nothing, and a line that ends the table is parsed.
+    void tablePastTheCapTakesItsRowsUnparsed() {
+        QString text = QStringLiteral("|") + QStringLiteral(" c |").repeated(4000) + QStringLiteral("\n|") +
+                       QStringLiteral("---|").repeated(4000) + QLatin1Char('\n');
+        for (int row = 0; row < 200; ++row)
+            text += QStringLiteral("| r%1 |\n").arg(row);
+        const MarkdownCompiler compiler({});
+        StreamingMarkdownCompiler streaming(compiler, MarkdownOptions{});
+        streaming.update(text);
+        for (const QString &more : {QStringLiteral("|"), QStringLiteral(" "), QStringLiteral("r200 |\n|  "),
+                                    QStringLiteral("|\n- not a row")}) {
+            text += more;
+            QVERIFY2(streaming.update(text).items() == compiler.result(text, {}).items(), qPrintable(more));
+            if (!more.endsWith(QStringLiteral("row")))
+                QCOMPARE(streaming.parsedLength(), 0);
+        }
     }
 
     // A fenced code block still open takes its content lines as they are: an update checks the new
