@@ -12,6 +12,7 @@ void MessageRowContent::setMessageId(const QString &id) {
         return;
     const bool wasPlain = content().kind == TVKMarkdown::MarkdownContent::Kind::PlainText;
     messageId_ = id;
+    awaitingContent_ = true;
     bind();
     if (waiting_)
         feed();
@@ -24,7 +25,14 @@ void MessageRowContent::setDisplayContent(const QString &content) {
     if (content == content_)
         return;
     content_ = content;
-    feed();
+    if (std::exchange(awaitingContent_, false)) {
+        // Only this update skips the wait for the next frame; later ones in this frame wait.
+        const bool wasFresh = std::exchange(fresh_, true);
+        feed();
+        fresh_ = wasFresh;
+    } else {
+        feed();
+    }
     emit displayContentChanged();
 }
 

@@ -87,6 +87,9 @@ private:
     quint64 fedFrame_ = 0;
     bool waiting_ = false;
     bool fresh_ = false;
+    // Bound to another message whose content has not come yet: the row may already have been
+    // polished when it comes, and that content must show at once all the same.
+    bool awaitingContent_ = false;
 };
 
 } // namespace Vantrel
