@@ -224,15 +224,14 @@ void streamingReply(benchmark::State &state) {
     state.counters["process_ms_per_event"] = processMs / double(events);
 }
 
-BENCHMARK(streamingReply)
-    ->Arg(32 * 1024)
-    ->Arg(128 * 1024)
-    ->Arg(512 * 1024)
-    ->Arg(1024 * 1024)
-    ->Arg(2 * 1024 * 1024)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+// Both benchmarks run over the same reply sizes, once each, on the CPU time they measure themselves.
+void replySizes(benchmark::internal::Benchmark *bench) {
+    for (const int bytes : {32 * 1024, 128 * 1024, 512 * 1024, 1024 * 1024, 2 * 1024 * 1024})
+        bench->Arg(bytes);
+    bench->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(streamingReply)->Apply(replySizes);
 
 void streamingFloor(benchmark::State &state) {
     const Window window(state.range(0));
@@ -276,15 +275,7 @@ void streamingFloor(benchmark::State &state) {
     state.counters["process_ms_per_event"] = processMs / double(events);
 }
 
-BENCHMARK(streamingFloor)
-    ->Arg(32 * 1024)
-    ->Arg(128 * 1024)
-    ->Arg(512 * 1024)
-    ->Arg(1024 * 1024)
-    ->Arg(2 * 1024 * 1024)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(streamingFloor)->Apply(replySizes);
 
 } // namespace
 
