@@ -98,6 +98,10 @@ private slots:
         QCOMPARE(services->settings->historyEnabled(), false);
         QCOMPARE(services->eventNames().last(), QStringLiteral("iOS: Account: History Disabled"));
 
+        // The note links to the article, its address escaped into the note's own markup.
+        QVERIFY(
+            model->historyFooter().endsWith(QStringLiteral("<a href=\"%1\">Learn more</a>")
+                                                .arg(model->learnMoreURL().toString(QUrl::FullyEncoded))));
         QMetaObject::invokeMethod(model.get(), "openPage", Q_ARG(QUrl, model->learnMoreURL()));
         QCOMPARE(opened.last().path(), QStringLiteral("/en/articles/7730893-data-controls-faq"));
         QCOMPARE(opened.last().host(), services->deployment.helpCenterURL.host());

@@ -53,8 +53,7 @@ SettingsPage {
     }
 
     SettingsSection {
-        footer: "Save new chats on this device to your history and allow them to be used to improve our models. Unsaved chats will be deleted from our systems within 30 days. This setting does not sync across devices. <a href=\""
-            + page.viewModel.learnMoreURL + "\">Learn more</a>"
+        footer: page.viewModel.historyFooter
         footerFormat: Text.StyledText
         onFooterLinkActivated: link => page.viewModel.openPage(link)
 

@@ -99,6 +99,14 @@ QUrl DataControlsViewModel::learnMoreURL() const {
     return url;
 }
 
+QString DataControlsViewModel::historyFooter() const {
+    return QStringLiteral(
+               "Save new chats on this device to your history and allow them to be used to improve our "
+               "models. Unsaved chats will be deleted from our systems within 30 days. This setting does "
+               "not sync across devices. <a href=\"%1\">Learn more</a>")
+        .arg(learnMoreURL().toString(QUrl::FullyEncoded).toHtmlEscaped());
+}
+
 bool DataControlsViewModel::openPage(const QUrl &url) const {
     return TVKMarkdown::LinkPolicy::shared().open(url);
 }

@@ -66,7 +66,7 @@ class DataControlsViewModel : public QObject {
                    showsClearConversationsErrorChanged)
     Q_PROPERTY(QUrl helpCenterHome READ helpCenterHome CONSTANT)
     Q_PROPERTY(QString helpCenterHost READ helpCenterHost CONSTANT)
-    Q_PROPERTY(QUrl learnMoreURL READ learnMoreURL CONSTANT)
+    Q_PROPERTY(QString historyFooter READ historyFooter CONSTANT)
 
 public:
     enum class DataExportStatus { idle, exporting, exported, failed };
@@ -114,6 +114,9 @@ public:
     QUrl helpCenterHome() const;
     QString helpCenterHost() const { return helpCenterHome().host(); }
     QUrl learnMoreURL() const;
+    // The history switch's note as styled text, linking to that article. The article's address comes
+    // from the deployment's settings, so it goes in escaped: the note's only markup is the app's own.
+    QString historyFooter() const;
     // Opens a help-centre page in the browser, through the app's link policy.
     Q_INVOKABLE bool openPage(const QUrl &url) const;
 
