@@ -344,7 +344,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(swipe->property("complete").toBool(), TestSupport::eventWaitMs);
         QSignalSpy finished(s.history.get(), &HistoryViewModel::swipeDeleteFinished);
         QTest::mouseClick(&s.window, Qt::LeftButton, {}, s.centre(deleteButton));
-        QVERIFY(finished.wait(TestSupport::eventWaitMs));
+        // The answer can come while the click's events are still being processed.
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, TestSupport::eventWaitMs);
         s.frames();
         QCOMPARE(s.history->listModel()->rowCount(), succeeds ? 2 : 3);
         QCOMPARE(s.history->listModel()->rowOf(QStringLiteral("C1")), succeeds ? -1 : 1);
