@@ -45,6 +45,7 @@ inline constexpr auto namedColors = std::to_array<NamedColor>({
     // Alerts and sheets, lifted off the dark background.
     {"ElevatedBackground", 0xFFFFFFFF, 0xFF1E1E22},
     {"SystemRed", 0xFFE5352B, 0xFFFF5A4F},
+    {"SystemGreen", 0xFF34C759, 0xFF30D158},
     {"SystemGray", 0xFF8E8E93, 0xFF8E8E93},
     {"DarkGray", 0xFF555555, 0xFF555555},
     {"SystemBlue", 0xFF1F6FEB, 0xFF3D8BFF},

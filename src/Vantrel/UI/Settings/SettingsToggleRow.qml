@@ -1,6 +1,7 @@
 // A settings row with a switch at its end; a click anywhere on the row turns it.
 import QtQuick
 import QtQuick.Controls.Basic
+import Styleguide
 
 SettingsRow {
     id: row
@@ -19,6 +20,9 @@ SettingsRow {
         objectName: "switch"
         checked: row.isOn
         focusPolicy: Qt.NoFocus
+        // On shows green, as the platform's switches do; the default dark grey is hard to tell from
+        // off in the dark scheme.
+        palette.dark: Scheme.colors.systemGreen
         Accessible.ignored: true
         onToggled: {
             const on = checked
