@@ -1,8 +1,9 @@
 // The in-app browser in a real web engine, offscreen, over the emulator's onboarding pages: the app's
 // links (sign out, and the sign-up form's redirect back to the app) are taken out of the page and
-// handed to the app, never to the desktop; a local file, a script, another app's scheme, an http popup
-// and a download lead nowhere; an https popup goes to the desktop's browser; Cancel closes the page.
-// The engine must be set up before the application object, so this program has a main of its own.
+// handed to the app, never to the desktop; a frame and an image of the app's scheme, a local file, a
+// script, another app's scheme, an http popup and a download lead nowhere; an https popup goes to the
+// desktop's browser; Cancel closes the page. The engine must be set up before the application object, so this
+// program has a main of its own.
 #include "VantrelApp/WebPages/WebEnginePagePresenter.h"
 #include "Emulator/Server.h"
 #include "Support/Await.h"
@@ -91,6 +92,8 @@ private slots:
         // The engine starts its processes with the first page: about 20 s.
         QTRY_VERIFY_WITH_TIMEOUT(title() == QLatin1String("Finish signing up"), TestSupport::eventWaitMs);
 
+        // The page's frame and image of the app's scheme came with it, and reached nothing.
+        QVERIFY(appLinks.isEmpty());
         follow(QStringLiteral("signOut"));
         QTRY_COMPARE_WITH_TIMEOUT(appLinks, QList<QUrl>{QUrl(QStringLiteral("vantrel://app/logout"))},
                                   TestSupport::eventWaitMs);

@@ -48,7 +48,11 @@ ResponsePlan OnboardingPages::signUpPage() const {
                     "<a id=\"otherScheme\" href=\"othercorp-app://open\">Another app</a>"
                     "<a id=\"httpsPopup\" href=\"https://example.org/terms\" target=\"_blank\">Terms</a>"
                     "<a id=\"httpPopup\" href=\"http://example.org/terms\" target=\"_blank\">Terms (http)</a>"
-                    "<a id=\"download\" href=\"/signup_ext/terms.pdf\">Download the terms</a>");
+                    "<a id=\"download\" href=\"/signup_ext/terms.pdf\">Download the terms</a>"
+                    // Loaded with the page, no navigation of it: neither may reach the app.
+                    "<iframe id=\"frame\" src=\"" +
+                    appLink("logout") + "\" width=\"1\" height=\"1\"></iframe><img src=\"" +
+                    appLink("ext_callback") + "\" alt=\"\">");
 }
 
 // The account is made: from now on the tokens name its user, and the browser goes back to the app.

@@ -4,7 +4,7 @@
 // app through the app's own scheme; the page behind the verification e-mail's link, which marks the
 // address verified and links back to the app; and, on the sign-up page, the sign-out link and links an
 // in-app browser must not follow (a local file, a script, another app's scheme, two popups, a
-// download). Plain HTML without scripts of their own.
+// download), and a frame and an image of the app's scheme. Plain HTML without scripts of their own.
 #include "Emulator/Controls.h"
 #include "Emulator/Router.h"
 
