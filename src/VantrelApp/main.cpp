@@ -26,6 +26,7 @@
 #include "VantrelApp/Intents/AskIntent.h"
 #include "VantrelApp/Intents/AskProtocol.h"
 #include "VantrelApp/Intents/AskTerminal.h"
+#include "VantrelApp/WebPages/WebEnginePagePresenter.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -38,6 +39,7 @@
 
 Q_IMPORT_QML_PLUGIN(VantrelPlugin)
 Q_IMPORT_QML_PLUGIN(StyleguidePlugin)
+Q_IMPORT_QML_PLUGIN(VantrelWebPagesPlugin)
 
 namespace {
 
@@ -133,8 +135,24 @@ struct Running {
     Platform::SubscriptionBag subscriptions;
 };
 
+// The onboarding page's in-app browser, over the main window; the app's own links it catches go to
+// the shell's link router.
+std::shared_ptr<Platform::WebPagePresenter> makeWebPages(Running *running) {
+    return std::make_shared<VantrelApp::WebEnginePagePresenter>(
+        VantrelApp::WebEnginePagePresenter::Dependencies{
+            .host = [running]() -> QQuickItem * {
+                if (!running->engine || running->engine->rootObjects().isEmpty())
+                    return nullptr;
+                auto *window = qobject_cast<QQuickWindow *>(running->engine->rootObjects().constFirst());
+                return window ? window->contentItem() : nullptr;
+            },
+            .openAppLink = [running](const QUrl &url) { running->shell->openUrl(url); },
+        });
+}
+
 QCoro::Task<std::unique_ptr<Vantrel::AppShell>>
-makeShell(Vantrel::StartupFacades *facades, Platform::DeploymentConfig deployment, bool headlessLogin) {
+makeShell(Vantrel::StartupFacades *facades, Platform::DeploymentConfig deployment, bool headlessLogin,
+          std::shared_ptr<Platform::WebPagePresenter> webPages = nullptr) {
     const auto deviceConfig =
         co_await Auth::SharedDeviceConfig::load(Auth::SharedDeviceConfig::makeKeychain(deployment));
     Auth::SharedDeviceConfig::setShared(deviceConfig);
@@ -142,6 +160,7 @@ makeShell(Vantrel::StartupFacades *facades, Platform::DeploymentConfig deploymen
     Vantrel::AppServicesOptions options;
     options.deployment = deployment;
     options.deviceId = deviceConfig->deviceId();
+    options.webPages = std::move(webPages);
     if (headlessLogin) {
         options.presenter = std::make_shared<Vantrel::HeadlessLoginPresenter>();
     } else {
@@ -187,7 +206,7 @@ QCoro::Task<void> runWithoutWindow(Running *running, Vantrel::StartupFacades *fa
 QCoro::Task<void> startApp(Running *running, Vantrel::StartupFacades *facades,
                            Platform::DeploymentConfig deployment, Platform::OpenUrlHandler *handler,
                            std::optional<QUrl> launchUrl, Arguments arguments) {
-    running->shell = co_await makeShell(facades, deployment, arguments.headlessLogin);
+    running->shell = co_await makeShell(facades, deployment, arguments.headlessLogin, makeWebPages(running));
     Vantrel::AppShell &shell = *running->shell;
     running->asks = std::make_unique<VantrelApp::AskChannelServer>(shell.container());
     running->asks->follow(handler->requests());
@@ -250,6 +269,8 @@ int main(int argc, char **argv) {
     // An ask never shows a window: no display is needed, whether it is handed on or runs here.
     if (isAskCommand(argc, argv))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    else
+        VantrelApp::WebEnginePagePresenter::prepare();
     QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Tarvik"));
     QCoreApplication::setApplicationName(QStringLiteral("Vantrel"));

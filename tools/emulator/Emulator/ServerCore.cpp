@@ -24,11 +24,13 @@ ServerCore::ServerCore(const Options &options, Controls &controls)
     m_account = std::make_unique<AccountApi>(m_controls, m_store, *m_identity, changed);
     m_plugins = std::make_unique<PluginApi>(m_controls, m_deployment.origin, changed);
     m_public = std::make_unique<PublicApi>(m_controls);
+    m_onboarding = std::make_unique<OnboardingPages>(m_controls);
     m_conversations->addRoutes(m_router, m_deployment.apiBasePath);
     m_account->addRoutes(m_router, m_deployment.apiBasePath);
     m_plugins->addRoutes(m_router, m_deployment.apiBasePath);
     m_public->addRoutes(m_router);
     m_identity->addRoutes(m_router);
+    m_onboarding->addRoutes(m_router);
     loadState();
 
     // Writes are coalesced: a streamed reply and the title that follows land in one save.

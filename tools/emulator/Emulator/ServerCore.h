@@ -6,6 +6,7 @@
 #include "Emulator/ConversationApi.h"
 #include "Emulator/ConversationStore.h"
 #include "Emulator/IdentityService.h"
+#include "Emulator/OnboardingPages.h"
 #include "Emulator/Options.h"
 #include "Emulator/PluginApi.h"
 #include "Emulator/PublicApi.h"
@@ -51,6 +52,7 @@ private:
     std::unique_ptr<AccountApi> m_account;
     std::unique_ptr<PluginApi> m_plugins;
     std::unique_ptr<PublicApi> m_public;
+    std::unique_ptr<OnboardingPages> m_onboarding;
     QTimer m_saveTimer;
 };
 

@@ -335,6 +335,35 @@ private slots:
         if (status == 302)
             QCOMPARE(QString::fromUtf8(response.header("Location")), returnTo);
     }
+
+    // The onboarding pages' hooks: following the verification link verifies the address, and the
+    // sign-up form assigns the user and sends the browser back to the app; the tokens issued after
+    // each show it.
+    void onboardingPagesVerifyTheAddressAndAssignTheUser() {
+        server->updateKnobs([](Knobs &knobs) {
+            knobs.identity.includeUserIdClaim = false;
+            knobs.identity.emailVerified = false;
+        });
+        const Response verified = client->get(client->root("/verify_email"));
+        QCOMPARE(verified.status, 200);
+        QVERIFY(verified.body.contains("href=\"vantrel://app/auth/email_verification\""));
+        QVERIFY(server->knobs().identity.emailVerified);
+        QVERIFY(!server->knobs().identity.includeUserIdClaim);
+
+        const Response form = client->get(client->root("/signup_ext?app=ioschat"));
+        QCOMPARE(form.status, 200);
+        QVERIFY(form.body.contains("href=\"vantrel://app/logout\""));
+        QNetworkRequest request(client->root("/signup_ext"));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        const Response created = client->send(request, "POST");
+        QCOMPARE(created.status, 303);
+        QCOMPARE(created.header("Location"), "vantrel://app/ext_callback");
+        const QJsonObject claims =
+            Jwt::decode(exchange(code()).json().value("access_token").toString().toLatin1());
+        QCOMPARE(claims.value(server->deployment().claimNamespace).toObject().value("user_id").toString(),
+                 server->knobs().profile.userId);
+    }
 };
 
 VANTREL_TEST_CLASS(EmulatorIdentityTest)
