@@ -128,6 +128,6 @@ BENCHMARK(streamReply)
 
 } // namespace
 
-int main(int argc, char **argv) {
+VANTREL_BENCH_GROUP(conversation_coordinator)(int argc, char **argv) {
     return Bench::runBenchmarks(argc, argv);
 }

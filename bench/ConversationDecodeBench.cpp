@@ -99,6 +99,6 @@ BENCHMARK(parseOnly)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMilliseco
 
 } // namespace
 
-int main(int argc, char **argv) {
+VANTREL_BENCH_GROUP(conversation_decode)(int argc, char **argv) {
     return Bench::runBenchmarks(argc, argv);
 }

@@ -109,6 +109,6 @@ BENCHMARK(mergeFirstPage)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char **argv) {
+VANTREL_BENCH_GROUP(conversation_list_merge)(int argc, char **argv) {
     return Bench::runBenchmarks(argc, argv);
 }

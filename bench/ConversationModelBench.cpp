@@ -69,6 +69,6 @@ BENCHMARK(loadCachedConversations)->Arg(10)->Arg(1000)->Unit(benchmark::kMillise
 
 } // namespace
 
-int main(int argc, char **argv) {
+VANTREL_BENCH_GROUP(conversation_model)(int argc, char **argv) {
     return Bench::runBenchmarks(argc, argv);
 }

@@ -115,6 +115,6 @@ BENCHMARK(typingTapAfterTheCompare)->Arg(8 * 1024)->Arg(32 * 1024)->Arg(128 * 10
 
 } // namespace
 
-int main(int argc, char **argv) {
+VANTREL_BENCH_GROUP(conversation_observers)(int argc, char **argv) {
     return Bench::runBenchmarks<QGuiApplication>(argc, argv);
 }

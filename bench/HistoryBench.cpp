@@ -165,6 +165,6 @@ BENCHMARK(listModelDiff)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char **argv) {
+VANTREL_BENCH_GROUP(history)(int argc, char **argv) {
     return Bench::runBenchmarks(argc, argv);
 }

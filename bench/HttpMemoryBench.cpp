@@ -133,6 +133,6 @@ BENCHMARK(plainEndlessBody)
     ->Iterations(3);
 BENCHMARK(stalledStream)->Arg(50)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-int main(int argc, char **argv) {
+VANTREL_BENCH_GROUP(http_memory)(int argc, char **argv) {
     return Bench::runBenchmarks(argc, argv);
 }

@@ -178,7 +178,7 @@ BENCHMARK(highlightBySize)
 
 } // namespace
 
-int main(int argc, char **argv) {
+VANTREL_BENCH_GROUP(markdown)(int argc, char **argv) {
     // The first list measures its markers and so loads the fonts, once per process: not a cost of
     // whichever benchmark comes first.
     return Bench::runBenchmarks<QGuiApplication>(

@@ -1,6 +1,7 @@
 // Figures of the streaming compiler on replies shaped like real answers and on hostile inputs:
 // each replay against full compiles of its final text with its worst single update, and the time
 // and heap of a full compile against cmark-gfm's parse alone.
+#include "BenchMain.h"
 #include "HeapPeak.h"
 #include "MarkdownReplay.h"
 #include "MarkdownReplyShapes.h"
@@ -143,3 +144,5 @@ BENCHMARK(hostileCompile)
     ->Iterations(3);
 
 } // namespace
+
+VANTREL_BENCH_JOIN_GROUP(markdown);

@@ -12,6 +12,7 @@
 // updates, highlight requests and the highlighter's cache hits, delegates made, the worker's compile
 // time per update and the share of texts that "latest wins" skipped. Each slot over 16 ms is printed
 // with the phases it spent its time in, and whether an event came in it.
+#include "BenchMain.h"
 #include "FramePhases.h"
 #include "MarkdownCorpus.h"
 
@@ -29,14 +30,11 @@
 #include <QQuickView>
 #include <QQuickWindow>
 #include <QThreadPool>
-#include <QtQml/qqmlextensionplugin.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
-
-Q_IMPORT_QML_PLUGIN(TVKMarkdownPlugin)
 
 using namespace TVKMarkdown;
 
@@ -260,7 +258,7 @@ BENCHMARK(markdownViewReplay)
 
 } // namespace
 
-int main(int argc, char **argv) {
+VANTREL_BENCH_GROUP(markdown_view)(int argc, char **argv) {
     Platform::setUpAllocator();
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication app(argc, argv);
@@ -282,9 +280,7 @@ int main(int argc, char **argv) {
                     double(Bench::threadCpuNanoseconds() - start) / 1e6);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = Bench::runGroupBenchmarks(argc, argv);
     printLinearity();
     // The windows' deferred deletes, so the leak check of the smoke run sees only real leaks.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -292,7 +288,7 @@ int main(int argc, char **argv) {
     setCodeViewHighlighter(nullptr);
     highlighter = nullptr;
     ownHighlighter.reset();
-    return 0;
+    return status;
 }
 
 #include "MarkdownViewBench.moc"

@@ -45,13 +45,9 @@
 #include <QQuickView>
 #include <QQuickWindow>
 #include <QThread>
-#include <QtQml/qqmlextensionplugin.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-
-Q_IMPORT_QML_PLUGIN(VantrelPlugin)
-Q_IMPORT_QML_PLUGIN(StyleguidePlugin)
 
 namespace {
 
@@ -387,7 +383,7 @@ void messageListFrames(benchmark::State &state, const char *name, const Page &pa
 
 } // namespace
 
-int main(int argc, char **argv) {
+VANTREL_BENCH_GROUP(message_list_frame)(int argc, char **argv) {
     for (const auto &[name, page] :
          {std::pair{"messageListFrames", messagesView()}, std::pair{"mainScreenFrames", mainScreen()}})
         benchmark::RegisterBenchmark(

@@ -152,6 +152,6 @@ BENCHMARK(messagesList)
 
 } // namespace
 
-int main(int argc, char **argv) {
+VANTREL_BENCH_GROUP(messages_list)(int argc, char **argv) {
     return Bench::runBenchmarks<QGuiApplication>(argc, argv);
 }

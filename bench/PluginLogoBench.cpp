@@ -126,6 +126,6 @@ BENCHMARK(oversizedVectorLogo)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-int main(int argc, char **argv) {
+VANTREL_BENCH_GROUP(plugin_logo)(int argc, char **argv) {
     return Bench::runBenchmarks<QGuiApplication>(argc, argv);
 }

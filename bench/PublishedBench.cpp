@@ -29,6 +29,6 @@ BENCHMARK(publishedWritesReachSubscribers)->Arg(1)->Arg(16);
 
 } // namespace
 
-int main(int argc, char **argv) {
+VANTREL_BENCH_GROUP(published)(int argc, char **argv) {
     return Bench::runBenchmarks(argc, argv);
 }

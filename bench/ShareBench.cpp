@@ -21,14 +21,9 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTextDocument>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
 #include <functional>
-
-Q_IMPORT_QML_PLUGIN(VantrelPlugin)
-Q_IMPORT_QML_PLUGIN(StyleguidePlugin)
-Q_IMPORT_QML_PLUGIN(TVKMarkdownPlugin)
 
 namespace {
 
@@ -165,7 +160,7 @@ BENCHMARK(selectTextDocument)->Arg(20)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv) {
+VANTREL_BENCH_GROUP(share)(int argc, char **argv) {
     return Bench::runBenchmarks<QGuiApplication>(
         argc, argv, [] { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); });
 }

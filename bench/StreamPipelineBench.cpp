@@ -46,7 +46,7 @@ struct ThreadClock {
 };
 
 // Reply text: words, spaces and now and then a character outside ASCII, like real replies.
-QString replyText(qsizetype bytes) {
+QString plainReplyText(qsizetype bytes) {
     static const QStringList words{
         QStringLiteral("lighthouse"), QStringLiteral("keeper"), QStringLiteral("the"),
         QStringLiteral("beacon"),     QStringLiteral("café"),   QStringLiteral("reef"),
@@ -143,7 +143,7 @@ constexpr qsizetype batchBytes = 8 * 1024 * 1024;
 void streamPipeline(benchmark::State &state) {
     const qsizetype step = state.range(1);
     const EscapedReply reply(
-        state.range(3) ? MarkdownCorpus::mixed(state.range(0)) : replyText(state.range(0)), step);
+        state.range(3) ? MarkdownCorpus::mixed(state.range(0)) : plainReplyText(state.range(0)), step);
     const qsizetype chunk = state.range(2);
     ThreadClock::duration spent{};
     qint64 events = 0;
@@ -179,7 +179,7 @@ BENCHMARK(streamPipeline)
     ->Unit(benchmark::kMillisecond);
 
 void longLineByteByByte(benchmark::State &state) {
-    const QByteArray line = eventLine(escaped(replyText(4 * 1024 * 1024)));
+    const QByteArray line = eventLine(escaped(plainReplyText(4 * 1024 * 1024)));
     ThreadClock::duration spent{};
     qint64 events = 0;
     for (auto _ : state) {
@@ -231,7 +231,7 @@ BENCHMARK(lineEndings)
 
 } // namespace
 
-int main(int argc, char **argv) {
+VANTREL_BENCH_GROUP(stream_pipeline)(int argc, char **argv) {
     // Events of 100 KB and more are built and freed one after another; with glibc's default
     // thresholds those pages would go back to the system and fault in again for every event, which
     // measures the allocator instead of the pipeline.

@@ -41,7 +41,7 @@ using namespace Tarvik;
 namespace {
 
 constexpr int windowEvents = 256;
-constexpr qsizetype charactersPerEvent = 16;
+constexpr qsizetype charactersPerReplyEvent = 16;
 
 std::chrono::nanoseconds cpuTime(clockid_t clock) {
     timespec now{};
@@ -65,7 +65,7 @@ struct Window {
     QByteArray tail;
 
     explicit Window(qsizetype startBytes) {
-        const QString text = MarkdownCorpus::mixed(startBytes + windowEvents * charactersPerEvent);
+        const QString text = MarkdownCorpus::mixed(startBytes + windowEvents * charactersPerReplyEvent);
         const QJsonObject message{{"id", "reply-1"},
                                   {"author", QJsonObject{{"role", "assistant"}}},
                                   {"create_time", 1702486800.5},
@@ -86,8 +86,8 @@ struct Window {
         escaped = escapedText(text.left(startBytes));
         prefixes.append(escaped.size());
         for (qsizetype event = 1; event <= windowEvents; ++event) {
-            escaped +=
-                escapedText(text.mid(startBytes + (event - 1) * charactersPerEvent, charactersPerEvent));
+            escaped += escapedText(
+                text.mid(startBytes + (event - 1) * charactersPerReplyEvent, charactersPerReplyEvent));
             prefixes.append(escaped.size());
         }
     }
@@ -279,6 +279,6 @@ BENCHMARK(streamingFloor)->Apply(replySizes);
 
 } // namespace
 
-int main(int argc, char **argv) {
+VANTREL_BENCH_GROUP(streaming_reply)(int argc, char **argv) {
     return Bench::runBenchmarks(argc, argv);
 }

@@ -49,6 +49,6 @@ void levelTickFloat(benchmark::State &state) {
 BENCHMARK(levelTickInt16)->Name("levelTick/int16");
 BENCHMARK(levelTickFloat)->Name("levelTick/float");
 
-int main(int argc, char **argv) {
+VANTREL_BENCH_GROUP(voice_level)(int argc, char **argv) {
     return Bench::runBenchmarks(argc, argv);
 }

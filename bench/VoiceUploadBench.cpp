@@ -131,6 +131,6 @@ void voiceUpload(benchmark::State &state) {
 
 BENCHMARK(voiceUpload)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char **argv) {
+VANTREL_BENCH_GROUP(voice_upload)(int argc, char **argv) {
     return Bench::runBenchmarks(argc, argv);
 }

@@ -89,15 +89,21 @@ function(vantrel_test_program out source_folder)
   set(${out} ${program} PARENT_SCOPE)
 endfunction()
 
-# vantrel_bench(<name> SOURCES ... [LIBS ...]): a Google Benchmark program started by bench/BenchMain.h;
-# CTest runs it once at small sizes (label bench) so it keeps compiling and working, figures come
-# from a Release build.
-function(vantrel_bench name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;SMOKE_ARGS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE BenchMain ${ARG_LIBS})
-  add_test(NAME ${name} COMMAND ${name} --benchmark_min_time=0.01 ${ARG_SMOKE_ARGS})
-  set_tests_properties(${name} PROPERTIES LABELS bench TIMEOUT 600
+# vantrel_bench(<group> [HEAP] SOURCES ... [LIBS ...] [SMOKE_ARGS ...]): a group of Google Benchmark
+# benchmarks (see bench/BenchMain.h) in the program vantrel_benchmarks, or with HEAP (groups that count
+# heap bytes) in vantrel_heap_benchmarks; `<program> --group <group>` runs it. CTest runs it once at
+# small sizes (the entry <group>_bench, label bench, SMOKE_ARGS picking the cases) so it keeps
+# compiling and working, figures come from a Release build.
+function(vantrel_bench group)
+  cmake_parse_arguments(ARG "HEAP" "" "SOURCES;LIBS;SMOKE_ARGS" ${ARGN})
+  set(program vantrel_benchmarks)
+  if(ARG_HEAP)
+    set(program vantrel_heap_benchmarks)
+  endif()
+  target_sources(${program} PRIVATE ${ARG_SOURCES})
+  target_link_libraries(${program} PRIVATE ${ARG_LIBS})
+  add_test(NAME ${group}_bench COMMAND ${program} --group ${group} --benchmark_min_time=0.01 ${ARG_SMOKE_ARGS})
+  set_tests_properties(${group}_bench PROPERTIES LABELS bench TIMEOUT 600
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
 endfunction()
 
