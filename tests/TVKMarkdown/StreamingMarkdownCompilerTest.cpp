@@ -189,6 +189,28 @@ private slots:
         QTest::newRow("mismatched emphasis, long") << QStringLiteral("*a_ ").repeated(9 * 1024) << 1000 << 0;
         QTest::newRow("mismatched emphasis lines, long")
             << QStringLiteral("*a_ a_\n").repeated(5300) << 700 << 0;
+        // Quotes whose every line opens the innermost one, shallow and past the depth at which they
+        // render flat, holding blocks of every kind; then lines that open fewer of them: blank,
+        // lazy, a block of its own, or a tab after a mark.
+        const QString quoted = QStringLiteral(
+            "para *one*\nand [x]\n\n- item\n  - nested\n\n```py\ncode\n```\n\n| t | u |\n|---|---|\n| 1 | 2 "
+            "|\n\n"
+            "> inner\n\n- [ ] task\n- [x] done\n\n    indented\n\n<div>\nhtml\n</div>\n\nend ~~x~~\n");
+        auto nested = [&](int depth, const QString &tail) {
+            QString text = QStringLiteral("[x]: https://x.example.test\n\nbefore\n\n");
+            for (const QStringView line : QStringView(quoted).split(QLatin1Char('\n')))
+                text += QStringLiteral("> ").repeated(depth - 1) + QStringLiteral(">") +
+                        (line.isEmpty() ? QString() : QStringLiteral(" ") + line.toString()) +
+                        QLatin1Char('\n');
+            return text + tail;
+        };
+        const QString fewerMarks = QStringLiteral("lazy line\n> >\n> > back\n>\tx\n\nafter\n");
+        QTest::newRow("quote, lines open it") << nested(2, fewerMarks) << 2 << 0;
+        QTest::newRow("quotes past the flat depth") << nested(40, fewerMarks) << 3 << 0;
+        QTest::newRow("quotes past the flat depth, CRLF")
+            << nested(36, QStringLiteral("> [y]: /y\n> [y]\n"))
+                   .replace(QLatin1Char('\n'), QStringLiteral("\r\n"))
+            << 5 << 0;
         // Lines may end with \r\n or a lone \r too, which the parser takes as line ends.
         for (const auto shape :
              {MarkdownReplyShapes::Shape::HowTo, MarkdownReplyShapes::Shape::TablesAfterLists}) {
@@ -451,6 +473,23 @@ private slots:
             // Until a line closes the fence.
             if (!text.endsWith(QStringLiteral("```")) && !text.endsWith(QStringLiteral("After.")))
                 QCOMPARE(streaming.parsedLength(), 0);
+        }
+    }
+
+    // A quote whose lines all open its innermost quote: each update parses that quote's content
+    // alone, without the marks, however deep the quotes go.
+    void deepQuoteParsesItsContentAlone() {
+        const QString marks = QStringLiteral("> ").repeated(5000);
+        const MarkdownCompiler compiler({});
+        StreamingMarkdownCompiler streaming(compiler, MarkdownOptions{});
+        QString text = QStringLiteral("Intro.\n\n") + marks + QStringLiteral("first line\n");
+        streaming.update(text);
+        for (const QString &more : {marks.left(3001), marks + QStringLiteral("*second*"),
+                                    QStringLiteral("\n") + marks + QStringLiteral("> deeper\n")}) {
+            text += more;
+            QVERIFY2(streaming.update(text).items() == compiler.result(text, {}).items(),
+                     qPrintable(more.right(9)));
+            QVERIFY(streaming.parsedLength() < marks.size() / 2);
         }
     }
 
