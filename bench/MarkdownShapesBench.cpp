@@ -31,6 +31,7 @@ void parseAlone(const QByteArray &utf8) {
 
 void reportReplay(benchmark::State &state, const MarkdownReplay::Figures &figures) {
     state.counters["updates"] = double(figures.updates);
+    state.counters["p50_us"] = figures.p50 * 1e6;
     state.counters["p99_us"] = figures.p99 * 1e6;
     state.counters["worst_update_ms"] = figures.worst * 1e3;
     state.counters["worst_warm_update_ms"] = figures.worstWarm * 1e3;
@@ -71,6 +72,7 @@ void hostileReplay(benchmark::State &state) {
 }
 BENCHMARK(hostileReplay)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {16, 256}, {64}})
+    ->ArgsProduct({{6, 7}, {32, 64, 128}, {64}}) // nested quotes and the wide table in between
     ->Args({3, 256, 4096})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
