@@ -168,8 +168,8 @@ private slots:
         for (int row = 0; row < 260; ++row)
             table += QStringLiteral("| %1 |\n").arg(row);
         QTest::newRow("table over the cap") << table + QStringLiteral("\nafter") << 40 << 0;
-        // A wide table whose short rows bring it to the cap and past it, long enough by then to
-        // stream on unparsed as its source lines.
+        // A table over the column cap whose short rows would bring it to the cell cap and past it,
+        // long enough by then to stream on unparsed as its source lines.
         QString wide = QStringLiteral("|") + QStringLiteral(" c |").repeated(4000) + QStringLiteral("\n|") +
                        QStringLiteral("---|").repeated(4000) + QLatin1Char('\n');
         const int nearCap = int(wide.size());
@@ -183,6 +183,17 @@ private slots:
             pastCap += QStringLiteral("| r%1 |\n").arg(row);
         pastCap += QStringLiteral("2. not a row\n| r8 |\n|\n| r9 |\n");
         QTest::newRow("wide table past the cap, row by row") << pastCap << 1 << int(wide.size());
+        // A header over the column cap with its delimiter row written under it, and a line under
+        // it that makes no table.
+        const QString wideHeader =
+            QStringLiteral("|") + QStringLiteral(" c |").repeated(2100) + QLatin1Char('\n');
+        QTest::newRow("wide header, delimiter row written")
+            << wideHeader + QStringLiteral("|") + QStringLiteral("---|").repeated(2100) +
+                   QStringLiteral("\n| r |\n\nnext")
+            << 97 << int(wideHeader.size()) - 20;
+        QTest::newRow("wide line in a code block")
+            << QStringLiteral("```\n") + wideHeader + QStringLiteral("|---|\n```\nafter") << 3
+            << int(wideHeader.size()) - 5;
         // Paragraphs past the size at which their end shows unstyled, made of marks that style
         // nothing, so every prefix reads as a full compile reads it: no space or line break is
         // lost where the styled part ends.
