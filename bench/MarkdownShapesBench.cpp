@@ -71,7 +71,7 @@ void hostileReplay(benchmark::State &state) {
     reportReplay(state, figures);
 }
 BENCHMARK(hostileReplay)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {16, 256}, {64}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8}, {16, 256}, {64}})
     ->ArgsProduct({{6, 7}, {32, 64, 128}, {64}}) // nested quotes and the wide table in between
     ->Args({3, 256, 4096})
     ->Unit(benchmark::kMillisecond)
@@ -141,6 +141,8 @@ void hostileCompile(benchmark::State &state) {
 BENCHMARK(hostileCompile)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0, 16}})
     ->Args({0, 2048})
+    ->Args({8, 1024})
+    ->Args({8, 2048})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
