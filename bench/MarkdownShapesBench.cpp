@@ -72,7 +72,7 @@ void hostileReplay(benchmark::State &state) {
 }
 BENCHMARK(hostileReplay)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8}, {16, 256}, {64}})
-    ->ArgsProduct({{6, 7}, {32, 64, 128}, {64}}) // nested quotes and the wide table in between
+    ->ArgsProduct({{6, 7, 8}, {32, 64, 128}, {64}}) // the shapes that grew fastest, in between
     ->Args({3, 256, 4096})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
