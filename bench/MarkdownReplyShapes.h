@@ -188,12 +188,13 @@ enum class Hostile {
     RaggedTable,    // a wide header and short rows, padded to the header's width
     LongList,       // many short list items
     NestedQuotes,   // block quotes nested sixteen thousand deep on every line
-    WideTable       // a header of four thousand columns and short rows, past the cell cap
+    WideTable,      // a header of four thousand columns and short rows, past the cell cap
+    DenseEmphasis   // paragraphs under the styled size, dense with emphasis marks, code and links
 };
 
 inline constexpr Hostile kHostile[] = {Hostile::LongParagraph, Hostile::NestedList,  Hostile::NestedEmphasis,
                                        Hostile::DeepEmphasis,  Hostile::RaggedTable, Hostile::LongList,
-                                       Hostile::NestedQuotes,  Hostile::WideTable};
+                                       Hostile::NestedQuotes,  Hostile::WideTable,   Hostile::DenseEmphasis};
 
 inline const char *hostileName(Hostile kind) {
     switch (kind) {
@@ -213,6 +214,8 @@ inline const char *hostileName(Hostile kind) {
         return "nestedQuotes";
     case Hostile::WideTable:
         return "wideTable";
+    case Hostile::DenseEmphasis:
+        return "denseEmphasis";
     }
     return "";
 }
@@ -277,6 +280,15 @@ inline QString hostile(Hostile kind, qsizetype bytes = 0) {
         const QString marks = QStringLiteral("> ").repeated(16000);
         for (int n = 0; text.size() < size; ++n)
             text += marks + QStringLiteral("level %1 of the quote\n").arg(n);
+        break;
+    }
+    case Hostile::DenseEmphasis: {
+        const qsizetype size = bytes ? bytes : 1024 * 1024;
+        const QString sentence = QStringLiteral(
+            "The *quick_ fox **jumps__ over _the* `lazy` dog and [runs](https://x.example.test/r) off. ");
+        const QString paragraph = sentence.repeated(60 * 1024 / sentence.size()) + QStringLiteral("\n\n");
+        while (text.size() < size)
+            text += paragraph;
         break;
     }
     case Hostile::LongList: {

@@ -32,6 +32,7 @@ void parseAlone(const QByteArray &utf8) {
 
 void reportReplay(benchmark::State &state, const MarkdownReplay::Figures &figures) {
     state.counters["updates"] = double(figures.updates);
+    state.counters["p50_us"] = figures.p50 * 1e6;
     state.counters["p99_us"] = figures.p99 * 1e6;
     state.counters["worst_update_ms"] = figures.worst * 1e3;
     state.counters["worst_warm_update_ms"] = figures.worstWarm * 1e3;
@@ -71,7 +72,8 @@ void hostileReplay(benchmark::State &state) {
     reportReplay(state, figures);
 }
 BENCHMARK(hostileReplay)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {16, 256}, {64}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8}, {16, 256}, {64}})
+    ->ArgsProduct({{6, 7, 8}, {32, 64, 128}, {64}}) // the shapes that grew fastest, in between
     ->Args({3, 256, 4096})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
@@ -140,6 +142,8 @@ void hostileCompile(benchmark::State &state) {
 BENCHMARK(hostileCompile)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0, 16}})
     ->Args({0, 2048})
+    ->Args({8, 1024})
+    ->Args({8, 2048})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

@@ -147,6 +147,44 @@ std::optional<ItemContent> itemContent(QStringView text, int column) {
     return content;
 }
 
+std::optional<QStringView> quoteLineContent(QStringView line, int depth, bool complete) {
+    qsizetype at = 0;
+    for (int mark = 0; mark < depth; ++mark) {
+        if (at < line.size() && line[at] == QLatin1Char('>')) {
+            ++at;
+            if (at < line.size() && line[at] == QLatin1Char(' '))
+                ++at;
+            continue;
+        }
+        // A line of marks alone matches the quotes it reaches and is blank there: it closes the
+        // blocks inside them, which shows nothing until a complete line says more.
+        if (!complete && at == line.size())
+            return QStringView();
+        return std::nullopt;
+    }
+    // The parser also looks for a task box where it counts from the start of the line.
+    const QStringView rest = line.sliced(at);
+    if (tabInIndentation(rest) || rest.contains(u"[ ]") || rest.contains(u"[x]") || rest.contains(u"[X]"))
+        return std::nullopt;
+    return rest;
+}
+
+std::optional<QString> quoteContent(QStringView text, int depth) {
+    const std::vector<qsizetype> starts = lineStarts(text);
+    QString content;
+    content.reserve(text.size());
+    for (size_t index = 0; index < starts.size(); ++index) {
+        const bool last = index + 1 == starts.size();
+        const qsizetype end = last ? text.size() : starts[index + 1];
+        const std::optional<QStringView> line =
+            quoteLineContent(text.mid(starts[index], end - starts[index]), depth, !last);
+        if (!line)
+            return std::nullopt;
+        content += *line;
+    }
+    return content;
+}
+
 // Whether a line after a paragraph's lines goes on with the paragraph. A line that begins a block
 // does so in its first characters, but for the lines made only of these marks (a thematic break, a
 // setext underline, a table's delimiter row), which are left to the whole parse.

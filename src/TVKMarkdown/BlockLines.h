@@ -35,6 +35,15 @@ struct ItemContent {
 };
 std::optional<ItemContent> itemContent(QStringView text, int column);
 
+// A line of a block quote nested `depth` deep (its line break included) as the innermost quote's
+// content: the line without the `depth` marks that open it, each ">" with one space or none and not
+// indented. Nothing when the line lacks them, or holds a tab or a task box where the parser would
+// count columns from the start of the line. A last line still being written (not `complete`) that holds fewer
+// marks and nothing else adds nothing to the content: empty.
+std::optional<QStringView> quoteLineContent(QStringView line, int depth, bool complete);
+// The lines of text as content of such a quote, the last one still being written.
+std::optional<QString> quoteContent(QStringView text, int depth);
+
 // Whether a line after a paragraph's lines goes on with the paragraph.
 bool continuesParagraph(QStringView line);
 // Whether a line after the rows of a table over the cell cap goes on with it, as one more row.

@@ -23,6 +23,16 @@ void sealLastText(MarkdownItems &items) {
         std::get<StyledText>(items.last().value).seal();
 }
 
+// How many block quotes deep a quote goes while each is the only child of the one around it.
+int quoteChainDepth(cmark_node *quote) {
+    int depth = 1;
+    for (cmark_node *child = cmark_node_first_child(quote);
+         child && !cmark_node_next(child) && kindOf(child) == NodeKind::BlockQuote;
+         child = cmark_node_first_child(child))
+        ++depth;
+    return depth;
+}
+
 } // namespace
 
 BlockStream::BlockStream(const MarkdownVisitor &visitor, int listAncestors)
@@ -42,6 +52,7 @@ bool BlockStream::extendsCommittedText(const QString &text) const {
 void BlockStream::reset() {
     longParagraph_.reset();
     openFence_.reset();
+    openQuote_.reset();
     cappedTables_.clear();
     committedText_.clear();
     pieces_.clear();
@@ -345,6 +356,54 @@ std::optional<MarkdownItems> BlockStream::openFenceWindow(const QString &text) {
     return window;
 }
 
+std::optional<MarkdownItems> BlockStream::openQuoteWindow(const QString &text) {
+    OpenQuote &quote = *openQuote_;
+    const QStringView unchecked = QStringView(text).mid(quote.uncheckedLine);
+    const std::vector<qsizetype> starts = lineStarts(unchecked);
+    for (size_t index = 0; index + 1 < starts.size(); ++index) {
+        const std::optional<QStringView> line = quoteLineContent(
+            unchecked.mid(starts[index], starts[index + 1] - starts[index]), quote.depth, true);
+        if (!line)
+            return std::nullopt;
+        quote.content += *line;
+    }
+    quote.uncheckedLine += starts.back();
+    const std::optional<QStringView> last =
+        quoteLineContent(unchecked.mid(starts.back()), quote.depth, false);
+    if (!last)
+        return std::nullopt;
+
+    QString input = prelude_ + quote.content;
+    input += *last;
+    const DocumentParse parse = parseDocument(input.toUtf8());
+    parsed_ += input.size();
+    // A definition in the quote is the whole reply's: its parse places it.
+    for (auto it = parse.definitions.cbegin(); it != parse.definitions.cend(); ++it) {
+        if (!keptDefinitions_.contains(it.key()))
+            return std::nullopt;
+    }
+    MarkdownItems window;
+    if (!committed_.isEmpty())
+        window.append(committed_.last());
+    if (lastCommittedKind_) {
+        if (auto separator =
+                visitor_.separatorBetween(*lastCommittedKind_, NodeKind::BlockQuote, listAncestors_))
+            appendText(window, *separator);
+    }
+    appendItems(window, visitor_.quoteChain(parse.document.get(), quote.depth, listAncestors_));
+
+    // Quotes the content opens on every line so far are followed too: their marks are read once.
+    cmark_node *inner = cmark_node_first_child(parse.document.get());
+    if (inner && !cmark_node_next(inner) && kindOf(inner) == NodeKind::BlockQuote) {
+        const int deeper = quoteChainDepth(inner);
+        if (std::optional<QString> content = quoteContent(quote.content, deeper)) {
+            quote.depth += deeper;
+            quote.content = std::move(*content);
+        }
+    }
+    return window;
+}
+
 void BlockStream::begin(const QString &text) {
     parsed_ = 0;
     if (!extendsCommittedText(text)) {
@@ -356,6 +415,7 @@ void BlockStream::begin(const QString &text) {
         // The text after the cut changed rather than grew: what was followed there goes.
         longParagraph_.reset();
         openFence_.reset();
+        openQuote_.reset();
         if (openList_)
             openList_->stopFollowing();
     }
@@ -410,6 +470,13 @@ BlockStream::Step BlockStream::step(const QString &text) {
             return Step::Done;
         }
         openFence_.reset();
+    }
+    if (openQuote_) {
+        if (auto window = openQuoteWindow(text)) {
+            window_ = std::move(*window);
+            return Step::Done;
+        }
+        openQuote_.reset();
     }
     if (openList_ && openList_->followed()) {
         if (auto window = followedLastItem(text)) {
@@ -585,6 +652,12 @@ BlockStream::Step BlockStream::step(const QString &text) {
                                {},
                                content};
     }
+
+    // A block quote that is all the rest is followed by its innermost quote's content, from its
+    // first line on (definitions only the whole reply's parse can place).
+    if (first && firstIsOpen && firstKind == NodeKind::BlockQuote && !cmark_node_next(first) && !openList_ &&
+        !openTable_ && !mayHoldDefinitions)
+        openQuote_ = OpenQuote{quoteChainDepth(first), {}, lineStart(cmark_node_get_start_line(first))};
 
     // A paragraph that is all the rest and has grown long is styled no further while it grows.
     const bool growsLong = isReply() && first && firstIsOpen && firstKind == NodeKind::Paragraph &&

@@ -86,6 +86,9 @@ private:
     // The window when the text after the cut is only a fenced code block not closed yet; nothing
     // once a line closes it.
     std::optional<MarkdownItems> openFenceWindow(const QString &text);
+    // The window when the text after the cut is only a block quote whose lines all open its
+    // innermost quote; nothing once a line does not.
+    std::optional<MarkdownItems> openQuoteWindow(const QString &text);
     // One update: the items after the kept ones go to window_.
     Step step(const QString &text);
 
@@ -137,6 +140,16 @@ private:
         qsizetype uncheckedLine = 0; // the start of the first line not in `code` yet
     };
     std::optional<OpenFence> openFence_;
+    // The block quote the text ends in, `depth` quotes each the only child of the one around it,
+    // while every line opens them all: the innermost quote's content, its lines without those
+    // marks, is parsed as a document of its own, and the quotes are made around its items. Quotes
+    // nested thousands deep then cost no more than their content.
+    struct OpenQuote {
+        int depth = 0;
+        QString content;             // of the complete lines so far
+        qsizetype uncheckedLine = 0; // the start of the first line not in `content` yet
+    };
+    std::optional<OpenQuote> openQuote_;
 };
 
 } // namespace TVKMarkdown::detail

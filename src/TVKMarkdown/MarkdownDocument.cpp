@@ -129,6 +129,26 @@ bool mayExceedCap(const QByteArray &utf8, const QList<qsizetype> &starts) {
     return widest > 0 && qsizetype(starts.size()) * widest > kMaxTableCells;
 }
 
+// The lines (1-based) that could be delimiter rows under a line of more than kMaxTableColumns pipes.
+QSet<int> underWideLines(const QByteArray &utf8, const QList<qsizetype> &starts) {
+    QSet<int> lines;
+    if (utf8.count('|') <= kMaxTableColumns)
+        return lines;
+    bool wideBefore = false;
+    for (int line = 1; line <= starts.size(); ++line) {
+        const qsizetype begin = starts.at(line - 1);
+        const qsizetype end = line < starts.size() ? starts.at(line) : utf8.size();
+        const QByteArrayView text = QByteArrayView(utf8).sliced(begin, end - begin);
+        const qsizetype pipes = text.count('|');
+        if (wideBefore && pipes > 0 && text.contains('-') &&
+            std::all_of(text.begin(), text.end(),
+                        [](char c) { return QByteArrayView("|-: \t\r\n").contains(c); }))
+            lines.insert(line);
+        wideBefore = pipes > kMaxTableColumns;
+    }
+    return lines;
+}
+
 // The text of line (1-based) without its line break.
 QByteArray lineOf(const QByteArray &utf8, const QList<qsizetype> &starts, int line) {
     const qsizetype begin = starts.at(line - 1);
@@ -369,6 +389,9 @@ DocumentPtr parseMarkdown(const QByteArray &utf8) {
 DocumentParse parseDocument(const QByteArray &utf8, const QSet<int> &knownCapped) {
     const QList<qsizetype> starts = lineStartsOf(utf8);
     QSet<int> capped = knownCapped; // delimiter lines of the tables over the cap
+    // Narrowed before the parser sees them, and kept only where the parse then makes a table.
+    QSet<int> wide = underWideLines(utf8, starts);
+    capped += wide;
     for (;;) {
         const QByteArray input = capped.isEmpty() ? utf8 : withNarrowedTables(utf8, starts, capped);
         const QList<qsizetype> inputStarts = capped.isEmpty() ? starts : lineStartsOf(input);
@@ -425,8 +448,23 @@ DocumentParse parseDocument(const QByteArray &utf8, const QSet<int> &knownCapped
                     tables.append(node);
             }
             cmark_iter_free(iter);
-            for (cmark_node *table : tables)
+            QSet<int> unmatched = wide;
+            for (cmark_node *table : std::as_const(tables))
+                unmatched.remove(delimiterLine(table));
+            if (!unmatched.isEmpty()) {
+                // The line under a wide one that made no table was something else: parsed as written.
+                capped -= unmatched;
+                wide -= unmatched;
+                continue;
+            }
+            for (cmark_node *table : std::as_const(tables)) {
+                const int line = delimiterLine(table);
+                if (wide.contains(line) && !knownCapped.contains(line))
+                    markdownLog().info(
+                        QStringLiteral("A table of more than %1 columns reads as its source lines")
+                            .arg(kMaxTableColumns));
                 replaceBySource(table, utf8, starts);
+            }
         }
         parse.cappedTables = std::move(capped);
         return parse;

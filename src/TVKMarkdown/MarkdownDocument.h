@@ -26,6 +26,13 @@ using DocumentPtr = std::unique_ptr<cmark_node, NodeDeleter>;
 // reads as a paragraph holding its source lines as plain text.
 inline constexpr qsizetype kMaxTableCells = 100'000;
 
+// A line of more pipes than this, with a line under it made of pipes, dashes, colons and spaces
+// alone (a table's delimiter row, or one still being written), is not read as a table either: both
+// lines and the rows under them read as their source lines, as a table over kMaxTableCells does.
+// The parser compares such a header row with each state of its delimiter row at a cost that grows
+// with the square of their cells.
+inline constexpr qsizetype kMaxTableColumns = 2'000;
+
 // A paragraph or heading whose text holds more bytes (UTF-8) than this is not styled: it shows as
 // written, each line without the white space around it, joined by line breaks. The parser's inline
 // pass grows faster than the text on long paragraphs that mix emphasis and links, and no reply
@@ -33,7 +40,8 @@ inline constexpr qsizetype kMaxTableCells = 100'000;
 inline constexpr qsizetype kMaxStyledParagraph = 64 * 1024;
 
 // Smart punctuation on; the table, strikethrough and task-list extensions attached (no autolink, so
-// a bare web address stays plain text); tables over kMaxTableCells replaced as said there, and
+// a bare web address stays plain text); tables over kMaxTableCells or kMaxTableColumns replaced as
+// said there, and
 // paragraphs over kMaxStyledParagraph shown as written. Any thread.
 DocumentPtr parseMarkdown(const QByteArray &utf8);
 

@@ -192,15 +192,34 @@ MarkdownVisitor::MarkdownVisitor(const MarkdownOptions &options,
     , paragraphBreak_(plainRun(context_, kParagraphBreak)) {}
 
 MarkdownItems MarkdownVisitor::visit(cmark_node *root, bool withOwnSeparator, int listAncestors) const {
-    return walk(root, withOwnSeparator, listAncestors, false);
+    return walk(root, withOwnSeparator, listAncestors, 0, false);
 }
 
 MarkdownItems MarkdownVisitor::consume(cmark_node *document) const {
-    return walk(document, true, 0, true);
+    return walk(document, true, 0, 0, true);
+}
+
+// The chain is made outwards without its nodes: its quotes hold one child each and add no
+// separator, and those past kMaxNesting pass their child's items on as they are.
+MarkdownItems MarkdownVisitor::quoteChain(cmark_node *content, int depth, int listAncestors) const {
+    QList<MarkdownItems> parts;
+    for (cmark_node *block = cmark_node_first_child(content); block; block = cmark_node_next(block))
+        parts.append(walk(block, true, listAncestors, depth, false));
+    // The quotes past the depth take their children's items together, the rest each in turn.
+    const int unflattened = qMax(0, kMaxNesting - listAncestors);
+    if (depth > unflattened) {
+        MarkdownItems items;
+        for (const MarkdownItems &part : std::as_const(parts))
+            appendItems(items, part);
+        parts = {std::move(items)};
+    }
+    for (int quoteAncestors = qMin(depth, unflattened) - 1; quoteAncestors >= 0; --quoteAncestors)
+        parts = {quoteItems(parts, quoteAncestors)};
+    return parts.isEmpty() ? MarkdownItems{} : parts.first();
 }
 
 MarkdownItems MarkdownVisitor::walk(cmark_node *root, bool withOwnSeparator, int listAncestors,
-                                    bool freeVisited) const {
+                                    int quoteAncestors, bool freeVisited) const {
     std::vector<Frame> stack;
     std::vector<OpenSpan> spans;
     MarkdownItems result;
@@ -291,6 +310,7 @@ MarkdownItems MarkdownVisitor::walk(cmark_node *root, bool withOwnSeparator, int
             frame.kind = kind;
             if (stack.empty()) {
                 frame.listAncestors = listAncestors;
+                frame.quoteAncestors = quoteAncestors;
             } else {
                 const Frame &parent = stack.back();
                 frame.listAncestors = parent.listAncestors + (parent.kind == NodeKind::List ? 1 : 0);
@@ -429,7 +449,7 @@ MarkdownItems MarkdownVisitor::finish(Frame &frame, bool withOwnSeparator) const
         items = frame.flattened ? std::move(frame.items) : listItems(frame);
         break;
     case NodeKind::BlockQuote:
-        items = frame.flattened ? std::move(frame.items) : quoteItems(frame);
+        items = frame.flattened ? std::move(frame.items) : quoteItems(frame.parts, frame.quoteAncestors);
         break;
     default:
         items = std::move(frame.items);
@@ -532,11 +552,10 @@ void MarkdownVisitor::appendListItem(MarkdownItems &items, const ListLayout &lay
     }
 }
 
-MarkdownItems MarkdownVisitor::quoteItems(Frame &frame) const {
+MarkdownItems MarkdownVisitor::quoteItems(const QList<MarkdownItems> &parts, int depth) const {
     const MarkdownOptions &options = context_.options;
-    const int depth = frame.quoteAncestors;
     const bool rtl =
-        !options.disableRTLDetection && !frame.parts.isEmpty() && firstTextIsRightToLeft(frame.parts.first());
+        !options.disableRTLDetection && !parts.isEmpty() && firstTextIsRightToLeft(parts.first());
     const qreal stop = depth * 20 + 15;
     TextAttributes quote;
     quote.paragraphStyle = markerParagraphStyle(
@@ -550,7 +569,7 @@ MarkdownItems MarkdownVisitor::quoteItems(Frame &frame) const {
 
     // Code, tables and images inside a quote stay, between the quote's texts, rather than vanish.
     MarkdownItems items{MarkdownItem{StyledText()}};
-    for (const auto &part : frame.parts) {
+    for (const auto &part : parts) {
         for (const auto &item : part) {
             if (!item.isText()) {
                 appendItems(items, {item});

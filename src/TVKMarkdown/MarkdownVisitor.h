@@ -24,6 +24,10 @@ public:
     // The items of a whole document that nothing reads afterwards: each node is freed once the walk
     // is past it, so the tree and the items are not held in full at once.
     MarkdownItems consume(cmark_node *document) const;
+    // The items of a block quote that is the only child of the quote around it, `depth` quotes deep,
+    // the innermost holding the blocks of `content` (a document of their own): as the walk makes them
+    // of the outermost quote, a child of a document or list item with listAncestors lists around.
+    MarkdownItems quoteChain(cmark_node *content, int depth, int listAncestors = 0) const;
 
     const StyleContext &styles() const { return context_; }
 
@@ -51,7 +55,9 @@ public:
 private:
     struct Frame;
 
-    MarkdownItems walk(cmark_node *root, bool withOwnSeparator, int listAncestors, bool freeVisited) const;
+    // quoteAncestors: the quotes around root's children, when root is not one of them.
+    MarkdownItems walk(cmark_node *root, bool withOwnSeparator, int listAncestors, int quoteAncestors,
+                       bool freeVisited) const;
     // Appends the run of an inline leaf (text, inline code, inline HTML, a break) to the text the
     // items end with.
     void appendInline(MarkdownItems &items, cmark_node *node, NodeKind kind, int style) const;
@@ -65,7 +71,8 @@ private:
     // all, marked; leaves other lists' items as they are.
     void reserveMarkedText(MarkdownItems &items, const ListLayout &layout,
                            const QList<MarkdownItems> &parts) const;
-    MarkdownItems quoteItems(Frame &frame) const;
+    // A quote's items from those of its children, `depth` quotes around it.
+    MarkdownItems quoteItems(const QList<MarkdownItems> &parts, int depth) const;
     void addSeparator(MarkdownItems &items, const Frame &frame) const;
 
     StyleContext context_;

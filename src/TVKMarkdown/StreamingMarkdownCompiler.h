@@ -18,7 +18,9 @@
 // table that the text ends in, the items the complete lines closed, or the rows followed by a
 // complete line of the next one, are finished and kept as well; and the last item of such a list,
 // while its lines stay indented inside it, is followed as a document of its own, so a long list
-// nested in it keeps its finished items too.
+// nested in it keeps its finished items too. A block quote the reply ends in, while every line opens
+// its innermost quote, is followed the same way: that quote's content, its lines without the marks,
+// is parsed alone, however many quotes deep it lies.
 //
 // One paragraph can still grow without end: once the paragraph the reply ends in passes
 // BlockStream::kLongParagraph characters, its new text shows unstyled (each new line is only checked

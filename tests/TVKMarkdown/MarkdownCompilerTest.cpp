@@ -596,6 +596,42 @@ private slots:
             QCOMPARE(tables.first()->body.rows.size(), rows);
     }
 
+    // A line of more pipes than the column cap over a line that could be a delimiter row shows its
+    // source lines, whether or not the rows' cells match; at the cap it is a table, and a line under
+    // it that makes no table stays what it is.
+    void tableOverTheColumnCapShowsItsSource_data() {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<int>("tables");
+        QTest::addColumn<QString>("shown"); // a text of the result holds it
+        const QString atCap =
+            QStringLiteral("|") + QStringLiteral(" h |").repeated(detail::kMaxTableColumns - 1);
+        const QString overCap = atCap + QStringLiteral(" h |");
+        const QString delimiter =
+            QStringLiteral("|") + QStringLiteral("---|").repeated(detail::kMaxTableColumns);
+        QTest::newRow("at the cap") << atCap + "\n" + delimiter.mid(4) + "\n| r |\n" << 1 << "";
+        QTest::newRow("one column over") << "Before\n\n" + overCap + "\n" + delimiter + "\n| r |\n\nafter"
+                                         << 0 << overCap + "\n" + delimiter + "\n| r |";
+        QTest::newRow("delimiter row still short") << overCap + "\n|---|--" << 0 << overCap + "\n|---|--";
+        QTest::newRow("in a code block") << "```\n" + overCap + "\n|---|\n```\n" << 0 << overCap + "\n|---|";
+        QTest::newRow("over a setext underline") << overCap + "\n---\n" << 0 << overCap;
+    }
+    void tableOverTheColumnCapShowsItsSource() {
+        QFETCH(QString, markdown);
+        QFETCH(int, tables);
+        QFETCH(QString, shown);
+        int found = 0;
+        bool shows = false;
+        for (const auto &item : compile(markdown)) {
+            found += std::holds_alternative<MarkdownTable>(item.value) ? 1 : 0;
+            if (const auto *code = std::get_if<MarkdownCode>(&item.value))
+                shows = shows || code->code.contains(shown);
+            if (item.text())
+                shows = shows || item.text()->plainText().contains(shown);
+        }
+        QCOMPARE(found, tables);
+        QVERIFY(shown.isEmpty() || shows);
+    }
+
     // A paragraph or heading over the size cap shows as written, each line without the white space
     // around it, wherever it stands; one under the cap is styled.
     void blockOverTheCapShowsAsWritten_data() {

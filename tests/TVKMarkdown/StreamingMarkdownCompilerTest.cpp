@@ -157,8 +157,11 @@ private slots:
         for (const auto shape : MarkdownReplyShapes::kShapes)
             QTest::newRow(MarkdownReplyShapes::shapeName(shape))
                 << MarkdownReplyShapes::reply(shape, 2500) << 3 << 0;
+        // Dense emphasis is made of what the other rows stream already; only its size is hostile,
+        // and its links make every compile of it slow here.
         for (const auto kind : MarkdownReplyShapes::kHostile) {
-            if (kind != MarkdownReplyShapes::Hostile::RaggedTable)
+            if (kind != MarkdownReplyShapes::Hostile::RaggedTable &&
+                kind != MarkdownReplyShapes::Hostile::DenseEmphasis)
                 QTest::newRow(MarkdownReplyShapes::hostileName(kind))
                     << MarkdownReplyShapes::hostile(kind, 3000) << 5 << 0;
         }
@@ -168,8 +171,8 @@ private slots:
         for (int row = 0; row < 260; ++row)
             table += QStringLiteral("| %1 |\n").arg(row);
         QTest::newRow("table over the cap") << table + QStringLiteral("\nafter") << 40 << 0;
-        // A wide table whose short rows bring it to the cap and past it, long enough by then to
-        // stream on unparsed as its source lines.
+        // A table over the column cap whose short rows would bring it to the cell cap and past it,
+        // long enough by then to stream on unparsed as its source lines.
         QString wide = QStringLiteral("|") + QStringLiteral(" c |").repeated(4000) + QStringLiteral("\n|") +
                        QStringLiteral("---|").repeated(4000) + QLatin1Char('\n');
         const int nearCap = int(wide.size());
@@ -183,12 +186,45 @@ private slots:
             pastCap += QStringLiteral("| r%1 |\n").arg(row);
         pastCap += QStringLiteral("2. not a row\n| r8 |\n|\n| r9 |\n");
         QTest::newRow("wide table past the cap, row by row") << pastCap << 1 << int(wide.size());
+        // A header over the column cap with its delimiter row written under it, and a line under
+        // it that makes no table.
+        const QString wideHeader =
+            QStringLiteral("|") + QStringLiteral(" c |").repeated(2100) + QLatin1Char('\n');
+        QTest::newRow("wide header, delimiter row written")
+            << wideHeader + QStringLiteral("|") + QStringLiteral("---|").repeated(2100) +
+                   QStringLiteral("\n| r |\n\nnext")
+            << 97 << int(wideHeader.size()) - 20;
+        QTest::newRow("wide line in a code block")
+            << QStringLiteral("```\n") + wideHeader + QStringLiteral("|---|\n```\nafter") << 3
+            << int(wideHeader.size()) - 5;
         // Paragraphs past the size at which their end shows unstyled, made of marks that style
         // nothing, so every prefix reads as a full compile reads it: no space or line break is
         // lost where the styled part ends.
         QTest::newRow("mismatched emphasis, long") << QStringLiteral("*a_ ").repeated(9 * 1024) << 1000 << 0;
         QTest::newRow("mismatched emphasis lines, long")
             << QStringLiteral("*a_ a_\n").repeated(5300) << 700 << 0;
+        // Quotes whose every line opens the innermost one, shallow and past the depth at which they
+        // render flat, holding blocks of every kind; then lines that open fewer of them: blank,
+        // lazy, a block of its own, or a tab after a mark.
+        const QString quoted = QStringLiteral(
+            "para *one*\nand [x]\n\n- item\n  - nested\n\n```py\ncode\n```\n\n| t | u |\n|---|---|\n| 1 | 2 "
+            "|\n\n"
+            "> inner\n\n- [ ] task\n- [x] done\n\n    indented\n\n<div>\nhtml\n</div>\n\nend ~~x~~\n");
+        auto nested = [&](int depth, const QString &tail) {
+            QString text = QStringLiteral("[x]: https://x.example.test\n\nbefore\n\n");
+            for (const QStringView line : QStringView(quoted).split(QLatin1Char('\n')))
+                text += QStringLiteral("> ").repeated(depth - 1) + QStringLiteral(">") +
+                        (line.isEmpty() ? QString() : QStringLiteral(" ") + line.toString()) +
+                        QLatin1Char('\n');
+            return text + tail;
+        };
+        const QString fewerMarks = QStringLiteral("lazy line\n> >\n> > back\n>\tx\n\nafter\n");
+        QTest::newRow("quote, lines open it") << nested(2, fewerMarks) << 2 << 0;
+        QTest::newRow("quotes past the flat depth") << nested(33, fewerMarks) << 11 << 0;
+        QTest::newRow("quotes past the flat depth, CRLF")
+            << nested(33, QStringLiteral("> [y]: /y\n> [y]\n"))
+                   .replace(QLatin1Char('\n'), QStringLiteral("\r\n"))
+            << 13 << 0;
         // Lines may end with \r\n or a lone \r too, which the parser takes as line ends.
         for (const auto shape :
              {MarkdownReplyShapes::Shape::HowTo, MarkdownReplyShapes::Shape::TablesAfterLists}) {
@@ -451,6 +487,23 @@ private slots:
             // Until a line closes the fence.
             if (!text.endsWith(QStringLiteral("```")) && !text.endsWith(QStringLiteral("After.")))
                 QCOMPARE(streaming.parsedLength(), 0);
+        }
+    }
+
+    // A quote whose lines all open its innermost quote: each update parses that quote's content
+    // alone, without the marks, however deep the quotes go.
+    void deepQuoteParsesItsContentAlone() {
+        const QString marks = QStringLiteral("> ").repeated(5000);
+        const MarkdownCompiler compiler({});
+        StreamingMarkdownCompiler streaming(compiler, MarkdownOptions{});
+        QString text = QStringLiteral("Intro.\n\n") + marks + QStringLiteral("first line\n");
+        streaming.update(text);
+        for (const QString &more : {marks.left(3001), marks + QStringLiteral("*second*"),
+                                    QStringLiteral("\n") + marks + QStringLiteral("> deeper\n")}) {
+            text += more;
+            QVERIFY2(streaming.update(text).items() == compiler.result(text, {}).items(),
+                     qPrintable(more.right(9)));
+            QVERIFY(streaming.parsedLength() < marks.size() / 2);
         }
     }
 
