@@ -89,6 +89,18 @@ bool couldContinue(cmark_node *list, QStringView line) {
     return line[digits] == delimiter && (digits + 1 == line.size() || isSpaceOrTab(line[digits + 1]));
 }
 
+bool startsItemOf(cmark_node *list, QStringView line) {
+    qsizetype marker = 0; // the marker's end
+    while (marker < line.size() && marker < 10 && !isSpaceOrTab(line[marker]))
+        ++marker;
+    if (marker == 0 || !couldContinue(list, line.left(marker + 1)))
+        return false;
+    qsizetype content = marker;
+    while (content < line.size() && line[content] == QLatin1Char(' '))
+        ++content;
+    return content > marker && content < line.size() && line[content].isLetterOrNumber();
+}
+
 // The first line after a closed block. The parser's end lines are not exact: one line short for an
 // HTML block that its own end marker closed, the line that closed it for a setext heading; where the
 // next block starts bounds it. 0 when not known (a paragraph a table was carved from has no

@@ -521,8 +521,16 @@ BlockStream::Step BlockStream::step(const QString &text) {
         if (!openList_)
             openList_ = std::make_unique<OpenList>(first, committedText_.size(), listAncestors_);
         cmark_node *item = cmark_node_first_child(first);
+        // An item the last line follows with the start of the next one has ended too, though the
+        // parser closes it only once that line is complete.
+        const auto endedByLastLine = [&](cmark_node *next) {
+            return cmark_node_get_start_line(next) == lineCount && !cmark_node_next(next) &&
+                   startsItemOf(first, QStringView(input).mid(starts.back()));
+        };
         // The last item stays open even when closed: where it ends is where the next one starts.
-        for (; item && cmark_node_next(item) && openFrom < parse.closedItems; item = cmark_node_next(item)) {
+        for (; item && cmark_node_next(item) &&
+               (openFrom < parse.closedItems || endedByLastLine(cmark_node_next(item)));
+             item = cmark_node_next(item)) {
             const qsizetype itemEnd = lineStart(cmark_node_get_start_line(cmark_node_next(item)));
             openList_->finish(visitor_, item,
                               QStringView(text).mid(committedText_.size(), itemEnd - committedText_.size()));

@@ -189,6 +189,12 @@ private slots:
         QTest::newRow("mismatched emphasis, long") << QStringLiteral("*a_ ").repeated(9 * 1024) << 1000 << 0;
         QTest::newRow("mismatched emphasis lines, long")
             << QStringLiteral("*a_ a_\n").repeated(5300) << 700 << 0;
+        // Items that the start of the next one ends, beside lines that only look like a start.
+        QTest::newRow("items ended by the next one")
+            << QStringLiteral("- a\nlazy\n- b\n  - nested\n- c\n\n  more of c\n- d\n-x\n- - -\n- [ ] task\n"
+                              "- e\n* star\n1. one\n2. two\n\n3. three\n   ```\n   code\n4. four\n"
+                              "10) paren\n11) next\n1.5 not an item\n- 2nd\n")
+            << 1 << 0;
         // Lines may end with \r\n or a lone \r too, which the parser takes as line ends.
         for (const auto shape :
              {MarkdownReplyShapes::Shape::HowTo, MarkdownReplyShapes::Shape::TablesAfterLists}) {
@@ -284,10 +290,11 @@ private slots:
                                                           << "1. step";
         QTest::newRow("code with ]: inline") << "Loop over `items[1:]:` first.\n"
                                              << "\nThen `d[k]: v`";
-        QTest::newRow("fence with ]: in an item") << "1. Run:\n\n   ```py\n   for x in rows[1:]:\n   ```\n"
-                                                  << "2. Then\n3. Next";
-        QTest::newRow("list right after a paragraph") << "Check these:\n"
-                                                      << "- one\n- tw";
+        QTest::newRow("fence with ]: in an item")
+            << "1. Run:\n\n   ```py\n   for x in rows[1:]:\n   ```\n2. Then\n"
+            << "3. Next";
+        QTest::newRow("list right after a paragraph") << "Check these:\n- one\n"
+                                                      << "- tw";
         QTest::newRow("paragraph right after a heading") << "## Setting up\n"
                                                          << "First, install\nthe";
         QTest::newRow("number after a bullet list") << "- one\n\n"
@@ -466,14 +473,28 @@ private slots:
     }
 
     // A reply that is one long list or table keeps its finished items and rows: those that a
-    // complete first line of the next one follows (a partial "- -" could still end the list).
+    // complete first line of the next one follows, or the start of the next item (its marker, a
+    // space and a letter or digit); a partial "- -" could still end the list, a lone "-" too.
     void keepsFinishedItemsAndRowsOfTheLastBlock_data() {
         QTest::addColumn<QString>("kept");
         QTest::addColumn<QString>("open");
         QTest::newRow("list") << "p\n\n- a\n- b\n"
-                              << "- c\n- d";
+                              << "- c\n";
+        QTest::newRow("list, the next item started") << "p\n\n- a\n- b\n- c\n"
+                                                     << "- d";
+        QTest::newRow("list, a marker alone") << "- a\n"
+                                              << "- b\n-";
+        QTest::newRow("list, a break begun") << "- a\n"
+                                             << "- b\n- -";
+        QTest::newRow("list, a marker of another list") << "- a\n"
+                                                        << "- b\n* c";
         QTest::newRow("ordered list") << "1. a\n2. b\n"
                                       << "3. c\n";
+        QTest::newRow("ordered list, the next item started") << "1. a\n2. b\n"
+                                                             << "3. c";
+        QTest::newRow("loose item with code, the next one started")
+            << "1. Run:\n\n   ```sh\n   make\n   ```\n\n"
+            << "2. Then";
         QTest::newRow("table") << "| h |\n|---|\n| 1 |\n| 2 |\n"
                                << "| 3 |\n| 4";
     }
