@@ -44,6 +44,16 @@ bool tabInIndentation(QStringView line) {
     return false;
 }
 
+// Whether a line holds "[ ]", "[x]" or "[X]" anywhere, in one pass.
+bool holdsTaskBox(QStringView line) {
+    for (qsizetype at = 0; at + 2 < line.size(); ++at) {
+        if (line[at] == QLatin1Char('[') && line[at + 2] == QLatin1Char(']') &&
+            QStringView(u" xX").contains(line[at + 1]))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 // Start offsets of the lines of text, split as the parser splits them (\n, \r\n or \r). The last
@@ -148,8 +158,8 @@ std::optional<ItemContent> itemContent(QStringView text, int column) {
         const QStringView rest = line.mid(column);
         // The parser looks for a task box from the start of the marker line, where the item's own
         // marker stands: a box anywhere on it is left to the whole parse.
-        if (index == 0 && (line.left(column).contains(QLatin1Char('\t')) || rest.trimmed().isEmpty() ||
-                           rest.contains(u"[ ]") || rest.contains(u"[x]") || rest.contains(u"[X]")))
+        if (index == 0 &&
+            (line.left(column).contains(QLatin1Char('\t')) || rest.trimmed().isEmpty() || holdsTaskBox(rest)))
             return std::nullopt;
         if (column % 4 != 0 && tabInIndentation(rest))
             return std::nullopt;
