@@ -1,7 +1,9 @@
 #pragma once
 // Replays a reply into the streaming compiler the way the streamed events carry it, timing every
 // update; and the time of one full compile, which replays are measured against. Times are the
-// thread's CPU time: on a shared machine a wall-clock update would count the time others ran.
+// thread's CPU time: on a shared machine a wall-clock update would count the time others ran. The
+// clock's own cost is taken off each time: thousands of updates of ten microseconds would otherwise
+// count thousands of clock reads as compiling.
 #include "TVKMarkdown/StreamingMarkdownCompiler.h"
 
 #include <benchmark/benchmark.h>
@@ -33,8 +35,24 @@ inline Instant now() {
     return double(time.tv_sec) + double(time.tv_nsec) * 1e-9;
 }
 
+// What reading the thread's clock twice costs by itself: the median of back-to-back reads. Here the
+// clock is a system call of one to two microseconds, a tenth or more of a typical update.
+inline double clockCost() {
+    static const double cost = [] {
+        std::vector<double> pairs(1001);
+        for (double &pair : pairs) {
+            const Instant start = now();
+            pair = now() - start;
+        }
+        std::nth_element(pairs.begin(), pairs.begin() + 500, pairs.end());
+        return pairs[500];
+    }();
+    return cost;
+}
+
+// The time since start, without the clock's own cost.
 inline double secondsSince(Instant start) {
-    return now() - start;
+    return std::max(0.0, now() - start - clockCost());
 }
 
 // Feeds text from `from` characters on, step characters at a time, the last update holding it all.

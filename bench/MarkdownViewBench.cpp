@@ -29,6 +29,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
+#include <QThread>
 #include <QThreadPool>
 #include <benchmark/benchmark.h>
 
@@ -89,6 +90,16 @@ Flickable {
     }
 }
 )";
+
+// Waits until the shared pool runs no work, keeping its threads. QThreadPool::waitForDone would end
+// them too, so that every compile started on a new thread: a new parser, an empty allocator cache,
+// fresh pages, several times the compile itself, which the app never pays (its pool threads live on
+// while a reply streams). The wait is a few tens of microseconds, outside the measured slots.
+void waitForWorkers() {
+    const QThreadPool *pool = QThreadPool::globalInstance();
+    while (pool->activeThreadCount() > 0)
+        QThread::yieldCurrentThread();
+}
 
 // A quantile of nanoseconds, in milliseconds.
 double percentile(const QList<qint64> &nanoseconds, double p) {
@@ -169,7 +180,7 @@ void markdownViewReplay(benchmark::State &state) {
             // A frame lasts 16.7 ms and a compile a fraction of one: the worker's compile ends
             // before the next slot, as it does in real time. Without this wait the simulated clock
             // outruns the worker and skips texts by chance, so that two replays do unequal work.
-            QThreadPool::globalInstance()->waitForDone();
+            waitForWorkers();
             qint64 slotTime = 0;
             phases.append(clock.slot(
                 window, event,

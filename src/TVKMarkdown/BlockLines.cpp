@@ -44,6 +44,16 @@ bool tabInIndentation(QStringView line) {
     return false;
 }
 
+// Whether a line holds "[ ]", "[x]" or "[X]" anywhere, in one pass.
+bool holdsTaskBox(QStringView line) {
+    for (qsizetype at = 0; at + 2 < line.size(); ++at) {
+        if (line[at] == QLatin1Char('[') && line[at + 2] == QLatin1Char(']') &&
+            QStringView(u" xX").contains(line[at + 1]))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 // Start offsets of the lines of text, split as the parser splits them (\n, \r\n or \r). The last
@@ -87,6 +97,18 @@ bool couldContinue(cmark_node *list, QStringView line) {
     const QChar delimiter =
         cmark_node_get_list_delim(list) == CMARK_PAREN_DELIM ? QLatin1Char(')') : QLatin1Char('.');
     return line[digits] == delimiter && (digits + 1 == line.size() || isSpaceOrTab(line[digits + 1]));
+}
+
+bool startsItemOf(cmark_node *list, QStringView line) {
+    qsizetype marker = 0; // the marker's end
+    while (marker < line.size() && marker < 10 && !isSpaceOrTab(line[marker]))
+        ++marker;
+    if (marker == 0 || !couldContinue(list, line.left(marker + 1)))
+        return false;
+    qsizetype content = marker;
+    while (content < line.size() && line[content] == QLatin1Char(' '))
+        ++content;
+    return content > marker && content < line.size() && line[content].isLetterOrNumber();
 }
 
 // The first line after a closed block. The parser's end lines are not exact: one line short for an
@@ -136,8 +158,8 @@ std::optional<ItemContent> itemContent(QStringView text, int column) {
         const QStringView rest = line.mid(column);
         // The parser looks for a task box from the start of the marker line, where the item's own
         // marker stands: a box anywhere on it is left to the whole parse.
-        if (index == 0 && (line.left(column).contains(QLatin1Char('\t')) || rest.trimmed().isEmpty() ||
-                           rest.contains(u"[ ]") || rest.contains(u"[x]") || rest.contains(u"[X]")))
+        if (index == 0 &&
+            (line.left(column).contains(QLatin1Char('\t')) || rest.trimmed().isEmpty() || holdsTaskBox(rest)))
             return std::nullopt;
         if (column % 4 != 0 && tabInIndentation(rest))
             return std::nullopt;

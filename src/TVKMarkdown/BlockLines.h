@@ -19,6 +19,10 @@ bool isBlank(QStringView line);
 
 // Whether a line that is not complete yet is, or could still become, an item of list.
 bool couldContinue(cmark_node *list, QStringView line);
+// Whether a line that is not complete yet already starts an item of list, whatever follows: its
+// marker in the first column, a space, and a letter or digit, so that it can become neither a
+// thematic break nor an underline nor an empty item. The item before it has ended.
+bool startsItemOf(cmark_node *list, QStringView line);
 
 // The first line after a closed block, or 0 when not known; firstLine: the first line the text
 // after the cut starts on.

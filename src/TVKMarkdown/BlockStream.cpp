@@ -225,10 +225,11 @@ void BlockStream::recompilePieces(const QSet<QByteArray> &changed) {
 }
 
 // The items of the block a growing list or table continues, its own separator left out.
-MarkdownItems BlockStream::openBlockItems(cmark_node *block, int open) {
+void BlockStream::appendOpenBlockItems(cmark_node *block, int open, MarkdownItems &out) {
     if (openTable_)
-        return openTable_->items(block, open);
-    return openList_->items(visitor_, block, open);
+        appendItems(out, openTable_->items(block, open));
+    else
+        openList_->appendItems(visitor_, block, open, out);
 }
 
 std::optional<MarkdownItems> BlockStream::followedLastItem(const QString &text) {
@@ -253,7 +254,7 @@ std::optional<MarkdownItems> BlockStream::followedLastItem(const QString &text) 
         if (auto separator = visitor_.separatorBetween(*lastCommittedKind_, NodeKind::List, listAncestors_))
             appendText(window, *separator);
     }
-    appendItems(window, openList_->items(visitor_, *item));
+    openList_->appendItems(visitor_, *item, window);
     return window;
 }
 
@@ -432,12 +433,16 @@ MarkdownResult BlockStream::update(const QString &text, bool finished) {
     while (step(text) == Step::Again) {
     }
     // The window's first item has the last settled item as its left neighbour.
+    // Both lists are made at their size: grown item by item, they would move their items again on
+    // every update.
     MarkdownItems context;
     const bool hasLeft = committed_.size() >= 2;
+    context.reserve(window_.size() + 1);
     if (hasLeft)
         context.append(committed_.at(committed_.size() - 2));
     context.append(std::exchange(window_, {}));
     MarkdownItems rest;
+    rest.reserve(context.size());
     trimAroundImagesAndDropEmpty(context, hasLeft ? 1 : 0, context.size(), rest);
     return MarkdownResult(settled_, std::move(rest), unchangedSettled_);
 }
@@ -562,8 +567,12 @@ BlockStream::Step BlockStream::step(const QString &text) {
     for (int index = 0; block && index < closed; ++index) {
         cmark_node *next = cmark_node_next(block);
         const bool continued = index == 0 && (openList_ || openTable_);
-        piece.blocks.append({kindOf(block), continued ? openBlockItems(block, 0)
-                                                      : visitor_.visit(block, false, listAncestors_)});
+        MarkdownItems items;
+        if (continued)
+            appendOpenBlockItems(block, 0, items);
+        else
+            items = visitor_.visit(block, false, listAncestors_);
+        piece.blocks.append({kindOf(block), std::move(items)});
         const int after = lineAfter(block, baseLine + 1);
         if (after > 0 && after <= lineCount) {
             piece.end = lineStart(after);
@@ -588,8 +597,16 @@ BlockStream::Step BlockStream::step(const QString &text) {
         if (!openList_)
             openList_ = std::make_unique<OpenList>(first, committedText_.size(), listAncestors_);
         cmark_node *item = cmark_node_first_child(first);
+        // An item the last line follows with the start of the next one has ended too, though the
+        // parser closes it only once that line is complete.
+        const auto endedByLastLine = [&](cmark_node *next) {
+            return cmark_node_get_start_line(next) == lineCount && !cmark_node_next(next) &&
+                   startsItemOf(first, QStringView(input).mid(starts.back()));
+        };
         // The last item stays open even when closed: where it ends is where the next one starts.
-        for (; item && cmark_node_next(item) && openFrom < parse.closedItems; item = cmark_node_next(item)) {
+        for (; item && cmark_node_next(item) &&
+               (openFrom < parse.closedItems || endedByLastLine(cmark_node_next(item)));
+             item = cmark_node_next(item)) {
             const qsizetype itemEnd = lineStart(cmark_node_get_start_line(cmark_node_next(item)));
             openList_->finish(visitor_, item,
                               QStringView(text).mid(committedText_.size(), itemEnd - committedText_.size()));
@@ -673,7 +690,7 @@ BlockStream::Step BlockStream::step(const QString &text) {
     }
     for (cmark_node *rest = first; rest; rest = cmark_node_next(rest)) {
         if (rest == first && (openList_ || openTable_)) {
-            appendItems(window_, openBlockItems(rest, openFrom));
+            appendOpenBlockItems(rest, openFrom, window_);
             if (cmark_node *next = cmark_node_next(rest)) {
                 if (auto separator = visitor_.separatorBetween(firstKind, kindOf(next), listAncestors_))
                     appendText(window_, *separator);

@@ -76,7 +76,8 @@ private:
     // Puts a piece's text, compiled again, in place of its old text in the last kept item; false
     // when the piece is not one text there.
     bool splicePiece(qsizetype index, const Blocks &blocks);
-    MarkdownItems openBlockItems(cmark_node *block, int open);
+    // Appends the items of the open list or table to `out`.
+    void appendOpenBlockItems(cmark_node *block, int open, MarkdownItems &out);
     // The window when the text after the cut is only the open list's last item, followed as a
     // document of its own; nothing when its lines no longer allow that.
     std::optional<MarkdownItems> followedLastItem(const QString &text);

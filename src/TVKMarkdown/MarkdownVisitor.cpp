@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace TVKMarkdown::detail {
@@ -62,10 +63,27 @@ ParagraphStyle markerParagraphStyle(const MarkdownOptions &options, bool rtl, QL
     return style;
 }
 
-// The marker of the list item at index: its number or bullet between tabs.
+// The marker of the list item at index: its number or bullet between tabs. Written by hand: a
+// streamed list marks its open item on every update, and QString::arg costs several times this.
 QString markerLabel(const MarkdownVisitor::ListLayout &layout, qsizetype index) {
-    return layout.ordered ? QStringLiteral("\t%1.\t").arg(layout.start + index)
-                          : QStringLiteral("\t\u2022\t");
+    if (!layout.ordered)
+        return QStringLiteral("\t\u2022\t");
+    const qint64 number = layout.start + index;
+    char16_t label[24];
+    qsizetype at = std::size(label);
+    label[--at] = u'\t';
+    label[--at] = u'.';
+    // Digits from the last, of the magnitude (a negative number's too).
+    for (quint64 rest = number < 0 ? 0 - quint64(number) : quint64(number);;) {
+        label[--at] = char16_t(u'0' + rest % 10);
+        rest /= 10;
+        if (rest == 0)
+            break;
+    }
+    if (number < 0)
+        label[--at] = u'-';
+    label[--at] = u'\t';
+    return QString(reinterpret_cast<const QChar *>(label + at), std::size(label) - at);
 }
 
 // The length of that marker, without making it.
@@ -478,13 +496,16 @@ MarkdownVisitor::ListLayout MarkdownVisitor::listLayout(bool ordered, int start,
                                                         const MarkdownItems *firstItem) const {
     const MarkdownOptions &options = context_.options;
     const bool rtl = !options.disableRTLDetection && firstItem && firstTextIsRightToLeft(*firstItem);
-    const QString widest = QString::number(start + itemCount - 1) + QLatin1Char('.');
+    // The widest label's characters (its number, a sign and the period), counted without making it:
+    // a streamed list asks for its layout on every update.
+    const qsizetype widestLength = markerLabelLength(ListLayout{true, start, {}}, itemCount - 1) - 2;
     // Digits are all as wide as each other in the number font: lists whose widest labels have as
     // many characters, at one depth and in one direction, share their marker attributes.
     const quint64 key =
-        (quint64(widest.size()) << 34) | (quint64(quint32(depth)) << 2) | (ordered ? 2 : 0) | (rtl ? 1 : 0);
+        (quint64(widestLength) << 34) | (quint64(quint32(depth)) << 2) | (ordered ? 2 : 0) | (rtl ? 1 : 0);
     SharedAttributes &marker = markerAttributes_[ordered ? key : key & ~(quint64(0xFFFF) << 34)];
     if (!marker) {
+        const QString widest = QString::number(start + itemCount - 1) + QLatin1Char('.');
         const FontSpec numberFont = FontSpec::monospacedDigitSystem(options.font.pixelSize);
         const qreal markerWidth = ordered ? measuredWidth(numberFont, false, widest)
                                           : measuredWidth({}, true, QStringLiteral("\u2022"));

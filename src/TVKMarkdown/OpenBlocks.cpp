@@ -43,7 +43,8 @@ bool OpenList::continuedBy(cmark_node *list) const {
            cmark_node_get_list_delim(list) == delimiter_;
 }
 
-MarkdownItems OpenList::items(const MarkdownVisitor &visitor, cmark_node *continuation, int open) {
+void OpenList::appendItems(const MarkdownVisitor &visitor, cmark_node *continuation, int open,
+                           MarkdownItems &out) {
     QList<MarkdownItems> openItems;
     int index = 0;
     for (cmark_node *item = cmark_node_first_child(continuation); item;
@@ -51,14 +52,16 @@ MarkdownItems OpenList::items(const MarkdownVisitor &visitor, cmark_node *contin
         if (index >= open)
             openItems.append(visitor.visit(item, true, depth_ + 1));
     }
-    return marked(visitor, openItems);
+    appendMarked(visitor, openItems, out);
 }
 
-MarkdownItems OpenList::items(const MarkdownVisitor &visitor, const MarkdownItems &lastItem) {
-    return marked(visitor, {lastItem});
+void OpenList::appendItems(const MarkdownVisitor &visitor, const MarkdownItems &lastItem,
+                           MarkdownItems &out) {
+    appendMarked(visitor, {lastItem}, out);
 }
 
-MarkdownItems OpenList::marked(const MarkdownVisitor &visitor, const QList<MarkdownItems> &open) {
+void OpenList::appendMarked(const MarkdownVisitor &visitor, const QList<MarkdownItems> &open,
+                            MarkdownItems &out) {
     const qsizetype count = finished_.size() + open.size();
     const MarkdownItems *firstItem = !finished_.isEmpty() ? &finished_.first()
                                      : open.isEmpty()     ? nullptr
@@ -72,10 +75,9 @@ MarkdownItems OpenList::marked(const MarkdownVisitor &visitor, const QList<Markd
         if (!marked_.isEmpty() && marked_.last().isText())
             std::get<StyledText>(marked_.last().value).seal();
     }
-    MarkdownItems result = marked_;
+    TVKMarkdown::appendItems(out, marked_);
     for (qsizetype at = 0; at < open.size(); ++at)
-        visitor.appendListItem(result, current, finished_.size() + at, open.at(at));
-    return result;
+        visitor.appendListItem(out, current, finished_.size() + at, open.at(at));
 }
 
 void OpenList::finish(const MarkdownVisitor &visitor, cmark_node *item, QStringView source) {

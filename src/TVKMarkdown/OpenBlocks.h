@@ -26,11 +26,12 @@ public:
     // Whether list, the first block of a later parse of the text after the finished items, goes on
     // with this list.
     bool continuedBy(cmark_node *list) const;
-    // The list's items as the document walk makes them, its own separator left out; the items of
-    // continuation from index `open` on are the ones not finished yet.
-    MarkdownItems items(const MarkdownVisitor &visitor, cmark_node *continuation, int open);
+    // Appends the list's items as the document walk makes them to `out`, its own separator left
+    // out; the items of continuation from index `open` on are the ones not finished yet. Appended
+    // rather than returned: the finished items join `out` without a list of their own to copy.
+    void appendItems(const MarkdownVisitor &visitor, cmark_node *continuation, int open, MarkdownItems &out);
     // The same when the only open item is the last one and its own items are known.
-    MarkdownItems items(const MarkdownVisitor &visitor, const MarkdownItems &lastItem);
+    void appendItems(const MarkdownVisitor &visitor, const MarkdownItems &lastItem, MarkdownItems &out);
     void finish(const MarkdownVisitor &visitor, cmark_node *item, QStringView source);
 
     // The last item, followed as a document of its own while its lines stay inside it: where its
@@ -44,7 +45,7 @@ public:
     void stopFollowing() { followed_.reset(); }
 
 private:
-    MarkdownItems marked(const MarkdownVisitor &visitor, const QList<MarkdownItems> &open);
+    void appendMarked(const MarkdownVisitor &visitor, const QList<MarkdownItems> &open, MarkdownItems &out);
 
     bool ordered_ = false;
     int start_ = 1;

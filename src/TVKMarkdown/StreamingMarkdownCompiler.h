@@ -15,8 +15,9 @@
 // later is compiled again by itself with the definitions then in force.
 //
 // A reply that is one long list or table would still be parsed whole on every update: in a list or
-// table that the text ends in, the items the complete lines closed, or the rows followed by a
-// complete line of the next one, are finished and kept as well; and the last item of such a list,
+// table that the text ends in, the items the complete lines closed (or that the start of the next
+// item follows, a marker of the list with a word after it), or the rows followed by a complete line
+// of the next one, are finished and kept as well; and the last item of such a list,
 // while its lines stay indented inside it, is followed as a document of its own, so a long list
 // nested in it keeps its finished items too. A block quote the reply ends in, while every line opens
 // its innermost quote, is followed the same way: that quote's content, its lines without the marks,

@@ -225,6 +225,12 @@ private slots:
             << nested(33, QStringLiteral("> [y]: /y\n> [y]\n"))
                    .replace(QLatin1Char('\n'), QStringLiteral("\r\n"))
             << 13 << 0;
+        // Items that the start of the next one ends, beside lines that only look like a start.
+        QTest::newRow("items ended by the next one")
+            << QStringLiteral("- a\nlazy\n- b\n  - nested\n- c\n\n  more of c\n- d\n-x\n- - -\n- [ ] task\n"
+                              "- e\n* star\n1. one\n2. two\n\n3. three\n   ```\n   code\n4. four\n"
+                              "10) paren\n11) next\n1.5 not an item\n- 2nd\n")
+            << 1 << 0;
         // Lines may end with \r\n or a lone \r too, which the parser takes as line ends.
         for (const auto shape :
              {MarkdownReplyShapes::Shape::HowTo, MarkdownReplyShapes::Shape::TablesAfterLists}) {
@@ -320,10 +326,11 @@ private slots:
                                                           << "1. step";
         QTest::newRow("code with ]: inline") << "Loop over `items[1:]:` first.\n"
                                              << "\nThen `d[k]: v`";
-        QTest::newRow("fence with ]: in an item") << "1. Run:\n\n   ```py\n   for x in rows[1:]:\n   ```\n"
-                                                  << "2. Then\n3. Next";
-        QTest::newRow("list right after a paragraph") << "Check these:\n"
-                                                      << "- one\n- tw";
+        QTest::newRow("fence with ]: in an item")
+            << "1. Run:\n\n   ```py\n   for x in rows[1:]:\n   ```\n2. Then\n"
+            << "3. Next";
+        QTest::newRow("list right after a paragraph") << "Check these:\n- one\n"
+                                                      << "- tw";
         QTest::newRow("paragraph right after a heading") << "## Setting up\n"
                                                          << "First, install\nthe";
         QTest::newRow("number after a bullet list") << "- one\n\n"
@@ -519,14 +526,28 @@ private slots:
     }
 
     // A reply that is one long list or table keeps its finished items and rows: those that a
-    // complete first line of the next one follows (a partial "- -" could still end the list).
+    // complete first line of the next one follows, or the start of the next item (its marker, a
+    // space and a letter or digit); a partial "- -" could still end the list, a lone "-" too.
     void keepsFinishedItemsAndRowsOfTheLastBlock_data() {
         QTest::addColumn<QString>("kept");
         QTest::addColumn<QString>("open");
         QTest::newRow("list") << "p\n\n- a\n- b\n"
-                              << "- c\n- d";
+                              << "- c\n";
+        QTest::newRow("list, the next item started") << "p\n\n- a\n- b\n- c\n"
+                                                     << "- d";
+        QTest::newRow("list, a marker alone") << "- a\n"
+                                              << "- b\n-";
+        QTest::newRow("list, a break begun") << "- a\n"
+                                             << "- b\n- -";
+        QTest::newRow("list, a marker of another list") << "- a\n"
+                                                        << "- b\n* c";
         QTest::newRow("ordered list") << "1. a\n2. b\n"
                                       << "3. c\n";
+        QTest::newRow("ordered list, the next item started") << "1. a\n2. b\n"
+                                                             << "3. c";
+        QTest::newRow("loose item with code, the next one started")
+            << "1. Run:\n\n   ```sh\n   make\n   ```\n\n"
+            << "2. Then";
         QTest::newRow("table") << "| h |\n|---|\n| 1 |\n| 2 |\n"
                                << "| 3 |\n| 4";
     }
