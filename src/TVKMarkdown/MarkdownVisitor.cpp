@@ -96,6 +96,42 @@ qsizetype markerLabelLength(const MarkdownVisitor::ListLayout &layout, qsizetype
     return (layout.start + index < 0 ? 4 : 3) + digits;
 }
 
+// The text with a quote's tab at its start and before each later line that holds anything: the
+// views indent a quoted line and draw the quote's bar beside it by the tab the line starts with, so a
+// line after a soft or hard break, or a later item of a list in the quote, needs one as much as the
+// first. An empty line needs none (it breaks no bar).
+StyledText quotedLines(const StyledText &text, const SharedAttributes &tab) {
+    // Most quoted texts are one line: no line after the first needs a tab, and the text keeps its
+    // chunks.
+    bool laterLine = false, afterBreak = false;
+    text.forEachRun([&](QStringView run, const SharedAttributes &) {
+        for (const QChar c : run) {
+            laterLine = laterLine || (afterBreak && c != QLatin1Char('\n'));
+            afterBreak = c == QLatin1Char('\n');
+        }
+    });
+    if (!laterLine) {
+        StyledText quoted = text;
+        quoted.prepend(QStringLiteral("\t"), tab);
+        return quoted;
+    }
+    StyledText quoted;
+    quoted.append(QLatin1String("\t"), tab);
+    afterBreak = false;
+    text.forEachRun([&](QStringView run, const SharedAttributes &attributes) {
+        while (!run.isEmpty()) {
+            if (afterBreak && run.front() != QLatin1Char('\n'))
+                quoted.append(QLatin1String("\t"), tab);
+            const qsizetype lineEnd = run.indexOf(QLatin1Char('\n'));
+            const qsizetype length = lineEnd < 0 ? run.size() : lineEnd + 1;
+            quoted.append(run.first(length), attributes);
+            afterBreak = lineEnd >= 0;
+            run = run.sliced(length);
+        }
+    });
+    return quoted;
+}
+
 // Appends one run to the text the items end with, as appendText of that run alone would.
 void appendRun(MarkdownItems &items, QStringView text, const SharedAttributes &attributes) {
     if (items.isEmpty() || !items.last().isText())
@@ -596,9 +632,7 @@ MarkdownItems MarkdownVisitor::quoteItems(const QList<MarkdownItems> &parts, int
                 appendItems(items, {item});
                 continue;
             }
-            StyledText text = *item.text();
-            text.prepend(QStringLiteral("\t"), quoteAttributes);
-            appendText(items, text);
+            appendText(items, quotedLines(*item.text(), quoteAttributes));
         }
     }
     return items;

@@ -102,6 +102,64 @@ void expectedTraits(const QString &markdown, QString *out) {
     cmark_iter_free(iter);
 }
 
+// What a reader takes from compiled items, in the terms of cmark-gfm's tree: each list marker as
+// "depth:label"; each line that holds text as "quote depth|text", its depth read as the views read it
+// (the quote tabs at its start, a list marker's tab among them); each link as "text => target".
+struct ExampleReading {
+    QStringList markers;
+    QStringList lines;
+    QStringList links;
+};
+
+ExampleReading readingOf(const MarkdownItems &items) {
+    ExampleReading reading;
+    for (const auto &item : items) {
+        if (!item.text())
+            continue;
+        QString lineText, linkText;
+        int depth = 0;
+        bool lineStart = true;
+        std::optional<QUrl> link;
+        const auto endLink = [&] {
+            if (link)
+                reading.links << linkText + QStringLiteral(" => ") + link->toString(QUrl::FullyEncoded);
+            link.reset();
+            linkText.clear();
+        };
+        const auto endLine = [&] {
+            if (!lineText.isEmpty())
+                reading.lines << QStringLiteral("%1|%2").arg(depth).arg(lineText);
+            lineText.clear();
+            depth = 0;
+            lineStart = true;
+        };
+        for (const auto &run : item.text()->runs()) {
+            const TextAttributes &a = *run.attributes;
+            if (link != a.link)
+                endLink();
+            link = a.link;
+            const bool tab = run.text.startsWith(QLatin1Char('\t')) && a.listDepth;
+            if (tab && !a.quoteDepth)
+                reading.markers << QStringLiteral("%1:%2").arg(*a.listDepth).arg(run.text.trimmed());
+            if (tab && a.quoteDepth && lineStart)
+                depth = std::max(depth, *a.quoteDepth + 1);
+            if (tab)
+                continue;
+            const QStringList pieces = run.text.split(QLatin1Char('\n'));
+            for (qsizetype i = 0; i < pieces.size(); ++i) {
+                if (i > 0)
+                    endLine();
+                lineText += pieces.at(i);
+                lineStart = lineStart && pieces.at(i).isEmpty();
+                if (a.link)
+                    linkText += pieces.at(i);
+            }
+        }
+        endLink();
+        endLine();
+    }
+    return reading;
+}
 } // namespace
 
 class MarkdownCompilerTest : public QObject {
@@ -191,6 +249,58 @@ private slots:
         QFETCH(QString, markdown);
         QFETCH(QString, expected);
         QCOMPARE(describe(compile(markdown)), expected);
+    }
+
+    // GFM 0.29 examples (numbered as in cmark-gfm's test/spec.txt) whose quote depths once differed
+    // from cmark-gfm's own reading, and autolinks whose targets must be encoded as its HTML writes
+    // them; beside each, that reading, taken from cmark-gfm's tree (with smart punctuation and the
+    // table, strikethrough and task-list extensions, as replies are parsed).
+    void readsGfmExamplesAsCmarkGfm_data() {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QStringList>("markers");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("links");
+        QTest::newRow("207 quoted heading and lines")
+            << "> # Foo\n> bar\n> baz\n"
+            << QStringList{} << QStringList{"1|Foo", "1|bar", "1|baz"} << QStringList{};
+        QTest::newRow("212 lazy and quoted lines")
+            << "> bar\nbaz\n> foo\n"
+            << QStringList{} << QStringList{"1|bar", "1|baz", "1|foo"} << QStringList{};
+        QTest::newRow("229 lazy line three quotes deep")
+            << "> > > foo\nbar\n"
+            << QStringList{} << QStringList{"3|foo", "3|bar"} << QStringList{};
+        QTest::newRow("238 item of two paragraphs in two quotes")
+            << "   > > 1.  one\n>>\n>>     two\n"
+            << QStringList{"0:1."} << QStringList{"2|one", "2|two"} << QStringList{};
+        QTest::newRow("271 quote in an item in a quote, lazy")
+            << "> 1. > Blockquote\ncontinued here.\n"
+            << QStringList{"0:1."} << QStringList{"2|Blockquote", "2|continued here."} << QStringList{};
+        QTest::newRow("317 backslash in an autolink")
+            << "<http://example.com?find=\\*>\n"
+            << QStringList{} << QStringList{"0|http://example.com?find=\\*"}
+            << QStringList{"http://example.com?find=\\* => http://example.com?find=%5C*"};
+        QTest::newRow("547 brackets in an autolink")
+            << "[foo<http://example.com/?search=][ref]>\n\n[ref]: /uri\n"
+            << QStringList{} << QStringList{"0|[foohttp://example.com/?search=][ref]"}
+            << QStringList{"http://example.com/?search=][ref] => http://example.com/?search=%5D%5Bref%5D"};
+        QTest::newRow("606 upper-case scheme") << "<MAILTO:FOO@BAR.BAZ>\n"
+                                               << QStringList{} << QStringList{"0|MAILTO:FOO@BAR.BAZ"}
+                                               << QStringList{"MAILTO:FOO@BAR.BAZ => MAILTO:FOO@BAR.BAZ"};
+    }
+    void readsGfmExamplesAsCmarkGfm() {
+        QFETCH(QString, markdown);
+        QFETCH(QStringList, markers);
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, links);
+        const ExampleReading reading = readingOf(compile(markdown));
+        QCOMPARE(reading.markers, markers);
+        QCOMPARE(reading.lines, lines);
+        // Targets compare as URLs: a scheme reads the same in either case.
+        for (auto &link : links) {
+            const qsizetype arrow = link.indexOf(QStringLiteral(" => "));
+            link = link.left(arrow + 4) + QUrl(link.mid(arrow + 4)).toString(QUrl::FullyEncoded);
+        }
+        QCOMPARE(reading.links, links);
     }
 
     // A cell's text marks inline code with backquotes (copies keep them); a table view shows the code
@@ -589,6 +699,7 @@ private slots:
             else if (item.text())
                 texts += item.text()->plainText();
         }
+        texts.replace(QStringLiteral("\n\t"), QStringLiteral("\n")); // a quoted line's quote tab
         QCOMPARE(tables.size(), capped ? 0 : 1);
         QCOMPARE(texts.contains(sourceLines.join(QLatin1Char('\n'))), capped);
         QVERIFY(texts.endsWith(QStringLiteral("after")));
@@ -681,6 +792,7 @@ private slots:
         QString shown;
         for (const auto &item : compile(markdown))
             shown += item.text() ? item.text()->plainText() : QString();
+        shown.replace(QStringLiteral("\n\t"), QStringLiteral("\n")); // a quoted line's quote tab
         QCOMPARE(shown.contains(content), asWritten);
         QVERIFY(shown.endsWith(after.isEmpty() ? content.right(10) : QStringLiteral("after")));
     }

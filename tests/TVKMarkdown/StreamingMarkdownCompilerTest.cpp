@@ -47,6 +47,9 @@ const char *const kCorpus[] = {
     // Tables carved from the end of a paragraph of several lines, where the parser's line numbers
     // go wrong.
     "\n|#\t>\n`\n:\n-|!-\n\nfirst line\nsecond line\n| a | b |\n|---|---|\n| 1 | 2 |\n\nnext\n",
+    // Quoted lines after breaks, lists in quotes and quotes in items; items that are empty or start
+    // with code, and text after code in an item.
+    "> one\ntwo  \nthree\n> - a\n> - b\n\n- > q\n  lazy\n1. ```\n   c\n   ```\n   after\n2.\n3. > > x\n",
     // Blocks that start with characters that could start a list item after a list.
     "- x\n\n-\n\n- y\n\n2\n\n+ z\n\n* * *\n\n#not heading\n\n# heading\n\n1. a\n\n2. b\n\n3. c\n",
 };

@@ -161,6 +161,24 @@ private slots:
         QCOMPARE(bars.at(2), (QuoteBar{1, box("deep").top(), box("deep").height(), false}));
     }
 
+    // Every line of a quote has its bar: the lines after a break in a quoted paragraph, and a quote
+    // that starts a list item, whose tab follows the item's marker.
+    void quoteBarsFollowEveryQuotedLine() {
+        QTextDocument document;
+        document.setTextWidth(300);
+        const StyledText text = compiled(QStringLiteral("> one\ntwo\n\nplain\n\n- > three\n  > four\n"));
+        writeStyledText(document, {}, text, kLook);
+        const auto box = [&](const QString &words) {
+            return document.documentLayout()->blockBoundingRect(
+                document.findBlock(int(text.plainText().indexOf(words))));
+        };
+        const QList<QuoteBar> bars = TVKMarkdown::quoteBars(document);
+        QCOMPARE(bars.size(), 2);
+        QCOMPARE(bars.at(0), (QuoteBar{0, box("one").top(), box("two").bottom() - box("one").top(), false}));
+        QCOMPARE(bars.at(1),
+                 (QuoteBar{0, box("three").top(), box("four").bottom() - box("three").top(), false}));
+    }
+
     // An inline image with an image: source is written as one image per character, named by the
     // source, as tall as the font's cap height and a third more, keeping the run's link. Other
     // schemes are never handed to the document's image loading: their characters stay text.

@@ -116,14 +116,15 @@ QList<QuoteBar> quoteBars(const QTextDocument &document) {
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         if (block.length() <= 1)
             continue;
-        // The quote tabs at the paragraph's start, one per depth.
+        // The quote tabs at the paragraph's start, one per depth; a quote that starts a list item
+        // has its tab after the item's marker, which starts with a tab too.
         int depths = 0;
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat format = it.fragment().charFormat();
-            if (!format.hasProperty(kQuoteDepthProperty) ||
-                !it.fragment().text().startsWith(QLatin1Char('\t')))
+            if (!it.fragment().text().startsWith(QLatin1Char('\t')))
                 break;
-            depths = std::max(depths, format.intProperty(kQuoteDepthProperty) + 1);
+            if (format.hasProperty(kQuoteDepthProperty))
+                depths = std::max(depths, format.intProperty(kQuoteDepthProperty) + 1);
         }
         const QRectF box = layout->blockBoundingRect(block);
         open.resize(std::min(open.size(), qsizetype(depths)));
