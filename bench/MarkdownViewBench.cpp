@@ -12,6 +12,8 @@
 // updates, highlight requests and the highlighter's cache hits, delegates made, the worker's compile
 // time per update and the share of texts that "latest wins" skipped. Each slot over 16 ms is printed
 // with the phases it spent its time in, and whether an event came in it.
+// itemViewScriptObjects/<kind> counts the script objects the QML engine's garbage collection marks
+// per item view of a kind (0 text, 1 code, 2 table), which does not depend on the machine's load.
 #include "BenchMain.h"
 #include "FramePhases.h"
 #include "MarkdownCorpus.h"
@@ -24,6 +26,7 @@
 #include "TVKMarkdown/Views/MarkdownViewModel.h"
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -36,6 +39,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <utility>
 
 using namespace TVKMarkdown;
 
@@ -257,6 +261,104 @@ void markdownViewReplay(benchmark::State &state) {
         state.counters["skipped_share"] = events ? double(stats.skippedTexts) / events : 0;
     }
 }
+
+// The objects the engine's last garbage collection marked, read from its statistics, which it writes
+// while their logging categories are on.
+qint64 lastMarkedObjects = -1;
+QtMessageHandler otherMessages = nullptr;
+
+void readCollectionStatistics(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (qstrncmp(context.category ? context.category : "", "qt.qml.gc.", 10) != 0)
+        return otherMessages(type, context, message);
+    static const QLatin1String marked(" objects marked");
+    if (message.endsWith(marked))
+        lastMarkedObjects = message.chopped(marked.size()).trimmed().toLongLong();
+}
+
+// Replies of `count` code blocks, tables, and paragraphs each followed by a code block (text runs
+// between other items make one item view each).
+QString codeBlocks(int count) {
+    QString text;
+    for (int n = 0; n < count; ++n)
+        text += QStringLiteral("```\nx = %1\n```\n\n").arg(n);
+    return text;
+}
+
+QString tables(int count) {
+    QString text;
+    for (int n = 0; n < count; ++n)
+        text += QStringLiteral("| Name | Size |\n|---|--:|\n| file-%1.txt | %1 KB |\n\n").arg(n);
+    return text;
+}
+
+QString paragraphsAndCode(int count) {
+    QString text;
+    for (int n = 0; n < count; ++n)
+        text +=
+            QStringLiteral("Paragraph %1 with **bold** and a [link](https://x.example.test/%1).\n\n```\nx = "
+                           "%1\n```\n\n")
+                .arg(n);
+    return text;
+}
+
+// The objects a collection marks once one view holds 50 items of a reply instead of 10, every item
+// view in the scene: the 40 items' item views, without what the engine makes once per kind. -1 when
+// the items did not come or the engine wrote no statistics.
+qint64 markedObjectsOf40Items(QString (*reply)(int), int viewsPerItem) {
+    QQuickView window;
+    window.resize(390, 844);
+    QQmlComponent page(window.engine());
+    page.setData("import QtQuick\nimport TVKMarkdown\nMarkdownView { width: 390 }", QUrl());
+    window.setContent(QUrl(), &page, page.create());
+    auto *view = window.rootObject()->property("viewModel").value<MarkdownViewModel *>();
+    auto *column = window.rootObject()->property("itemViews").value<QQuickItem *>();
+    window.show();
+    const auto markedWith = [&](int items) {
+        view->setText(reply(items));
+        const auto made = [&] {
+            return view->isSettled() && column->property("count").toInt() == items * viewsPerItem;
+        };
+        for (int turn = 0; turn < 1000 && !made(); ++turn)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        if (!made())
+            return qint64(-1);
+        benchmark::DoNotOptimize(window.grabWindow());
+        lastMarkedObjects = -1;
+        window.engine()->collectGarbage();
+        return lastMarkedObjects;
+    };
+    const qint64 few = markedWith(10), many = markedWith(50);
+    return few < 0 || many < 0 ? -1 : many - few;
+}
+
+// The script objects one item view of a kind keeps alive: each garbage collection of the GUI
+// thread's engine marks them, so a pause grows with the item views a reply keeps.
+void itemViewScriptObjects(benchmark::State &state) {
+    const char *const kinds[] = {"text", "code", "table"};
+    state.SetLabel(kinds[state.range(0)]);
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.qml.gc.statistics.debug=true\n"
+                                                    "qt.qml.gc.allocatorStats.debug=true"));
+    otherMessages = qInstallMessageHandler(readCollectionStatistics);
+    for (auto _ : state) {
+        qint64 marked = -1;
+        if (state.range(0) == 0) {
+            const qint64 pairs = markedObjectsOf40Items(paragraphsAndCode, 2),
+                         code = markedObjectsOf40Items(codeBlocks, 1);
+            marked = pairs < 0 || code < 0 ? -1 : pairs - code;
+        } else {
+            marked = markedObjectsOf40Items(state.range(0) == 1 ? codeBlocks : tables, 1);
+        }
+        if (marked < 0) {
+            state.SkipWithError("the items did not come or the engine wrote no statistics");
+            break;
+        }
+        state.counters["script_objects_per_item_view"] = double(marked) / 40;
+    }
+    qInstallMessageHandler(otherMessages);
+    QLoggingCategory::setFilterRules(QString());
+}
+
+BENCHMARK(itemViewScriptObjects)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // 4 KB: the smoke run of the test build.
 BENCHMARK(markdownViewReplay)

@@ -1,9 +1,11 @@
 // The menu and drag of an item view, laid over it: the entries of the moment on press-and-hold or
 // right click (no menu when there are none), and a drag of the item's text. Covering the item, it
 // takes the presses, so they reach neither the text below nor its selection.
+// The menu is made when it first opens: a popup and its list are about a hundred script objects, and
+// each garbage collection of the GUI thread's engine marks them in every item view a long reply keeps,
+// though few item views are ever pressed.
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import Styleguide
 import TVKMarkdown
 
@@ -15,13 +17,16 @@ Item {
     property MarkdownImageView imageView
 
     readonly property alias actions: actions
-    readonly property alias menu: menu
+    // The menu once it has first opened; null before. Written only here.
+    property StyledMenu menu: null
 
     function open(x, y) {
         const entries = actions.entries()
         if (entries.length === 0)
             return false
-        menuEntries.model = entries
+        if (!menu)
+            menu = menuComponent.createObject(root)
+        menu.entries = entries
         menu.popup(root, x, y)
         return true
     }
@@ -45,18 +50,22 @@ Item {
         onActiveChanged: if (active) actions.startDrag()
     }
 
-    StyledMenu {
-        id: menu
-        Instantiator {
-            id: menuEntries
-            delegate: StyledMenuItem {
-                required property var modelData
-                required property int index
-                text: modelData.title
-                onTriggered: actions.trigger(index)
+    Component {
+        id: menuComponent
+        StyledMenu {
+            id: made
+            property var entries: []
+            Instantiator {
+                model: made.entries
+                delegate: StyledMenuItem {
+                    required property var modelData
+                    required property int index
+                    text: modelData.title
+                    onTriggered: actions.trigger(index)
+                }
+                onObjectAdded: (index, object) => made.insertItem(index, object)
+                onObjectRemoved: (index, object) => made.removeItem(object)
             }
-            onObjectAdded: (index, object) => menu.insertItem(index, object)
-            onObjectRemoved: (index, object) => menu.removeItem(object)
         }
     }
 }

@@ -104,5 +104,25 @@ Item {
             compare(entries.length, 1)
             compare(entries[0].title, "Copy")
         }
+
+        // The menu is made when it first opens, and that one opens again with the entries of the
+        // moment, not with those of each opening added up.
+        function test_menuMadeOnFirstOpen() {
+            const table = tableOf(makeView("| A | B |\n|---|---|\n| 1 | 2 |\n"))
+            verify(!table.itemMenu.menu)
+            verify(table.itemMenu.open(5, 5))
+            const menu = table.itemMenu.menu
+            verify(menu)
+            tryVerify(() => menu.opened, 2000)
+            compare(menu.count, 1)
+            compare(menu.itemAt(0).text, "Copy")
+            menu.close()
+            tryVerify(() => !menu.visible, 2000)
+            verify(table.itemMenu.open(5, 5))
+            verify(table.itemMenu.menu === menu)
+            tryVerify(() => menu.opened, 2000)
+            compare(menu.count, 1)
+            menu.close()
+        }
     }
 }

@@ -210,7 +210,7 @@ Item {
             tryVerify(() => view.viewModel.settled, 2000)
             const code = itemView(view, 0)
             verify(!code.itemMenu.open(5, 5))
-            verify(!code.itemMenu.menu.visible)
+            verify(!code.itemMenu.menu)
         }
 
         function settledView(text, maxLines) {
