@@ -365,12 +365,12 @@ private slots:
         QCOMPARE(model->recordingTimestamp(), QStringLiteral("0:00"));
         recorder_->time.set(3.4);
         TestSupport::drainEvents();
-        QCOMPARE(model->recordingTimestamp(), QStringLiteral("00:03"));
+        QCOMPARE(model->recordingTimestamp(), QStringLiteral("0:03"));
         // Finishing freezes it.
         model->finishListening();
         recorder_->time.set(9);
         TestSupport::drainEvents();
-        QCOMPARE(model->recordingTimestamp(), QStringLiteral("00:03"));
+        QCOMPARE(model->recordingTimestamp(), QStringLiteral("0:03"));
     }
 
     // A take that ended by itself (an interruption) and a new recording: the time starts at 0:00
