@@ -152,7 +152,7 @@ private:
     // One change of the conversation, for the derivation that ends it.
     struct Change {
         // The new state; it stamps the conversation's modification date.
-        std::optional<ConversationState> state;
+        std::optional<ConversationState> state = std::nullopt;
         // The conversation value changed: the model, the plug-ins and the title state follow it.
         bool conversation = false;
         // The messages are rebuilt even when neither the leaf, the verdicts nor the plug-in ids changed.

@@ -19,8 +19,10 @@ std::optional<QString> userId(const Platform::JwtClaims &claims, const QString &
 QString asTimestamp(double seconds) {
     const qint64 whole = std::isfinite(seconds) && seconds > 0 ? qint64(std::floor(seconds)) : 0;
     const auto field = [](qint64 value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); };
-    const QString minutesAndSeconds = field(whole / 60 % 60) + u':' + field(whole % 60);
-    return whole < 3600 ? minutesAndSeconds : field(whole / 3600) + u':' + minutesAndSeconds;
+    const QString lastField = u':' + field(whole % 60);
+    if (whole < 3600)
+        return QString::number(whole / 60) + lastField;
+    return QString::number(whole / 3600) + u':' + field(whole / 60 % 60) + lastField;
 }
 
 } // namespace Tarvik

@@ -12,8 +12,9 @@ namespace Tarvik {
 // authNamespace, when that claim is an object and the member a string; nothing otherwise.
 std::optional<QString> userId(const Platform::JwtClaims &claims, const QString &authNamespace);
 
-// A duration as the recording time shows it: "mm:ss" below an hour, "hh:mm:ss" from an hour on,
-// every field zero-filled. Fractions of a second are dropped; negative or non-finite values show 0.
+// A duration as the recording time shows it, from its first "0:00": "m:ss" below an hour, "h:mm:ss"
+// from an hour on, every field after the first zero-filled. Fractions of a second are dropped;
+// negative or non-finite values show 0.
 QString asTimestamp(double seconds);
 
 } // namespace Tarvik

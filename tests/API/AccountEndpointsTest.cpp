@@ -133,7 +133,7 @@ private slots:
         QTest::addColumn<QString>("route");
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
-        for (const QString route : {QStringLiteral("dataExport"), QStringLiteral("deactivate")}) {
+        for (const QString &route : {QStringLiteral("dataExport"), QStringLiteral("deactivate")}) {
             const QByteArray name = route.toLatin1();
             QTest::newRow(name + " 200 {}") << route << 200 << QByteArray("{}");
             QTest::newRow(name + " 204 empty") << route << 204 << QByteArray();

@@ -66,7 +66,7 @@ private slots:
     void namesAndValuesThatCouldForgePartsAreRefused_data() {
         QTest::addColumn<QString>("where");
         QTest::addColumn<QString>("text");
-        for (const QString where :
+        for (const QString &where :
              {QStringLiteral("key"), QStringLiteral("value"), QStringLiteral("filename")}) {
             QTest::newRow(qPrintable(where + " CR")) << where << QStringLiteral("a\rb");
             QTest::newRow(qPrintable(where + " LF")) << where << QStringLiteral("a\n--B\nb");

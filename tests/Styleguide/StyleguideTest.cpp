@@ -389,7 +389,7 @@ private slots:
         QCOMPARE(symbols->symbol("12.circle.fill").value("number").toInt(), 12);
         QVERIFY(symbols->symbol("no.such.symbol").isEmpty());
         QVERIFY(!symbols->logo().value("paths").toList().isEmpty());
-        for (const QString &image : {"QRM35Icon", "QRM4Icon"})
+        for (const QString &image : {QStringLiteral("QRM35Icon"), QStringLiteral("QRM4Icon")})
             QVERIFY2(!symbols->image(image).value("paths").toList().isEmpty(), qPrintable(image));
         QVERIFY(symbols->image("NoSuchImage").isEmpty());
         delete symbols;

@@ -59,6 +59,7 @@ struct FakeConversationMessages {
             .voiceKillswitch = [] { return false; },
             .makePanel = {},
             .keyboard = std::nullopt,
+            .keyboardState = std::nullopt,
             .drawPercent = {},
             .track = ignore,
         };

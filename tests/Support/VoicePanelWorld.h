@@ -1,15 +1,19 @@
 #pragma once
-// A voice panel over a recorder, a backend and a connectivity that the caller scripts, brought into
-// any of its states without a microphone or a network: for the panel's view tests and the scenes.
-// makePanel("listening"), "transcribing" (the upload held), "retryableError" (the upload refused),
-// "error" (a take too short), "settingsError" (no microphone access), "noInternet", "errorAlert"
-// (error-only, offline; the alert comes up once the clock has moved on by settleDelay).
+// The voice panel's world: the real engine over a recorder, a connectivity and a clock that the caller
+// scripts, the panel's settings, remote switches and log, without a microphone. The backend is a
+// scripted one, or the client and settings given (an emulator's). For the panel's model and view
+// tests and the scenes. makePanel brings a panel into any of its states: "listening",
+// "transcribing" (the upload held), "retryableError" (the upload refused), "error" (a take too
+// short), "settingsError" (no microphone access), "noInternet", "errorAlert" (error-only, offline;
+// the alert comes up once the clock has moved on by settleDelay); those two backend states need the
+// scripted backend.
 #include "Flagpole/FeatureFlagRegistrations.h"
 #include "Platform/Device/FakeDevice.h"
 #include "Platform/Storage/KeyValueStore.h"
 #include "Settings/UserDefaultsSettings.h"
 #include "Support/FakeRequestMaker.h"
 #include "Support/FakeTokenProvider.h"
+#include "Support/RecordingLogger.h"
 #include "Support/ScriptedRecorder.h"
 #include "Vantrel/Registrations.h"
 #include "Vantrel/SharedServices.h"
@@ -31,28 +35,36 @@ struct VoicePanelWorld {
     VeliskTest::VoiceServices services;
     Platform::Container container;
     std::shared_ptr<ScriptedRecorder> recorder = std::make_shared<ScriptedRecorder>();
+    // Answers the panel's uploads unless a client of its own was given.
     std::shared_ptr<TestSupport::FakeRequestMaker> backend =
         std::make_shared<TestSupport::FakeRequestMaker>();
     std::shared_ptr<Platform::Device::FakeNetworkPathMonitor> path =
         std::make_shared<Platform::Device::FakeNetworkPathMonitor>();
     std::shared_ptr<Platform::ManualClock> clock = std::make_shared<Platform::ManualClock>();
+    std::shared_ptr<Flagpole::RemoteFeatureFlagManager> remoteFlags;
+    std::shared_ptr<Velisk::Velisk> engine;
+    // What the panel logs (the engine's lines go to services.veliskLines).
+    std::shared_ptr<RecordingLogger> lines = std::make_shared<RecordingLogger>();
     std::unique_ptr<Vantrel::VeliskViewModel> panel;
 
-    VoicePanelWorld() {
+    VoicePanelWorld(std::shared_ptr<API::API> api = {},
+                    std::shared_ptr<Settings::SettingsManager> settings = {}) {
         services.registerIn(container);
-        Platform::DeploymentConfig deployment;
-        deployment.backendOrigin = QUrl(QStringLiteral("https://backend.example"));
-        auto suite = std::make_shared<Platform::KeyValueStore>(QStringLiteral("standard"), dir.path());
-        auto settings = std::make_shared<Settings::UserDefaultsSettings>(suite, *clock);
-        container.override(API::apiKey,
-                           std::make_shared<API::API>(backend, nullptr,
-                                                      std::make_shared<TestSupport::FakeTokenProvider>(),
-                                                      std::nullopt, deployment, QStringLiteral("DEVICE-1")));
+        if (!api) {
+            Platform::DeploymentConfig deployment;
+            deployment.backendOrigin = QUrl(QStringLiteral("https://backend.example"));
+            api = std::make_shared<API::API>(backend, nullptr,
+                                             std::make_shared<TestSupport::FakeTokenProvider>(), std::nullopt,
+                                             deployment, QStringLiteral("DEVICE-1"));
+        }
+        if (!settings)
+            settings = std::make_shared<Settings::UserDefaultsSettings>(
+                std::make_shared<Platform::KeyValueStore>(QStringLiteral("standard"), dir.path()), *clock);
+        container.override(API::apiKey, api);
         container.override(Velisk::recorderKey, std::static_pointer_cast<Velisk::Recorder>(recorder));
-        container.override(Velisk::veliskKey, Platform::makeService<Velisk::Velisk>(
-                                                  Velisk::Velisk::Dependencies::resolve(container)));
-        container.override(Settings::settingsKey,
-                           std::static_pointer_cast<Settings::SettingsManager>(settings));
+        engine = Platform::makeService<Velisk::Velisk>(Velisk::Velisk::Dependencies::resolve(container));
+        container.override(Velisk::veliskKey, engine);
+        container.override(Settings::settingsKey, settings);
         container.override(Vantrel::microphoneAccessKey,
                            std::make_shared<Vantrel::MicrophoneAccess>(settings));
         auto network = std::make_shared<Vantrel::NetworkStateObserver>(path);
@@ -62,13 +74,16 @@ struct VoicePanelWorld {
         hooks.openSuite = [folder = dir.path()](const QString &name) {
             return std::make_shared<Platform::KeyValueStore>(name, folder);
         };
-        container.override(Flagpole::remoteFeatureFlagManagerKey,
-                           std::make_shared<Flagpole::RemoteFeatureFlagManager>(
-                               std::make_shared<Flagpole::RemoteFeatureFlagService>(
-                                   std::make_shared<PanelAccountFeatures>(), hooks),
-                               hooks));
+        hooks.track = [](const Analytics::AnalyticsEvent &,
+                         const std::optional<Analytics::AnalyticsProperties> &) {};
+        hooks.reportEvaluation = [](const QString &, bool) {};
+        remoteFlags = std::make_shared<Flagpole::RemoteFeatureFlagManager>(
+            std::make_shared<Flagpole::RemoteFeatureFlagService>(std::make_shared<PanelAccountFeatures>(),
+                                                                 hooks),
+            hooks);
+        container.override(Flagpole::remoteFeatureFlagManagerKey, remoteFlags);
         container.override(Vantrel::clockKey, std::static_pointer_cast<Platform::Clock>(clock));
-        container.override(Vantrel::logKey, std::make_shared<Logging::Log>(services.veliskLines));
+        container.override(Vantrel::logKey, std::make_shared<Logging::Log>(lines));
     }
 };
 

@@ -61,8 +61,8 @@ private slots:
     // A table offers "Copy" of its comma-separated text and drags the same text; text items offer
     // neither caller actions nor a drag.
     void tableCopyAndDrags() {
-        const MarkdownTable table{{{{QStringLiteral("Option")}, {QStringLiteral("Meaning")}}},
-                                  {{{{{QStringLiteral("-v")}, {QStringLiteral("verbose, loud")}}}}}};
+        const MarkdownTable table{{{{QStringLiteral("Option"), {}}, {QStringLiteral("Meaning"), {}}}},
+                                  {{{{{QStringLiteral("-v"), {}}, {QStringLiteral("verbose, loud"), {}}}}}}};
         MarkdownViewModel view;
         view.setContextMenuActions({{QStringLiteral("Copy"),
                                      {},

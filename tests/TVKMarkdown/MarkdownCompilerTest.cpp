@@ -345,9 +345,9 @@ private slots:
 
     void commaSeparatedTextQuotesWhereNeeded() {
         MarkdownTable table;
-        table.head.cells = {{QStringLiteral("a")}, {QStringLiteral("b")}};
-        table.body.rows = {{{{QStringLiteral("x,y")}, {QStringLiteral("say \"hi\"")}}},
-                           {{{QStringLiteral("3")}}}};
+        table.head.cells = {{QStringLiteral("a"), {}}, {QStringLiteral("b"), {}}};
+        table.body.rows = {{{{QStringLiteral("x,y"), {}}, {QStringLiteral("say \"hi\""), {}}}},
+                           {{{QStringLiteral("3"), {}}}}};
         QCOMPARE(commaSeparatedText(table), QStringLiteral("a,b\n\"x,y\",\"say \"\"hi\"\"\"\n3"));
         table.body.rows.clear();
         QCOMPARE(commaSeparatedText(table), QStringLiteral("a,b\n"));

@@ -16,7 +16,7 @@ MarkdownItem item(const QString &kind, const QString &tag = {}) {
     if (kind == u"text")
         return {StyledText(QStringLiteral("text ") + tag, TextAttributes{})};
     if (kind == u"table")
-        return {MarkdownTable{{{{tag}}}, {}}};
+        return {MarkdownTable{{{{tag, {}}}}, {}}};
     if (kind == u"code")
         return {MarkdownCode{QStringLiteral("code ") + tag, std::nullopt}};
     return {MarkdownImage{QUrl(QStringLiteral("https://img.example.test/") + tag), std::nullopt}};

@@ -68,13 +68,14 @@ private slots:
     void timestamps_data() {
         QTest::addColumn<double>("seconds");
         QTest::addColumn<QString>("text");
-        QTest::newRow("zero") << 0.0 << "00:00";
-        QTest::newRow("fraction dropped") << 65.9 << "01:05";
+        QTest::newRow("zero") << 0.0 << "0:00";
+        QTest::newRow("seconds filled") << 7.0 << "0:07";
+        QTest::newRow("fraction dropped") << 65.9 << "1:05";
         QTest::newRow("last minute of the hour") << 3599.0 << "59:59";
-        QTest::newRow("an hour") << 3600.0 << "01:00:00";
+        QTest::newRow("an hour") << 3600.0 << "1:00:00";
         QTest::newRow("long") << 36061.0 << "10:01:01";
-        QTest::newRow("negative") << -3.0 << "00:00";
-        QTest::newRow("not finite") << std::numeric_limits<double>::infinity() << "00:00";
+        QTest::newRow("negative") << -3.0 << "0:00";
+        QTest::newRow("not finite") << std::numeric_limits<double>::infinity() << "0:00";
     }
     void timestamps() {
         QFETCH(double, seconds);

@@ -17,7 +17,7 @@ Vantrel::ComposerLogic *ComposerScenes::composer(const QString &text, bool right
     const Platform::Published<Vantrel::KeyboardState> keyboard(
         {rightToLeftKeyboard ? Vantrel::LanguageDirection::rightToLeft
                              : Vantrel::LanguageDirection::leftToRight});
-    auto *logic = new Vantrel::ComposerLogic({silent(), ignore, keyboard.publisher()}, this);
+    auto *logic = new Vantrel::ComposerLogic({silent(), ignore, keyboard.publisher(), nullptr}, this);
     logic->setText(text);
     return logic;
 }

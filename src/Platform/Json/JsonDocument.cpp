@@ -38,8 +38,10 @@ public:
         return value;
     }
     static Element element(JsonValueRef value) {
+        // Trivially copyable (asserted above), so its bytes may be copied in: through void *, as the
+        // compiler's check of raw copies into class objects asks.
         Element element;
-        std::memcpy(&element, &value.first, sizeof(Element));
+        std::memcpy(static_cast<void *>(&element), &value.first, sizeof(Element));
         return element;
     }
 

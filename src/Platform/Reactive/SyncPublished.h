@@ -36,7 +36,10 @@ class SyncPublished {
     };
 
 public:
-    explicit SyncPublished(T initial = T{})
+    // Not explicit without a value, so that "= {}" makes one holding T{}.
+    SyncPublished()
+        : SyncPublished(T{}) {}
+    explicit SyncPublished(T initial)
         : state_(std::make_shared<State>(State{std::move(initial), {}})) {}
 
     const T &get() const { return state_->value; }

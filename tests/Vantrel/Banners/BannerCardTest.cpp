@@ -185,7 +185,7 @@ private slots:
         QVERIFY(samples);
         QCOMPARE(samples->rowCount(), BannerCardModel::waveformSampleCount);
         // The first time and level arrived with the banner's publishers.
-        QCOMPARE(c.card.liveText(), QStringLiteral("00:00"));
+        QCOMPARE(c.card.liveText(), QStringLiteral("0:00"));
         QCOMPARE(samples->samples().back().value, 0.0f);
         std::vector<QString> before;
         for (const auto &sample : samples->samples())
@@ -194,7 +194,7 @@ private slots:
         level.set(-35.0f);
         time.set(7.0);
         settleCards();
-        QCOMPARE(c.card.liveText(), QStringLiteral("00:07"));
+        QCOMPARE(c.card.liveText(), QStringLiteral("0:07"));
         QCOMPARE(samples->rowCount(), BannerCardModel::waveformSampleCount);
         QCOMPARE(samples->samples().back().value, 0.5f);
         // Every sample but the oldest stays with its id, one place further on.

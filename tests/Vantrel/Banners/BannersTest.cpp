@@ -393,7 +393,7 @@ private slots:
         time.set(1.7);
         time.set(65.0);
         settle();
-        QCOMPARE(texts, (QStringList{"00:00", "00:01", "00:01", "01:05"}));
+        QCOMPARE(texts, (QStringList{"0:00", "0:01", "0:01", "1:05"}));
     }
 };
 

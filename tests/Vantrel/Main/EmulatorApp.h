@@ -34,6 +34,9 @@ struct App {
     // The device's connection, which reports nothing until told.
     std::shared_ptr<Platform::Device::FakeNetworkPathMonitor> path =
         std::make_shared<Platform::Device::FakeNetworkPathMonitor>();
+    // The keyboard's language, which the test switches.
+    std::shared_ptr<Platform::Device::FakeInputModeSource> inputModes =
+        std::make_shared<Platform::Device::FakeInputModeSource>();
     std::unique_ptr<Vantrel::AppShell> shell;
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow *window = nullptr;
@@ -48,7 +51,7 @@ struct App {
             options.standardSuite->removeAll();
         options.networkPathMonitor = path;
         options.powerSource = std::make_shared<Platform::Device::FakePowerSource>();
-        options.inputModes = std::make_shared<Platform::Device::FakeInputModeSource>();
+        options.inputModes = inputModes;
         options.legacyAuthKeychain = std::make_shared<Platform::InMemorySecureStore>();
         shell = std::make_unique<Vantrel::AppShell>(std::move(options));
         engine = std::make_unique<QQmlApplicationEngine>();

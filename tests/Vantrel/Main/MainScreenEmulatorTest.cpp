@@ -1,15 +1,17 @@
 // The logged-in app end to end, offscreen: the app's QML engine in the test process against an
 // in-process emulator, the items found by their object names and driven by mouse and key events
-// only. First launch, login, the disclosures, a chat streamed, regenerated and stopped, rename, new
-// chat and deletion from the menu; a restart that lists the history, the new-conversation link
-// handed over by a second process of the app, a chat opened from the history drawer, and sign-out.
-// Also starts of the app's own executable whose app data folder cannot be used.
+// only. First launch, login, the disclosures, the composer on the keyboard, a chat streamed, regenerated and
+// stopped, rename, new chat and deletion from the menu; a restart that lists the history, the
+// new-conversation link handed over by a second process of the app, a chat opened from the history drawer,
+// and sign-out. Also starts of the app's own executable whose app data folder cannot be used.
 #include "EmulatorApp.h"
 #include "Platform/Launch/OpenUrlHandler.h"
+#include "Styleguide/Keyboard.h"
 #include "Support/TestMain.h"
 #include "TVKMarkdown/CodeHighlighter.h"
 #include "Tarvik/FileConversationCache.h"
 #include "Vantrel/LoginPresenters.h"
+#include "Vantrel/SharedServices.h"
 
 #include <optional>
 
@@ -189,6 +191,28 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(app.item(QStringLiteral("logo"))->property("text").toString(),
                                       QStringLiteral("Vantrel"), waitMs);
             app.picture(QStringLiteral("e2e-new-chat"));
+
+            // The composer rides on the keyboard of the focused field, and moves its voice button and
+            // placeholder over to the left for a keyboard that writes right to left.
+            app.click(QStringLiteral("composerField"));
+            QQuickItem *field = app.item(QStringLiteral("composerField"));
+            const auto fieldTop = [field] { return field->mapToScene(QPointF()).y(); };
+            const qreal resting = fieldTop();
+            const auto keyboard = app.shell->container().resolve(Vantrel::keyboardSourceKey);
+            const QRectF keys(0, app.window->height() - 300, app.window->width(), 300);
+            keyboard->send({true, {{"frameEnd", keys}, {"animationDuration", 0.0}}});
+            QTRY_COMPARE_WITH_TIMEOUT(fieldTop(), resting - 300, waitMs);
+            const auto placeholderAlignment = [&app] {
+                return app.item(QStringLiteral("composerPlaceholder"))
+                    ->property("horizontalAlignment")
+                    .toInt();
+            };
+            app.inputModes->switchTo(QLocale(QLocale::Arabic));
+            QTRY_COMPARE_WITH_TIMEOUT(placeholderAlignment(), int(Qt::AlignRight), waitMs);
+            app.inputModes->switchTo(QLocale(QLocale::English));
+            QTRY_COMPARE_WITH_TIMEOUT(placeholderAlignment(), int(Qt::AlignLeft), waitMs);
+            keyboard->send({false, {{"animationDuration", 0.0}}});
+            QTRY_COMPARE_WITH_TIMEOUT(fieldTop(), resting, waitMs);
 
             // A prompt sent with Return; the reply streams into the list with its code block and
             // its table.

@@ -29,7 +29,7 @@ public:
                                             tracked_ << event.name();
                                             emit trackedChanged();
                                         },
-                                        keyboard_.publisher()},
+                                        keyboard_.publisher(), nullptr},
                                        this);
         QQmlEngine::setObjectOwnership(logic, QQmlEngine::CppOwnership);
         return logic;

@@ -10,6 +10,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QtQuickTest/quicktest.h>
 
 class DataControlsViewTest : public QObject {
@@ -220,6 +221,38 @@ private slots:
                                  "ICU", "The icon set", "Inter", "Charis SIL", "Noto Color Emoji",
                                  "GStreamer", "FFmpeg", "PulseAudio", "GNU LESSER GENERAL PUBLIC LICENSE"})
             QVERIFY2(licences.contains(QLatin1String(name)), name);
+    }
+
+    // A licence text that several components share shows once, under the names of those that use it;
+    // where a component's notice left it out, it points to that text.
+    void aSharedLicenceTextShowsOnceWithItsUsers() {
+        Vantrel::BundledDocument document;
+        document.setUrl(QUrl(QStringLiteral("qrc:/Vantrel/Licenses.html")));
+        const QString page = document.text();
+        QCOMPARE(page.count(QRegularExpression(QStringLiteral("LESSER GENERAL PUBLIC LICENSE\\s+Version 3"))),
+                 1);
+        // Each section: its heading, the users' line of a licence text, and what follows up to the next.
+        const QRegularExpression heading(
+            QStringLiteral("<h3>([^<]*)</h3>\\n(?:<p>Used by: ([^<]*)</p>\\n)?"));
+        QList<QRegularExpressionMatch> sections;
+        for (const auto &match : heading.globalMatch(page))
+            sections << match;
+        QHash<QString, QString> usersOf;
+        for (const auto &match : sections)
+            usersOf.insert(match.captured(1), match.captured(2));
+        const QRegularExpression pointer(QStringLiteral("under \u201c(Licence text: [^\u201d]*)\u201d"));
+        int pointers = 0;
+        for (qsizetype i = 0; i < sections.size(); ++i) {
+            const qsizetype end = i + 1 < sections.size() ? sections.at(i + 1).capturedStart() : page.size();
+            const QString component = sections.at(i).captured(1);
+            const QString text = page.mid(sections.at(i).capturedEnd(), end - sections.at(i).capturedEnd());
+            for (const auto &to : pointer.globalMatch(text)) {
+                ++pointers;
+                QVERIFY2(usersOf.value(to.captured(1)).contains(component),
+                         qPrintable(QStringLiteral("%1 -> %2").arg(component, to.captured(1))));
+            }
+        }
+        QVERIFY(pointers > 0);
     }
 
     // Read once per URL, and only from the app's resources.

@@ -4,16 +4,9 @@
 // the microphone goes off with the panel however the panel goes.
 #include "Vantrel/UI/Voice/VeliskViewModel.h"
 #include "API/EmulatorClient.h"
-#include "Flagpole/FeatureFlagRegistrations.h"
-#include "Platform/Device/FakeDevice.h"
 #include "Support/Await.h"
-#include "Support/RecordingLogger.h"
-#include "Support/ScriptedRecorder.h"
 #include "Support/TestMain.h"
-#include "Vantrel/Registrations.h"
-#include "Vantrel/SharedServices.h"
-#include "Velisk/Velisk.h"
-#include "Velisk/VoiceServices.h"
+#include "Support/VoicePanelWorld.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -29,11 +22,6 @@ Q_DECLARE_METATYPE(Platform::Device::NetworkPathStatus)
 
 namespace {
 
-class NoAccountFeatures final : public Flagpole::AccountStatusFetcher {
-public:
-    QCoro::Task<Flagpole::AccountStatusFeatures> accountStatus() override { co_return {}; }
-};
-
 VeliskState engineError(VeliskError::Kind kind) {
     VeliskState state = VeliskState::of(VeliskState::Kind::error);
     state.error = VeliskError(kind);
@@ -46,26 +34,18 @@ class VeliskViewModelTest : public QObject {
     Q_OBJECT
 
     APITestSupport::EmulatorClient emulator_;
-    QTemporaryDir flagsDir_;
-    std::unique_ptr<VeliskTest::VoiceServices> services_;
-    std::unique_ptr<Platform::Container> container_;
-    std::shared_ptr<TestSupport::ScriptedRecorder> recorder_;
-    std::shared_ptr<Velisk::Velisk> engine_;
-    std::shared_ptr<Platform::Device::FakeNetworkPathMonitor> path_;
-    std::shared_ptr<Platform::ManualClock> clock_;
-    std::shared_ptr<TestSupport::RecordingLogger> lines_;
-    std::shared_ptr<Flagpole::RemoteFeatureFlagManager> remoteFlags_;
+    std::unique_ptr<TestSupport::VoicePanelWorld> world_;
     LocaleInfo locale_;
 
     std::unique_ptr<VeliskViewModel> open(bool errorOnly = false) {
-        auto dependencies = VeliskViewModel::Dependencies::resolve(*container_);
+        auto dependencies = VeliskViewModel::Dependencies::resolve(world_->container);
         dependencies.locale = [this] { return locale_; };
         auto model = std::make_unique<VeliskViewModel>(std::move(dependencies), errorOnly);
         TestSupport::drainEvents();
         return model;
     }
     void advance(std::chrono::milliseconds by) {
-        clock_->advance(by);
+        world_->clock->advance(by);
         TestSupport::drainEvents();
     }
     int uploads() const { return int(emulator_.server->requests(QStringLiteral("transcribe")).size()); }
@@ -91,45 +71,11 @@ class VeliskViewModelTest : public QObject {
 private slots:
     void init() {
         emulator_.start();
-        services_ = std::make_unique<VeliskTest::VoiceServices>();
-        container_ = std::make_unique<Platform::Container>();
-        services_->registerIn(*container_);
-        container_->override(API::apiKey, std::shared_ptr<API::API>(emulator_.client()));
-        recorder_ = std::make_shared<TestSupport::ScriptedRecorder>();
-        container_->override(Velisk::recorderKey, std::static_pointer_cast<Velisk::Recorder>(recorder_));
-        engine_ = Platform::makeService<Velisk::Velisk>(Velisk::Velisk::Dependencies::resolve(*container_));
-        container_->override(Velisk::veliskKey, engine_);
-        container_->override(Settings::settingsKey,
-                             std::static_pointer_cast<Settings::SettingsManager>(emulator_.settings));
-        container_->override(microphoneAccessKey, std::make_shared<MicrophoneAccess>(emulator_.settings));
-        path_ = std::make_shared<Platform::Device::FakeNetworkPathMonitor>();
-        auto network = std::make_shared<NetworkStateObserver>(path_);
-        network->start();
-        path_->report(Platform::Device::NetworkPathStatus::satisfied);
-        container_->override(networkStateObserverKey, network);
-        Flagpole::FeatureFlagHooks hooks;
-        hooks.openSuite = [path = flagsDir_.path()](const QString &name) {
-            return std::make_shared<Platform::KeyValueStore>(name, path);
-        };
-        hooks.track = [](const Analytics::AnalyticsEvent &,
-                         const std::optional<Analytics::AnalyticsProperties> &) {};
-        hooks.reportEvaluation = [](const QString &, bool) {};
-        remoteFlags_ = std::make_shared<Flagpole::RemoteFeatureFlagManager>(
-            std::make_shared<Flagpole::RemoteFeatureFlagService>(std::make_shared<NoAccountFeatures>(),
-                                                                 hooks),
-            hooks);
-        container_->override(Flagpole::remoteFeatureFlagManagerKey, remoteFlags_);
-        clock_ = std::make_shared<Platform::ManualClock>();
-        container_->override(clockKey, std::static_pointer_cast<Platform::Clock>(clock_));
-        lines_ = std::make_shared<TestSupport::RecordingLogger>();
-        container_->override(logKey, std::make_shared<Logging::Log>(lines_));
+        world_ = std::make_unique<TestSupport::VoicePanelWorld>(emulator_.client(), emulator_.settings);
+        world_->path->report(Platform::Device::NetworkPathStatus::satisfied);
     }
     void cleanup() {
-        remoteFlags_->reset();
-        engine_.reset();
-        container_.reset();
-        services_.reset();
-        recorder_.reset();
+        world_.reset();
         emulator_.stop();
     }
 
@@ -159,7 +105,7 @@ private slots:
 
     // Offline at the start: no recording, and the alert's text once the state has lasted a second.
     void withoutAConnectionItNeverRecords() {
-        path_->report(Platform::Device::NetworkPathStatus::unsatisfied);
+        world_->path->report(Platform::Device::NetworkPathStatus::unsatisfied);
         auto model = open(true);
         QCOMPARE(model->state(), State::noInternet);
         QCOMPARE(model->errorDescription(), QStringLiteral("An internet connection is required."));
@@ -168,8 +114,8 @@ private slots:
         advance(1ms);
         QVERIFY(model->showError());
         QCOMPARE(model->errorToShow(), QStringLiteral("An internet connection is required."));
-        QCOMPARE(recorder_->starts, 0);
-        QVERIFY(!lines_->lines().contains(QStringLiteral("debug: Starting to listen")));
+        QCOMPARE(world_->recorder->starts, 0);
+        QVERIFY(!world_->lines->lines().contains(QStringLiteral("debug: Starting to listen")));
         // Dismissing the alert keeps its message.
         model->setShowError(false);
         QCOMPARE(model->errorToShow(), QStringLiteral("An internet connection is required."));
@@ -183,9 +129,9 @@ private slots:
     }
     void anUncertainConnectionStillRecords() {
         QFETCH(Platform::Device::NetworkPathStatus, path);
-        path_->report(path);
+        world_->path->report(path);
         auto model = listening();
-        QCOMPARE(recorder_->starts, 1);
+        QCOMPARE(world_->recorder->starts, 1);
     }
 
     // The transcript is published with done; a second later the panel asks to close, once.
@@ -204,7 +150,7 @@ private slots:
         model->cancel();
         advance(2s);
         QCOMPARE(closed.size(), 1);
-        QCOMPARE(recorder_->starts, 1);
+        QCOMPARE(world_->recorder->starts, 1);
     }
 
     // Quick successions do not count: only a state that lasts a full second is acted on.
@@ -245,7 +191,7 @@ private slots:
         model->retryTranscription();
         QTRY_COMPARE_WITH_TIMEOUT(model->state(), State::done, 5000);
         QCOMPARE(uploads(), 2);
-        QCOMPARE(recorder_->starts, 1);
+        QCOMPARE(world_->recorder->starts, 1);
     }
 
     // Other errors stay on the full panel (with their buttons); in error-only mode they close it.
@@ -263,8 +209,8 @@ private slots:
         QFETCH(bool, errorOnly);
         QFETCH(QString, failure);
         QFETCH(State, state);
-        recorder_->permissionDenied = failure == u"no microphone";
-        recorder_->duration = 1.0;
+        world_->recorder->permissionDenied = failure == u"no microphone";
+        world_->recorder->duration = 1.0;
         auto model = open(errorOnly);
         QSignalSpy closed(model.get(), &VoicePanel::closed);
         if (failure == u"too short") {
@@ -281,24 +227,24 @@ private slots:
     // The alert's Retry when there is nothing to retry: without a connection it starts afresh; with
     // no recording it is logged and, the alert being gone, the dictation ends.
     void retryWithNothingToSendStartsAfreshOrCloses() {
-        path_->report(Platform::Device::NetworkPathStatus::unsatisfied);
+        world_->path->report(Platform::Device::NetworkPathStatus::unsatisfied);
         auto offline = open(true);
         advance(1s);
-        path_->report(Platform::Device::NetworkPathStatus::satisfied);
+        world_->path->report(Platform::Device::NetworkPathStatus::satisfied);
         offline->setShowError(false);
         offline->retryTranscription();
         QTRY_COMPARE_WITH_TIMEOUT(offline->state(), State::listening, 5000);
-        QCOMPARE(recorder_->starts, 1);
+        QCOMPARE(world_->recorder->starts, 1);
         offline.reset();
         TestSupport::drainEvents();
 
-        recorder_->permissionDenied = true;
+        world_->recorder->permissionDenied = true;
         auto denied = open(true);
         QTRY_COMPARE_WITH_TIMEOUT(denied->state(), State::settingsError, 5000);
         QSignalSpy closed(denied.get(), &VoicePanel::closed);
         denied->retryTranscription();
         QTRY_COMPARE_WITH_TIMEOUT(closed.size(), 1, 5000);
-        QVERIFY(lines_->lines().contains(QStringLiteral("error: Retry transcription failed")));
+        QVERIFY(world_->lines->lines().contains(QStringLiteral("error: Retry transcription failed")));
     }
 
     // The language the engine is asked for: the stored choice, the device's language when none was
@@ -319,8 +265,8 @@ private slots:
         QFETCH(QString, sent);
         emulator_.settings->setVeliskLanguageCode(stored.isEmpty() ? std::nullopt : std::optional(stored));
         if (selectionDisabled)
-            remoteFlags_->setLocalOverride(true,
-                                           Flagpole::RemoteFeatureFlagKey::disableVeliskLanguageSelection);
+            world_->remoteFlags->setLocalOverride(
+                true, Flagpole::RemoteFeatureFlagKey::disableVeliskLanguageSelection);
         locale_ = LocaleInfo{QStringLiteral("en_SG"), QStringLiteral("en")};
         QCOMPARE(engineLanguage(), sent);
     }
@@ -328,13 +274,13 @@ private slots:
     // The level: each decibel value becomes an amplitude, smoothed with 0.85 in single precision.
     void theLevelIsSmoothed() {
         auto model = listening();
-        recorder_->power.set(0); // full scale: amplitude 1
+        world_->recorder->power.set(0); // full scale: amplitude 1
         TestSupport::drainEvents();
         QCOMPARE(model->normalizedPower(), 0.14999998f);
-        recorder_->power.set(0);
+        world_->recorder->power.set(0);
         TestSupport::drainEvents();
         QCOMPARE(model->normalizedPower(), 0.14999998f * 0.85f + 0.14999998f);
-        recorder_->power.set(-std::numeric_limits<float>::infinity()); // silence
+        world_->recorder->power.set(-std::numeric_limits<float>::infinity()); // silence
         TestSupport::drainEvents();
         QCOMPARE(model->normalizedPower(), (0.14999998f * 0.85f + 0.14999998f) * 0.85f);
     }
@@ -347,7 +293,7 @@ private slots:
         QSignalSpy smoothed(model.get(), &VeliskViewModel::normalizedPowerChanged);
         QSignalSpy throttled(model.get(), &VeliskViewModel::throttledPowerChanged);
         for (int i = 0; i < 200; ++i) {
-            recorder_->power.set(i % 2 ? -10.0f : -30.0f);
+            world_->recorder->power.set(i % 2 ? -10.0f : -30.0f);
             advance(10ms);
         }
         QCOMPARE(smoothed.size(), 200);
@@ -360,26 +306,26 @@ private slots:
 
     // The time: the recorder's first value is the last take's; later ones show as text.
     void theTimeShowsFromTheSecondValue() {
-        recorder_->time.set(42);
+        world_->recorder->time.set(42);
         auto model = listening();
         QCOMPARE(model->recordingTimestamp(), QStringLiteral("0:00"));
-        recorder_->time.set(3.4);
+        world_->recorder->time.set(3.4);
         TestSupport::drainEvents();
-        QCOMPARE(model->recordingTimestamp(), QStringLiteral("00:03"));
+        QCOMPARE(model->recordingTimestamp(), QStringLiteral("0:03"));
         // Finishing freezes it.
         model->finishListening();
-        recorder_->time.set(9);
+        world_->recorder->time.set(9);
         TestSupport::drainEvents();
-        QCOMPARE(model->recordingTimestamp(), QStringLiteral("00:03"));
+        QCOMPARE(model->recordingTimestamp(), QStringLiteral("0:03"));
     }
 
     // A take that ended by itself (an interruption) and a new recording: the time starts at 0:00
     // again and each level is smoothed once, not once per recording.
     void aNewRecordingBindsTheRecorderOnce() {
         auto model = listening();
-        recorder_->time.set(5);
+        world_->recorder->time.set(5);
         TestSupport::drainEvents();
-        services_->interruptions->post(
+        world_->services.interruptions->post(
             Platform::Audio::AudioInterruption{Platform::Audio::AudioInterruption::began});
         QTRY_VERIFY_WITH_TIMEOUT(model->state() != State::listening, 5000);
         model->startNewRecording();
@@ -388,10 +334,10 @@ private slots:
         // The level the recorder holds reaches a new subscriber first.
         TestSupport::drainEvents();
         QSignalSpy smoothed(model.get(), &VeliskViewModel::normalizedPowerChanged);
-        recorder_->power.set(-20);
+        world_->recorder->power.set(-20);
         TestSupport::drainEvents();
         QCOMPARE(smoothed.size(), 1);
-        QCOMPARE(recorder_->starts, 2);
+        QCOMPARE(world_->recorder->starts, 2);
     }
 
     // However the panel goes while it records or converts, the engine is cancelled and the
@@ -408,16 +354,16 @@ private slots:
             model->dismiss();
         else
             model.reset();
-        QTRY_VERIFY_WITH_TIMEOUT(!recorder_->isRecording(), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(engine_->state().kind, VeliskState::Kind::error, 5000);
-        QCOMPARE(engine_->state().error->kind(), VeliskError::Kind::transcriptionCancelled);
+        QTRY_VERIFY_WITH_TIMEOUT(!world_->recorder->isRecording(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(world_->engine->state().kind, VeliskState::Kind::error, 5000);
+        QCOMPARE(world_->engine->state().error->kind(), VeliskError::Kind::transcriptionCancelled);
         if (!model)
             return;
         auto next = listening();
         model.reset();
         TestSupport::drainEvents();
         QCOMPARE(next->state(), State::listening);
-        QVERIFY(recorder_->isRecording());
+        QVERIFY(world_->recorder->isRecording());
     }
 
     // Finished dictations are left alone when the panel goes: nothing to cancel.
@@ -427,7 +373,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(model->state(), State::done, 5000);
         model.reset();
         TestSupport::drainEvents();
-        QCOMPARE(engine_->state().kind, VeliskState::Kind::done);
+        QCOMPARE(world_->engine->state().kind, VeliskState::Kind::done);
     }
 };
 

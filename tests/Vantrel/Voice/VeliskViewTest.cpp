@@ -145,7 +145,7 @@ private slots:
     void theCircleFollowsTheLevel() {
         ShownPanel panel(QStringLiteral("listening"));
         QTRY_COMPARE_WITH_TIMEOUT(panel.world.panel->stateName(), QStringLiteral("listening"), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(panel.text("timer"), QStringLiteral("00:14"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.text("timer"), QStringLiteral("0:14"), 5000);
         const auto scaleAt = [&](float decibels) {
             // Enough levels for the smoothing to settle, each throttle interval ended.
             for (int i = 0; i < 60; ++i) {

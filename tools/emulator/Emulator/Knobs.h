@@ -17,16 +17,16 @@ namespace Emulator {
 // A fault for one route (or "*" for every route). Forced answers skip the route's own handling, so a
 // forced failure changes no stored state; transport faults (delay, drop, hold) wrap the real answer.
 struct Fault {
-    std::optional<int> status;       // forced status; the body below (or none) goes with it
-    std::optional<QByteArray> body;  // forced body, sent as given (empty, not JSON, ...)
-    QByteArray contentType;          // of the forced body; guessed from the body when empty
+    std::optional<int> status = {};      // forced status; the body below (or none) goes with it
+    std::optional<QByteArray> body = {}; // forced body, sent as given (empty, not JSON, ...)
+    QByteArray contentType = {};         // of the forced body; guessed from the body when empty
     bool geoBlocked = false;         // 403 with the edge network's unsupported-country body (backend only)
     int delayMs = 0;                 // before the status line
     bool dropBeforeResponse = false; // close the connection without answering; the request is not handled
-    std::optional<qint64> dropAfterBytes; // close after this many body bytes
-    std::optional<int> dropAfterEvents;   // close after this many reply events of an event stream
-    bool holdOpen = false;                // send what there is, then never end the body
-    int times = -1;                       // applies to this many requests, then disappears; -1: until cleared
+    std::optional<qint64> dropAfterBytes = {}; // close after this many body bytes
+    std::optional<int> dropAfterEvents = {};   // close after this many reply events of an event stream
+    bool holdOpen = false;                     // send what there is, then never end the body
+    int times = -1; // applies to this many requests, then disappears; -1: until cleared
 };
 
 // How the assistant's reply is written onto the event stream.

@@ -43,7 +43,7 @@ Rectangle {
             Text {
                 required property string modelData
                 width: parent.width
-                text: modelData === "recordTimer" ? "00:42" : modelData
+                text: modelData === "recordTimer" ? "0:42" : modelData
                 color: Scheme.colors.label
                 font: Typography.kitFonts[modelData]
                 elide: Text.ElideRight

@@ -60,8 +60,11 @@ ModelDetails modelDetails(Type type) {
     case Type::unknown:
         break;
     }
-    return {.title = QStringLiteral("Error"),
-            .subtitle = QStringLiteral("Something went wrong, try again later.")};
+    return {.icon = {},
+            .accentColor = {},
+            .title = QStringLiteral("Error"),
+            .subtitle = QStringLiteral("Something went wrong, try again later."),
+            .features = {}};
 }
 
 } // namespace Vantrel

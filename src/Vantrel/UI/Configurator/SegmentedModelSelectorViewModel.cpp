@@ -16,7 +16,7 @@ namespace {
 
 std::optional<CategoryType> categoryTypeOf(const QString &id) {
     for (const CategoryType type : {CategoryType::qrm3_5, CategoryType::qrm4, CategoryType::unknown}) {
-        if (ModelCategory{.categoryType = type}.id() == id)
+        if (ModelCategory{.categoryType = type, .humanCategoryName = {}, .defaultModelSlug = {}}.id() == id)
             return type;
     }
     return std::nullopt;

@@ -2,6 +2,7 @@
 #include "Flagpole/FeatureFlagRegistrations.h"
 #include "Settings/SettingsManager.h"
 #include "Vantrel/ConversationObservers/ConversationObserverServices.h"
+#include "Vantrel/Registrations.h"
 #include "Vantrel/SharedServices.h"
 #include "Vantrel/UI/Voice/VeliskViewModel.h"
 
@@ -14,7 +15,8 @@ ConversationMessages::ConversationMessages(Dependencies dependencies, MessagesCo
     : QObject(parent)
     , viewModel_(new MessagesViewModel(std::move(dependencies.viewModel), std::move(conversation), this))
     , composer_(new ComposerLogic(
-          {dependencies.haptics, dependencies.track, std::nullopt, dependencies.screenReader}, this))
+          {dependencies.haptics, dependencies.track, dependencies.keyboardState, dependencies.screenReader},
+          this))
     , strip_(new SuggestionStripModel({dependencies.haptics, dependencies.track}, this))
     , insetsInContent_(dependencies.insetsInContent && dependencies.insetsInContent()) {
     QPointer<MessagesViewModel> viewModel(viewModel_);
@@ -105,7 +107,8 @@ ConversationMessages::Dependencies::resolve(Platform::Container &container) {
             return std::make_unique<VeliskViewModel>(VeliskViewModel::Dependencies::resolve(container),
                                                      errorOnly);
         },
-        .keyboard = std::nullopt,
+        .keyboard = container.resolve(keyboardSourceKey)->events(),
+        .keyboardState = container.resolve(keyboardStateObserverKey)->state().publisher(),
         .drawPercent = {},
         .track = *container.resolve(trackerKey),
     };

@@ -55,12 +55,15 @@ public:
         std::function<bool()> voiceKillswitch;
         // Empty while no voice input is installed.
         VoicePanelFactory makePanel;
+        // The keyboard's will-show and will-hide events, which the composer rides on.
         std::optional<Platform::Publisher<Styleguide::KeyboardEvent>> keyboard;
+        // The writing direction of the chosen keyboard, which the composer's layout follows.
+        std::optional<Platform::Publisher<KeyboardState>> keyboardState;
         // Empty: the hint's draw comes from the system's random source.
         std::function<int()> drawPercent;
         Tracker track;
 
-        // The container's services; the app's keyboard events are not followed yet.
+        // The container's services.
         static Dependencies resolve(Platform::Container &container);
     };
 

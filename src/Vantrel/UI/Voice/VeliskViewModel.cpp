@@ -5,7 +5,6 @@
 
 #include "Platform/Async/Spawn.h"
 #include "Platform/Reactive/Throttle.h"
-#include "Tarvik/Utilities.h"
 #include "Velisk/RecorderTools.h"
 
 #include <QPointer>
@@ -153,8 +152,8 @@ void VeliskViewModel::bindRecorder() {
     // A recording that ended by itself (an interruption, an error) never went through
     // finishListening: its subscriptions would otherwise double the new recording's.
     circleBag_.clear();
-    if (recordingTimestamp_ != u"0:00") {
-        recordingTimestamp_ = QStringLiteral("0:00");
+    if (const QString start = Tarvik::asTimestamp(0); recordingTimestamp_ != start) {
+        recordingTimestamp_ = start;
         emit recordingTimestampChanged();
     }
     const auto &recorder = d_.velisk->recorder();

@@ -13,6 +13,7 @@
 #include "Platform/Container/Container.h"
 #include "Platform/Reactive/Published.h"
 #include "Settings/SettingsManager.h"
+#include "Tarvik/Utilities.h"
 #include "Vantrel/Observers/NetworkStateObserver.h"
 #include "Vantrel/UI/MessageList/VoicePanel.h"
 #include "Vantrel/UI/Voice/MicrophoneAccess.h"
@@ -127,7 +128,7 @@ private:
     State state_ = State::idle;
     QString transcript_;
     std::optional<Velisk::VeliskError> error_;
-    QString recordingTimestamp_ = QStringLiteral("0:00");
+    QString recordingTimestamp_ = Tarvik::asTimestamp(0);
     Platform::Published<float> normalizedPower_{0};
     float throttledPower_ = 0;
     std::optional<QString> errorToShow_;
