@@ -142,7 +142,7 @@ bool BlockStream::splicePiece(qsizetype index, const Blocks &blocks) {
     }
     piece.textLength = replacement.length();
     piece.blocks = blocks;
-    staleSnapshotsFrom_ = qMin(staleSnapshotsFrom_, index + 1);
+    staleSnapshotsFrom_ = qMin(staleSnapshotsFrom_, index);
     return true;
 }
 
@@ -199,7 +199,8 @@ void BlockStream::recompilePieces(const QSet<QByteArray> &changed) {
     }
     if (first < 0)
         return;
-    // What a piece joined after a splice saw before it is out of date: join again from there.
+    // What a piece joined after a splice saw before it is out of date: join again from the spliced
+    // piece on.
     first = qMin(first, staleSnapshotsFrom_);
     const Piece &from = pieces_.at(first);
     committed_.resize(from.committedBefore);

@@ -49,6 +49,9 @@ const char *const kCorpus[] = {
     "\n|#\t>\n`\n:\n-|!-\n\nfirst line\nsecond line\n| a | b |\n|---|---|\n| 1 | 2 |\n\nnext\n",
     // Blocks that start with characters that could start a list item after a list.
     "- x\n\n-\n\n- y\n\n2\n\n+ z\n\n* * *\n\n#not heading\n\n# heading\n\n1. a\n\n2. b\n\n3. c\n",
+    // A definition that comes last: the kept paragraph takes its new text in place, and the list
+    // after it, whose one link has no text, is joined again after that paragraph's new text.
+    "[r]\n- [][r]\n\n[r]: /u",
 };
 
 QString describeDifference(const MarkdownItems &a, const MarkdownItems &b) {
