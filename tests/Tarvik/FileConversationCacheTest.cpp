@@ -136,8 +136,25 @@ private slots:
         cyclic.insert(QStringLiteral("tree"), cyclicTree);
         write(folder + QStringLiteral("/cyclic.json"), QJsonDocument(cyclic).toJson());
 
+        QMap<QString, QByteArray> damaged;
+        for (const char *name : {"broken.json", "empty.json", "rootless.json"})
+            damaged.insert(QString::fromLatin1(name), readAll(folder + u'/' + QString::fromLatin1(name)));
+
         const QList<Conversation> loaded = awaitTask(cache.loadConversations());
         QCOMPARE(conversationIds(loaded), (QStringList{"newer", "older", "cyclic"}));
+        // Each damaged file is moved aside with its bytes; what is not a conversation file stays.
+        for (auto it = damaged.cbegin(); it != damaged.cend(); ++it) {
+            QVERIFY2(!QFile::exists(folder + u'/' + it.key()), qPrintable(it.key()));
+            const QStringList aside =
+                QDir(folder).entryList({it.key() + QStringLiteral(".corrupt-*")}, QDir::Files);
+            QCOMPARE(aside.size(), 1);
+            QCOMPARE(readAll(folder + u'/' + aside.first()), it.value());
+        }
+        QVERIFY(QFile::exists(folder + QStringLiteral("/upper.JSON")));
+        QVERIFY(QFile::exists(folder + QStringLiteral("/notes.txt")));
+        // The next load finds only the conversations.
+        QCOMPARE(conversationIds(awaitTask(cache.loadConversations())),
+                 (QStringList{"newer", "older", "cyclic"}));
         for (const Conversation &c : loaded) {
             for (const auto &n : c.tree()->storage())
                 QCOMPARE(n->tree(), c.tree());
@@ -223,15 +240,32 @@ private slots:
         QCOMPARE(result.first().title, std::optional<QString>("third"));
     }
 
+    // A conversation whose file was damaged is written afresh, and the damaged bytes stay aside.
+    void aDamagedFileNeitherBlocksNorLosesTheNextWrite() {
+        QDir().mkpath(folder);
+        FileConversationCache cache(folder);
+        write(folder + QStringLiteral("/good.json"), "{ \"id\": \"good\"");
+        QVERIFY(awaitTask(cache.loadConversations()).isEmpty());
+        awaitTask(cache.persist(cachedConversation(QStringLiteral("good"), 1)));
+        QCOMPARE(conversationIds(awaitTask(cache.loadConversations())), (QStringList{"good"}));
+        const QStringList aside =
+            QDir(folder).entryList({QStringLiteral("good.json.corrupt-*")}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(readAll(folder + u'/' + aside.first()), QByteArray("{ \"id\": \"good\""));
+    }
+
     void deleteAllRemovesEveryJsonFile() {
         QDir().mkpath(folder);
         FileConversationCache cache(folder);
         awaitTask(cache.persist(cachedConversation(QStringLiteral("good"), 1)));
         write(folder + QStringLiteral("/broken.json"), "{");
         write(folder + QStringLiteral("/good.json.Ab12Cd"), "half a write");
+        write(folder + QStringLiteral("/old.json.corrupt-20261215T101500123Z"), "moved aside");
         write(folder + QStringLiteral("/notes.txt"), "mine");
+        write(folder + QStringLiteral("/notes.txt.corrupt-20261215T101500123Z"), "not a conversation's");
         awaitTask(cache.deleteAll());
-        QCOMPARE(QDir(folder).entryList(QDir::Files), (QStringList{"notes.txt"}));
+        QCOMPARE(QDir(folder).entryList(QDir::Files),
+                 (QStringList{"notes.txt", "notes.txt.corrupt-20261215T101500123Z"}));
     }
 
     void nonFolderAtCachePathFailsClearly() {
