@@ -26,6 +26,18 @@ bool isLeftoverTemporaryFile(const QString &name) {
     return pattern.match(name).hasMatch();
 }
 
+// Every node filed under its own id, as the tree keeps them: adopting a node filed under another
+// key would file it twice, or put it in place of the node its id names (which of the two stays then
+// depends on the table's order).
+bool filesNodesUnderTheirIds(const Tree &tree) {
+    const TreeNodeTable &storage = tree.storage();
+    for (auto it = storage.cbegin(); it != storage.cend(); ++it) {
+        if (it.key() != it.value()->id())
+            return false;
+    }
+    return true;
+}
+
 // A file whose content is damaged is moved aside: kept for inspection, and out of the way of the
 // conversation's next write, which would otherwise replace it.
 void moveAsideDamaged(const QString &path, const QString &why, const Logging::LogError &error = {}) {
@@ -52,6 +64,10 @@ std::optional<Conversation> readConversation(const QString &path) {
         Conversation conversation = API::apiDecoder.decode<Conversation>(*bytes);
         if (!conversation.tree()->rootNode()) {
             moveAsideDamaged(path, QStringLiteral("its tree has no root"));
+            return std::nullopt;
+        }
+        if (!filesNodesUnderTheirIds(*conversation.tree())) {
+            moveAsideDamaged(path, QStringLiteral("a node is filed under another id"));
             return std::nullopt;
         }
         conversation.tree()->adoptAllNodes();

@@ -136,8 +136,29 @@ private slots:
         cyclic.insert(QStringLiteral("tree"), cyclicTree);
         write(folder + QStringLiteral("/cyclic.json"), QJsonDocument(cyclic).toJson());
 
+        // Nodes filed under another id than their own: a copy of the root, and the reply in place
+        // of the user's message.
+        const QJsonObject golden = parsedObject(goldenFile("conversation.json"));
+        const QJsonObject goldenStorage =
+            golden.value(QStringLiteral("tree")).toObject().value(QStringLiteral("storage")).toObject();
+        const auto misfiled = [&](const QString &key, const QJsonObject &node) {
+            QJsonObject edited = golden;
+            QJsonObject editedTree = edited.value(QStringLiteral("tree")).toObject();
+            QJsonObject editedStorage = goldenStorage;
+            editedStorage.insert(key, node);
+            editedTree.insert(QStringLiteral("storage"), editedStorage);
+            edited.insert(QStringLiteral("tree"), editedTree);
+            return QJsonDocument(edited).toJson();
+        };
+        QJsonObject copy = goldenStorage.value(rootId).toObject();
+        copy.insert(QStringLiteral("id"), QStringLiteral("0A1B2C3D-4E5F-62901-873-A4B5C6D7E8F9"));
+        write(folder + QStringLiteral("/misfiled-root.json"), misfiled(rootId, copy));
+        write(folder + QStringLiteral("/misfiled-node.json"),
+              misfiled(QStringLiteral("a1d0c6e2-user"),
+                       goldenStorage.value(QStringLiteral("b7c1e2d0-reply")).toObject()));
         QMap<QString, QByteArray> damaged;
-        for (const char *name : {"broken.json", "empty.json", "rootless.json"})
+        for (const char *name :
+             {"broken.json", "empty.json", "rootless.json", "misfiled-root.json", "misfiled-node.json"})
             damaged.insert(QString::fromLatin1(name), readAll(folder + u'/' + QString::fromLatin1(name)));
 
         const QList<Conversation> loaded = awaitTask(cache.loadConversations());
