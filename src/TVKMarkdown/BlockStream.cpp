@@ -69,7 +69,12 @@ void BlockStream::rewind(qsizetype to) {
 void BlockStream::keepText(const QString &text, qsizetype to, bool mayHoldDefinitions) {
     const QStringView added = QStringView(text).mid(committedText_.size(), to - committedText_.size());
     if (mayHoldDefinitions) {
-        const ReferenceDefinitions found = parseDocument(prelude_.toUtf8() + added.toUtf8()).definitions;
+        // The rows of a table begun before are read after its header, as the parser reads them:
+        // alone, a row such as "[r]: d" would pass for a definition.
+        const QString header =
+            openTable_ && committedText_.size() > openTable_->begin() ? openTable_->preamble() : QString();
+        const ReferenceDefinitions found =
+            parseDocument((prelude_ + header).toUtf8() + added.toUtf8()).definitions;
         bool grew = false;
         for (auto it = found.cbegin(); it != found.cend(); ++it) {
             if (!keptDefinitions_.contains(it.key())) {

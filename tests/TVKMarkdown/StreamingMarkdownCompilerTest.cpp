@@ -52,6 +52,9 @@ const char *const kCorpus[] = {
     // A definition that comes last: the kept paragraph takes its new text in place, and the list
     // after it, whose one link has no text, is joined again after that paragraph's new text.
     "[r]\n- [][r]\n\n[r]: /u",
+    // A table row that would read as a definition out of the table, kept while a definition
+    // further on is in force.
+    "| a |\n|---|\n| b |\n[r]: /u\n\n[x]: /v\nnext\n\n[r]",
 };
 
 QString describeDifference(const MarkdownItems &a, const MarkdownItems &b) {
