@@ -80,7 +80,12 @@ void BlockStream::rewind(qsizetype to) {
 void BlockStream::keepText(const QString &text, qsizetype to, bool mayHoldDefinitions) {
     const QStringView added = QStringView(text).mid(committedText_.size(), to - committedText_.size());
     if (mayHoldDefinitions) {
-        const ReferenceDefinitions found = parseDocument(prelude_.toUtf8() + added.toUtf8()).definitions;
+        // The rows of a table begun before are read after its header, as the parser reads them:
+        // alone, a row such as "[r]: d" would pass for a definition.
+        const QString header =
+            openTable_ && committedText_.size() > openTable_->begin() ? openTable_->preamble() : QString();
+        const ReferenceDefinitions found =
+            parseDocument((prelude_ + header).toUtf8() + added.toUtf8()).definitions;
         bool grew = false;
         for (auto it = found.cbegin(); it != found.cend(); ++it) {
             if (!keptDefinitions_.contains(it.key())) {
@@ -153,7 +158,7 @@ bool BlockStream::splicePiece(qsizetype index, const Blocks &blocks) {
     }
     piece.textLength = replacement.length();
     piece.blocks = blocks;
-    staleSnapshotsFrom_ = qMin(staleSnapshotsFrom_, index + 1);
+    staleSnapshotsFrom_ = qMin(staleSnapshotsFrom_, index);
     return true;
 }
 
@@ -210,7 +215,8 @@ void BlockStream::recompilePieces(const QSet<QByteArray> &changed) {
     }
     if (first < 0)
         return;
-    // What a piece joined after a splice saw before it is out of date: join again from there.
+    // What a piece joined after a splice saw before it is out of date: join again from the spliced
+    // piece on.
     first = qMin(first, staleSnapshotsFrom_);
     const Piece &from = pieces_.at(first);
     committed_.resize(from.committedBefore);

@@ -100,8 +100,9 @@ private:
     QString lastText_;      // the last update's text
     QList<Piece> pieces_;
     QHash<QByteArray, QList<qsizetype>> piecesByLabel_; // the pieces whose links could name a label
-    // Pieces from this one on joined the kept items before a piece was spliced into them: what they
-    // saw before them is out of date.
+    // Where joining again must start: the first piece spliced into the kept items since they were
+    // last joined. What the pieces after it saw before them holds its old text; its own view, taken
+    // before it joined, is still true.
     qsizetype staleSnapshotsFrom_ = 0;
     MarkdownItems committed_; // the kept blocks' items, as the walk appends them, before clean-up
     std::optional<NodeKind> lastCommittedKind_; // decides the separator before the next block

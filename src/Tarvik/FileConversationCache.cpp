@@ -26,8 +26,36 @@ bool isLeftoverTemporaryFile(const QString &name) {
     return pattern.match(name).hasMatch();
 }
 
-std::optional<Conversation> readConversation(const QString &path) {
+// Every node filed under its own id, as the tree keeps them: adopting a node filed under another
+// key would file it twice, or put it in place of the node its id names (which of the two stays then
+// depends on the table's order).
+bool filesNodesUnderTheirIds(const Tree &tree) {
+    const TreeNodeTable &storage = tree.storage();
+    for (auto it = storage.cbegin(); it != storage.cend(); ++it) {
+        if (it.key() != it.value()->id())
+            return false;
+    }
+    return true;
+}
+
+// A file whose content is damaged is moved aside: kept for inspection, and out of the way of the
+// conversation's next write, which would otherwise replace it.
+void moveAsideDamaged(const QString &path, const QString &why, const Logging::LogError &error = {}) {
     const QString name = QFileInfo(path).fileName();
+    const QString aside = Platform::moveAside(path);
+    if (aside.isEmpty()) {
+        Loggers::conversation().error(QStringLiteral("Skipped a damaged conversation file (%1); it could "
+                                                     "not be moved aside.")
+                                          .arg(why),
+                                      error, {{QStringLiteral("file"), name}});
+        return;
+    }
+    Loggers::conversation().warn(
+        QStringLiteral("Moved aside a damaged conversation file (%1).").arg(why), error,
+        {{QStringLiteral("file"), name}, {QStringLiteral("keptAs"), QFileInfo(aside).fileName()}});
+}
+
+std::optional<Conversation> readConversation(const QString &path) {
     try {
         const std::optional<QByteArray> bytes =
             Platform::readPrivateFile(path, Platform::FileCap::conversation);
@@ -35,26 +63,27 @@ std::optional<Conversation> readConversation(const QString &path) {
             return std::nullopt;
         Conversation conversation = API::apiDecoder.decode<Conversation>(*bytes);
         if (!conversation.tree()->rootNode()) {
-            Loggers::conversation().warn(
-                QStringLiteral("Skipped a conversation file whose tree has no root."), {},
-                {{QStringLiteral("file"), name}});
+            moveAsideDamaged(path, QStringLiteral("its tree has no root"));
+            return std::nullopt;
+        }
+        if (!filesNodesUnderTheirIds(*conversation.tree())) {
+            moveAsideDamaged(path, QStringLiteral("a node is filed under another id"));
             return std::nullopt;
         }
         conversation.tree()->adoptAllNodes();
         return conversation;
     } catch (const Platform::FileTooLargeError &) {
-        Loggers::conversation().warn(
-            QStringLiteral("Skipped a conversation file larger than any conversation."), {},
-            {{QStringLiteral("file"), name}});
+        moveAsideDamaged(path, QStringLiteral("larger than any conversation"));
         return std::nullopt;
     } catch (const Platform::FileError &) {
-        // Its text names the whole path, which has no place in a record that may leave the device.
+        // Not its content: whatever stands there (a link, a folder, a file it may not read) stays.
+        // The error's text names the whole path, which has no place in a record that may leave the
+        // device.
         Loggers::conversation().warn(QStringLiteral("Skipped an unreadable conversation file."), {},
-                                     {{QStringLiteral("file"), name}});
+                                     {{QStringLiteral("file"), QFileInfo(path).fileName()}});
         return std::nullopt;
     } catch (const API::DecodingError &error) {
-        Loggers::conversation().warn(QStringLiteral("Skipped a conversation file that does not decode."),
-                                     error, {{QStringLiteral("file"), name}});
+        moveAsideDamaged(path, QStringLiteral("it does not decode"), error);
         return std::nullopt;
     }
 }
@@ -158,7 +187,8 @@ QCoro::Task<void> FileConversationCache::deleteAll() {
         std::exception_ptr firstError;
         const QStringList names = QDir(directory).entryList(QDir::Files | QDir::Hidden | QDir::System);
         for (const QString &name : names) {
-            if (!name.endsWith(fileExtension, Qt::CaseSensitive) && !isLeftoverTemporaryFile(name))
+            if (!name.endsWith(fileExtension, Qt::CaseSensitive) && !isLeftoverTemporaryFile(name) &&
+                !Platform::movedAsideFrom(name).endsWith(fileExtension, Qt::CaseSensitive))
                 continue;
             try {
                 removeFile(directory + u'/' + name);

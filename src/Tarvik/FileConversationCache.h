@@ -1,11 +1,14 @@
 #pragma once
 // The conversations kept on the device: one pretty-printed JSON file per conversation, named by its
 // id and ".json", in the folder "conversations" of the app data folder (0700, files 0600, written
-// atomically). Loading reads every file back; a file that cannot be read or decoded, is larger than
-// its cap (Platform::FileCap::conversation), or whose tree lost its root, is skipped and logged,
-// never fatal to the others. Links are not followed: a link in the folder is skipped, a link in its
-// place (or in place of the app data folder) fails every operation with NotAFolderError, and so does
-// an app data folder that cannot be opened (FileError): the conversations then live in memory only.
+// atomically). Loading reads every file back; a damaged file (one that does not decode, is larger
+// than its cap, Platform::FileCap::conversation, or holds a tree that lost its root or files a node
+// under another id than its own) is moved aside with Platform::moveAside, kept for inspection and
+// out of the way of the conversation's next write; a file that cannot be read is skipped where it
+// is. Either is logged, never fatal to the others. Links are not followed: a link in the folder is
+// skipped, a link in its place (or in place of the app data folder) fails every operation with
+// NotAFolderError, and so does an app data folder that cannot be opened (FileError): the
+// conversations then live in memory only.
 //
 // Main thread. Conversations are encoded here, on the main thread, and only bytes go to the one
 // serial file thread of the folder, which runs every read, write and removal in call order: a write
@@ -35,8 +38,9 @@ public:
     QCoro::Task<void> persist(Conversation conversation) override;
     // Removes the conversation's file; a file that is not there counts as removed.
     QCoro::Task<void> deleteConversation(Conversation conversation) override;
-    // Removes every ".json" file of the folder, whether it decodes or not, and temporary files an
-    // interrupted write left behind; goes on past a failure and throws the first one at the end.
+    // Removes every ".json" file of the folder, whether it decodes or not, the damaged ones moved
+    // aside, and temporary files an interrupted write left behind; goes on past a failure and throws
+    // the first one at the end.
     QCoro::Task<void> deleteAll() override;
 
     const QString &directory() const { return directory_; }

@@ -52,6 +52,12 @@ const char *const kCorpus[] = {
     "> one\ntwo  \nthree\n> - a\n> - b\n\n- > q\n  lazy\n1. ```\n   c\n   ```\n   after\n2.\n3. > > x\n",
     // Blocks that start with characters that could start a list item after a list.
     "- x\n\n-\n\n- y\n\n2\n\n+ z\n\n* * *\n\n#not heading\n\n# heading\n\n1. a\n\n2. b\n\n3. c\n",
+    // A definition that comes last: the kept paragraph takes its new text in place, and the list
+    // after it, whose one link has no text, is joined again after that paragraph's new text.
+    "[r]\n- [][r]\n\n[r]: /u",
+    // A table row that would read as a definition out of the table, kept while a definition
+    // further on is in force.
+    "| a |\n|---|\n| b |\n[r]: /u\n\n[x]: /v\nnext\n\n[r]",
 };
 
 QString describeDifference(const MarkdownItems &a, const MarkdownItems &b) {

@@ -136,8 +136,46 @@ private slots:
         cyclic.insert(QStringLiteral("tree"), cyclicTree);
         write(folder + QStringLiteral("/cyclic.json"), QJsonDocument(cyclic).toJson());
 
+        // Nodes filed under another id than their own: a copy of the root, and the reply in place
+        // of the user's message.
+        const QJsonObject golden = parsedObject(goldenFile("conversation.json"));
+        const QJsonObject goldenStorage =
+            golden.value(QStringLiteral("tree")).toObject().value(QStringLiteral("storage")).toObject();
+        const auto misfiled = [&](const QString &key, const QJsonObject &node) {
+            QJsonObject edited = golden;
+            QJsonObject editedTree = edited.value(QStringLiteral("tree")).toObject();
+            QJsonObject editedStorage = goldenStorage;
+            editedStorage.insert(key, node);
+            editedTree.insert(QStringLiteral("storage"), editedStorage);
+            edited.insert(QStringLiteral("tree"), editedTree);
+            return QJsonDocument(edited).toJson();
+        };
+        QJsonObject copy = goldenStorage.value(rootId).toObject();
+        copy.insert(QStringLiteral("id"), QStringLiteral("0A1B2C3D-4E5F-62901-873-A4B5C6D7E8F9"));
+        write(folder + QStringLiteral("/misfiled-root.json"), misfiled(rootId, copy));
+        write(folder + QStringLiteral("/misfiled-node.json"),
+              misfiled(QStringLiteral("a1d0c6e2-user"),
+                       goldenStorage.value(QStringLiteral("b7c1e2d0-reply")).toObject()));
+        QMap<QString, QByteArray> damaged;
+        for (const char *name :
+             {"broken.json", "empty.json", "rootless.json", "misfiled-root.json", "misfiled-node.json"})
+            damaged.insert(QString::fromLatin1(name), readAll(folder + u'/' + QString::fromLatin1(name)));
+
         const QList<Conversation> loaded = awaitTask(cache.loadConversations());
         QCOMPARE(conversationIds(loaded), (QStringList{"newer", "older", "cyclic"}));
+        // Each damaged file is moved aside with its bytes; what is not a conversation file stays.
+        for (auto it = damaged.cbegin(); it != damaged.cend(); ++it) {
+            QVERIFY2(!QFile::exists(folder + u'/' + it.key()), qPrintable(it.key()));
+            const QStringList aside =
+                QDir(folder).entryList({it.key() + QStringLiteral(".corrupt-*")}, QDir::Files);
+            QCOMPARE(aside.size(), 1);
+            QCOMPARE(readAll(folder + u'/' + aside.first()), it.value());
+        }
+        QVERIFY(QFile::exists(folder + QStringLiteral("/upper.JSON")));
+        QVERIFY(QFile::exists(folder + QStringLiteral("/notes.txt")));
+        // The next load finds only the conversations.
+        QCOMPARE(conversationIds(awaitTask(cache.loadConversations())),
+                 (QStringList{"newer", "older", "cyclic"}));
         for (const Conversation &c : loaded) {
             for (const auto &n : c.tree()->storage())
                 QCOMPARE(n->tree(), c.tree());
@@ -223,15 +261,32 @@ private slots:
         QCOMPARE(result.first().title, std::optional<QString>("third"));
     }
 
+    // A conversation whose file was damaged is written afresh, and the damaged bytes stay aside.
+    void aDamagedFileNeitherBlocksNorLosesTheNextWrite() {
+        QDir().mkpath(folder);
+        FileConversationCache cache(folder);
+        write(folder + QStringLiteral("/good.json"), "{ \"id\": \"good\"");
+        QVERIFY(awaitTask(cache.loadConversations()).isEmpty());
+        awaitTask(cache.persist(cachedConversation(QStringLiteral("good"), 1)));
+        QCOMPARE(conversationIds(awaitTask(cache.loadConversations())), (QStringList{"good"}));
+        const QStringList aside =
+            QDir(folder).entryList({QStringLiteral("good.json.corrupt-*")}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(readAll(folder + u'/' + aside.first()), QByteArray("{ \"id\": \"good\""));
+    }
+
     void deleteAllRemovesEveryJsonFile() {
         QDir().mkpath(folder);
         FileConversationCache cache(folder);
         awaitTask(cache.persist(cachedConversation(QStringLiteral("good"), 1)));
         write(folder + QStringLiteral("/broken.json"), "{");
         write(folder + QStringLiteral("/good.json.Ab12Cd"), "half a write");
+        write(folder + QStringLiteral("/old.json.corrupt-20261215T101500123Z"), "moved aside");
         write(folder + QStringLiteral("/notes.txt"), "mine");
+        write(folder + QStringLiteral("/notes.txt.corrupt-20261215T101500123Z"), "not a conversation's");
         awaitTask(cache.deleteAll());
-        QCOMPARE(QDir(folder).entryList(QDir::Files), (QStringList{"notes.txt"}));
+        QCOMPARE(QDir(folder).entryList(QDir::Files),
+                 (QStringList{"notes.txt", "notes.txt.corrupt-20261215T101500123Z"}));
     }
 
     void nonFolderAtCachePathFailsClearly() {

@@ -2,8 +2,8 @@
 // damaged: a cached conversation, the preferences suite (with the migration stamp) and the
 // credentials record. The first byte picks the file, the rest is its content. Invariants: a file is
 // loaded whole or not at all (what loads is what its content decodes to, and reads back the same once
-// written again); a damaged preferences file is moved aside with its bytes, a damaged conversation
-// file stays as it was; nothing outside the app's folder is touched.
+// written again); a damaged file is moved aside with its bytes; nothing outside the app's folder is
+// touched.
 #include "FuzzLogging.h"
 #include "FuzzSupport.h"
 
@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
@@ -42,7 +43,19 @@ void write(const QString &path, QByteArrayView bytes) {
     file.write(bytes.data(), bytes.size());
 }
 
-// What the cache gives for one file: nothing, or exactly the conversation its bytes decode to.
+// Moved aside with its bytes, never lost, and gone from where the app reads it.
+void checkMovedAside(const QString &path, QByteArrayView bytes) {
+    FUZZ_CHECK(!QFile::exists(path));
+    const QFileInfo info(path);
+    const QStringList aside =
+        info.dir().entryList({info.fileName() + QStringLiteral(".corrupt-*")}, QDir::Files);
+    FUZZ_CHECK(aside.size() == 1);
+    QFile kept(info.dir().filePath(aside.first()));
+    FUZZ_CHECK(kept.open(QIODevice::ReadOnly) && kept.readAll() == bytes);
+}
+
+// What the cache gives for one file: nothing, the file moved aside, or exactly the conversation its
+// bytes decode to.
 void checkConversationFile(const QString &app, QByteArrayView bytes) {
     const QString folder = app + QStringLiteral("/conversations");
     FUZZ_CHECK(QDir().mkpath(folder));
@@ -52,16 +65,18 @@ void checkConversationFile(const QString &app, QByteArrayView bytes) {
     const QList<Tarvik::Conversation> loaded = TestSupport::awaitTask(cache.loadConversations());
     FUZZ_CHECK(loaded.size() <= 1);
     if (loaded.isEmpty()) {
-        QFile kept(path);
-        FUZZ_CHECK(kept.open(QIODevice::ReadOnly) && kept.readAll() == bytes);
-        return;
+        checkMovedAside(path, bytes);
+    } else {
+        const QByteArray encoded = API::apiEncoder.encode(loaded.first());
+        FUZZ_CHECK(encoded == API::apiEncoder.encode(API::apiDecoder.decode<Tarvik::Conversation>(bytes)));
+        // Written back and read again, it stays the same conversation.
+        TestSupport::awaitTask(cache.persist(loaded.first()));
+        const QList<Tarvik::Conversation> again = TestSupport::awaitTask(cache.loadConversations());
+        FUZZ_CHECK(!again.isEmpty() && API::apiEncoder.encode(again.last()) == encoded);
     }
-    const QByteArray encoded = API::apiEncoder.encode(loaded.first());
-    FUZZ_CHECK(encoded == API::apiEncoder.encode(API::apiDecoder.decode<Tarvik::Conversation>(bytes)));
-    // Written back and read again, it stays the same conversation.
-    TestSupport::awaitTask(cache.persist(loaded.first()));
-    const QList<Tarvik::Conversation> again = TestSupport::awaitTask(cache.loadConversations());
-    FUZZ_CHECK(!again.isEmpty() && API::apiEncoder.encode(again.last()) == encoded);
+    // Clearing the conversations leaves none of its bytes, aside or not.
+    TestSupport::awaitTask(cache.deleteAll());
+    FUZZ_CHECK(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
 }
 
 void checkPreferencesFile(const QString &app, QByteArrayView bytes) {
@@ -86,14 +101,8 @@ void checkPreferencesFile(const QString &app, QByteArrayView bytes) {
         FUZZ_CHECK(settings.mostRecentMigration() ==
                    store->integerValue(QStringLiteral("mostRecentMigration")).value_or(0));
     }
-    if (whole)
-        return;
-    // Moved aside with its bytes, never lost.
-    FUZZ_CHECK(!QFile::exists(path));
-    const QStringList aside = QDir(app).entryList({QStringLiteral("standard.json.corrupt-*")}, QDir::Files);
-    FUZZ_CHECK(aside.size() == 1);
-    QFile kept(app + u'/' + aside.first());
-    FUZZ_CHECK(kept.open(QIODevice::ReadOnly) && kept.readAll() == bytes);
+    if (!whole)
+        checkMovedAside(path, bytes);
 }
 
 void checkCredentialsRecord(QByteArrayView bytes) {

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -160,6 +161,12 @@ QString moveAside(const QString &path) {
     const QString target =
         path + ".corrupt-" + QDateTime::currentDateTimeUtc().toString("yyyyMMdd'T'HHmmsszzz'Z'");
     return QFile::rename(path, target) ? target : QString();
+}
+
+QString movedAsideFrom(const QString &path) {
+    static const QRegularExpression suffix(QStringLiteral(R"(\.corrupt-\d{8}T\d{9}Z\z)"));
+    const QRegularExpressionMatch match = suffix.match(path);
+    return match.hasMatch() && match.capturedStart() > 0 ? path.first(match.capturedStart()) : QString();
 }
 
 } // namespace Platform

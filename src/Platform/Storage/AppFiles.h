@@ -72,5 +72,7 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes);
 // Moves a damaged file aside (to "<path>.corrupt-<UTC time>") so that its content is kept for
 // inspection and a fresh file can take its place. Returns the new path, empty when it failed.
 QString moveAside(const QString &path);
+// The path a file had before moveAside gave it path; empty for a path moveAside did not give.
+QString movedAsideFrom(const QString &path);
 
 } // namespace Platform
