@@ -230,6 +230,10 @@ private slots:
                                                << "a"
                                                << "w-8 w 20+w-8 20+w"
                                                << "";
+        QTest::newRow("list in a list in a quote") << "> 1. a\n>    - b\n"
+                                                   << "b"
+                                                   << "15 35+w-8 35+w"
+                                                   << "0";
         QTest::newRow("quote in a list in a quote") << "> - > x\n"
                                                     << "x"
                                                     << "15 15+w-8 15+w 30+w"

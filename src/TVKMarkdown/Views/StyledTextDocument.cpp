@@ -73,10 +73,10 @@ bool isEmptyParagraph(const QList<TextRun> &runs, RunPosition start) {
 }
 
 // A paragraph's style is that of its first character, unless it starts with list markers and quote
-// tabs (outermost first): then each keeps its own stops, moved right past the indent reached by the
-// ones before it, so that a list in a quote, or a quote that starts a list item, lines up inside what
-// holds it. A list in a list, or a quote in a quote, counts what holds it in its depth already, and
-// moves only when what comes before it reaches further. A quoted line without a marker before its
+// tabs (outermost first): then each keeps its own stops, moved in to the indent reached by the ones
+// of the other kind before it, so that a list in a quote, or a quote that starts a list item, lines
+// up inside what holds it. A list in a list, or a quote in a quote, counts from there only the depths
+// not already on the line. A quoted line without a marker before its
 // quote keeps the indent the quote had on the quoted line before (`inherited`): the later lines of a
 // quote that starts a list item stay in the item.
 ParagraphLayout paragraphLayout(const QList<TextRun> &runs, RunPosition start,
@@ -92,12 +92,22 @@ ParagraphLayout paragraphLayout(const QList<TextRun> &runs, RunPosition start,
     layout.style->tabStops.clear();
     qreal reach = 0;
     bool marked = false;
+    // Per kind (list, quote): where its depths count from, the depth counted there, the last depth.
+    qreal origin[2] = {0, 0};
+    int from[2] = {0, 0}, last[2] = {-1, -1}, lastKind = -1;
     for (qsizetype r = start.run; r < runs.size(); ++r) {
         const TextAttributes &a = *runs.at(r).attributes;
         if (!a.listDepth || !a.paragraphStyle)
             break;
+        const int kind = a.quoteDepth ? 1 : 0;
+        if (lastKind >= 0 && kind != lastKind) {
+            origin[kind] = reach;
+            from[kind] = last[kind] + 1;
+        }
+        lastKind = kind;
+        last[kind] = *a.listDepth;
         const qreal placed = *a.listDepth * kNestingIndent;
-        qreal indent = std::max(reach, placed);
+        qreal indent = origin[kind] + (*a.listDepth - from[kind]) * kNestingIndent;
         const qsizetype quote = layout.quoteIndents.size(); // the depth, if this is a quote tab
         if (a.quoteDepth && !marked && quote < inherited.size())
             indent = std::max(indent, inherited.at(quote));
