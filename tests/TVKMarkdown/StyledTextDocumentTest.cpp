@@ -5,6 +5,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -50,9 +51,19 @@ const char documentReply[] =
     "line.\n   - nested note\n\n> Note: see [the docs](https://docs.example.test/a) for more.\n\n"
     "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D, a right-to-left line.\n\nDone.\n";
 
+const char quotesAndLists[] = "> - a\n> - b\n>   more\n\n- > quoted item\n  > second line\n\n1. x\n   > q\n\n"
+                              "> - > deep\n>   > deeper\n\nafter\n";
+
 StyledText compiled(const QString &markdown) {
     const MarkdownItems items = MarkdownCompiler({}).result(markdown, {}).items();
     return items.isEmpty() || !items.first().isText() ? StyledText() : *items.first().text();
+}
+
+// Where the text of a top-level bullet list's item starts.
+qreal bulletIndent() {
+    QTextDocument document;
+    writeStyledText(document, {}, compiled(QStringLiteral("- a")), kLook);
+    return document.begin().blockFormat().leftMargin();
 }
 
 } // namespace
@@ -82,9 +93,15 @@ private slots:
     }
 
     // Written prefix by prefix, the document equals one written at once, and each write touched
-    // only what changed.
+    // only what changed: also where a line's markers and quote tabs come one after the other, and
+    // where a quoted line follows the indent of the line before.
+    void growingTextEqualsAFreshWrite_data() {
+        QTest::addColumn<QString>("reply");
+        QTest::newRow("reply") << QString::fromUtf8(documentReply);
+        QTest::newRow("quotes and lists") << QString::fromUtf8(quotesAndLists);
+    }
     void growingTextEqualsAFreshWrite() {
-        const QString reply = QString::fromUtf8(documentReply);
+        QFETCH(QString, reply);
         QTextDocument growing;
         StyledText shown;
         for (qsizetype length = 1; length <= reply.size(); ++length) {
@@ -156,9 +173,10 @@ private slots:
         };
         const QList<QuoteBar> bars = TVKMarkdown::quoteBars(document);
         QCOMPARE(bars.size(), 3);
-        QCOMPARE(bars.at(0), (QuoteBar{0, box("one").top(), box("two").bottom() - box("one").top(), false}));
-        QCOMPARE(bars.at(1), (QuoteBar{0, box("deep").top(), box("deep").height(), false}));
-        QCOMPARE(bars.at(2), (QuoteBar{1, box("deep").top(), box("deep").height(), false}));
+        QCOMPARE(bars.at(0),
+                 (QuoteBar{0, 0, box("one").top(), box("two").bottom() - box("one").top(), false}));
+        QCOMPARE(bars.at(1), (QuoteBar{0, 0, box("deep").top(), box("deep").height(), false}));
+        QCOMPARE(bars.at(2), (QuoteBar{1, 20, box("deep").top(), box("deep").height(), false}));
     }
 
     // Every line of a quote has its bar: the lines after a break in a quoted paragraph, and a quote
@@ -174,9 +192,85 @@ private slots:
         };
         const QList<QuoteBar> bars = TVKMarkdown::quoteBars(document);
         QCOMPARE(bars.size(), 2);
-        QCOMPARE(bars.at(0), (QuoteBar{0, box("one").top(), box("two").bottom() - box("one").top(), false}));
-        QCOMPARE(bars.at(1),
-                 (QuoteBar{0, box("three").top(), box("four").bottom() - box("three").top(), false}));
+        QCOMPARE(bars.at(0),
+                 (QuoteBar{0, 0, box("one").top(), box("two").bottom() - box("one").top(), false}));
+        QCOMPARE(bars.at(1), (QuoteBar{0, bulletIndent(), box("three").top(),
+                                       box("four").bottom() - box("three").top(), false}));
+    }
+
+    // A line that holds a list and a quote, one inside the other, has the stops of each in turn, the
+    // inner ones past the indent of the outer, and its bars stand in each quote's indent. Stops are
+    // written as sums, `w` for the width of a bullet list's marker and its gap (its text's indent).
+    void nestedListsAndQuotesLineUp_data() {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("stops");
+        QTest::addColumn<QString>("barIndents");
+        QTest::newRow("list in a quote") << "> - a\n> - b\n"
+                                         << "b"
+                                         << "15 15+w-8 15+w"
+                                         << "0";
+        QTest::newRow("quote starting an item") << "- > quoted item\n  > second line\n"
+                                                << "quoted"
+                                                << "w-8 w w+15"
+                                                << "w";
+        QTest::newRow("its later line") << "- > quoted item\n  > second line\n"
+                                        << "second"
+                                        << "w+15"
+                                        << "w";
+        QTest::newRow("quote after an item's text") << "1. x\n   > q\n"
+                                                    << "q"
+                                                    << "15"
+                                                    << "0";
+        QTest::newRow("quote in a quote") << "> > deep\n"
+                                          << "deep"
+                                          << "15 35"
+                                          << "0 20";
+        QTest::newRow("list starting an item") << "- - a\n"
+                                               << "a"
+                                               << "w-8 w 20+w-8 20+w"
+                                               << "";
+        QTest::newRow("list in a list in a quote") << "> 1. a\n>    - b\n"
+                                                   << "b"
+                                                   << "15 35+w-8 35+w"
+                                                   << "0";
+        QTest::newRow("quote in a list in a quote") << "> - > x\n"
+                                                    << "x"
+                                                    << "15 15+w-8 15+w 30+w"
+                                                    << "0 15+w";
+    }
+    void nestedListsAndQuotesLineUp() {
+        QFETCH(QString, markdown);
+        QFETCH(QString, line);
+        QFETCH(QString, stops);
+        QFETCH(QString, barIndents);
+        const qreal w = bulletIndent();
+        const auto sums = [w](const QString &list) {
+            QList<qreal> values;
+            for (const QString &sum : list.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                qreal value = 0;
+                for (const QString &term : sum.split(QRegularExpression(QStringLiteral("(?=[+-])"))))
+                    value += term.endsWith(QLatin1Char('w')) ? (term.startsWith(QLatin1Char('-')) ? -w : w)
+                                                             : term.toDouble();
+                values.append(value);
+            }
+            return values;
+        };
+        QTextDocument document;
+        document.setTextWidth(300);
+        const StyledText text = compiled(markdown);
+        writeStyledText(document, {}, text, kLook);
+        const QTextBlockFormat format = document.findBlock(int(text.plainText().indexOf(line))).blockFormat();
+        QList<qreal> tabs;
+        for (const QTextOption::Tab &tab : format.tabPositions())
+            tabs.append(tab.position);
+        QCOMPARE(tabs, sums(stops));
+        QCOMPARE(format.leftMargin(), tabs.last());
+        QCOMPARE(format.textIndent(), -tabs.last());
+        QList<qreal> bars;
+        for (const QuoteBar &bar : TVKMarkdown::quoteBars(document))
+            bars.append(bar.indent);
+        QCOMPARE(bars, sums(barIndents));
     }
 
     // An inline image with an image: source is written as one image per character, named by the

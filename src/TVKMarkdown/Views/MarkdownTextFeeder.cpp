@@ -34,11 +34,11 @@ qreal MarkdownTextFeeder::oneLineHeight() const {
 }
 
 QVariantList MarkdownTextFeeder::quoteBarList() const {
-    // The bar stands in the quote's indent, before the text at depth × 20 + 15.
+    // The bar stands in the quote's indent, before its text 15 further in.
     const qreal width = document_ ? document_->textDocument()->textWidth() : 0;
     QVariantList list;
     for (const QuoteBar &bar : quoteBars_) {
-        const qreal x = bar.depth * 20 + 4;
+        const qreal x = bar.indent + 4;
         list.append(QVariantMap{{QStringLiteral("x"), bar.rightToLeft ? width - x - 3 : x},
                                 {QStringLiteral("y"), bar.top},
                                 {QStringLiteral("height"), bar.height}});

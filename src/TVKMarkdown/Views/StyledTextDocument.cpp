@@ -28,8 +28,6 @@ QTextCharFormat charFormat(const TextAttributes &a, const LinkLook &look) {
         format.setFontUnderline(true);
     if (a.strikethrough)
         format.setFontStrikeOut(true);
-    if (a.quoteDepth)
-        format.setProperty(kQuoteDepthProperty, *a.quoteDepth);
     if (a.link) {
         format.setAnchor(true);
         format.setAnchorHref(a.link->toString(QUrl::FullyEncoded));
@@ -37,11 +35,106 @@ QTextCharFormat charFormat(const TextAttributes &a, const LinkLook &look) {
     return format;
 }
 
-QTextBlockFormat blockFormat(const TextAttributes *a) {
+// How much further in the compiler puts each list in a list, and each quote in a quote.
+constexpr qreal kNestingIndent = 20;
+
+// A paragraph's layout: its style, and where the indent of each of its quotes starts (by depth).
+struct ParagraphLayout {
+    std::optional<ParagraphStyle> style;
+    QList<qreal> quoteIndents;
+};
+
+// Where a paragraph starts among the runs: the run and the offset in it.
+struct RunPosition {
+    qsizetype run = 0;
+    qsizetype offset = 0;
+};
+
+RunPosition runPosition(const QList<TextRun> &runs, qsizetype position) {
+    qsizetype at = 0;
+    for (qsizetype r = 0; r < runs.size(); ++r) {
+        if (position < at + runs.at(r).text.size())
+            return {r, position - at};
+        at += runs.at(r).text.size();
+    }
+    return {runs.size(), 0};
+}
+
+// The indents of a written paragraph's quotes.
+QList<qreal> quoteIndents(const QTextBlock &block) {
+    QList<qreal> indents;
+    for (const QVariant &indent : block.blockFormat().property(kQuoteIndentsProperty).toList())
+        indents.append(indent.toReal());
+    return indents;
+}
+
+bool isEmptyParagraph(const QList<TextRun> &runs, RunPosition start) {
+    return start.run >= runs.size() || runs.at(start.run).text.at(start.offset) == QLatin1Char('\n');
+}
+
+// A paragraph's style is that of its first character, unless it starts with list markers and quote
+// tabs (outermost first): then each keeps its own stops, moved in to the indent reached by the ones
+// of the other kind before it, so that a list in a quote, or a quote that starts a list item, lines
+// up inside what holds it. A list in a list, or a quote in a quote, counts from there only the depths
+// not already on the line. A quoted line without a marker before its
+// quote keeps the indent the quote had on the quoted line before (`inherited`): the later lines of a
+// quote that starts a list item stay in the item.
+ParagraphLayout paragraphLayout(const QList<TextRun> &runs, RunPosition start,
+                                const QList<qreal> &inherited) {
+    ParagraphLayout layout;
+    if (runs.isEmpty())
+        return layout;
+    // Past the text's end, a paragraph takes the last run's style.
+    const TextAttributes &first = *runs.at(std::min(start.run, runs.size() - 1)).attributes;
+    layout.style = first.paragraphStyle;
+    if (start.run >= runs.size() || !first.listDepth || !first.paragraphStyle)
+        return layout;
+    layout.style->tabStops.clear();
+    qreal reach = 0;
+    bool marked = false;
+    // Per kind (list, quote): where its depths count from, the depth counted there, the last depth.
+    qreal origin[2] = {0, 0};
+    int from[2] = {0, 0}, last[2] = {-1, -1}, lastKind = -1;
+    for (qsizetype r = start.run; r < runs.size(); ++r) {
+        const TextAttributes &a = *runs.at(r).attributes;
+        if (!a.listDepth || !a.paragraphStyle)
+            break;
+        const int kind = a.quoteDepth ? 1 : 0;
+        if (lastKind >= 0 && kind != lastKind) {
+            origin[kind] = reach;
+            from[kind] = last[kind] + 1;
+        }
+        lastKind = kind;
+        last[kind] = *a.listDepth;
+        const qreal placed = *a.listDepth * kNestingIndent;
+        qreal indent = origin[kind] + (*a.listDepth - from[kind]) * kNestingIndent;
+        const qsizetype quote = layout.quoteIndents.size(); // the depth, if this is a quote tab
+        if (a.quoteDepth && !marked && quote < inherited.size())
+            indent = std::max(indent, inherited.at(quote));
+        const qreal shift = indent - placed;
+        for (const TabStop &stop : a.paragraphStyle->tabStops)
+            layout.style->tabStops.append({stop.location + shift, stop.alignment});
+        reach = a.paragraphStyle->headIndent + shift;
+        if (a.quoteDepth)
+            layout.quoteIndents.append(indent);
+        else
+            marked = true;
+    }
+    layout.style->headIndent = reach;
+    return layout;
+}
+
+QTextBlockFormat blockFormat(const ParagraphLayout &layout) {
     QTextBlockFormat format;
-    if (!a || !a->paragraphStyle)
+    if (!layout.quoteIndents.isEmpty()) {
+        QVariantList indents;
+        for (const qreal indent : layout.quoteIndents)
+            indents.append(indent);
+        format.setProperty(kQuoteIndentsProperty, indents);
+    }
+    if (!layout.style)
         return format;
-    const ParagraphStyle &style = *a->paragraphStyle;
+    const ParagraphStyle &style = *layout.style;
     if (style.lineHeightMultiple != 1.0)
         format.setLineHeight(style.lineHeightMultiple * 100, QTextBlockFormat::ProportionalHeight);
     // Absolute: a right-to-left block stays on the right, and a left one on the left, whatever the
@@ -96,17 +189,6 @@ void insertCharacters(QTextCursor &cursor, QStringView text, const TextAttribute
         cursor.insertImage(image);
 }
 
-// The attributes at a position of a text (the last run's past its end); none for an empty text.
-const TextAttributes *attributesAt(const QList<TextRun> &runs, qsizetype position) {
-    qsizetype at = 0;
-    for (const auto &run : runs) {
-        at += run.text.size();
-        if (position < at)
-            return run.attributes.get();
-    }
-    return runs.isEmpty() ? nullptr : runs.last().attributes.get();
-}
-
 } // namespace
 
 QList<QuoteBar> quoteBars(const QTextDocument &document) {
@@ -116,25 +198,22 @@ QList<QuoteBar> quoteBars(const QTextDocument &document) {
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         if (block.length() <= 1)
             continue;
-        // The quote tabs at the paragraph's start, one per depth; a quote that starts a list item
-        // has its tab after the item's marker, which starts with a tab too.
-        int depths = 0;
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat format = it.fragment().charFormat();
-            if (!it.fragment().text().startsWith(QLatin1Char('\t')))
-                break;
-            if (format.hasProperty(kQuoteDepthProperty))
-                depths = std::max(depths, format.intProperty(kQuoteDepthProperty) + 1);
-        }
+        const QList<qreal> indents = quoteIndents(block);
         const QRectF box = layout->blockBoundingRect(block);
-        open.resize(std::min(open.size(), qsizetype(depths)));
-        for (int depth = 0; depth < depths; ++depth) {
+        // A bar goes on along the paragraph when its quote's indent stays where it was.
+        qsizetype kept = 0;
+        while (kept < std::min(open.size(), indents.size()) &&
+               bars.at(open.at(kept)).indent == indents.at(kept))
+            ++kept;
+        open.resize(kept);
+        for (qsizetype depth = 0; depth < indents.size(); ++depth) {
             if (depth < open.size()) {
                 QuoteBar &bar = bars[open.at(depth)];
                 bar.height = box.bottom() - bar.top;
                 continue;
             }
-            bars.append({depth, box.top(), box.height(), block.textDirection() == Qt::RightToLeft});
+            bars.append({int(depth), indents.at(depth), box.top(), box.height(),
+                         block.textDirection() == Qt::RightToLeft});
             open.append(bars.size() - 1);
         }
     }
@@ -179,10 +258,19 @@ DocumentUpdate writeStyledText(QTextDocument &document, const StyledText &shown,
     cursor.removeSelectedText();
 
     const QList<TextRun> runs = text.runs();
-    // A paragraph takes its style from its first character; a paragraph the rewrite starts takes the
-    // new one.
-    if (cursor.atBlockStart())
-        cursor.setBlockFormat(blockFormat(attributesAt(runs, update.from)));
+    // The paragraph the rewrite starts in takes its layout from the new text: its markers and quote
+    // tabs may have only just come. Each paragraph after it follows the quoted lines before it.
+    QList<qreal> inherited;
+    for (QTextBlock before = cursor.block().previous(); before.isValid(); before = before.previous())
+        if (before.length() > 1) {
+            inherited = quoteIndents(before);
+            break;
+        }
+    const RunPosition start = runPosition(runs, cursor.block().position());
+    ParagraphLayout paragraph = paragraphLayout(runs, start, inherited);
+    cursor.setBlockFormat(blockFormat(paragraph));
+    if (!isEmptyParagraph(runs, start))
+        inherited = paragraph.quoteIndents;
     qsizetype at = 0;
     for (qsizetype r = 0; r < runs.size(); ++r) {
         const TextRun &run = runs.at(r);
@@ -199,12 +287,13 @@ DocumentUpdate writeStyledText(QTextDocument &document, const StyledText &shown,
             insertCharacters(cursor, lineEnd < 0 ? rest : rest.left(lineEnd), *run.attributes, format);
             if (lineEnd < 0)
                 break;
-            // The next paragraph's style is that of its first character.
-            const TextAttributes *next = lineEnd + 1 < rest.size() || r + 1 == runs.size()
-                                             ? run.attributes.get()
-                                             : runs.at(r + 1).attributes.get();
-            cursor.insertBlock(blockFormat(next), format);
             rest = rest.mid(lineEnd + 1);
+            const RunPosition next =
+                rest.isEmpty() ? RunPosition{r + 1, 0} : RunPosition{r, run.text.size() - rest.size()};
+            paragraph = paragraphLayout(runs, next, inherited);
+            if (!isEmptyParagraph(runs, next))
+                inherited = paragraph.quoteIndents;
+            cursor.insertBlock(blockFormat(paragraph), format);
         }
     }
     cursor.endEditBlock();

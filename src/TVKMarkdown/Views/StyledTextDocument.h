@@ -20,13 +20,16 @@ struct LinkLook {
     bool operator==(const LinkLook &) const = default;
 };
 
-// The character property that marks the tab starting a quoted paragraph, holding the quote's depth.
-inline constexpr int kQuoteDepthProperty = QTextFormat::UserProperty + 1;
+// The block property of a quoted paragraph: where the indent of each of its quotes starts, outermost
+// first (a list of qreal), measured from the side the paragraph starts on.
+inline constexpr int kQuoteIndentsProperty = QTextFormat::UserProperty + 1;
 
-// A side bar of quoted paragraphs in document coordinates: the quote's depth and the top and height
-// of the paragraphs it runs along; a right-to-left quote's bar stands on the right.
+// A side bar of quoted paragraphs in document coordinates: the quote's depth, where its indent starts,
+// and the top and height of the paragraphs it runs along; a right-to-left quote's bar stands on the
+// right.
 struct QuoteBar {
     int depth = 0;
+    qreal indent = 0;
     qreal top = 0;
     qreal height = 0;
     bool rightToLeft = false;
@@ -34,7 +37,7 @@ struct QuoteBar {
 };
 
 // The bars of a laid-out document: one per quote depth along quoted paragraphs that follow each other
-// (empty paragraphs between them do not break a bar).
+// with that quote's indent where it was (empty paragraphs between them do not break a bar).
 QList<QuoteBar> quoteBars(const QTextDocument &document);
 
 // What a write changed, in document positions (one per character, one per paragraph break).
