@@ -100,6 +100,17 @@ void BlockStream::keepText(const QString &text, qsizetype to, bool mayHoldDefini
     committedText_ += added;
 }
 
+MarkdownItems BlockStream::windowAfterCommitted(NodeKind next) const {
+    MarkdownItems window;
+    if (!committed_.isEmpty())
+        window.append(committed_.last());
+    if (lastCommittedKind_) {
+        if (auto separator = visitor_.separatorBetween(*lastCommittedKind_, next, listAncestors_))
+            appendText(window, *separator);
+    }
+    return window;
+}
+
 void BlockStream::commit(NodeKind kind, MarkdownItems items) {
     const qsizetype settledBefore = qMax<qsizetype>(0, committed_.size() - 1);
     if (lastCommittedKind_) {
@@ -253,13 +264,7 @@ std::optional<MarkdownItems> BlockStream::followedLastItem(const QString &text) 
         if (code && code->language == QStringLiteral("html"))
             return std::nullopt;
     }
-    MarkdownItems window;
-    if (!committed_.isEmpty())
-        window.append(committed_.last());
-    if (lastCommittedKind_) {
-        if (auto separator = visitor_.separatorBetween(*lastCommittedKind_, NodeKind::List, listAncestors_))
-            appendText(window, *separator);
-    }
+    MarkdownItems window = windowAfterCommitted(NodeKind::List);
     openList_->appendItems(visitor_, *item, window);
     return window;
 }
@@ -311,14 +316,7 @@ std::optional<MarkdownItems> BlockStream::frozenParagraph(const QString &text) {
         paragraph.checkedBytes + utf8Length(QStringView(text).mid(paragraph.uncheckedLine)) >
             kMaxStyledParagraph)
         return std::nullopt;
-    MarkdownItems window;
-    if (!committed_.isEmpty())
-        window.append(committed_.last());
-    if (lastCommittedKind_) {
-        if (auto separator =
-                visitor_.separatorBetween(*lastCommittedKind_, NodeKind::Paragraph, listAncestors_))
-            appendText(window, *separator);
-    }
+    MarkdownItems window = windowAfterCommitted(NodeKind::Paragraph);
     appendItems(window, paragraph.styled);
     appendText(window,
                plainRun(visitor_.styles(),
@@ -389,14 +387,7 @@ std::optional<MarkdownItems> BlockStream::openQuoteWindow(const QString &text) {
         if (!keptDefinitions_.contains(it.key()))
             return std::nullopt;
     }
-    MarkdownItems window;
-    if (!committed_.isEmpty())
-        window.append(committed_.last());
-    if (lastCommittedKind_) {
-        if (auto separator =
-                visitor_.separatorBetween(*lastCommittedKind_, NodeKind::BlockQuote, listAncestors_))
-            appendText(window, *separator);
-    }
+    MarkdownItems window = windowAfterCommitted(NodeKind::BlockQuote);
     appendItems(window, visitor_.quoteChain(parse.document.get(), quote.depth, listAncestors_));
 
     // Quotes the content opens on every line so far are followed too: their marks are read once.

@@ -68,6 +68,9 @@ private:
     void reset();
     void rewind(qsizetype to);
     void keepText(const QString &text, qsizetype to, bool mayHoldDefinitions);
+    // The last kept item and the separator a block of kind next takes after it: the start of an update's
+    // items for a block that is still open.
+    MarkdownItems windowAfterCommitted(NodeKind next) const;
     void commit(NodeKind kind, MarkdownItems items);
     void joinPiece(Piece &piece);
     void addPiece(Piece piece);
