@@ -9,7 +9,9 @@
 // of the whole process per event (every thread). Events come one at a time, each once the one before
 // has been published, as the backend writes them apart; the main thread's time between two published
 // message lists is then everything it does for one event: taking its bytes, whatever decoding runs
-// there, applying the value. Thread CPU, not wall time: the machine is shared.
+// there, applying the value. Thread CPU, not wall time: the machine is shared. Also per event: the
+// body's reads (chunks) and the main thread's event-loop turns, each a wake-up of its own (a poll and
+// the writes that woke it): the hand-overs between threads and the queued calls an event costs.
 //
 // streamingFloor/<reply bytes>: the least any client does for one event of the same window, in CPU of
 // the process per event, measured the same way: the event's line is put together from the pieces it
@@ -26,6 +28,7 @@
 #include "Logging/Log.h"
 #include "Platform/Async/Wakeup.h"
 
+#include <QAbstractEventDispatcher>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <benchmark/benchmark.h>
@@ -97,6 +100,7 @@ struct Window {
 // next event's bytes come once the coordinator has published the one before.
 struct Pace {
     qsizetype applied = 0;
+    qsizetype reads = 0;
     std::shared_ptr<Platform::Wakeup> waiting;
 
     void advance() {
@@ -124,6 +128,7 @@ private:
             , pace_(std::move(pace)) {}
         QCoro::Task<std::optional<QByteArray>> read(std::stop_token stop) override {
             const qsizetype event = next_ / 3;
+            ++pace_->reads;
             while (next_ % 3 == 0 && pace_->applied < event) {
                 pace_->waiting = Platform::Wakeup::make();
                 co_await pace_->waiting->wait(stop);
@@ -162,6 +167,9 @@ struct Stamps {
     std::shared_ptr<Pace> pace; // set once the reply starts
     QList<std::chrono::nanoseconds> thread;
     QList<std::chrono::nanoseconds> process;
+    QList<qsizetype> reads;
+    QList<qsizetype> turns;
+    qsizetype turnsSoFar = 0; // counted by the main thread's event dispatcher
     qsizetype replyBytes = 0;
 
     void stamp(const MessageList &messages) {
@@ -175,6 +183,8 @@ struct Stamps {
         replyBytes = last;
         thread.append(cpuTime(CLOCK_THREAD_CPUTIME_ID));
         process.append(cpuTime(CLOCK_PROCESS_CPUTIME_ID));
+        reads.append(pace ? pace->reads : 0);
+        turns.append(turnsSoFar);
         if (pace)
             pace->advance();
     }
@@ -193,6 +203,8 @@ void streamingReply(benchmark::State &state) {
     const CoordinatorBench::Services services(streams);
     QList<double> perEventMs;
     double processMs = 0;
+    double reads = 0;
+    double turns = 0;
     qint64 events = 0;
     for (auto _ : state) {
         auto coordinator = services.coordinator(500);
@@ -203,7 +215,11 @@ void streamingReply(benchmark::State &state) {
         CoordinatorBench::settle();
         stamps = {}; // the list as it was before the reply
         stamps.pace = streams->pace = std::make_shared<Pace>();
+        const QMetaObject::Connection turning =
+            QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake,
+                             [&stamps] { ++stamps.turnsSoFar; });
         CoordinatorBench::submitAndWait(coordinator);
+        QObject::disconnect(turning);
         CoordinatorBench::settle();
         if (stamps.thread.size() != windowEvents + 1) {
             state.SkipWithError("the window did not arrive event by event");
@@ -215,6 +231,8 @@ void streamingReply(benchmark::State &state) {
         const auto threadWindow = stamps.thread.last() - stamps.thread.first();
         processMs +=
             std::chrono::duration<double, std::milli>(stamps.process.last() - stamps.process.first()).count();
+        reads += double(stamps.reads.last() - stamps.reads.first());
+        turns += double(stamps.turns.last() - stamps.turns.first());
         events += windowEvents;
         state.SetIterationTime(std::chrono::duration<double>(threadWindow).count());
     }
@@ -222,6 +240,8 @@ void streamingReply(benchmark::State &state) {
     state.counters["main_p99_ms"] = percentile(perEventMs, 0.99);
     state.counters["main_max_ms"] = *std::max_element(perEventMs.begin(), perEventMs.end());
     state.counters["process_ms_per_event"] = processMs / double(events);
+    state.counters["chunks_per_event"] = reads / double(events);
+    state.counters["main_turns_per_event"] = turns / double(events);
 }
 
 // Both benchmarks run over the same reply sizes, once each, on the CPU time they measure themselves.
