@@ -33,9 +33,13 @@ void LineSplitter::append(QByteArray bytes) {
         lineFeedSearched_ = std::max<qsizetype>(lineFeedSearched_ - lineStart_, 0);
         lineStart_ = 0;
     }
-    // With nothing unfinished, the chunk itself becomes the buffer: the lines of a chunk that holds
-    // them whole are read where they arrived, without a copy.
-    if (buffer_.isEmpty())
+    // With nothing unfinished, a large chunk becomes the buffer itself: the lines of a chunk that
+    // holds them whole are read where they arrived, without a copy. A small one is copied into the
+    // room the lines before left instead, so that a long line arriving in pieces (every event of a
+    // streamed reply repeats the whole message) fills memory the buffer already has, rather than
+    // growing new memory at every line, whose fresh pages cost more than copying the line.
+    if (buffer_.isEmpty() &&
+        (bytes.size() > movedChunkBytes || bytes.size() > buffer_.capacity() || !buffer_.isDetached()))
         buffer_ = std::move(bytes);
     else
         buffer_.append(bytes);

@@ -30,7 +30,8 @@ public:
 
     explicit LineSplitter(qsizetype maxLineBytes = defaultMaxLineBytes);
 
-    // The next bytes of the body, shared rather than copied when no unfinished line waits for them.
+    // The next bytes of the body, shared rather than copied when no unfinished line waits for them
+    // and they are large.
     // Views handed out by nextLine() before this call become invalid.
     void append(QByteArray bytes);
     // The body has ended: an unterminated last line becomes a line of its own.
@@ -40,6 +41,9 @@ public:
     std::optional<QByteArrayView> nextLine();
 
 private:
+    // The size from which a chunk that starts a line becomes the buffer rather than being copied in.
+    static constexpr qsizetype movedChunkBytes = 64 * 1024;
+
     qsizetype maxLineBytes_;
     QByteArray buffer_;
     qsizetype lineStart_ = 0; // where the unfinished line begins in buffer_

@@ -207,6 +207,25 @@ private slots:
         }
     }
 
+    // Long lines in chunks above and below the size from which a chunk that starts a line becomes the
+    // buffer (smaller ones are copied into the room the lines before left): the same lines, and the
+    // chunks, still shared with the transfer, stay as they came.
+    void chunksLargeAndSmallGiveTheSameLines() {
+        QByteArray body;
+        for (const qsizetype length : {10, 70'000, 3, 200'000, 0, 65'536, 12})
+            body += QByteArray(length, char('a' + length % 26)) + '\n';
+        const auto lines = linesOf({body});
+        QCOMPARE(lines.size(), 7);
+        for (const qsizetype size :
+             {qsizetype(7), qsizetype(40'000), qsizetype(65'536), qsizetype(65'537), qsizetype(150'000)}) {
+            QList<QByteArray> chunks;
+            for (qsizetype at = 0; at < body.size(); at += size)
+                chunks << body.mid(at, size);
+            QCOMPARE(linesOf(chunks), lines);
+            QCOMPARE(chunks.join(), body);
+        }
+    }
+
     // Each kind of line end gives the lines of the same body ended by LF, wherever the transfer cuts
     // it: in two chunks at every boundary, and byte by byte (which, read by the stream, gives the same
     // values too). Runs of lines ended by CR alone come before an LF, so the search for the next LF

@@ -219,6 +219,9 @@ QList<QByteArray> changingTextLines() {
     texts << wide + QString::fromUtf8("\u00e9") << wide + QString::fromUtf8("\u00e9\u00e9")
           << wide + QString::fromUtf8("\u00e8"); // the same first byte, another character
     texts << base.left(100) << base;             // below the size kept, then back
+    // A byte order mark is a character of the text: first, and where an event's growth starts.
+    const QString mark(QChar(0xFEFF));
+    texts << mark + base << mark + base + mark + u'b';
     texts << MarkdownCorpus::longList(80) << MarkdownCorpus::longList(81); // another reply
     QList<QByteArray> lines;
     int variant = 0;
@@ -252,10 +255,11 @@ private slots:
 
     // A stream's decoder converts only the text an event adds to the one before, once it has checked
     // that the event's text starts with all of it: every event reads as a fresh decode reads it,
-    // whether the values before are still held (their texts shared) or already let go.
+    // whether the values before are still held (their texts shared), the last two are (as the
+    // interface holds them while the next event is read) or all are already let go.
     void aStreamsDecoderReadsEveryEventAsAFreshDecodeDoes() {
         for (const QList<QByteArray> &lines : {corpusLines(), changingTextLines()}) {
-            for (const bool holdValues : {false, true}) {
+            for (const qsizetype holdValues : {qsizetype(0), qsizetype(2), lines.size()}) {
                 API::GrowingString growing;
                 QList<Outcome> held;
                 for (const QByteArray &line : lines) {
@@ -268,8 +272,9 @@ private slots:
                                            .arg(error.codingPath());
                     }
                     QVERIFY2(actual == outcomeOf(referenceDecode, line), line.left(200).constData());
-                    if (holdValues)
-                        held << actual;
+                    held << actual;
+                    if (held.size() > holdValues)
+                        held.removeFirst();
                 }
             }
         }

@@ -195,6 +195,15 @@ struct ThreadParser {
             capacity_ = std::max(size, capacity_ + capacity_ / 2);
             padded_ = std::make_unique_for_overwrite<char[]>(capacity_ + simdjson::SIMDJSON_PADDING);
         }
+        // The parser's own buffers (its tape and the structure and string buffers, several times the
+        // text's size) are sized to the text exactly as well, so each longer text would allocate them
+        // anew, and touching their fresh pages costs more than the parse itself. They grow with the
+        // copy instead. Should that fail, the parse tries again at the text's size and reports it.
+        if (parser.capacity() < size || parser.doc.capacity() < size) {
+            const std::size_t grown = std::min(capacity_, parser.max_capacity());
+            (void)parser.allocate(grown);
+            (void)parser.doc.allocate(grown);
+        }
         std::memcpy(padded_.get(), text.data(), size);
         return padded_.get();
     }
