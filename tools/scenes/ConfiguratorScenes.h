@@ -2,7 +2,7 @@
 // The main screen of a new chat with the configurator for the scenes: the app's services on the local
 // emulator, but for the account's models, which come from a scripted list of two or three categories
 // (the third one the app does not know), or of two whose first default takes plug-ins. QML reads it
-// as the singleton ConfiguratorScenes; each scene has its own engine and so its own services.
+// as the singleton ConfiguratorScenes, made anew for each scene, and so each has its own services.
 #include "Vantrel/UI/Main/ConversationRootViewModel.h"
 
 #include <QObject>

@@ -1,8 +1,8 @@
 #pragma once
 // The staff debug screens' view models for the scenes: the app's own services on the local emulator,
 // signed in as a staff user (the emulator's profile on the built-in staff mail domain), preferences in a
-// temporary folder. QML reads it as the singleton DebugScenes; each scene has its own engine and so
-// its own services.
+// temporary folder. QML reads it as the singleton DebugScenes, made anew for each scene, and so each
+// has its own services.
 #include "Vantrel/UI/Debug/DebugViewModel.h"
 
 #include <QObject>

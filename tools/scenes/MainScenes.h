@@ -2,7 +2,7 @@
 // The main screen's view models for the scenes: the app's own services on the local emulator, not
 // signed in (but for the chat mid-stream), the conversation area over the real message list,
 // preferences in a temporary folder. A titled screen shows "Trip", a chat already on the backend. QML reads
-// it as the singleton MainScenes; each scene has its own engine and so its own services.
+// it as the singleton MainScenes, made anew for each scene, and so each has its own services.
 #include "Vantrel/UI/Main/ConversationRootViewModel.h"
 
 #include <QObject>

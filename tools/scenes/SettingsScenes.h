@@ -2,7 +2,7 @@
 // The settings sheet's view models for the scenes: the app's own services on the local emulator,
 // signed in as a member or, when the scene asks, as a staff user (the emulator's profile on the
 // built-in staff mail domain), preferences in a temporary folder. QML reads it as the singleton
-// SettingsScenes; each scene has its own engine and so its own services.
+// SettingsScenes, made anew for each scene, and so each has its own services.
 #include "Vantrel/UI/Settings/SettingsViewModel.h"
 
 #include <QObject>

@@ -49,12 +49,28 @@ struct Job {
 };
 
 // Renders one job at a time from the main loop: load, let the animations run a little, grab, save.
-// The scenes' pictures load through one loader for the run, as the app's do through the app's.
+// One QML engine serves the run, so each QML file compiles once, not once per scene; each scene still
+// starts clean, as the engine's singletons (the areas' services) go with the scene before it. The
+// scenes' pictures load through one loader for the run, as the app's do through the app's.
 class SceneRenderer final : public QObject {
 public:
     SceneRenderer(QString outDir, std::deque<Job> jobs)
         : outDir_(std::move(outDir))
-        , jobs_(std::move(jobs)) {}
+        , jobs_(std::move(jobs)) {
+        // The app's module lies at the resource root (qrc:/Vantrel), where the app loads its files by
+        // path; scenes import it by name, which needs the root among the import paths.
+        engine_.addImportPath(QStringLiteral("qrc:/"));
+        TVKMarkdown::ImageLoader::provide(engine_, images_);
+        // The engine's namespace object (Qt) is one of its singletons too, but made once with the
+        // engine: cleared with the scenes' own, it would be gone for every later scene. C++ holds it
+        // while scenes render and gives it back for the engine to delete at the end.
+        QQmlEngine::setObjectOwnership(qtNamespace_, QQmlEngine::CppOwnership);
+    }
+
+    ~SceneRenderer() override {
+        view_.reset();
+        QQmlEngine::setObjectOwnership(qtNamespace_, QQmlEngine::JavaScriptOwnership);
+    }
 
     void next() {
         if (jobs_.empty()) {
@@ -65,11 +81,7 @@ public:
         jobs_.pop_front();
         Styleguide::Appearance::shared()->setPreferredScheme(job.dark ? Styleguide::Appearance::Dark
                                                                       : Styleguide::Appearance::Light);
-        view_ = std::make_unique<QQuickView>();
-        // The app's module lies at the resource root (qrc:/Vantrel), where the app loads its files by
-        // path; scenes import it by name, which needs the root among the import paths.
-        view_->engine()->addImportPath(QStringLiteral("qrc:/"));
-        TVKMarkdown::ImageLoader::provide(*view_->engine(), images_);
+        view_ = std::make_unique<QQuickView>(&engine_, nullptr);
         view_->setResizeMode(QQuickView::SizeRootObjectToView);
         view_->resize(390, 844);
         view_->setColor(Styleguide::Appearance::shared()
@@ -82,10 +94,12 @@ public:
             std::fprintf(stderr, "scene %s did not load\n", qPrintable(job.scene));
             for (const QQmlError &error : view_->errors())
                 std::fprintf(stderr, "  %s\n", qPrintable(error.toString()));
-            for (const QQmlError &error : view_->errors())
-                std::fprintf(stderr, "  %s\n", qPrintable(error.toString()));
             ++failures_;
-            QTimer::singleShot(0, this, [this] { next(); });
+            QTimer::singleShot(0, this, [this] {
+                view_.reset();
+                forgetScene();
+                next();
+            });
             return;
         }
         // A scene may ask for another window than a phone's.
@@ -138,6 +152,7 @@ private:
             [this] {
                 QTimer::singleShot(0, this, [this] {
                     view_.reset();
+                    forgetScene();
                     next();
                 });
             },
@@ -145,10 +160,21 @@ private:
         view_->update();
     }
 
+    // What a scene made goes before the next starts, as if its engine had gone: the singletons (the
+    // areas' emulators, containers and fakes) and whatever only the script held (view models its
+    // calls returned). The scheme and the fixtures are the process's and were never the engine's.
+    void forgetScene() {
+        engine_.clearSingletons();
+        engine_.collectGarbage();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     QString outDir_;
     std::deque<Job> jobs_;
     SceneFixtures fixtures_;
     std::shared_ptr<TVKMarkdown::ImageLoader> images_ = std::make_shared<TVKMarkdown::ImageLoader>();
+    QQmlEngine engine_;
+    QObject *const qtNamespace_ = engine_.globalObject().property(QStringLiteral("Qt")).toQObject();
     std::unique_ptr<QQuickView> view_;
     int failures_ = 0;
 };
