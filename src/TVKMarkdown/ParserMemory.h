@@ -40,7 +40,7 @@ private:
     // Slabs all of whose blocks are back are kept for any size, up to this many: handed back to the
     // C library, they would come back as fresh pages, each written to on its first use, on every
     // parse of a long reply.
-    static constexpr std::size_t kSpareSlabs = 64;
+    static constexpr std::size_t kSpareSlabs = 16;
     struct Slab;
     Slab *newSlab(std::size_t size);
     std::array<Slab *, kSizes> current_{}; // of each size, the slab blocks are cut from
