@@ -54,7 +54,7 @@ void replyShape(benchmark::State &state) {
 }
 BENCHMARK(replyShape)
     ->ArgsProduct({{0, 1, 2, 3, 4}, {3, 30}, {4}})
-    ->ArgsProduct({{0, 1, 2, 3, 4}, {256}, {64}})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {32, 64, 128, 256}, {64}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
@@ -73,7 +73,7 @@ void hostileReplay(benchmark::State &state) {
 }
 BENCHMARK(hostileReplay)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8}, {16, 256}, {64}})
-    ->ArgsProduct({{6, 7, 8}, {32, 64, 128}, {64}}) // the shapes that grew fastest, in between
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8}, {32, 64, 128}, {64}}) // the worst update as each grows
     ->Args({3, 256, 4096})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

@@ -1,6 +1,7 @@
 #include "TVKMarkdown/MarkdownDocument.h"
 
 #include "TVKMarkdown/MarkdownLog.h"
+#include "TVKMarkdown/ParserMemory.h"
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
@@ -25,12 +26,12 @@ void NodeDeleter::operator()(cmark_node *node) const {
 
 namespace {
 
-cmark_parser *newParser() {
+cmark_parser *newParser(cmark_mem *memory) {
     // The extension registry is a process-wide list that registration writes to.
     static std::once_flag registered;
     std::call_once(registered, [] { cmark_gfm_core_extensions_ensure_registered(); });
 
-    cmark_parser *parser = cmark_parser_new(CMARK_OPT_SMART);
+    cmark_parser *parser = cmark_parser_new_with_mem(CMARK_OPT_SMART, memory);
     for (const char *name : {"table", "strikethrough", "tasklist"}) {
         if (cmark_syntax_extension *extension = cmark_find_syntax_extension(name))
             cmark_parser_attach_syntax_extension(parser, extension);
@@ -215,6 +216,12 @@ QByteArrayView writtenLine(QByteArrayView line) {
     return line.sliced(first, last - first);
 }
 
+// A node to link into the tree of `beside`: the parser links only nodes from one memory, and a
+// parse's nodes come from its thread's (ParserMemory).
+cmark_node *newNodeBeside(cmark_node_type type, cmark_node *beside) {
+    return cmark_node_new_with_mem(type, beside->content.mem);
+}
+
 // A paragraph holding the table's source lines as they were written (as a block over
 // kMaxStyledParagraph shows them), without the marks of the containers around the table, in the
 // table's place.
@@ -232,9 +239,9 @@ void replaceBySource(cmark_node *table, const QByteArray &utf8, const QList<qsiz
             source += '\n';
         source += writtenLine(QByteArrayView(text).sliced(strip));
     }
-    cmark_node *paragraph = cmark_node_new(CMARK_NODE_PARAGRAPH);
+    cmark_node *paragraph = newNodeBeside(CMARK_NODE_PARAGRAPH, table);
     cmark_node_set_user_data(paragraph, unstyledMark()); // holds its text as written
-    cmark_node *text = cmark_node_new(CMARK_NODE_TEXT);
+    cmark_node *text = newNodeBeside(CMARK_NODE_TEXT, table);
     cmark_node_set_literal(text, source.constData());
     cmark_node_append_child(paragraph, text);
     paragraph->start_line = first;
@@ -294,7 +301,7 @@ void writeUnstyled(cmark_node *document) {
             text.chop(1);
         block->extension = nullptr;
         cmark_node_set_user_data(block, unstyledMark()); // holds its text as written
-        cmark_node *literal = cmark_node_new(CMARK_NODE_TEXT);
+        cmark_node *literal = newNodeBeside(CMARK_NODE_TEXT, block);
         cmark_node_set_literal(literal, text.constData());
         cmark_node_append_child(block, literal);
         markdownLog().info(QStringLiteral("A block of %1 bytes shows unstyled: it is over the cap of %2")
@@ -344,21 +351,27 @@ struct ParserDeleter {
     void operator()(cmark_parser *parser) const { cmark_parser_free(parser); }
 };
 
-thread_local std::unique_ptr<cmark_parser, ParserDeleter> parserOfThread;
+// The parser goes before its memory.
+struct ThreadParser {
+    ParserMemory memory;
+    std::unique_ptr<cmark_parser, ParserDeleter> parser;
+};
+
+thread_local ThreadParser parserOfThread;
 
 // One parser per thread, used again: finishing a parse leaves it ready for the next, extensions
 // attached. A streamed reply parses on every update.
 cmark_parser *threadParser() {
-    if (!parserOfThread) {
-        parserOfThread.reset(newParser());
-        cmark_parser_attach_syntax_extension(parserOfThread.get(), definitionsProbe());
+    if (!parserOfThread.parser) {
+        parserOfThread.parser.reset(newParser(parserOfThread.memory.allocator()));
+        cmark_parser_attach_syntax_extension(parserOfThread.parser.get(), definitionsProbe());
     }
-    return parserOfThread.get();
+    return parserOfThread.parser.get();
 }
 
 // Drops a parse left half fed.
 void discardThreadParser() {
-    parserOfThread.reset();
+    parserOfThread.parser.reset();
 }
 
 bool isOpen(cmark_node *node) {

@@ -18,6 +18,7 @@ namespace TVKMarkdown::detail {
 struct NodeDeleter {
     void operator()(cmark_node *node) const;
 };
+// Freed on the thread that parsed it: its blocks come from that thread's parser memory.
 using DocumentPtr = std::unique_ptr<cmark_node, NodeDeleter>;
 
 // A table of more cells than this (rows, its header row among them, times the header's columns:

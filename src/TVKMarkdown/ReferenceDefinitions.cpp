@@ -88,9 +88,11 @@ QByteArray definitionsSource(const ReferenceDefinitions &definitions) {
 }
 
 QSet<QByteArray> referenceLabels(QStringView source) {
-    const QStringList spans = bracketedSpans(source);
+    QStringList spans = bracketedSpans(source);
     if (spans.isEmpty())
         return {};
+    // A long paragraph may name one link a thousand times: each span is read once.
+    spans.removeDuplicates();
     // The parser normalizes labels (full case folding among it) as it records definitions: a
     // definition made of each span, each in a paragraph of its own, gives the spans' labels.
     QByteArray probe;

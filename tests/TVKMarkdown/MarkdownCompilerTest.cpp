@@ -2,6 +2,7 @@
 
 #include "TVKMarkdown/MarkdownCompiler.h"
 #include "TVKMarkdown/MarkdownDocument.h"
+#include "TVKMarkdown/ParserMemory.h"
 #include "TVKMarkdown/TextDirection.h"
 
 #include <QRandomGenerator>
@@ -9,6 +10,10 @@
 #include <QTest>
 
 #include <cmark-gfm.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 using namespace TVKMarkdown;
 
@@ -741,6 +746,52 @@ private slots:
         }
         QCOMPARE(found, tables);
         QVERIFY(shown.isEmpty() || shows);
+    }
+
+    // The parser's memory: blocks of each size, many slabs' worth, keep their bytes apart; a block
+    // taken again, its slab's or the heap's, is zeroed; a resized block keeps its bytes.
+    void parserMemoryKeepsBlocksApart_data() {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("resizedTo");
+        QTest::newRow("one byte") << 1 << 8;
+        QTest::newRow("a delimiter run's") << 40 << 40;
+        QTest::newRow("largest cut from slabs, grown to the heap") << 48 << 300;
+        QTest::newRow("smallest from the heap, shrunk") << 49 << 16;
+        QTest::newRow("from the heap, grown") << 300 << 5000;
+    }
+    void parserMemoryKeepsBlocksApart() {
+        QFETCH(int, size);
+        QFETCH(int, resizedTo);
+        detail::ParserMemory memory;
+        const auto fill = [](void *block, int n, int bytes) {
+            std::memset(block, n % 251 + 1, size_t(bytes));
+        };
+        const auto holds = [](const void *block, int n, int bytes) {
+            const auto *at = static_cast<const unsigned char *>(block);
+            return std::all_of(at, at + bytes, [n](unsigned char c) { return c == n % 251 + 1; });
+        };
+        // Three times round: the slabs freed or kept between rounds are cut again.
+        for (int round = 0; round < 3; ++round) {
+            std::vector<void *> blocks(4000);
+            for (int n = 0; n < int(blocks.size()); ++n) {
+                blocks[n] = memory.allocate(size_t(size));
+                const auto *bytes = static_cast<const unsigned char *>(blocks[n]);
+                QVERIFY(std::all_of(bytes, bytes + size, [](unsigned char c) { return c == 0; }));
+                fill(blocks[n], n, size);
+            }
+            // Every other block back, the rest resized, then all back in another order.
+            for (int n = 0; n < int(blocks.size()); n += 2)
+                memory.release(std::exchange(blocks[n], nullptr));
+            for (int n = 1; n < int(blocks.size()); n += 2) {
+                blocks[n] = memory.resize(blocks[n], size_t(resizedTo));
+                QVERIFY2(holds(blocks[n], n, std::min(size, resizedTo)), qPrintable(QString::number(n)));
+                fill(blocks[n], n, resizedTo);
+            }
+            for (int n = 1; n < int(blocks.size()); n += 2)
+                QVERIFY(holds(blocks[n], n, resizedTo));
+            for (int n = int(blocks.size()) - 1; n >= 0; --n)
+                memory.release(blocks[n]);
+        }
     }
 
     // A paragraph or heading over the size cap shows as written, each line without the white space
