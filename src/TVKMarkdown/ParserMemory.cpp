@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <cmark-gfm.h>
+#include <sanitizer/asan_interface.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@ namespace TVKMarkdown::detail {
 // At the start of each slab. A slab still holding blocks but no longer cut from is found again
 // through their headers.
 struct ParserMemory::Slab {
+    ParserMemory *owner = nullptr;
     std::size_t size = 0;  // the index of its size
     std::size_t used = 0;  // bytes cut, this header's among them
     std::size_t taken = 0; // blocks out
@@ -35,6 +37,12 @@ void *orAbort(void *block) {
     if (!block)
         qFatal("The Markdown parser is out of memory");
     return block;
+}
+
+// A slab goes back to the C library whole, none of it still out of bounds.
+void freeSlab(void *slab) {
+    ASAN_UNPOISON_MEMORY_REGION(slab, kSlabBytes);
+    std::free(slab);
 }
 
 void *takeZeroed(std::size_t count, std::size_t size) {
@@ -62,9 +70,9 @@ ParserMemory::ParserMemory()
 // Every block is back by now: the parser has gone, and each document with the call that made it.
 ParserMemory::~ParserMemory() {
     for (Slab *slab : current_)
-        std::free(slab);
+        freeSlab(slab);
     for (Slab *slab : spare_)
-        std::free(slab);
+        freeSlab(slab);
     memoryOfThread = before_;
 }
 
@@ -80,7 +88,7 @@ ParserMemory::Slab *ParserMemory::newSlab(std::size_t size) {
         slab = spare_.back();
         spare_.pop_back();
     }
-    *slab = Slab{size, sizeof(Slab), 0};
+    *slab = Slab{this, size, sizeof(Slab), 0};
     return slab;
 }
 
@@ -105,6 +113,8 @@ void *ParserMemory::allocate(std::size_t bytes) {
     char *block = reinterpret_cast<char *>(slab) + slab->used + kHeader;
     slab->used += stride;
     ++slab->taken;
+    // A slab cut again from its start may lay a header where a block given back was.
+    ASAN_UNPOISON_MEMORY_REGION(block - kHeader, stride);
     headerOf(block) = slab;
     std::memset(block, 0, stride - kHeader);
     return block;
@@ -136,6 +146,12 @@ void ParserMemory::release(void *block) {
         std::free(static_cast<char *>(block) - kHeader);
         return;
     }
+    // The counts are not shared between threads: a block given back on another thread than the one
+    // that took it would corrupt them.
+    Q_ASSERT(slab->owner == this);
+    // Without its own heap blocks, a sanitizer build would no longer see the parser read or write a
+    // block it gave back; the block stays out of bounds until it is cut again.
+    ASAN_POISON_MEMORY_REGION(block, (slab->size + 1) * kStep);
     if (--slab->taken > 0)
         return;
     if (slab == current_[slab->size]) {
@@ -143,7 +159,7 @@ void ParserMemory::release(void *block) {
     } else if (spare_.size() < kSpareSlabs) {
         spare_.push_back(slab);
     } else {
-        std::free(slab);
+        freeSlab(slab);
     }
 }
 
