@@ -57,6 +57,7 @@ void BlockStream::reset() {
     committedText_.clear();
     pieces_.clear();
     piecesByLabel_.clear();
+    pieceParses_.clear();
     staleSnapshotsFrom_ = 0;
     committed_.clear();
     lastCommittedKind_.reset();
@@ -195,6 +196,47 @@ BlockStream::Blocks BlockStream::blocksOf(cmark_node *document) const {
     return blocks;
 }
 
+BlockStream::Blocks BlockStream::compilePiece(qsizetype index, const ReferenceDefinitions &named) {
+    const Piece &piece = pieces_.at(index);
+    const QByteArray source = QStringView(committedText_).mid(piece.begin, piece.end - piece.begin).toUtf8();
+    // Each defined label's links are found by a destination of their own, one the piece cannot hold.
+    static constexpr QByteArrayView kMark = "\x01vantrel-label-";
+    if (source.size() > kMaxPieceParseBytes || source.contains(kMark.sliced(1)))
+        return blocksOf(parseDocument(definitionsSource(named) + source).document.get());
+    const QList<QByteArray> defined = named.keys();
+    auto kept = pieceParses_.find(index);
+    if (kept == pieceParses_.end() || kept->second.defined != defined) {
+        if (kept == pieceParses_.end() && qsizetype(pieceParses_.size()) >= kMaxPieceParses)
+            pieceParses_.clear();
+        ReferenceDefinitions marked;
+        QHash<QByteArray, QByteArray> labelOf;
+        for (qsizetype at = 0; at < defined.size(); ++at) {
+            const QByteArray mark = kMark.toByteArray() + QByteArray::number(at);
+            marked.insert(defined.at(at), ReferenceDefinition{mark, {}});
+            labelOf.insert(mark, defined.at(at));
+        }
+        PieceParse parse{defined, parseDocument(definitionsSource(marked) + source).document, {}};
+        cmark_iter *iter = cmark_iter_new(parse.document.get());
+        for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
+            cmark_node *node = cmark_iter_get_node(iter);
+            const cmark_node_type type = cmark_node_get_type(node);
+            if (event == CMARK_EVENT_ENTER && (type == CMARK_NODE_LINK || type == CMARK_NODE_IMAGE)) {
+                if (auto label = labelOf.constFind(QByteArray(cmark_node_get_url(node)));
+                    label != labelOf.cend())
+                    parse.links.append({node, *label});
+            }
+        }
+        cmark_iter_free(iter);
+        kept = pieceParses_.insert_or_assign(index, std::move(parse)).first;
+    }
+    for (const auto &[node, label] : std::as_const(kept->second.links)) {
+        const ReferenceDefinition &definition = *named.constFind(label);
+        cmark_node_set_url(node, definition.url.constData());
+        cmark_node_set_title(node, definition.title.constData());
+    }
+    return blocksOf(kept->second.document.get());
+}
+
 // Compiles again the kept blocks whose links could name a changed definition, each with the
 // definitions then in force that it could name.
 void BlockStream::recompilePieces(const QSet<QByteArray> &changed) {
@@ -213,9 +255,7 @@ void BlockStream::recompilePieces(const QSet<QByteArray> &changed) {
             if (auto it = inForce.constFind(label); it != inForce.cend())
                 named.insert(label, *it);
         }
-        const QByteArray source =
-            QStringView(committedText_).mid(piece.begin, piece.end - piece.begin).toUtf8();
-        Blocks blocks = blocksOf(parseDocument(definitionsSource(named) + source).document.get());
+        Blocks blocks = compilePiece(index, named);
         // A piece that is one text of the last kept item takes its new text in place; others are
         // joined again, from the first of them on.
         if (first < 0 && splicePiece(index, blocks))
@@ -458,6 +498,40 @@ std::optional<MarkdownItems> BlockStream::updateContent(const QString &text) {
     return items;
 }
 
+// A reply's definitions, written last, are one growing paragraph that the parser closes only at its
+// end, so each update would parse all of them again. A last line that starts with a bracket can
+// neither end a definition before it (as a title or the rest of a label or destination) nor make
+// the line before it a table's header, which would turn the lines before into text: the lines
+// before it read the same whatever it becomes, and it reads as it would alone after them. Later
+// lines may still change that (a delimiter row under the next line), so nothing is kept; the
+// lines are only not parsed again while they stay the same.
+const BlockStream::DefinitionLines *BlockStream::definitionLinesBeforeLastLine(const QString &text) {
+    const qsizetype cut = committedText_.size();
+    const QStringView rest = QStringView(text).mid(cut);
+    // A paragraph over these sizes is frozen or shown as written, which the parse of the whole rest
+    // decides; a capped table after the cut is narrowed by its line.
+    if (!isReply() || openList_ || openTable_ || rest.size() > kMaxStyledParagraph / 3 ||
+        std::any_of(cappedTables_.cbegin(), cappedTables_.cend(), [cut](qsizetype at) { return at >= cut; }))
+        return nullptr;
+    qsizetype last = rest.size();
+    while (last > 0 && rest[last - 1] != QLatin1Char('\n') && rest[last - 1] != QLatin1Char('\r'))
+        --last;
+    if (last == 0 || last == rest.size() || rest[last] != QLatin1Char('['))
+        return nullptr;
+    const QStringView lines = rest.first(last);
+    if (!definitionLines_ || definitionLines_->from != cut || definitionLines_->source != lines ||
+        definitionLines_->prelude != prelude_) {
+        QString input = prelude_;
+        input += lines;
+        DocumentParse parse = parseDocument(input.toUtf8());
+        parsed_ += input.size();
+        definitionLines_ = DefinitionLines{cut, prelude_, lines.toString(),
+                                           cmark_node_first_child(parse.document.get()) == nullptr,
+                                           std::move(parse.definitions)};
+    }
+    return definitionLines_->onlyDefinitions ? &*definitionLines_ : nullptr;
+}
+
 BlockStream::Step BlockStream::step(const QString &text) {
     if (longParagraph_) {
         if (auto window = frozenParagraph(text)) {
@@ -488,12 +562,30 @@ BlockStream::Step BlockStream::step(const QString &text) {
         openList_->stopFollowing();
     }
 
-    const qsizetype openStart = committedText_.size();
-    // What is parsed: the kept definitions, the header of a growing table, the text after the cut.
-    const QString preamble = openTable_ ? openTable_->preamble() : QString();
-    QString input = prelude_ + preamble;
-    input += QStringView(text).mid(openStart);
-    const qsizetype prefix = prelude_.size() + preamble.size();
+    qsizetype openStart = committedText_.size();
+    // What is parsed: the kept definitions, the header of a growing table, the text after the cut;
+    // or, after lines of definitions, the last line alone with the definitions it could name.
+    QString input;
+    qsizetype prefix = 0;
+    const DefinitionLines *definitionLines = definitionLinesBeforeLastLine(text);
+    if (definitionLines) {
+        openStart += definitionLines->source.size();
+        const QStringView last = QStringView(text).mid(openStart);
+        ReferenceDefinitions named;
+        for (const QByteArray &label : referenceLabels(last)) {
+            if (auto it = definitionLines->definitions.constFind(label);
+                it != definitionLines->definitions.cend())
+                named.insert(label, *it);
+        }
+        input = QString::fromUtf8(definitionsSource(named));
+        prefix = input.size();
+        input += last;
+    } else {
+        const QString preamble = openTable_ ? openTable_->preamble() : QString();
+        input = prelude_ + preamble;
+        input += QStringView(text).mid(openStart);
+        prefix = prelude_.size() + preamble.size();
+    }
     const std::vector<qsizetype> starts = lineStarts(input);
     const int baseLine = int(std::lower_bound(starts.begin(), starts.end(), prefix) - starts.begin());
     const int lineCount = int(starts.size());
@@ -516,6 +608,8 @@ BlockStream::Step BlockStream::step(const QString &text) {
     }
 
     ReferenceDefinitions definitions = parse.definitions;
+    if (definitionLines)
+        definitions.insert(definitionLines->definitions); // the last line's parse agrees on those it names
     if (!isReply() && !definitions.isEmpty())
         return Step::Definitions;
     for (auto it = keptDefinitions_.cbegin(); it != keptDefinitions_.cend(); ++it)
