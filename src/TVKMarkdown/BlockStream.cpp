@@ -508,9 +508,11 @@ std::optional<MarkdownItems> BlockStream::updateContent(const QString &text) {
 const BlockStream::DefinitionLines *BlockStream::definitionLinesBeforeLastLine(const QString &text) {
     const qsizetype cut = committedText_.size();
     const QStringView rest = QStringView(text).mid(cut);
-    // A paragraph over these sizes is frozen or shown as written, which the parse of the whole rest
-    // decides; a capped table after the cut is narrowed by its line.
-    if (!isReply() || openList_ || openTable_ || rest.size() > kMaxStyledParagraph / 3 ||
+    // Only a rest that starts like a definition is tried. A paragraph over these sizes is frozen or
+    // shown as written, which the parse of the whole rest decides; a capped table after the cut is
+    // narrowed by its line.
+    if (!isReply() || openList_ || openTable_ || !rest.startsWith(QLatin1Char('[')) ||
+        rest.size() > kMaxStyledParagraph / 3 ||
         std::any_of(cappedTables_.cbegin(), cappedTables_.cend(), [cut](qsizetype at) { return at >= cut; }))
         return nullptr;
     qsizetype last = rest.size();
