@@ -1,8 +1,11 @@
 #include "TVKMarkdown/BlockStream.h"
 
 #include "TVKMarkdown/BlockLines.h"
+#include "TVKMarkdown/InlineStyling.h"
 #include "TVKMarkdown/MarkdownDocument.h"
 #include "TVKMarkdown/OpenBlocks.h"
+
+#include <QRandomGenerator>
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
@@ -37,7 +40,8 @@ int quoteChainDepth(cmark_node *quote) {
 
 BlockStream::BlockStream(const MarkdownVisitor &visitor, int listAncestors)
     : visitor_(visitor)
-    , listAncestors_(listAncestors) {}
+    , listAncestors_(listAncestors)
+    , markKey_(QByteArray::number(QRandomGenerator::global()->generate64(), 36)) {}
 
 BlockStream::~BlockStream() = default;
 
@@ -199,9 +203,7 @@ BlockStream::Blocks BlockStream::blocksOf(cmark_node *document) const {
 BlockStream::Blocks BlockStream::compilePiece(qsizetype index, const ReferenceDefinitions &named) {
     const Piece &piece = pieces_.at(index);
     const QByteArray source = QStringView(committedText_).mid(piece.begin, piece.end - piece.begin).toUtf8();
-    // Each defined label's links are found by a destination of their own, one the piece cannot hold.
-    static constexpr QByteArrayView kMark = "\x01vantrel-label-";
-    if (source.size() > kMaxPieceParseBytes || source.contains(kMark.sliced(1)))
+    if (source.size() > kMaxPieceParseBytes)
         return blocksOf(parseDocument(definitionsSource(named) + source).document.get());
     const QList<QByteArray> defined = named.keys();
     auto kept = pieceParses_.find(index);
@@ -210,12 +212,16 @@ BlockStream::Blocks BlockStream::compilePiece(qsizetype index, const ReferenceDe
             pieceParses_.clear();
         ReferenceDefinitions marked;
         QHash<QByteArray, QByteArray> labelOf;
+        QList<QUrl> markUrls;
         for (qsizetype at = 0; at < defined.size(); ++at) {
-            const QByteArray mark = kMark.toByteArray() + QByteArray::number(at);
+            const QByteArray mark = "https://label-" + QByteArray::number(at) + '.' + markKey_ + ".invalid/";
             marked.insert(defined.at(at), ReferenceDefinition{mark, {}});
             labelOf.insert(mark, defined.at(at));
+            const std::optional<QUrl> url = urlFrom(QString::fromLatin1(mark));
+            if (url && isAllowedLinkUrl(*url))
+                markUrls.append(*url);
         }
-        PieceParse parse{defined, parseDocument(definitionsSource(marked) + source).document, {}};
+        PieceParse parse{defined, parseDocument(definitionsSource(marked) + source).document, {}, {}, {}};
         cmark_iter *iter = cmark_iter_new(parse.document.get());
         for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
             cmark_node *node = cmark_iter_get_node(iter);
@@ -227,14 +233,52 @@ BlockStream::Blocks BlockStream::compilePiece(qsizetype index, const ReferenceDe
             }
         }
         cmark_iter_free(iter);
+        // Custom link parsers see each link's destination and title; without them a link's text is
+        // styled the same whatever allowed address it opens, so a piece of text alone needs no walk
+        // to open others: its marks' addresses are replaced.
+        if (visitor_.styles().customLinkParsers.isEmpty() && markUrls.size() == defined.size()) {
+            Blocks blocks = blocksOf(parse.document.get());
+            const bool onlyText = std::all_of(blocks.cbegin(), blocks.cend(), [](const auto &block) {
+                return std::all_of(block.second.cbegin(), block.second.cend(),
+                                   [](const MarkdownItem &item) { return item.isText(); });
+            });
+            if (onlyText) {
+                parse.marked = std::move(blocks);
+                parse.markUrls = std::move(markUrls);
+            }
+        }
         kept = pieceParses_.insert_or_assign(index, std::move(parse)).first;
     }
-    for (const auto &[node, label] : std::as_const(kept->second.links)) {
+    PieceParse &parse = kept->second;
+    if (parse.marked) {
+        QHash<QUrl, QUrl> opens;
+        for (qsizetype at = 0; at < defined.size(); ++at) {
+            const std::optional<QUrl> url = urlFrom(QString::fromUtf8(named.value(defined.at(at)).url));
+            if (!url || !isAllowedLinkUrl(*url)) {
+                opens.clear();
+                break;
+            }
+            opens.insert(parse.markUrls.at(at), *url);
+        }
+        if (opens.size() == defined.size()) {
+            Blocks blocks = *parse.marked;
+            for (auto &block : blocks) {
+                for (MarkdownItem &item : block.second)
+                    std::get<StyledText>(item.value)
+                        .transformAttributes([&opens](TextAttributes &attributes) {
+                            if (attributes.link)
+                                attributes.link = opens.value(*attributes.link, *attributes.link);
+                        });
+            }
+            return blocks;
+        }
+    }
+    for (const auto &[node, label] : std::as_const(parse.links)) {
         const ReferenceDefinition &definition = *named.constFind(label);
         cmark_node_set_url(node, definition.url.constData());
         cmark_node_set_title(node, definition.title.constData());
     }
-    return blocksOf(kept->second.document.get());
+    return blocksOf(parse.document.get());
 }
 
 // Compiles again the kept blocks whose links could name a changed definition, each with the
@@ -508,10 +552,11 @@ std::optional<MarkdownItems> BlockStream::updateContent(const QString &text) {
 const BlockStream::DefinitionLines *BlockStream::definitionLinesBeforeLastLine(const QString &text) {
     const qsizetype cut = committedText_.size();
     const QStringView rest = QStringView(text).mid(cut);
-    // Only a rest that starts like a definition is tried. A paragraph over these sizes is frozen or
-    // shown as written, which the parse of the whole rest decides; a capped table after the cut is
+    // Only a rest that starts like a definition (after blank lines) is tried. A paragraph over these sizes is
+    // frozen or shown as written, which the parse of the whole rest decides; a capped table after the cut is
     // narrowed by its line.
-    if (!isReply() || openList_ || openTable_ || !rest.startsWith(QLatin1Char('[')) ||
+    const QStringView start = rest.trimmed();
+    if (!isReply() || openList_ || openTable_ || !start.startsWith(QLatin1Char('[')) ||
         rest.size() > kMaxStyledParagraph / 3 ||
         std::any_of(cappedTables_.cbegin(), cappedTables_.cend(), [cut](qsizetype at) { return at >= cut; }))
         return nullptr;

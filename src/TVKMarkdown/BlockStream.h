@@ -112,6 +112,9 @@ private:
 
     const MarkdownVisitor &visitor_;
     const int listAncestors_;
+    // In the destinations that mark the links to each label in a kept piece's parse: a reply cannot
+    // write a link that passes for one (by entities, escapes or percent-encoding) without knowing it.
+    const QByteArray markKey_;
 
     QString committedText_; // the text of the kept blocks (and finished items or rows), up to the cut
     QString lastText_;      // the last update's text
@@ -172,13 +175,18 @@ private:
     std::optional<DefinitionLines> definitionLines_;
     // A definition being written changes its destination with every update, and the pieces that
     // name it are compiled again each time. Which links find a definition depends only on which
-    // labels are defined: a piece's parse for one set of them is kept, its links to them known,
+    // labels are defined: a piece's parse for one set of them is kept, its links to them known by
+    // destinations that mark them,
     // and compiled again with the destinations and titles set anew. Only short pieces, and so many,
     // as a reply may name many labels in many pieces.
     struct PieceParse {
         QList<QByteArray> defined; // the labels defined for it, in order
         DocumentPtr document;
         QList<std::pair<cmark_node *, QByteArray>> links; // the links and images to them, by label
+        // A piece of text alone, without custom link parsers: its items with the marks' addresses,
+        // and those addresses by label, as the links open them.
+        std::optional<Blocks> marked;
+        QList<QUrl> markUrls;
     };
     static constexpr qsizetype kMaxPieceParses = 64;
     static constexpr qsizetype kMaxPieceParseBytes = 4096;

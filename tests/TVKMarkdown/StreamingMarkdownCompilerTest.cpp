@@ -249,8 +249,8 @@ private slots:
                               "10) paren\n11) next\n1.5 not an item\n- 2nd\n")
             << 1 << 0;
         // More blocks name the definitions being written than the parses kept of them: some are
-        // compiled afresh on every update; one holds text like the marks that find its links.
-        QString named = QStringLiteral("[x](vantrel-label-0) [a] [b]\n\n");
+        // compiled afresh on every update; one links to a plain address beside them.
+        QString named = QStringLiteral("[x](https://label-0.invalid/) [a] [b]\n\n");
         for (int n = 0; n < 70; ++n)
             named += QStringLiteral("%1 [a] and [b][]\n\n").arg(n);
         const int definitionsAt = int(named.size());
