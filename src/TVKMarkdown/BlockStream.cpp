@@ -200,7 +200,8 @@ BlockStream::Blocks BlockStream::blocksOf(cmark_node *document) const {
     return blocks;
 }
 
-BlockStream::Blocks BlockStream::compilePiece(qsizetype index, const ReferenceDefinitions &named) {
+BlockStream::Blocks BlockStream::compilePiece(qsizetype index, const ReferenceDefinitions &named,
+                                              QHash<QByteArray, std::optional<QUrl>> &opens) {
     const Piece &piece = pieces_.at(index);
     const QByteArray source = QStringView(committedText_).mid(piece.begin, piece.end - piece.begin).toUtf8();
     if (source.size() > kMaxPieceParseBytes)
@@ -251,23 +252,27 @@ BlockStream::Blocks BlockStream::compilePiece(qsizetype index, const ReferenceDe
     }
     PieceParse &parse = kept->second;
     if (parse.marked) {
-        QHash<QUrl, QUrl> opens;
+        QHash<QUrl, QUrl> replaced;
         for (qsizetype at = 0; at < defined.size(); ++at) {
-            const std::optional<QUrl> url = urlFrom(QString::fromUtf8(named.value(defined.at(at)).url));
+            const QByteArray &label = defined.at(at);
+            auto known = opens.constFind(label);
+            if (known == opens.cend())
+                known = opens.insert(label, urlFrom(QString::fromUtf8(named.value(label).url)));
+            const std::optional<QUrl> &url = *known;
             if (!url || !isAllowedLinkUrl(*url)) {
-                opens.clear();
+                replaced.clear();
                 break;
             }
-            opens.insert(parse.markUrls.at(at), *url);
+            replaced.insert(parse.markUrls.at(at), *url);
         }
-        if (opens.size() == defined.size()) {
+        if (replaced.size() == defined.size()) {
             Blocks blocks = *parse.marked;
             for (auto &block : blocks) {
                 for (MarkdownItem &item : block.second)
                     std::get<StyledText>(item.value)
-                        .transformAttributes([&opens](TextAttributes &attributes) {
+                        .transformAttributes([&replaced](TextAttributes &attributes) {
                             if (attributes.link)
-                                attributes.link = opens.value(*attributes.link, *attributes.link);
+                                attributes.link = replaced.value(*attributes.link, *attributes.link);
                         });
             }
             return blocks;
@@ -285,7 +290,8 @@ BlockStream::Blocks BlockStream::compilePiece(qsizetype index, const ReferenceDe
 // definitions then in force that it could name.
 void BlockStream::recompilePieces(const QSet<QByteArray> &changed) {
     ReferenceDefinitions inForce = openDefinitions_;
-    inForce.insert(keptDefinitions_); // a kept definition comes first in the reply
+    inForce.insert(keptDefinitions_);             // a kept definition comes first in the reply
+    QHash<QByteArray, std::optional<QUrl>> opens; // what each label's destination opens
     QList<qsizetype> affected;
     for (const QByteArray &label : changed)
         affected += piecesByLabel_.value(label);
@@ -299,7 +305,7 @@ void BlockStream::recompilePieces(const QSet<QByteArray> &changed) {
             if (auto it = inForce.constFind(label); it != inForce.cend())
                 named.insert(label, *it);
         }
-        Blocks blocks = compilePiece(index, named);
+        Blocks blocks = compilePiece(index, named, opens);
         // A piece that is one text of the last kept item takes its new text in place; others are
         // joined again, from the first of them on.
         if (first < 0 && splicePiece(index, blocks))

@@ -77,8 +77,10 @@ private:
     void addPiece(Piece piece);
     Blocks blocksOf(cmark_node *document) const;
     void recompilePieces(const QSet<QByteArray> &changed);
-    // A kept piece compiled with `named`, the definitions in force that its links could name.
-    Blocks compilePiece(qsizetype index, const ReferenceDefinitions &named);
+    // A kept piece compiled with `named`, the definitions in force that its links could name;
+    // `opens`: the address each label's destination opens, found once for all pieces.
+    Blocks compilePiece(qsizetype index, const ReferenceDefinitions &named,
+                        QHash<QByteArray, std::optional<QUrl>> &opens);
     // Puts a piece's text, compiled again, in place of its old text in the last kept item; false
     // when the piece is not one text there.
     bool splicePiece(qsizetype index, const Blocks &blocks);
