@@ -62,6 +62,7 @@ void BlockStream::reset() {
     pieces_.clear();
     piecesByLabel_.clear();
     pieceParses_.clear();
+    definitionLines_.reset();
     staleSnapshotsFrom_ = 0;
     committed_.clear();
     lastCommittedKind_.reset();
