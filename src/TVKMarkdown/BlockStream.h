@@ -178,9 +178,8 @@ private:
     // A definition being written changes its destination with every update, and the pieces that
     // name it are compiled again each time. Which links find a definition depends only on which
     // labels are defined: a piece's parse for one set of them is kept, its links to them known by
-    // destinations that mark them,
-    // and compiled again with the destinations and titles set anew. Only short pieces, and so many,
-    // as a reply may name many labels in many pieces.
+    // destinations that mark them, and compiled again with the destinations and titles set anew.
+    // Only short pieces, and so many, as a reply may name many labels in many pieces.
     struct PieceParse {
         QList<QByteArray> defined; // the labels defined for it, in order
         DocumentPtr document;
