@@ -1,8 +1,11 @@
 #include "TVKMarkdown/BlockStream.h"
 
 #include "TVKMarkdown/BlockLines.h"
+#include "TVKMarkdown/InlineStyling.h"
 #include "TVKMarkdown/MarkdownDocument.h"
 #include "TVKMarkdown/OpenBlocks.h"
+
+#include <QRandomGenerator>
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
@@ -37,7 +40,8 @@ int quoteChainDepth(cmark_node *quote) {
 
 BlockStream::BlockStream(const MarkdownVisitor &visitor, int listAncestors)
     : visitor_(visitor)
-    , listAncestors_(listAncestors) {}
+    , listAncestors_(listAncestors)
+    , markKey_(QByteArray::number(QRandomGenerator::global()->generate64(), 36)) {}
 
 BlockStream::~BlockStream() = default;
 
@@ -57,6 +61,8 @@ void BlockStream::reset() {
     committedText_.clear();
     pieces_.clear();
     piecesByLabel_.clear();
+    pieceParses_.clear();
+    definitionLines_.reset();
     staleSnapshotsFrom_ = 0;
     committed_.clear();
     lastCommittedKind_.reset();
@@ -195,11 +201,98 @@ BlockStream::Blocks BlockStream::blocksOf(cmark_node *document) const {
     return blocks;
 }
 
+BlockStream::Blocks BlockStream::compilePiece(qsizetype index, const ReferenceDefinitions &named,
+                                              QHash<QByteArray, std::optional<QUrl>> &opens) {
+    const Piece &piece = pieces_.at(index);
+    const QByteArray source = QStringView(committedText_).mid(piece.begin, piece.end - piece.begin).toUtf8();
+    if (source.size() > kMaxPieceParseBytes)
+        return blocksOf(parseDocument(definitionsSource(named) + source).document.get());
+    const QList<QByteArray> defined = named.keys();
+    auto kept = pieceParses_.find(index);
+    if (kept == pieceParses_.end() || kept->second.defined != defined) {
+        if (kept == pieceParses_.end() && qsizetype(pieceParses_.size()) >= kMaxPieceParses)
+            pieceParses_.clear();
+        ReferenceDefinitions marked;
+        QHash<QByteArray, QByteArray> labelOf;
+        QList<QUrl> markUrls;
+        for (qsizetype at = 0; at < defined.size(); ++at) {
+            const QByteArray mark = "https://label-" + QByteArray::number(at) + '.' + markKey_ + ".invalid/";
+            marked.insert(defined.at(at), ReferenceDefinition{mark, {}});
+            labelOf.insert(mark, defined.at(at));
+            const std::optional<QUrl> url = urlFrom(QString::fromLatin1(mark));
+            if (url && isAllowedLinkUrl(*url))
+                markUrls.append(*url);
+        }
+        PieceParse parse{defined, parseDocument(definitionsSource(marked) + source).document, {}, {}, {}};
+        cmark_iter *iter = cmark_iter_new(parse.document.get());
+        for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
+            cmark_node *node = cmark_iter_get_node(iter);
+            const cmark_node_type type = cmark_node_get_type(node);
+            if (event == CMARK_EVENT_ENTER && (type == CMARK_NODE_LINK || type == CMARK_NODE_IMAGE)) {
+                if (auto label = labelOf.constFind(QByteArray(cmark_node_get_url(node)));
+                    label != labelOf.cend())
+                    parse.links.append({node, *label});
+            }
+        }
+        cmark_iter_free(iter);
+        // Custom link parsers see each link's destination and title; without them a link's text is
+        // styled the same whatever allowed address it opens, so a piece of text alone needs no walk
+        // to open others: its marks' addresses are replaced.
+        if (visitor_.styles().customLinkParsers.isEmpty() && markUrls.size() == defined.size()) {
+            Blocks blocks = blocksOf(parse.document.get());
+            const bool onlyText = std::all_of(blocks.cbegin(), blocks.cend(), [](const auto &block) {
+                return std::all_of(block.second.cbegin(), block.second.cend(),
+                                   [](const MarkdownItem &item) { return item.isText(); });
+            });
+            if (onlyText) {
+                parse.marked = std::move(blocks);
+                parse.markUrls = std::move(markUrls);
+            }
+        }
+        kept = pieceParses_.insert_or_assign(index, std::move(parse)).first;
+    }
+    PieceParse &parse = kept->second;
+    if (parse.marked) {
+        QHash<QUrl, QUrl> replaced;
+        for (qsizetype at = 0; at < defined.size(); ++at) {
+            const QByteArray &label = defined.at(at);
+            auto known = opens.constFind(label);
+            if (known == opens.cend())
+                known = opens.insert(label, urlFrom(QString::fromUtf8(named.value(label).url)));
+            const std::optional<QUrl> &url = *known;
+            if (!url || !isAllowedLinkUrl(*url)) {
+                replaced.clear();
+                break;
+            }
+            replaced.insert(parse.markUrls.at(at), *url);
+        }
+        if (replaced.size() == defined.size()) {
+            Blocks blocks = *parse.marked;
+            for (auto &block : blocks) {
+                for (MarkdownItem &item : block.second)
+                    std::get<StyledText>(item.value)
+                        .transformAttributes([&replaced](TextAttributes &attributes) {
+                            if (attributes.link)
+                                attributes.link = replaced.value(*attributes.link, *attributes.link);
+                        });
+            }
+            return blocks;
+        }
+    }
+    for (const auto &[node, label] : std::as_const(parse.links)) {
+        const ReferenceDefinition &definition = *named.constFind(label);
+        cmark_node_set_url(node, definition.url.constData());
+        cmark_node_set_title(node, definition.title.constData());
+    }
+    return blocksOf(parse.document.get());
+}
+
 // Compiles again the kept blocks whose links could name a changed definition, each with the
 // definitions then in force that it could name.
 void BlockStream::recompilePieces(const QSet<QByteArray> &changed) {
     ReferenceDefinitions inForce = openDefinitions_;
-    inForce.insert(keptDefinitions_); // a kept definition comes first in the reply
+    inForce.insert(keptDefinitions_);             // a kept definition comes first in the reply
+    QHash<QByteArray, std::optional<QUrl>> opens; // what each label's destination opens
     QList<qsizetype> affected;
     for (const QByteArray &label : changed)
         affected += piecesByLabel_.value(label);
@@ -213,9 +306,7 @@ void BlockStream::recompilePieces(const QSet<QByteArray> &changed) {
             if (auto it = inForce.constFind(label); it != inForce.cend())
                 named.insert(label, *it);
         }
-        const QByteArray source =
-            QStringView(committedText_).mid(piece.begin, piece.end - piece.begin).toUtf8();
-        Blocks blocks = blocksOf(parseDocument(definitionsSource(named) + source).document.get());
+        Blocks blocks = compilePiece(index, named, opens);
         // A piece that is one text of the last kept item takes its new text in place; others are
         // joined again, from the first of them on.
         if (first < 0 && splicePiece(index, blocks))
@@ -458,6 +549,43 @@ std::optional<MarkdownItems> BlockStream::updateContent(const QString &text) {
     return items;
 }
 
+// A reply's definitions, written last, are one growing paragraph that the parser closes only at its
+// end, so each update would parse all of them again. A last line that starts with a bracket can
+// neither end a definition before it (as a title or the rest of a label or destination) nor make
+// the line before it a table's header, which would turn the lines before into text: the lines
+// before it read the same whatever it becomes, and it reads as it would alone after them. Later
+// lines may still change that (a delimiter row under the next line), so nothing is kept; the
+// lines are only not parsed again while they stay the same.
+const BlockStream::DefinitionLines *BlockStream::definitionLinesBeforeLastLine(const QString &text) {
+    const qsizetype cut = committedText_.size();
+    const QStringView rest = QStringView(text).mid(cut);
+    // Only a rest that starts like a definition (after blank lines) is tried. A paragraph over these sizes is
+    // frozen or shown as written, which the parse of the whole rest decides; a capped table after the cut is
+    // narrowed by its line.
+    const QStringView start = rest.trimmed();
+    if (!isReply() || openList_ || openTable_ || !start.startsWith(QLatin1Char('[')) ||
+        rest.size() > kMaxStyledParagraph / 3 ||
+        std::any_of(cappedTables_.cbegin(), cappedTables_.cend(), [cut](qsizetype at) { return at >= cut; }))
+        return nullptr;
+    qsizetype last = rest.size();
+    while (last > 0 && rest[last - 1] != QLatin1Char('\n') && rest[last - 1] != QLatin1Char('\r'))
+        --last;
+    if (last == 0 || last == rest.size() || rest[last] != QLatin1Char('['))
+        return nullptr;
+    const QStringView lines = rest.first(last);
+    if (!definitionLines_ || definitionLines_->from != cut || definitionLines_->source != lines ||
+        definitionLines_->prelude != prelude_) {
+        QString input = prelude_;
+        input += lines;
+        DocumentParse parse = parseDocument(input.toUtf8());
+        parsed_ += input.size();
+        definitionLines_ = DefinitionLines{cut, prelude_, lines.toString(),
+                                           cmark_node_first_child(parse.document.get()) == nullptr,
+                                           std::move(parse.definitions)};
+    }
+    return definitionLines_->onlyDefinitions ? &*definitionLines_ : nullptr;
+}
+
 BlockStream::Step BlockStream::step(const QString &text) {
     if (longParagraph_) {
         if (auto window = frozenParagraph(text)) {
@@ -488,12 +616,30 @@ BlockStream::Step BlockStream::step(const QString &text) {
         openList_->stopFollowing();
     }
 
-    const qsizetype openStart = committedText_.size();
-    // What is parsed: the kept definitions, the header of a growing table, the text after the cut.
-    const QString preamble = openTable_ ? openTable_->preamble() : QString();
-    QString input = prelude_ + preamble;
-    input += QStringView(text).mid(openStart);
-    const qsizetype prefix = prelude_.size() + preamble.size();
+    qsizetype openStart = committedText_.size();
+    // What is parsed: the kept definitions, the header of a growing table, the text after the cut;
+    // or, after lines of definitions, the last line alone with the definitions it could name.
+    QString input;
+    qsizetype prefix = 0;
+    const DefinitionLines *definitionLines = definitionLinesBeforeLastLine(text);
+    if (definitionLines) {
+        openStart += definitionLines->source.size();
+        const QStringView last = QStringView(text).mid(openStart);
+        ReferenceDefinitions named;
+        for (const QByteArray &label : referenceLabels(last)) {
+            if (auto it = definitionLines->definitions.constFind(label);
+                it != definitionLines->definitions.cend())
+                named.insert(label, *it);
+        }
+        input = QString::fromUtf8(definitionsSource(named));
+        prefix = input.size();
+        input += last;
+    } else {
+        const QString preamble = openTable_ ? openTable_->preamble() : QString();
+        input = prelude_ + preamble;
+        input += QStringView(text).mid(openStart);
+        prefix = prelude_.size() + preamble.size();
+    }
     const std::vector<qsizetype> starts = lineStarts(input);
     const int baseLine = int(std::lower_bound(starts.begin(), starts.end(), prefix) - starts.begin());
     const int lineCount = int(starts.size());
@@ -516,6 +662,8 @@ BlockStream::Step BlockStream::step(const QString &text) {
     }
 
     ReferenceDefinitions definitions = parse.definitions;
+    if (definitionLines)
+        definitions.insert(definitionLines->definitions); // the last line's parse agrees on those it names
     if (!isReply() && !definitions.isEmpty())
         return Step::Definitions;
     for (auto it = keptDefinitions_.cbegin(); it != keptDefinitions_.cend(); ++it)

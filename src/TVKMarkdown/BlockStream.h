@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 namespace TVKMarkdown::detail {
 
@@ -76,6 +77,10 @@ private:
     void addPiece(Piece piece);
     Blocks blocksOf(cmark_node *document) const;
     void recompilePieces(const QSet<QByteArray> &changed);
+    // A kept piece compiled with `named`, the definitions in force that its links could name;
+    // `opens`: the address each label's destination opens, found once for all pieces.
+    Blocks compilePiece(qsizetype index, const ReferenceDefinitions &named,
+                        QHash<QByteArray, std::optional<QUrl>> &opens);
     // Puts a piece's text, compiled again, in place of its old text in the last kept item; false
     // when the piece is not one text there.
     bool splicePiece(qsizetype index, const Blocks &blocks);
@@ -93,11 +98,25 @@ private:
     // The window when the text after the cut is only a block quote whose lines all open its
     // innermost quote; nothing once a line does not.
     std::optional<MarkdownItems> openQuoteWindow(const QString &text);
+    // The complete lines after the cut when they hold only link reference definitions (or blank
+    // lines) and the last line starts with a bracket: what the parser records of them, made once
+    // for as long as they stay the same. Nothing when the rest is not so.
+    struct DefinitionLines {
+        qsizetype from = 0; // where they start: the cut
+        QString prelude;    // the kept definitions they were parsed after
+        QString source;
+        bool onlyDefinitions = false;
+        ReferenceDefinitions definitions; // with the kept ones
+    };
+    const DefinitionLines *definitionLinesBeforeLastLine(const QString &text);
     // One update: the items after the kept ones go to window_.
     Step step(const QString &text);
 
     const MarkdownVisitor &visitor_;
     const int listAncestors_;
+    // In the destinations that mark the links to each label in a kept piece's parse: a reply cannot
+    // write a link that passes for one (by entities, escapes or percent-encoding) without knowing it.
+    const QByteArray markKey_;
 
     QString committedText_; // the text of the kept blocks (and finished items or rows), up to the cut
     QString lastText_;      // the last update's text
@@ -155,6 +174,24 @@ private:
         qsizetype uncheckedLine = 0; // the start of the first line not in `content` yet
     };
     std::optional<OpenQuote> openQuote_;
+    std::optional<DefinitionLines> definitionLines_;
+    // A definition being written changes its destination with every update, and the pieces that
+    // name it are compiled again each time. Which links find a definition depends only on which
+    // labels are defined: a piece's parse for one set of them is kept, its links to them known by
+    // destinations that mark them, and compiled again with the destinations and titles set anew.
+    // Only short pieces, and so many, as a reply may name many labels in many pieces.
+    struct PieceParse {
+        QList<QByteArray> defined; // the labels defined for it, in order
+        DocumentPtr document;
+        QList<std::pair<cmark_node *, QByteArray>> links; // the links and images to them, by label
+        // A piece of text alone, without custom link parsers: its items with the marks' addresses,
+        // and those addresses by label, as the links open them.
+        std::optional<Blocks> marked;
+        QList<QUrl> markUrls;
+    };
+    static constexpr qsizetype kMaxPieceParses = 64;
+    static constexpr qsizetype kMaxPieceParseBytes = 4096;
+    std::unordered_map<qsizetype, PieceParse> pieceParses_; // by piece
 };
 
 } // namespace TVKMarkdown::detail

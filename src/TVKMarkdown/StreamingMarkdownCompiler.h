@@ -12,7 +12,9 @@
 //
 // Links may name a definition anywhere in the reply. The definitions of the kept text are parsed
 // again before the rest; a kept block whose links could name a definition that appears or changes
-// later is compiled again by itself with the definitions then in force.
+// later is compiled again by itself with the definitions then in force. Definitions written one per
+// line at the end are parsed once each while the lines before the last stay the same, and a kept
+// block of text that only needs a definition's new address takes it without being parsed again.
 //
 // A reply that is one long list or table would still be parsed whole on every update: in a list or
 // table that the text ends in, the items the complete lines closed (or that the start of the next

@@ -58,6 +58,14 @@ const char *const kCorpus[] = {
     // A table row that would read as a definition out of the table, kept while a definition
     // further on is in force.
     "| a |\n|---|\n| b |\n[r]: /u\n\n[x]: /v\nnext\n\n[r]",
+    // Definitions written last, after the blocks that name them: a title on the next line, a
+    // destination on the next line, a label defined twice (the first wins), a line after them that
+    // only starts like one, and a delimiter row that makes the line before it a table's header and
+    // the definitions before that text again; then more, with other line ends.
+    "See [a], [b][] and [c][a]; [not one], ![i][b].\n\n| x |\n|---|\n| [a] |\n\n[a]: https://a.test/1 "
+    "\"A\"\n[b]:\nhttps://b.test\n\"B title\"\n[a]: https://a.test/second\n[c]: <https://c.test/x y>\n"
+    "[not one\n[d] | e\n|---|---|\n[a]: /after\n\n[b]: https://b.test/2\n[A]: https://a.test/3\r\n"
+    "[c]: /c 'C'\r[e\n]: /e\n\n[e] [a]\n",
 };
 
 QString describeDifference(const MarkdownItems &a, const MarkdownItems &b) {
@@ -240,6 +248,14 @@ private slots:
                               "- e\n* star\n1. one\n2. two\n\n3. three\n   ```\n   code\n4. four\n"
                               "10) paren\n11) next\n1.5 not an item\n- 2nd\n")
             << 1 << 0;
+        // More blocks name the definitions being written than the parses kept of them: some are
+        // compiled afresh on every update; one links to a plain address beside them.
+        QString named = QStringLiteral("[x](https://label-0.invalid/) [a] [b]\n\n");
+        for (int n = 0; n < 70; ++n)
+            named += QStringLiteral("%1 [a] and [b][]\n\n").arg(n);
+        const int definitionsAt = int(named.size());
+        named += QStringLiteral("[a]: https://a.test/x \"A\"\n[b]: /b\n[a]: /second\n");
+        QTest::newRow("many blocks name the definitions") << named << 1 << definitionsAt;
         // Lines may end with \r\n or a lone \r too, which the parser takes as line ends.
         for (const auto shape :
              {MarkdownReplyShapes::Shape::HowTo, MarkdownReplyShapes::Shape::TablesAfterLists}) {
