@@ -132,11 +132,49 @@ StyledText quotedLines(const StyledText &text, const SharedAttributes &tab) {
     return quoted;
 }
 
+// Where the lines of a list item's text after its first start, for those that take the item's
+// indent: every line that holds anything, unless a list nested in the item leads it with its own
+// marker or indent. A line that a quote in the item starts gets the indent before its quote's tab,
+// so the quote stands inside the item.
+QList<qsizetype> indentedLineStarts(const StyledText &text) {
+    QList<qsizetype> starts;
+    qsizetype at = 0;
+    bool afterBreak = false;
+    text.forEachRun([&](QStringView run, const SharedAttributes &attributes) {
+        const bool nestedListLine = attributes->listDepth && !attributes->quoteDepth;
+        for (qsizetype i = 0; i < run.size();) {
+            if (afterBreak && run.at(i) != QLatin1Char('\n') && !nestedListLine)
+                starts.append(at + i);
+            const qsizetype lineEnd = run.indexOf(QLatin1Char('\n'), i);
+            afterBreak = lineEnd >= 0;
+            if (lineEnd < 0)
+                break;
+            i = lineEnd + 1;
+        }
+        at += run.size();
+    });
+    return starts;
+}
+
 // Appends one run to the text the items end with, as appendText of that run alone would.
 void appendRun(MarkdownItems &items, QStringView text, const SharedAttributes &attributes) {
     if (items.isEmpty() || !items.last().isText())
         items.append(MarkdownItem{StyledText()});
     std::get<StyledText>(items.last().value).append(text, attributes);
+}
+
+// Appends a marked text of a list item.
+void appendIndentedLines(MarkdownItems &items, const SharedAttributes &marker, const StyledText &text) {
+    // The views lay a line out by the tabs it starts with: the marker's tabs without its label put
+    // a later line (after a break, or another paragraph or quote of the item) under the item's
+    // text, as its wrapped lines are.
+    qsizetype from = 0;
+    for (const qsizetype start : indentedLineStarts(text)) {
+        appendText(items, text.mid(from, start - from));
+        appendRun(items, QStringLiteral("\t\t"), marker);
+        from = start;
+    }
+    appendText(items, from == 0 ? text : text.mid(from, text.length() - from));
 }
 
 bool isLeaf(NodeKind kind) {
@@ -601,11 +639,11 @@ void MarkdownVisitor::appendListItem(MarkdownItems &items, const ListLayout &lay
                 continue;
             }
             appendRun(items, label, layout.marker);
-            appendText(items, trimmed);
+            appendIndentedLines(items, layout.marker, trimmed);
             continue;
         }
         appendRun(items, label, layout.marker);
-        appendText(items, *text);
+        appendIndentedLines(items, layout.marker, *text);
     }
 }
 

@@ -44,7 +44,7 @@ public:
     };
     ListLayout listLayout(bool ordered, int start, int depth, qsizetype itemCount,
                           const MarkdownItems *firstItem) const;
-    // Appends the items of the list item at index, its texts marked.
+    // Appends the items of the list item at index, its texts marked and their later lines indented.
     void appendListItem(MarkdownItems &items, const ListLayout &layout, qsizetype index,
                         const MarkdownItems &item) const;
 

@@ -144,7 +144,8 @@ ExampleReading readingOf(const MarkdownItems &items) {
                 endLink();
             link = a.link;
             const bool tab = run.text.startsWith(QLatin1Char('\t')) && a.listDepth;
-            if (tab && !a.quoteDepth)
+            // The tabs alone that indent an item's later line are no marker.
+            if (tab && !a.quoteDepth && !run.text.trimmed().isEmpty())
                 reading.markers << QStringLiteral("%1:%2").arg(*a.listDepth).arg(run.text.trimmed());
             if (tab && a.quoteDepth && lineStart)
                 depth = std::max(depth, *a.quoteDepth + 1);
@@ -208,6 +209,16 @@ private slots:
                                    << "text:\t\u2022\ttask\n\t\u2022\tdone";
         QTest::newRow("list item split by code") << "- a\n  ```\n  c\n  ```\n  b"
                                                  << "text:\t\u2022\ta || code(-):c || text:\t\u2022\tb";
+        // Each later line of an item that holds anything starts with the marker's tabs, so it lines
+        // up with the item's text; a nested list's lines carry their own.
+        QTest::newRow("item's later lines") << "- a\n  b\\\n  c\n- d"
+                                            << "text:\t\u2022\ta\n\t\tb\n\t\tc\n\t\u2022\td";
+        QTest::newRow("item of two paragraphs") << "1. x\n\n   y"
+                                                << "text:\t1.\tx\n\t\ty";
+        QTest::newRow("nested item's later line") << "- a\n  - b\n    c\n\n  d"
+                                                  << "text:\t\u2022\ta\n\t\u2022\tb\n\t\tc\n\t\td";
+        QTest::newRow("quote in an item") << "- x\n  > q\n  > r"
+                                          << "text:\t\u2022\tx\n\t\t\tq\n\t\t\tr";
         QTest::newRow("quote") << "> q"
                                << "text:\tq";
         QTest::newRow("nested quote") << "> > d"
@@ -469,6 +480,12 @@ private slots:
         QCOMPARE(outer.paragraphStyle->tabStops.first().alignment, TabAlignment::Right);
         QCOMPARE(outer.paragraphStyle->headIndent, outer.paragraphStyle->tabStops.at(1).location);
 
+        // A later line of the nested item is indented by its own list.
+        const StyledText later = onlyText(compile(QStringLiteral("- a\n  - b\n    c")));
+        const TextAttributes indent = attributesAt(later, later.plainText().indexOf(QStringLiteral("\t\tc")));
+        QCOMPARE(indent.listDepth, 1);
+        QCOMPARE(indent.paragraphStyle, inner.paragraphStyle);
+
         // The widest label of an ordered list decides its marker width.
         const auto width = [](const QString &md) {
             return attributesAt(onlyText(compile(md)), 0).paragraphStyle->tabStops.first().location;
@@ -704,7 +721,8 @@ private slots:
             else if (item.text())
                 texts += item.text()->plainText();
         }
-        texts.replace(QStringLiteral("\n\t"), QStringLiteral("\n")); // a quoted line's quote tab
+        // A quoted line's quote tab, an item's later line's indent.
+        texts.replace(QRegularExpression(QStringLiteral("\n\t+")), QStringLiteral("\n"));
         QCOMPARE(tables.size(), capped ? 0 : 1);
         QCOMPARE(texts.contains(sourceLines.join(QLatin1Char('\n'))), capped);
         QVERIFY(texts.endsWith(QStringLiteral("after")));
@@ -843,7 +861,8 @@ private slots:
         QString shown;
         for (const auto &item : compile(markdown))
             shown += item.text() ? item.text()->plainText() : QString();
-        shown.replace(QStringLiteral("\n\t"), QStringLiteral("\n")); // a quoted line's quote tab
+        // A quoted line's quote tab, an item's later line's indent.
+        shown.replace(QRegularExpression(QStringLiteral("\n\t+")), QStringLiteral("\n"));
         QCOMPARE(shown.contains(content), asWritten);
         QVERIFY(shown.endsWith(after.isEmpty() ? content.right(10) : QStringLiteral("after")));
     }

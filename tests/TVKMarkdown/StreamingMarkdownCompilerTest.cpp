@@ -50,6 +50,9 @@ const char *const kCorpus[] = {
     // Quoted lines after breaks, lists in quotes and quotes in items; items that are empty or start
     // with code, and text after code in an item.
     "> one\ntwo  \nthree\n> - a\n> - b\n\n- > q\n  lazy\n1. ```\n   c\n   ```\n   after\n2.\n3. > > x\n",
+    // Later lines of items: after a lazy line, a hard break and a soft one, a second paragraph, a
+    // quote in an item, a nested item's, an item's in a quote.
+    "- a\nlazy\n  b  \n  c\n\n  second\n  > q\n  > r\n- d\n  - e\n    f\n\n> 1. g\n>    h\n",
     // Blocks that start with characters that could start a list item after a list.
     "- x\n\n-\n\n- y\n\n2\n\n+ z\n\n* * *\n\n#not heading\n\n# heading\n\n1. a\n\n2. b\n\n3. c\n",
     // A definition that comes last: the kept paragraph takes its new text in place, and the list

@@ -216,12 +216,28 @@ private slots:
                                                 << "w";
         QTest::newRow("its later line") << "- > quoted item\n  > second line\n"
                                         << "second"
-                                        << "w+15"
+                                        << "w-8 w w+15"
                                         << "w";
-        QTest::newRow("quote after an item's text") << "1. x\n   > q\n"
+        QTest::newRow("quote after an item's text") << "- x\n  > q\n"
                                                     << "q"
-                                                    << "15"
-                                                    << "0";
+                                                    << "w-8 w w+15"
+                                                    << "w";
+        QTest::newRow("item's later line") << "- a\n  b\n"
+                                           << "b"
+                                           << "w-8 w"
+                                           << "";
+        QTest::newRow("item's later line in a quote") << "> - a\n>   b\n"
+                                                      << "b"
+                                                      << "15 15+w-8 15+w"
+                                                      << "0";
+        QTest::newRow("nested item's later line") << "- a\n  - b\n    c\n"
+                                                  << "c"
+                                                  << "20+w-8 20+w"
+                                                  << "";
+        QTest::newRow("quote after a list") << "- > a\n\n> b\n"
+                                            << "b"
+                                            << "15"
+                                            << "w 0";
         QTest::newRow("quote in a quote") << "> > deep\n"
                                           << "deep"
                                           << "15 35"

@@ -68,19 +68,13 @@ QList<qreal> quoteIndents(const QTextBlock &block) {
     return indents;
 }
 
-bool isEmptyParagraph(const QList<TextRun> &runs, RunPosition start) {
-    return start.run >= runs.size() || runs.at(start.run).text.at(start.offset) == QLatin1Char('\n');
-}
-
 // A paragraph's style is that of its first character, unless it starts with list markers and quote
 // tabs (outermost first): then each keeps its own stops, moved in to the indent reached by the ones
-// of the other kind before it, so that a list in a quote, or a quote that starts a list item, lines
-// up inside what holds it. A list in a list, or a quote in a quote, counts from there only the depths
-// not already on the line. A quoted line without a marker before its
-// quote keeps the indent the quote had on the quoted line before (`inherited`): the later lines of a
-// quote that starts a list item stay in the item.
-ParagraphLayout paragraphLayout(const QList<TextRun> &runs, RunPosition start,
-                                const QList<qreal> &inherited) {
+// of the other kind before it, so that a list in a quote, or a quote in a list item, lines up inside
+// what holds it. A list in a list, or a quote in a quote, counts from there only the depths not
+// already on the line. Every line of a list item starts with its marker or the marker's tabs, so a
+// line needs nothing from the lines before it.
+ParagraphLayout paragraphLayout(const QList<TextRun> &runs, RunPosition start) {
     ParagraphLayout layout;
     if (runs.isEmpty())
         return layout;
@@ -91,7 +85,6 @@ ParagraphLayout paragraphLayout(const QList<TextRun> &runs, RunPosition start,
         return layout;
     layout.style->tabStops.clear();
     qreal reach = 0;
-    bool marked = false;
     // Per kind (list, quote): where its depths count from, the depth counted there, the last depth.
     qreal origin[2] = {0, 0};
     int from[2] = {0, 0}, last[2] = {-1, -1}, lastKind = -1;
@@ -107,18 +100,13 @@ ParagraphLayout paragraphLayout(const QList<TextRun> &runs, RunPosition start,
         lastKind = kind;
         last[kind] = *a.listDepth;
         const qreal placed = *a.listDepth * kNestingIndent;
-        qreal indent = origin[kind] + (*a.listDepth - from[kind]) * kNestingIndent;
-        const qsizetype quote = layout.quoteIndents.size(); // the depth, if this is a quote tab
-        if (a.quoteDepth && !marked && quote < inherited.size())
-            indent = std::max(indent, inherited.at(quote));
+        const qreal indent = origin[kind] + (*a.listDepth - from[kind]) * kNestingIndent;
         const qreal shift = indent - placed;
         for (const TabStop &stop : a.paragraphStyle->tabStops)
             layout.style->tabStops.append({stop.location + shift, stop.alignment});
         reach = a.paragraphStyle->headIndent + shift;
         if (a.quoteDepth)
             layout.quoteIndents.append(indent);
-        else
-            marked = true;
     }
     layout.style->headIndent = reach;
     return layout;
@@ -259,18 +247,8 @@ DocumentUpdate writeStyledText(QTextDocument &document, const StyledText &shown,
 
     const QList<TextRun> runs = text.runs();
     // The paragraph the rewrite starts in takes its layout from the new text: its markers and quote
-    // tabs may have only just come. Each paragraph after it follows the quoted lines before it.
-    QList<qreal> inherited;
-    for (QTextBlock before = cursor.block().previous(); before.isValid(); before = before.previous())
-        if (before.length() > 1) {
-            inherited = quoteIndents(before);
-            break;
-        }
-    const RunPosition start = runPosition(runs, cursor.block().position());
-    ParagraphLayout paragraph = paragraphLayout(runs, start, inherited);
-    cursor.setBlockFormat(blockFormat(paragraph));
-    if (!isEmptyParagraph(runs, start))
-        inherited = paragraph.quoteIndents;
+    // tabs may have only just come.
+    cursor.setBlockFormat(blockFormat(paragraphLayout(runs, runPosition(runs, cursor.block().position()))));
     qsizetype at = 0;
     for (qsizetype r = 0; r < runs.size(); ++r) {
         const TextRun &run = runs.at(r);
@@ -290,10 +268,7 @@ DocumentUpdate writeStyledText(QTextDocument &document, const StyledText &shown,
             rest = rest.mid(lineEnd + 1);
             const RunPosition next =
                 rest.isEmpty() ? RunPosition{r + 1, 0} : RunPosition{r, run.text.size() - rest.size()};
-            paragraph = paragraphLayout(runs, next, inherited);
-            if (!isEmptyParagraph(runs, next))
-                inherited = paragraph.quoteIndents;
-            cursor.insertBlock(blockFormat(paragraph), format);
+            cursor.insertBlock(blockFormat(paragraphLayout(runs, next)), format);
         }
     }
     cursor.endEditBlock();

@@ -156,14 +156,17 @@ private slots:
 
     void choicesWriteTheirPreferences() {
         QCOMPARE(valueOf("environmentRow"), QStringLiteral("production"));
-        click("environmentRow");
-        QQuickItem *staging = nullptr;
-        QVERIFY(QTest::qWaitFor([&] { return (staging = menuEntry(QStringLiteral("staging"))) != nullptr; },
-                                2000));
-        QTest::qWait(300);
-        QTest::mouseClick(
-            window.get(), Qt::LeftButton, {},
-            staging->mapToScene(QPointF(staging->width() / 2, staging->height() / 2)).toPoint());
+        const auto choose = [&](const QString &text) {
+            click("environmentRow");
+            QQuickItem *entry = nullptr;
+            if (!QTest::qWaitFor([&] { return (entry = menuEntry(text)) != nullptr; }, 2000))
+                return false;
+            QTest::qWait(300);
+            QTest::mouseClick(window.get(), Qt::LeftButton, {},
+                              entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint());
+            return true;
+        };
+        QVERIFY(choose(QStringLiteral("staging")));
         QTRY_COMPARE_WITH_TIMEOUT(services->settings->customBaseURL(),
                                   std::optional(DebugServices::staging()), 2000);
         QCOMPARE(valueOf("environmentRow"), QStringLiteral("staging"));
@@ -174,6 +177,14 @@ private slots:
                     ->findChild<QQuickItem *>("switch")
                     ->property("checked")
                     .toBool());
+
+        // The current choice chosen again stays checked, the only one: a tap does not toggle an entry.
+        QVERIFY(choose(QStringLiteral("staging")));
+        QVERIFY(QTest::qWaitFor([&] { return !menuEntry(QStringLiteral("staging")); }, 2000));
+        click("environmentRow");
+        QVERIFY(QTest::qWaitFor([&] { return menuEntry(QStringLiteral("staging")) != nullptr; }, 2000));
+        for (const QString option : {"production", "staging", "localhost", "unknown"})
+            QCOMPARE(menuEntry(option)->property("checked").toBool(), option == QLatin1String("staging"));
     }
 
     void theFlagScreenStoresOverrides() {

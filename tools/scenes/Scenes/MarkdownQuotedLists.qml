@@ -4,7 +4,8 @@ import TVKMarkdown
 import Scenes
 
 // Quotes and lists inside each other: a list in a quote, quotes that start list items, a quote after
-// an item's first paragraph, and quotes and lists two deep.
+// an item's first paragraph, and quotes and lists two deep; an item whose text wraps, breaks and
+// goes on in a second paragraph, every line under its first.
 Rectangle {
     id: root
 
@@ -31,6 +32,8 @@ Rectangle {
               + "- - a list that starts a list item\n\n"
               + "- > a quote in an item, long enough to wrap onto a second line of the view.\n\n"
               + "> - > a quote in a list in a quote\n\n"
+              + "2. An item long enough to wrap onto a second line,\\\n   a line after a break\n\n"
+              + "   and a second paragraph.\n\n"
               + "Done.\n"
     }
 }

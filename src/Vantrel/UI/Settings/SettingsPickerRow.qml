@@ -1,8 +1,7 @@
 // A settings row that picks one of a few options: it shows the current one as its value and lists
-// them all in a menu, the current one checked.
+// them all in the app's menu, the current one checked.
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import Styleguide
 
 SettingsRow {
@@ -24,21 +23,28 @@ SettingsRow {
         size: 13
         color: Scheme.colors.systemGray
     }
-    Menu {
+    StyledMenu {
         id: menu
         objectName: "pickerMenu"
+        // A long list (the languages) fills the window's height and scrolls; it stops short of
+        // the window's edges.
+        margins: 8
 
         Instantiator {
             model: row.options
             onObjectAdded: (index, object) => menu.insertItem(index, object)
             onObjectRemoved: (index, object) => menu.removeItem(object)
 
-            MenuItem {
+            StyledMenuItem {
                 required property string modelData
                 required property int index
                 text: modelData
-                checkable: true
+                // Not checkable: a tap would toggle the entry, and choosing the current option
+                // again would uncheck it. currentIndex alone says which option is chosen.
                 checked: index === row.currentIndex
+                symbol: checked ? "checkmark" : ""
+                Accessible.checkable: true
+                Accessible.checked: checked
                 onTriggered: row.chosen(index)
             }
         }
