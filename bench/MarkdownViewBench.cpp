@@ -91,7 +91,8 @@ Flickable {
     MarkdownView {
         id: reply
         width: page.width
-        shownArea: Qt.rect(0, page.contentY, page.width, page.height)
+        shownTop: page.contentY
+        shownHeight: page.height
     }
 }
 )";
