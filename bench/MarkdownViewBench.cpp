@@ -17,6 +17,7 @@
 #include "BenchMain.h"
 #include "FramePhases.h"
 #include "MarkdownCorpus.h"
+#include "ScriptCollections.h"
 
 #include "Logging/Log.h"
 #include "Platform/Memory/AllocatorSetup.h"
@@ -90,7 +91,8 @@ Flickable {
     MarkdownView {
         id: reply
         width: page.width
-        shownArea: Qt.rect(0, page.contentY, page.width, page.height)
+        shownTop: page.contentY
+        shownHeight: page.height
     }
 }
 )";
@@ -262,19 +264,6 @@ void markdownViewReplay(benchmark::State &state) {
     }
 }
 
-// The objects the engine's last garbage collection marked, read from its statistics, which it writes
-// while their logging categories are on.
-qint64 lastMarkedObjects = -1;
-QtMessageHandler otherMessages = nullptr;
-
-void readCollectionStatistics(QtMsgType type, const QMessageLogContext &context, const QString &message) {
-    if (qstrncmp(context.category ? context.category : "", "qt.qml.gc.", 10) != 0)
-        return otherMessages(type, context, message);
-    static const QLatin1String marked(" objects marked");
-    if (message.endsWith(marked))
-        lastMarkedObjects = message.chopped(marked.size()).trimmed().toLongLong();
-}
-
 // Replies of `count` code blocks, tables, and paragraphs each followed by a code block (text runs
 // between other items make one item view each).
 QString codeBlocks(int count) {
@@ -304,7 +293,8 @@ QString paragraphsAndCode(int count) {
 // The objects a collection marks once one view holds 50 items of a reply instead of 10, every item
 // view in the scene: the 40 items' item views, without what the engine makes once per kind. -1 when
 // the items did not come or the engine wrote no statistics.
-qint64 markedObjectsOf40Items(QString (*reply)(int), int viewsPerItem) {
+qint64 markedObjectsOf40Items(Bench::ScriptCollections &collections, QString (*reply)(int),
+                              int viewsPerItem) {
     QQuickView window;
     window.resize(390, 844);
     QQmlComponent page(window.engine());
@@ -323,9 +313,9 @@ qint64 markedObjectsOf40Items(QString (*reply)(int), int viewsPerItem) {
         if (!made())
             return qint64(-1);
         benchmark::DoNotOptimize(window.grabWindow());
-        lastMarkedObjects = -1;
+        collections.lastMarkedObjects = -1;
         window.engine()->collectGarbage();
-        return lastMarkedObjects;
+        return collections.lastMarkedObjects;
     };
     const qint64 few = markedWith(10), many = markedWith(50);
     return few < 0 || many < 0 ? -1 : many - few;
@@ -336,17 +326,15 @@ qint64 markedObjectsOf40Items(QString (*reply)(int), int viewsPerItem) {
 void itemViewScriptObjects(benchmark::State &state) {
     const char *const kinds[] = {"text", "code", "table"};
     state.SetLabel(kinds[state.range(0)]);
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.qml.gc.statistics.debug=true\n"
-                                                    "qt.qml.gc.allocatorStats.debug=true"));
-    otherMessages = qInstallMessageHandler(readCollectionStatistics);
+    Bench::ScriptCollections collections;
     for (auto _ : state) {
         qint64 marked = -1;
         if (state.range(0) == 0) {
-            const qint64 pairs = markedObjectsOf40Items(paragraphsAndCode, 2),
-                         code = markedObjectsOf40Items(codeBlocks, 1);
+            const qint64 pairs = markedObjectsOf40Items(collections, paragraphsAndCode, 2),
+                         code = markedObjectsOf40Items(collections, codeBlocks, 1);
             marked = pairs < 0 || code < 0 ? -1 : pairs - code;
         } else {
-            marked = markedObjectsOf40Items(state.range(0) == 1 ? codeBlocks : tables, 1);
+            marked = markedObjectsOf40Items(collections, state.range(0) == 1 ? codeBlocks : tables, 1);
         }
         if (marked < 0) {
             state.SkipWithError("the items did not come or the engine wrote no statistics");
@@ -354,8 +342,6 @@ void itemViewScriptObjects(benchmark::State &state) {
         }
         state.counters["script_objects_per_item_view"] = double(marked) / 40;
     }
-    qInstallMessageHandler(otherMessages);
-    QLoggingCategory::setFilterRules(QString());
 }
 
 BENCHMARK(itemViewScriptObjects)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);

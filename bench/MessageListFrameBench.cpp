@@ -19,10 +19,18 @@
 // the visible area's end). The software rasteriser makes the 16 ms threshold indicative only. Each
 // slot over 16 ms is printed with the phases it spent its time in, whether an event came in it, and
 // the reply's Markdown updates in it.
+//
+// messageListGarbage and mainScreenGarbage replay the same pages with the QML engine's collection
+// statistics on (their slot times are not the figures): the collections the engine ran while the reply
+// streamed (in all and per 1,000 slots), the script heap's kilobytes allocated per slot, and the most
+// objects one collection marked. None depends on the machine's load; garbage made per event or per
+// frame shows as allocated kilobytes per slot, and the collections it brings grow with the reply
+// when each marks more.
 #include "BenchMain.h"
 #include "CoordinatorBenchServices.h"
 #include "FramePhases.h"
 #include "MarkdownCorpus.h"
+#include "ScriptCollections.h"
 
 #include "API/RequestMaker.h"
 #include "Emulator/Server.h"
@@ -247,11 +255,15 @@ QSet<QQuickItem *> itemsMadeBy(QQuickItem *list) {
     return QSet<QQuickItem *>(children.cbegin(), children.cend());
 }
 
-void messageListFrames(benchmark::State &state, const char *name, const Page &page) {
+void messageListFrames(benchmark::State &state, const char *name, const Page &page, bool countGarbage) {
     const auto streams = std::make_shared<RecordedStreams>();
     streams->events = recordReply(state.range(0) * 1024);
     const CoordinatorBench::Services services(streams);
     for (auto _ : state) {
+        // Before the page's engine, which writes statistics only if they were asked for when it was made.
+        std::optional<Bench::ScriptCollections> collections;
+        if (countGarbage)
+            collections.emplace();
         streams->released = 0;
         auto coordinator = services.coordinator(500);
         std::vector<std::shared_ptr<void>> keep;
@@ -286,6 +298,8 @@ void messageListFrames(benchmark::State &state, const char *name, const Page &pa
         std::optional<QSet<QQuickItem *>> streamRows;
         QSet<QQuickItem *> made;
 
+        if (collections)
+            collections->start(window.engine());
         CoordinatorBench::Run run;
         auto task = CoordinatorBench::submitAndQuit(coordinator, &run);
         QList<qint64> frameTimes;
@@ -354,6 +368,8 @@ void messageListFrames(benchmark::State &state, const char *name, const Page &pa
                     ++lockMisses;
             }
         }
+        if (collections)
+            collections->stop(window.engine());
         if (!replyShown) {
             state.SkipWithError("the page showed no reply");
             return;
@@ -378,16 +394,32 @@ void messageListFrames(benchmark::State &state, const char *name, const Page &pa
         state.counters["most_markdown_updates_per_frame"] = updates.most;
         state.counters["delegates_made_in_stream"] = double(made.size());
         state.counters["lock_misses"] = lockMisses;
+        if (collections) {
+            state.counters["script_collections"] = collections->collections;
+            state.counters["script_collections_per_1000_slots"] =
+                1000.0 * collections->collections / double(frameTimes.size());
+            state.counters["script_kb_allocated_per_slot"] =
+                double(collections->allocatedBytes) / 1024 / double(frameTimes.size());
+            state.counters["script_most_marked_objects"] = double(collections->mostMarkedObjects);
+        }
     }
 }
 
 } // namespace
 
 VANTREL_BENCH_GROUP(message_list_frame)(int argc, char **argv) {
-    for (const auto &[name, page] :
-         {std::pair{"messageListFrames", messagesView()}, std::pair{"mainScreenFrames", mainScreen()}})
-        benchmark::RegisterBenchmark(
-            name, [name, page](benchmark::State &state) { messageListFrames(state, name, page); })
+    struct Case {
+        const char *name;
+        Page page;
+        bool countGarbage;
+    };
+    for (const auto &[name, page, countGarbage] :
+         {Case{"messageListFrames", messagesView(), false}, Case{"mainScreenFrames", mainScreen(), false},
+          Case{"messageListGarbage", messagesView(), true}, Case{"mainScreenGarbage", mainScreen(), true}})
+        benchmark::RegisterBenchmark(name,
+                                     [name, page, countGarbage](benchmark::State &state) {
+                                         messageListFrames(state, name, page, countGarbage);
+                                     })
             ->Arg(1)
             ->Arg(32)
             ->Arg(128)

@@ -102,10 +102,18 @@ void ItemViewColumn::setSpacing(qreal spacing) {
     placeFrom(0);
 }
 
-void ItemViewColumn::setShownArea(const QRectF &area) {
-    if (area == area_)
+void ItemViewColumn::setShownTop(qreal top) {
+    if (top == shownTop_)
         return;
-    area_ = area;
+    shownTop_ = top;
+    emit shownAreaChanged();
+    updateShown();
+}
+
+void ItemViewColumn::setShownHeight(qreal height) {
+    if (height == shownHeight_)
+        return;
+    shownHeight_ = height;
     emit shownAreaChanged();
     updateShown();
 }
@@ -290,12 +298,13 @@ void ItemViewColumn::updateShown() {
                                                    [bottom](const Slot &slot) { return slot.y < bottom; });
             return std::pair(first - slots_.cbegin(), last - slots_.cbegin());
         };
-        const bool everyOne = area_.height() <= 0;
+        const bool everyOne = shownHeight_ <= 0;
+        const qreal shownBottom = shownTop_ + shownHeight_;
         const auto [shownFirst, shownLast] =
-            everyOne ? std::pair(qsizetype(0), slots_.size()) : rowsIn(area_.top(), area_.bottom());
-        const auto [keptFirst, keptLast] =
-            everyOne ? std::pair(qsizetype(0), slots_.size())
-                     : rowsIn(area_.top() - area_.height(), area_.bottom() + area_.height());
+            everyOne ? std::pair(qsizetype(0), slots_.size()) : rowsIn(shownTop_, shownBottom);
+        const auto [keptFirst, keptLast] = everyOne
+                                               ? std::pair(qsizetype(0), slots_.size())
+                                               : rowsIn(shownTop_ - shownHeight_, shownBottom + shownHeight_);
         const qsizetype lastRow = slots_.size() - 1;
         const auto kept = [&](qsizetype row) {
             return (row >= keptFirst && row < keptLast) || row == lastRow;

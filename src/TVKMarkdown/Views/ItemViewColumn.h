@@ -46,8 +46,11 @@ class ItemViewColumn : public QQuickItem {
     Q_PROPERTY(
         QQmlComponent *imageDelegate MEMBER imageDelegate_ WRITE setImageDelegate NOTIFY delegatesChanged)
     Q_PROPERTY(qreal spacing READ spacing WRITE setSpacing NOTIFY spacingChanged)
-    // In the column's coordinates.
-    Q_PROPERTY(QRectF shownArea READ shownArea WRITE setShownArea NOTIFY shownAreaChanged)
+    // The part of the column the user sees, shownHeight down from shownTop in the column's
+    // coordinates; a height of 0 or less: all of it. Two numbers, not a rect: a binding that builds a
+    // rect runs script, and on every frame of a scroll its garbage would fill the script heap.
+    Q_PROPERTY(qreal shownTop READ shownTop WRITE setShownTop NOTIFY shownAreaChanged)
+    Q_PROPERTY(qreal shownHeight READ shownHeight WRITE setShownHeight NOTIFY shownAreaChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
@@ -64,8 +67,10 @@ public:
     void setImageDelegate(QQmlComponent *delegate) { setDelegate(imageDelegate_, delegate); }
     qreal spacing() const { return spacing_; }
     void setSpacing(qreal spacing);
-    QRectF shownArea() const { return area_; }
-    void setShownArea(const QRectF &area);
+    qreal shownTop() const { return shownTop_; }
+    void setShownTop(qreal top);
+    qreal shownHeight() const { return shownHeight_; }
+    void setShownHeight(qreal height);
     int count() const { return int(slots_.size()); }
 
     // The item view of a row, in the scene or not; null outside the rows and for a released row.
@@ -121,7 +126,8 @@ private:
     QPointer<QObject> view_;
     QPointer<QQmlComponent> textDelegate_, codeDelegate_, tableDelegate_, imageDelegate_;
     qreal spacing_ = 0;
-    QRectF area_;
+    qreal shownTop_ = 0;
+    qreal shownHeight_ = 0;
     QList<Slot> slots_;
     // The rows whose item view is made, in no order.
     QList<qsizetype> live_;

@@ -17,10 +17,12 @@ Item {
     // The item views: count, itemAt(index), kindAt(index), isShown(index) and itemAdded(index, item).
     readonly property alias itemViews: itemViews
 
-    // The part of the view the user sees, in the view's coordinates, when it lies in a list or a
-    // flickable that clips it: item views wholly outside leave the scene, so the scene graph walks
-    // only what shows (a long reply in one list row). Empty: every item view is in the scene.
-    property alias shownArea: itemViews.shownArea
+    // The part of the view the user sees, shownHeight down from shownTop in the view's coordinates,
+    // when it lies in a list or a flickable that clips it: item views wholly outside leave the scene,
+    // so the scene graph walks only what shows (a long reply in one list row). A height of 0: every
+    // item view is in the scene.
+    property alias shownTop: itemViews.shownTop
+    property alias shownHeight: itemViews.shownHeight
 
     // An image item view has loaded its image and is about to change its height.
     signal contentWillResize()

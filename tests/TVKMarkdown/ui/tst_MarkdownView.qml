@@ -29,6 +29,12 @@ Item {
             return view.itemViews.itemAt(index)
         }
 
+        // Shows `height` of the view from `top`; a height of 0: all of it.
+        function showArea(view, top, height) {
+            view.shownTop = top
+            view.shownHeight = height
+        }
+
         // A streamed reply keeps the item view at index 0 and adds the code's view after it.
         function test_streamedUpdateKeepsTheFirstItemView() {
             const view = makeView()
@@ -326,7 +332,7 @@ Item {
             compare(inScene(), [true, true, true])
             const heights = slots.map(slot => slot.height)
             // The code block's height: the rows next to it stay made, outside the scene.
-            view.shownArea = Qt.rect(0, slots[1].y, view.width, slots[1].height)
+            showArea(view, slots[1].y, slots[1].height)
             compare(inScene(), [false, true, false])
             compare([0, 1, 2].map(i => view.itemViews.itemAt(i)), slots)
             compare(slots.map(slot => slot.height), heights)
@@ -342,10 +348,10 @@ Item {
             view.streaming = true
             view.text += "\n\n```\nb\n```"
             tryVerify(() => view.itemViews.count === 4 && view.itemViews.itemAt(3).y > slots[2].y)
-            view.shownArea = Qt.rect(0, view.itemViews.itemAt(3).y, view.width, 1)
+            showArea(view, view.itemViews.itemAt(3).y, 1)
             tryVerify(() => view.itemViews.isShown(3))
             compare(inScene(), [false, false, false])
-            view.shownArea = Qt.rect(0, 0, 0, 0)
+            showArea(view, 0, 0)
             compare(inScene(), [true, true, true])
             verify(view.itemViews.isShown(3))
         }
@@ -364,14 +370,14 @@ Item {
             const height = view.implicitHeight
             const made = () => Array.from({ length: 40 }, (_, i) => column.itemAt(i) !== null)
 
-            view.shownArea = Qt.rect(0, 0, view.width, 100)
+            showArea(view, 0, 100)
             const kept = made()
             verify(kept[0] && kept[1], kept)
             verify(!kept[20] && !kept[38], kept)
             verify(kept[39], "the last row keeps its view")
             compare(view.implicitHeight, height)
 
-            view.shownArea = Qt.rect(0, places[20], view.width, 100)
+            showArea(view, places[20], 100)
             verify(!made()[0])
             const again = column.itemAt(20)
             verify(again)
@@ -386,7 +392,7 @@ Item {
             view.text = parts.join("\n\n")
             tryVerify(() => view.viewModel.settled && view.implicitHeight > height + 100, 2000)
             const grown = view.implicitHeight - height
-            view.shownArea = Qt.rect(0, 0, view.width, 400)
+            showArea(view, 0, 400)
             compare(column.itemAt(2).height, heights[2] + grown)
             verify(column.itemAt(2).feeder.accessibleText.startsWith("A much longer part."))
             compare(column.itemAt(3).y, places[3] + grown)

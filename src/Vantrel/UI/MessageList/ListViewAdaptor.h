@@ -1,9 +1,13 @@
 #pragma once
 // The message list's ListView as the scroll lock's C++ side sees it. Qt 6.4 keeps the list's class
 // private, so the QML side (MessageListAdaptor.qml) binds the list, its model and its motion to
-// these properties and carries out the requests below with the list's own properties and
-// functions; a request is done when its call returns. Main thread.
+// these properties, and the reads, writes and calls below go through the list's meta-object by
+// name; a request is done when its call returns. None of them runs script: the lock reads the list
+// several times a frame, and every call into a QML handler or from script into C++ leaves garbage
+// in the script heap, whose collections pause the GUI thread. Main thread.
 #include <QAbstractItemModel>
+#include <QMetaMethod>
+#include <QMetaProperty>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -38,37 +42,32 @@ public:
     void setModel(QAbstractItemModel *model);
     bool moving() const { return moving_; }
 
-    // The list's values as it reports them now.
-    Values values();
+    // The list's values as it reports them now; zeros without a list.
+    Values values() const;
     // The list lays out its rows now.
-    void layOut() { emit layOutRequested(); }
-    void setContentY(double contentY) { emit contentYRequested(contentY); }
+    void layOut();
+    void setContentY(double contentY);
     // Puts the row at index at the start of the visible area.
-    void positionAtStart(int index) { emit positionRequested(index); }
+    void positionAtStart(int index);
     // The item of the row at index; null when the list holds none for it now.
-    QQuickItem *itemAt(int index);
-
-    // The QML side's answers to valuesRequested and itemRequested.
-    Q_INVOKABLE void answerValues(int count, double contentY, double contentHeight, double originY,
-                                  double topMargin, double bottomMargin);
-    Q_INVOKABLE void answerItem(QQuickItem *item) { found_ = item; }
+    QQuickItem *itemAt(int index) const;
 
 signals:
     void itemChanged();
     void modelChanged();
     void movingChanged();
-    void valuesRequested();
-    void layOutRequested();
-    void contentYRequested(double contentY);
-    void positionRequested(int index);
-    void itemRequested(int index);
 
 private:
+    // The list's members, found by name when the list is set; invalid without one.
+    struct Members {
+        QMetaProperty count, contentY, contentHeight, originY, topMargin, bottomMargin;
+        QMetaMethod forceLayout, positionViewAtIndex, itemAtIndex;
+    };
+
     QPointer<QQuickItem> item_;
     QPointer<QAbstractItemModel> model_;
     bool moving_ = false;
-    Values values_;
-    QPointer<QQuickItem> found_;
+    Members members_;
 };
 
 } // namespace Vantrel

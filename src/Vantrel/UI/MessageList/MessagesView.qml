@@ -161,7 +161,8 @@ Item {
                     required isBlocked
                     width: ListView.view.width
                     // The list's visible area over the row.
-                    shownArea: Qt.rect(0, list.contentY - y, width, list.height)
+                    shownTop: list.contentY - y
+                    shownHeight: list.height
                     actions: root.messages.viewModel
                     // Read when a drag starts, from the message the row shows then.
                     dragTextOf: () => root.messages.viewModel.listModel.dragData(row.index)["text/plain"] ?? ""

@@ -37,10 +37,12 @@ MessageRowContent {
     property QtObject actions: null
     // Read once, when the row is made.
     property bool disableRTLDetection
-    // The part of the row the user sees, in the row's coordinates, when a list clips it: only the
-    // Markdown item views there are drawn, so a frame of a long reply costs what shows of it. Empty:
-    // all of it.
-    property rect shownArea
+    // The part of the row the user sees, shownHeight down from shownTop in the row's coordinates, when
+    // a list clips it: only the Markdown item views there are drawn, so a frame of a long reply costs
+    // what shows of it. A height of 0: all of it. Numbers, not a rect: they follow every frame of a
+    // scroll, and a rect would be built in script each time.
+    property real shownTop
+    property real shownHeight
 
     readonly property alias header: header
     readonly property alias markdownView: content
@@ -102,9 +104,8 @@ MessageRowContent {
             id: content
             width: parent.width
             streaming: row.isStreaming
-            shownArea: row.shownArea.width > 0 ? Qt.rect(row.shownArea.x, row.shownArea.y - column.y - y,
-                                                         row.shownArea.width, row.shownArea.height)
-                                               : Qt.rect(0, 0, 0, 0)
+            shownTop: row.shownTop - column.y - y
+            shownHeight: row.shownHeight
             onContentWillResize: row.contentWillResize()
         }
 
