@@ -13,7 +13,28 @@ function(vantrel_unity_build)
   set_target_properties(${ARGN} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VANTREL_UNITY_BATCH_SIZE})
   foreach(target IN LISTS ARGN)
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    vantrel_moc_in_unity_batch(${target})
   endforeach()
+endfunction()
+
+# vantrel_moc_in_unity_batch(<target>): compiles the moc output of the target's headers in its unity
+# batch. AUTOMOC gathers that output in <target>_autogen/mocs_compilation.cpp, which it otherwise
+# compiles as a translation unit of its own: a second compiler run per target that parses the Qt
+# headers again, for a few small functions each. Listed as a source before AUTOMOC adds it, the file
+# joins the batch like any other source (a Ninja Multi-Config build would name it per configuration).
+function(vantrel_moc_in_unity_batch target)
+  get_target_property(automoc ${target} AUTOMOC)
+  if(NOT automoc)
+    return()
+  endif()
+  get_target_property(autogen_dir ${target} AUTOGEN_BUILD_DIR)
+  if(NOT autogen_dir)
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    set(autogen_dir ${binary_dir}/${target}_autogen)
+  endif()
+  set(mocs ${autogen_dir}/mocs_compilation.cpp)
+  set_source_files_properties(${mocs} TARGET_DIRECTORY ${target} PROPERTIES GENERATED ON SKIP_AUTOGEN ON)
+  target_sources(${target} PRIVATE ${mocs})
 endfunction()
 
 # vantrel_module(<name> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
