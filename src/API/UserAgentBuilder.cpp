@@ -1,6 +1,6 @@
 #include "API/UserAgentBuilder.h"
 
-#include "Logging/LoggingSystem.h"
+#include "Platform/Launch/BundleInfo.h"
 
 #include <QCoreApplication>
 #include <QSysInfo>
@@ -19,7 +19,7 @@ std::optional<QString> nonEmpty(const QString &value) {
 
 QString UserAgentBuilder::build() {
     const BundleInfo bundle{nonEmpty(QCoreApplication::applicationName()),
-                            nonEmpty(QCoreApplication::applicationVersion()), Logging::bundleBuildNumber()};
+                            nonEmpty(QCoreApplication::applicationVersion()), Platform::bundleBuildNumber()};
     return build(bundle, QSysInfo::productVersion(), machineIdentifier());
 }
 

@@ -5,6 +5,7 @@
 #include "Logging/Log.h"
 #include "Platform/Async/Clock.h"
 #include "Platform/Config/DeploymentConfig.h"
+#include "Platform/Launch/BundleInfo.h"
 #include "Platform/Monitoring/MonitoringCore.h"
 #include "Platform/Monitoring/RumMonitor.h"
 
@@ -18,10 +19,6 @@
 
 namespace Logging {
 
-// The build number of this build ("build" attribute): the compile definition VANTREL_BUILD_NUMBER
-// (CMake cache variable of the same name); absent when it is empty.
-std::optional<QString> bundleBuildNumber();
-
 class LoggingSystem {
 public:
     struct Options {
@@ -31,9 +28,9 @@ public:
         QString clientToken;
         QString rumApplicationId;
         QString firstPartyDomain;
-        std::optional<QString> buildNumber = bundleBuildNumber();
-        std::shared_ptr<Platform::Clock> clock;    // default: SystemClock
-        Platform::Monitoring::RandomSource random; // default: system random numbers
+        std::optional<QString> buildNumber = Platform::bundleBuildNumber(); // the "build" attribute
+        std::shared_ptr<Platform::Clock> clock;                             // default: SystemClock
+        Platform::Monitoring::RandomSource random;                          // default: system random numbers
         std::chrono::milliseconds uploadInterval{5000};
         // How records report network information (default: Qt's reachability).
         std::function<QJsonObject()> networkInfo;
