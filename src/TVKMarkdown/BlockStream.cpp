@@ -223,7 +223,11 @@ BlockStream::Blocks BlockStream::compilePiece(qsizetype index, const ReferenceDe
             if (url && isAllowedLinkUrl(*url))
                 markUrls.append(*url);
         }
-        PieceParse parse{defined, parseDocument(definitionsSource(marked) + source).document, {}, {}, {}};
+        PieceParse parse{defined,
+                         parseDocument(definitionsSource(marked) + source, {}, ParseMemory::Heap).document,
+                         {},
+                         {},
+                         {}};
         cmark_iter *iter = cmark_iter_new(parse.document.get());
         for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
             cmark_node *node = cmark_iter_get_node(iter);

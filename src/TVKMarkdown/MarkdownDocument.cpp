@@ -351,27 +351,34 @@ struct ParserDeleter {
     void operator()(cmark_parser *parser) const { cmark_parser_free(parser); }
 };
 
-// The parser goes before its memory.
+// The parsers go before their memory.
 struct ThreadParser {
     ParserMemory memory;
-    std::unique_ptr<cmark_parser, ParserDeleter> parser;
+    std::unique_ptr<cmark_parser, ParserDeleter> parser;     // with `memory`
+    std::unique_ptr<cmark_parser, ParserDeleter> heapParser; // with the C library's heap
+
+    std::unique_ptr<cmark_parser, ParserDeleter> &of(ParseMemory kind) {
+        return kind == ParseMemory::Thread ? parser : heapParser;
+    }
 };
 
 thread_local ThreadParser parserOfThread;
 
-// One parser per thread, used again: finishing a parse leaves it ready for the next, extensions
-// attached. A streamed reply parses on every update.
-cmark_parser *threadParser() {
-    if (!parserOfThread.parser) {
-        parserOfThread.parser.reset(newParser(parserOfThread.memory.allocator()));
-        cmark_parser_attach_syntax_extension(parserOfThread.parser.get(), definitionsProbe());
+// One parser per thread and memory, used again: finishing a parse leaves it ready for the next,
+// extensions attached. A streamed reply parses on every update.
+cmark_parser *threadParser(ParseMemory memory) {
+    std::unique_ptr<cmark_parser, ParserDeleter> &parser = parserOfThread.of(memory);
+    if (!parser) {
+        parser.reset(newParser(memory == ParseMemory::Thread ? parserOfThread.memory.allocator()
+                                                             : cmark_get_default_mem_allocator()));
+        cmark_parser_attach_syntax_extension(parser.get(), definitionsProbe());
     }
-    return parserOfThread.parser.get();
+    return parser.get();
 }
 
 // Drops a parse left half fed.
-void discardThreadParser() {
-    parserOfThread.parser.reset();
+void discardThreadParser(ParseMemory memory) {
+    parserOfThread.of(memory).reset();
 }
 
 bool isOpen(cmark_node *node) {
@@ -399,7 +406,7 @@ DocumentPtr parseMarkdown(const QByteArray &utf8) {
     return parseDocument(utf8).document;
 }
 
-DocumentParse parseDocument(const QByteArray &utf8, const QSet<int> &knownCapped) {
+DocumentParse parseDocument(const QByteArray &utf8, const QSet<int> &knownCapped, ParseMemory memory) {
     const QList<qsizetype> starts = lineStartsOf(utf8);
     QSet<int> capped = knownCapped; // delimiter lines of the tables over the cap
     // Narrowed before the parser sees them, and kept only where the parse then makes a table.
@@ -408,7 +415,7 @@ DocumentParse parseDocument(const QByteArray &utf8, const QSet<int> &knownCapped
     for (;;) {
         const QByteArray input = capped.isEmpty() ? utf8 : withNarrowedTables(utf8, starts, capped);
         const QList<qsizetype> inputStarts = capped.isEmpty() ? starts : lineStartsOf(input);
-        cmark_parser *parser = threadParser();
+        cmark_parser *parser = threadParser(memory);
         DocumentParse parse;
         TableWatch watch;
         int overCap = 0;
@@ -430,7 +437,7 @@ DocumentParse parseDocument(const QByteArray &utf8, const QSet<int> &knownCapped
         }
         if (overCap) {
             capped.insert(overCap);
-            discardThreadParser();
+            discardThreadParser(memory);
             continue;
         }
         // A last line over the size could start a block of its own, which the parser makes only

@@ -18,7 +18,8 @@ namespace TVKMarkdown::detail {
 struct NodeDeleter {
     void operator()(cmark_node *node) const;
 };
-// Freed on the thread that parsed it: its blocks come from that thread's parser memory.
+// Unless parsed into the C library's heap (ParseMemory::Heap), freed on the thread that parsed it,
+// within the call that made it: its blocks come from that thread's parser memory.
 using DocumentPtr = std::unique_ptr<cmark_node, NodeDeleter>;
 
 // A table of more cells than this (rows, its header row among them, times the header's columns:
@@ -61,9 +62,15 @@ struct DocumentParse {
     // The delimiter lines of the tables over the cap.
     QSet<int> cappedTables;
 };
+// Where a parse's blocks come from: the parsing thread's own memory, fast but bound to that thread
+// and to the call, or the C library's heap, for a parse kept past the call (a later update may run
+// on another thread, and the thread may end before the parse is freed).
+enum class ParseMemory { Thread, Heap };
+
 // `capped`: delimiter lines of tables known to be over the cap, in a text that has only grown since:
 // they are not built to find that out again.
-DocumentParse parseDocument(const QByteArray &utf8, const QSet<int> &capped = {});
+DocumentParse parseDocument(const QByteArray &utf8, const QSet<int> &capped = {},
+                            ParseMemory memory = ParseMemory::Thread);
 
 enum class NodeKind {
     Document,
