@@ -126,7 +126,9 @@ private slots:
         w.backend.list.prepend(
             {QStringLiteral("N"), QStringLiteral("New chat about tides"), berlin(2026, 3, 18, 11, 30)});
         w.refresh();
-        QCOMPARE(titlesOf(*history), (QStringList{"Today/N", "Today/C0", "Today/C1"}));
+        // The new list's search runs on a worker that a loaded machine may start after the drain.
+        QTRY_COMPARE_WITH_TIMEOUT(titlesOf(*history), (QStringList{"Today/N", "Today/C0", "Today/C1"}),
+                                  TestSupport::eventWaitMs);
     }
 
     // A search's items that are ready while a newer keystroke waits for its rebuild never show: the
