@@ -201,8 +201,8 @@ struct ThreadParser {
         // copy instead. Should that fail, the parse tries again at the text's size and reports it.
         if (parser.capacity() < size || parser.doc.capacity() < size) {
             const std::size_t grown = std::min(capacity_, parser.max_capacity());
-            (void)parser.allocate(grown);
-            (void)parser.doc.allocate(grown);
+            [[maybe_unused]] const simdjson::error_code parserGrown = parser.allocate(grown);
+            [[maybe_unused]] const simdjson::error_code documentGrown = parser.doc.allocate(grown);
         }
         std::memcpy(padded_.get(), text.data(), size);
         return padded_.get();
