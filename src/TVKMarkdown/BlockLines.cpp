@@ -134,38 +134,45 @@ int lineAfter(cmark_node *block, int firstLine) {
 // something else in those columns (a line that has left the item, a lazy continuation), when tabs could reach
 // differently, when the item starts empty (and so ends at a blank line), or when its first line could hold a
 // task box.
-std::optional<ItemContent> itemContent(QStringView text, int column) {
+bool appendItemContent(ItemContent &content, QStringView text, int column, bool fromFirstLine) {
     const std::vector<qsizetype> starts = lineStarts(text);
-    ItemContent content;
-    content.text.reserve(text.size());
     for (size_t index = 0; index < starts.size(); ++index) {
         const bool last = index + 1 == starts.size();
+        const bool first = index == 0 && fromFirstLine;
         const qsizetype end = last ? text.size() : starts[index + 1];
         const QStringView line = text.mid(starts[index], end - starts[index]);
         qsizetype indent = 0;
         while (indent < column && indent < line.size() && line[indent] == QLatin1Char(' '))
             ++indent;
         if (isBlank(line) && indent < column) {
-            if (index == 0 || line.contains(QLatin1Char('\t')))
-                return std::nullopt;
+            if (first || line.contains(QLatin1Char('\t')))
+                return false;
             content.text += line.mid(indent);
             content.blankLineLeftOut = last && indent > 0;
             continue;
         }
         // After the marker line (whose marker and spaces take the columns), only indented lines.
-        if (index > 0 && indent < column)
-            return std::nullopt;
+        if (!first && indent < column)
+            return false;
         const QStringView rest = line.mid(column);
         // The parser looks for a task box from the start of the marker line, where the item's own
         // marker stands: a box anywhere on it is left to the whole parse.
-        if (index == 0 &&
+        if (first &&
             (line.left(column).contains(QLatin1Char('\t')) || rest.trimmed().isEmpty() || holdsTaskBox(rest)))
-            return std::nullopt;
+            return false;
         if (column % 4 != 0 && tabInIndentation(rest))
-            return std::nullopt;
+            return false;
         content.text += rest;
         content.blankLineLeftOut = last && !line.isEmpty() && rest.isEmpty();
     }
+    return true;
+}
+
+std::optional<ItemContent> itemContent(QStringView text, int column) {
+    ItemContent content;
+    content.text.reserve(text.size());
+    if (!appendItemContent(content, text, column, true))
+        return std::nullopt;
     return content;
 }
 

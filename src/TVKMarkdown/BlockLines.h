@@ -38,6 +38,9 @@ struct ItemContent {
     bool blankLineLeftOut = false;
 };
 std::optional<ItemContent> itemContent(QStringView text, int column);
+// The same for lines that go on with content: appends theirs to it. `fromFirstLine`: text starts
+// with the item's first line. False when a line does not allow it (content is then of no use).
+bool appendItemContent(ItemContent &content, QStringView text, int column, bool fromFirstLine);
 
 // A line of a block quote nested `depth` deep (its line break included) as the innermost quote's
 // content: the line without the `depth` marks that open it, each ">" with one space or none and not

@@ -346,15 +346,30 @@ void BlockStream::appendOpenBlockItems(cmark_node *block, int open, MarkdownItem
 
 std::optional<MarkdownItems> BlockStream::followedLastItem(const QString &text) {
     OpenList::FollowedItem *followed = openList_->followed();
-    const std::optional<ItemContent> content =
-        itemContent(QStringView(text).mid(committedText_.size()), followed->column);
-    if (!content)
+    // The lines completed since the last update are read once; the last line is read each time. A
+    // carriage return at the end may yet be followed by its line feed: its line waits.
+    const QStringView unread = QStringView(text).mid(committedText_.size() + followed->unreadLine);
+    qsizetype complete = unread.size();
+    if (complete > 0 && unread[complete - 1] == QLatin1Char('\r'))
+        --complete;
+    while (complete > 0 && unread[complete - 1] != QLatin1Char('\n') &&
+           unread[complete - 1] != QLatin1Char('\r'))
+        --complete;
+    if (complete > 0) {
+        ItemContent lines{std::move(followed->readLines), false};
+        if (!appendItemContent(lines, unread.first(complete), followed->column, followed->unreadLine == 0))
+            return std::nullopt;
+        followed->readLines = std::move(lines.text);
+        followed->unreadLine += complete;
+    }
+    ItemContent content{followed->readLines, false};
+    if (!appendItemContent(content, unread.mid(complete), followed->column, followed->unreadLine == 0))
         return std::nullopt;
-    const std::optional<MarkdownItems> item = followed->content->updateContent(content->text);
+    const std::optional<MarkdownItems> item = followed->content->updateContent(content.text);
     if (!item)
         return std::nullopt;
     // A last line of spaces would add a line to an HTML block the content ends in.
-    if (content->blankLineLeftOut && !item->isEmpty()) {
+    if (content.blankLineLeftOut && !item->isEmpty()) {
         const auto *code = std::get_if<MarkdownCode>(&item->last().value);
         if (code && code->language == QStringLiteral("html"))
             return std::nullopt;

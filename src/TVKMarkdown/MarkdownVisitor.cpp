@@ -553,9 +553,10 @@ MarkdownItems MarkdownVisitor::finish(Frame &frame, bool withOwnSeparator) const
 }
 
 MarkdownItems MarkdownVisitor::listItems(Frame &frame) const {
-    const ListLayout layout = listLayout(
-        cmark_node_get_list_type(frame.node) == CMARK_ORDERED_LIST, cmark_node_get_list_start(frame.node),
-        frame.listAncestors, frame.parts.size(), frame.parts.isEmpty() ? nullptr : &frame.parts.first());
+    const ListLayout layout =
+        listLayout(cmark_node_get_list_type(frame.node) == CMARK_ORDERED_LIST,
+                   cmark_node_get_list_start(frame.node), frame.listAncestors, frame.parts.size(),
+                   listIsRightToLeft(frame.parts.isEmpty() ? nullptr : &frame.parts.first()));
     MarkdownItems items;
     reserveMarkedText(items, layout, frame.parts);
     for (qsizetype index = 0; index < frame.parts.size(); ++index) {
@@ -565,11 +566,13 @@ MarkdownItems MarkdownVisitor::listItems(Frame &frame) const {
     return items;
 }
 
+bool MarkdownVisitor::listIsRightToLeft(const MarkdownItems *firstItem) const {
+    return !context_.options.disableRTLDetection && firstItem && firstTextIsRightToLeft(*firstItem);
+}
+
 MarkdownVisitor::ListLayout MarkdownVisitor::listLayout(bool ordered, int start, int depth,
-                                                        qsizetype itemCount,
-                                                        const MarkdownItems *firstItem) const {
+                                                        qsizetype itemCount, bool rtl) const {
     const MarkdownOptions &options = context_.options;
-    const bool rtl = !options.disableRTLDetection && firstItem && firstTextIsRightToLeft(*firstItem);
     // The widest label's characters (its number, a sign and the period), counted without making it:
     // a streamed list asks for its layout on every update.
     const qsizetype widestLength = markerLabelLength(ListLayout{true, start, {}}, itemCount - 1) - 2;

@@ -42,8 +42,9 @@ public:
                    (marker == other.marker || *marker == *other.marker);
         }
     };
-    ListLayout listLayout(bool ordered, int start, int depth, qsizetype itemCount,
-                          const MarkdownItems *firstItem) const;
+    ListLayout listLayout(bool ordered, int start, int depth, qsizetype itemCount, bool rightToLeft) const;
+    // Whether a list whose first item is this (none yet: null) reads from the right.
+    bool listIsRightToLeft(const MarkdownItems *firstItem) const;
     // Appends the items of the list item at index, its texts marked and their later lines indented.
     void appendListItem(MarkdownItems &items, const ListLayout &layout, qsizetype index,
                         const MarkdownItems &item) const;

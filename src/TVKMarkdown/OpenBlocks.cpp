@@ -66,7 +66,12 @@ void OpenList::appendMarked(const MarkdownVisitor &visitor, const QList<Markdown
     const MarkdownItems *firstItem = !finished_.isEmpty() ? &finished_.first()
                                      : open.isEmpty()     ? nullptr
                                                           : &open.first();
-    const auto current = visitor.listLayout(ordered_, start_, depth_, count, firstItem);
+    // A finished first item's direction is read once: a streamed list asks for its layout on every
+    // update.
+    if (!finished_.isEmpty() && !rightToLeft_)
+        rightToLeft_ = visitor.listIsRightToLeft(firstItem);
+    const auto current = visitor.listLayout(
+        ordered_, start_, depth_, count, rightToLeft_ ? *rightToLeft_ : visitor.listIsRightToLeft(firstItem));
     if (!layout_ || !(*layout_ == current)) {
         layout_ = current;
         marked_.clear();
@@ -92,7 +97,7 @@ void OpenList::finish(const MarkdownVisitor &visitor, cmark_node *item, QStringV
 }
 
 void OpenList::follow(const MarkdownVisitor &visitor, int column) {
-    followed_.emplace(FollowedItem{column, std::make_unique<BlockStream>(visitor, depth_ + 1)});
+    followed_.emplace(FollowedItem{column, std::make_unique<BlockStream>(visitor, depth_ + 1), {}, 0});
 }
 
 OpenTable::OpenTable(cmark_node *table, QString preamble, qsizetype begin)

@@ -39,6 +39,10 @@ public:
     struct FollowedItem {
         int column = 0;
         std::unique_ptr<BlockStream> content;
+        // A complete line's content is the same whatever follows it: the lines read so far, and
+        // where the first line not read yet starts after the item's start.
+        QString readLines;
+        qsizetype unreadLine = 0;
     };
     void follow(const MarkdownVisitor &visitor, int column);
     FollowedItem *followed() { return followed_ ? &*followed_ : nullptr; }
@@ -58,6 +62,7 @@ private:
     // The marked text of the finished items and the layout it was marked with (an ordered list's
     // marker width grows with its last number).
     std::optional<MarkdownVisitor::ListLayout> layout_;
+    std::optional<bool> rightToLeft_; // of the first item, once finished
     MarkdownItems marked_;
 };
 
