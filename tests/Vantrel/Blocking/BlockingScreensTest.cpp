@@ -36,7 +36,8 @@ struct Shown {
             screen->setSize(size);
             // Laid out as shown.
             window.show();
-            QTest::qWaitForWindowExposed(&window);
+            if (!QTest::qWaitForWindowExposed(&window))
+                qWarning() << "the screen's window was not shown";
             QTest::qWait(20);
         }
     }

@@ -14,6 +14,13 @@ using Vantrel::SegmentedModelSelectorViewModel;
 
 namespace {
 
+// A model of that slug with nothing else known of it.
+Tarvik::Model modelOfSlug(const QString &slug) {
+    Tarvik::Model model;
+    model.slug = slug;
+    return model;
+}
+
 using namespace ConfiguratorTest;
 
 QStringList idsOf(const QList<Tarvik::ModelCategory> &categories) {
@@ -66,7 +73,7 @@ public:
             if (model.slug == slug)
                 return model;
         }
-        return Tarvik::Model{.slug = slug};
+        return modelOfSlug(slug);
     }
 };
 
@@ -161,7 +168,7 @@ private slots:
         QCOMPARE(slugOf(*coordinator), QStringLiteral("qrm-3.5"));
 
         // Back on the built-in default, a refetch republishes the same default: nothing happens.
-        coordinator->select(Tarvik::Model{.slug = builtInDefault});
+        coordinator->select(modelOfSlug(builtInDefault));
         f.loadModels();
         QCOMPARE(slugOf(*coordinator), builtInDefault);
 
@@ -226,7 +233,7 @@ private slots:
         QVERIFY(selector->categoryForSelectedModel(segment).isNull());
 
         // An unknown slug keeps the segment shown.
-        coordinator->select(Tarvik::Model{.slug = QStringLiteral("qrm-9")});
+        coordinator->select(modelOfSlug(QStringLiteral("qrm-9")));
         TarvikTest::drainEvents();
         QCOMPARE(selector->categoryForSelectedModel(segment).toMap(), segment);
     }

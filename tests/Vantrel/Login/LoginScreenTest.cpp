@@ -50,7 +50,7 @@ public:
     QCoro::Task<std::optional<QString>> refreshToken() override { co_return std::nullopt; }
     QCoro::Task<QString> token() override { co_return QStringLiteral("token"); }
     QCoro::Task<QString> login(LoginConnection connection, std::stop_token stop) override {
-        auto login = std::make_shared<Login>(Login{connection, stop});
+        auto login = std::make_shared<Login>(Login{connection, stop, Platform::Wakeup::make(), nullptr});
         logins.append(login);
         return wait(login);
     }

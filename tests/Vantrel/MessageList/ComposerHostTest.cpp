@@ -27,7 +27,7 @@ void ignore(const Analytics::AnalyticsEvent &, const std::optional<Analytics::An
 struct ComposerHostFixture {
     std::shared_ptr<Platform::Haptics::SilentHapticEngine> haptics =
         std::make_shared<Platform::Haptics::SilentHapticEngine>();
-    ComposerLogic composer{{haptics, ignore, std::nullopt}};
+    ComposerLogic composer{{haptics, ignore, std::nullopt, nullptr}};
     SuggestionStripModel strip{{haptics, ignore}};
     Platform::EventStream<KeyboardEvent> keyboard;
     QStringList submitted;

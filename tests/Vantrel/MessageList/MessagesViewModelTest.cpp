@@ -146,7 +146,9 @@ private slots:
         f.show(exchange());
         f.conversation->suggestions.set({QStringLiteral("Tell me more")});
         f.providerStreaming.set(true);
-        f.user.set(Tarvik::User{.givenName = QStringLiteral("Ada")});
+        Tarvik::User ada;
+        ada.givenName = QStringLiteral("Ada");
+        f.user.set(ada);
         MessagesViewModel &model = f.make();
         QCOMPARE(f.shownIds(), (QStringList{"u1", "a1"}));
         QCOMPARE(model.isStreaming(), true);

@@ -17,7 +17,7 @@ class TypingGreetingTest : public QObject {
         std::shared_ptr<Platform::ManualClock> clock = std::make_shared<Platform::ManualClock>();
         std::shared_ptr<TestSupport::RecordingHapticEngine> haptics =
             std::make_shared<TestSupport::RecordingHapticEngine>();
-        Vantrel::TypingGreeting model{{clock, haptics, [] { return 0.5; }}, font(), 390};
+        Vantrel::TypingGreeting model{{clock, haptics, [] { return 0.5; }, nullptr}, font(), 390};
 
         static QFont font() {
             QFont f(Styleguide::systemFamily());

@@ -61,7 +61,7 @@ private slots:
     // Another version's fields are passed over.
     void unknownFieldsAreIgnored() {
         QVERIFY(decodeRequest(R"({"ask": {"prompt": "hi", "voice": true}, "from": "terminal"})") ==
-                LaunchRequest(AskRequest{QStringLiteral("hi")}));
+                LaunchRequest(AskRequest{QStringLiteral("hi"), false, std::nullopt, false}));
         QVERIFY(decodeReply(R"({"result": {"value": "v", "dialog": "d", "snippet": "s"}})") ==
                 AskReply(Platform::Intents::IntentResult{QStringLiteral("v"), QStringLiteral("d")}));
         QCOMPARE(decodeAnswer(R"({"answer": "yes", "at": 3})"), QStringLiteral("yes"));
