@@ -25,7 +25,7 @@
 // streamed (in all and per 1,000 slots), the script heap's kilobytes allocated per slot, and the most
 // objects one collection marked. None depends on the machine's load; garbage made per event or per
 // frame shows as allocated kilobytes per slot, and the collections it brings grow with the reply
-// when each marks more.
+// when each marks more. Each prints the slots the collections ran in, to lay beside its slow slots.
 #include "BenchMain.h"
 #include "CoordinatorBenchServices.h"
 #include "FramePhases.h"
@@ -317,6 +317,8 @@ void messageListFrames(benchmark::State &state, const char *name, const Page &pa
         for (int slot = 0; !run.done || slot % 2 == 1; ++slot) {
             const bool event = slot % 2 == 0 && !streams->finished();
             const int updatesBefore = updates.total;
+            if (collections)
+                collections->step = slot;
             qint64 slotTime = 0;
             phases.append(clock.slot(
                 window, event,
@@ -381,6 +383,13 @@ void messageListFrames(benchmark::State &state, const char *name, const Page &pa
                     label.constData(), i, frameTimes.size(), frameTimes.at(i), phases.at(i),
                     QByteArray(", " + QByteArray::number(slotUpdates.at(i)) + " Markdown updates")
                         .constData());
+        if (collections) {
+            QByteArray steps;
+            for (int step : collections->collectionSteps)
+                steps += ' ' + QByteArray::number(step);
+            std::printf("%s: collections in slots%s\n", label.constData(),
+                        steps.isEmpty() ? " (none)" : steps.constData());
+        }
         const qsizetype quarter = std::max<qsizetype>(1, frameTimes.size() / 4);
         const double firstP99 = quantileMs(frameTimes.first(quarter), 0.99);
         const double lastP99 = quantileMs(frameTimes.last(quarter), 0.99);

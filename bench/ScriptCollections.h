@@ -9,6 +9,7 @@
 // Only the statistics of engines on the thread that made this count (the code highlighter runs an
 // engine of its own on a worker). One at a time.
 
+#include <QList>
 #include <QLoggingCategory>
 #include <QQmlEngine>
 #include <QString>
@@ -38,6 +39,7 @@ public:
     void start(QQmlEngine *engine) {
         engine->collectGarbage();
         collections = 0;
+        collectionSteps.clear();
         allocatedBytes = 0;
         markedObjects = 0;
         mostMarkedObjects = 0;
@@ -59,6 +61,10 @@ public:
     qint64 mostMarkedObjects = 0;
     // The objects the last collection marked; -1 before any.
     qint64 lastMarkedObjects = -1;
+    // The caller's step (a frame slot, say) it sets as it goes, and the step of each collection counted,
+    // to lay the collections beside the slow steps.
+    int step = -1;
+    QList<int> collectionSteps;
 
 private:
     static void read(QtMsgType type, const QMessageLogContext &context, const QString &message) {
@@ -75,6 +81,7 @@ private:
             lastMarkedObjects = message.chopped(marked.size()).trimmed().toLongLong();
             if (counting_ && !forced_) {
                 ++collections;
+                collectionSteps.append(step);
                 markedObjects += lastMarkedObjects;
                 mostMarkedObjects = std::max(mostMarkedObjects, lastMarkedObjects);
             }

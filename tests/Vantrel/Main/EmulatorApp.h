@@ -8,6 +8,7 @@
 #include "Settings/SettingsManager.h"
 #include "Support/Await.h"
 #include "Support/EmulatorAppOptions.h"
+#include "Support/TestMain.h"
 #include "Tarvik/DomainServices.h"
 #include "Vantrel/AppShell.h"
 #include "Vantrel/UI/Main/ConversationContext.h"

@@ -331,16 +331,40 @@ private slots:
 
     // A swipe writes the index and the index moves the pages; an index outside the pages is ignored.
     // A new chat types the product name on the app's clock, its caret in a dark brand colour on the
-    // light scheme and a light one on the dark scheme, drawn again when the scheme changes.
+    // light scheme and a light one on the dark scheme, drawn again when the scheme changes. A stored
+    // chat types nothing when the greeting's time comes: the label is hidden there, and its frames
+    // would run unseen.
+    void aNewChatTypesTheProductNameWithABrandCaret_data() {
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("new chat") << false;
+        QTest::newRow("stored chat") << true;
+    }
     void aNewChatTypesTheProductNameWithABrandCaret() {
+        QFETCH(bool, stored);
         const auto restore = qScopeGuard(
             [] { Styleguide::Appearance::shared()->setPreferredScheme(Styleguide::Appearance::System); });
         Styleguide::Appearance::shared()->setPreferredScheme(Styleguide::Appearance::Light);
         Screen s;
+        if (stored)
+            s.storeTrip();
         QVERIFY(s.open());
         QQuickItem *logo = s.item(QStringLiteral("logo"));
         QVERIFY(logo);
         QCOMPARE(logo->property("typing").value<QObject *>(), s.root->conversationViewModel()->logo());
+        if (stored) {
+            // The area's greeting timer, the only one of 300 ms, has come and gone.
+            const QList<QObject *> children = s.item(QStringLiteral("conversationArea"))->children();
+            const auto greetingTimer = std::find_if(children.cbegin(), children.cend(), [](QObject *child) {
+                return child->property("interval").toInt() == 300;
+            });
+            QVERIFY(greetingTimer != children.cend());
+            QTRY_VERIFY_WITH_TIMEOUT(!(*greetingTimer)->property("running").toBool(),
+                                     TestSupport::eventWaitMs);
+            drainEvents();
+            QCOMPARE(logo->property("greeting").toString(), QString());
+            QVERIFY(!logo->property("moving").toBool());
+            return;
+        }
         QTRY_COMPARE_WITH_TIMEOUT(logo->property("greeting").toString(), QStringLiteral("Vantrel"),
                                   TestSupport::eventWaitMs);
         for (int ms = 0; ms < 1500; ++ms) {

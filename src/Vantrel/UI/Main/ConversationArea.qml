@@ -34,8 +34,11 @@ Item {
 
     signal focusServed()
 
+    // Only a new conversation shows the label: typed behind an open one, its frames would animate
+    // unseen and feed the script heap while that conversation's replies stream.
     function showGreeting() {
-        logoText = "Vantrel"
+        if (viewModel.isNewThread)
+            logoText = "Vantrel"
     }
     // Brings the start of the conversation into view.
     function scrollToTop() {
@@ -68,7 +71,7 @@ Item {
     onKeyboardVisibleChanged: {
         if (keyboardVisible)
             logoText = ""
-        else if (!isFocused && viewModel.isNewThread)
+        else if (!isFocused)
             showGreeting()
     }
     onIsFocusedChanged: {
