@@ -102,4 +102,14 @@ QCoro::Task<QList<Plugin>> PluginFetcher::fetchMoreItems() {
     co_return co_await waitAndClear(state_, &State::fetchMoreItemsTask);
 }
 
+bool PluginFetcher::invalidate() {
+    const bool refreshing = state_->refreshTask && !state_->refreshTask->isFinished();
+    for (Slot *slot : {&state_->refreshTask, &state_->fetchMoreItemsTask}) {
+        if (*slot)
+            (*slot)->cancel();
+        slot->reset();
+    }
+    return refreshing;
+}
+
 } // namespace Tarvik

@@ -44,6 +44,10 @@ public:
     // of known plug-ins cannot make the same page be asked for again; a page that is empty or adds
     // nothing ends the paging. Throws CancelledError when a refresh starts while it waits.
     QCoro::Task<QList<Plugin>> fetchMoreItems();
+    // The list changed at the backend: pages being read now may predate the change, so their loads
+    // end unapplied (their waiters get CancelledError) and the next refresh reads anew. Returns
+    // whether a refresh was cut short.
+    bool invalidate();
 
 private:
     using Slot = std::optional<Platform::SharedTask<QList<Plugin>>>;

@@ -22,6 +22,7 @@ bool anyModelSupportsPlugins(const QList<Model> &models) {
 PluginManager::PluginManager(std::shared_ptr<API::API> api, std::shared_ptr<ModelsProvider> modelsProvider,
                              std::shared_ptr<Platform::KeyValueStore> userDefaults, Logging::Log log)
     : api_(std::move(api))
+    , log_(log)
     , state_(std::make_shared<State>())
     , installedPluginFetcher_(
           std::make_shared<PluginFetcher>(api_, PluginFetcher::Filter{true}, installedPageSize))
@@ -101,10 +102,17 @@ void PluginManager::requireRunning() const {
 QCoro::Task<QList<Plugin>> PluginManager::loadInstalled(QCoro::Task<QList<Plugin>> load,
                                                         std::weak_ptr<State> weakState,
                                                         std::weak_ptr<PluginFetcher> weakFetcher) {
+    const auto changesBefore = [&weakState] {
+        const auto state = weakState.lock();
+        return state ? state->changes : 0;
+    }();
     const QList<Plugin> plugins = co_await std::move(load);
     const auto state = weakState.lock();
     const auto fetcher = weakFetcher.lock();
     if (!state || !fetcher || state->isShutDown() || fetcher->hasMoreItems())
+        co_return plugins;
+    // A list read before an install or uninstall does not know of it.
+    if (state->changes != changesBefore)
         co_return plugins;
     // The whole installed list is known now: a selected id that is not in it names a plug-in that
     // was uninstalled elsewhere. Left in place it would take up one of the three places without
@@ -116,6 +124,15 @@ QCoro::Task<QList<Plugin>> PluginManager::loadInstalled(QCoro::Task<QList<Plugin
     if (kept.size() != state->selectedPluginIDs.size())
         state->changeSelection([&kept](QSet<QString> &ids) { ids = kept; });
     co_return plugins;
+}
+
+void PluginManager::installedListChanged(const std::shared_ptr<State> &state,
+                                         const std::weak_ptr<PluginFetcher> &weakFetcher, Logging::Log log) {
+    ++state->changes;
+    const auto fetcher = weakFetcher.lock();
+    if (fetcher && fetcher->invalidate())
+        Platform::spawn(
+            refreshInstalledInBackground(loadInstalled(fetcher->refresh(), state, fetcher), std::move(log)));
 }
 
 QCoro::Task<void> PluginManager::refreshInstalledInBackground(QCoro::Task<QList<Plugin>> refresh,
@@ -154,11 +171,14 @@ QCoro::Task<Plugin> PluginManager::install(QString pluginID) {
     requireRunning();
     const std::shared_ptr<API::API> api = api_;
     const std::weak_ptr<State> weakState = state_;
+    const std::weak_ptr<PluginFetcher> installed = installedPluginFetcher_;
+    const Logging::Log log = log_;
     const API::PluginUserSettings settings{true};
     const Plugin plugin(co_await api->updatePluginUserSettings(pluginID, settings, state_->stop.get_token()));
     const auto state = weakState.lock();
     if (!state || state->isShutDown())
         co_return plugin;
+    installedListChanged(state, installed, log);
     state->replacePlugin(plugin);
     state->installedPlugins.set(state->installedPluginsAfterInstalling(plugin));
     if (state->selectedPluginIDs.size() < maxSelections)
@@ -170,11 +190,14 @@ QCoro::Task<Plugin> PluginManager::uninstall(QString pluginID) {
     requireRunning();
     const std::shared_ptr<API::API> api = api_;
     const std::weak_ptr<State> weakState = state_;
+    const std::weak_ptr<PluginFetcher> installed = installedPluginFetcher_;
+    const Logging::Log log = log_;
     const API::PluginUserSettings settings{false};
     const Plugin plugin(co_await api->updatePluginUserSettings(pluginID, settings, state_->stop.get_token()));
     const auto state = weakState.lock();
     if (!state || state->isShutDown())
         co_return plugin;
+    installedListChanged(state, installed, log);
     state->replacePlugin(plugin);
     state->changeSelection([&pluginID](QSet<QString> &ids) { ids.remove(pluginID); });
     state->installedPlugins.modify([&pluginID](QList<Plugin> &plugins) {

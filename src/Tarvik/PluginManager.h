@@ -107,6 +107,7 @@ private:
         std::shared_ptr<Platform::KeyValueStore> userDefaults;
         QSet<QString> selectedPluginIDs;
         bool hasPluginsModel = false;
+        quint64 changes = 0; // installs and uninstalls so far
         std::stop_source stop; // requested at shutdown
 
         bool isShutDown() const { return stop.stop_requested(); }
@@ -129,11 +130,16 @@ private:
     static QCoro::Task<QList<Plugin>> loadInstalled(QCoro::Task<QList<Plugin>> load,
                                                     std::weak_ptr<State> state,
                                                     std::weak_ptr<PluginFetcher> fetcher);
+    // After an install or uninstall: a load of the installed list that began before it would bring
+    // back the list without the change, so it is cut short and begun again.
+    static void installedListChanged(const std::shared_ptr<State> &state,
+                                     const std::weak_ptr<PluginFetcher> &fetcher, Logging::Log log);
     static QCoro::Task<void> refreshInstalledInBackground(QCoro::Task<QList<Plugin>> refresh,
                                                           Logging::Log log);
     void requireRunning() const;
 
     std::shared_ptr<API::API> api_;
+    Logging::Log log_;
     std::shared_ptr<State> state_;
     std::shared_ptr<PluginFetcher> installedPluginFetcher_;
     std::shared_ptr<PluginFetcher> availablePluginFetcher_;

@@ -359,6 +359,48 @@ private slots:
         QVERIFY(!logger_->calls().front().error.isEmpty());
     }
 
+    // The automatic load of the installed list was asked for before the user installed a plug-in;
+    // its page, without the plug-in, comes after the install ended or in the same turn. Neither may
+    // drop the new plug-in from the installed list or from the selection.
+    void aListReadBeforeAnInstallDoesNotUndoIt_data() {
+        QTest::addColumn<bool>("sameTurn");
+        QTest::newRow("page after the install") << false;
+        QTest::newRow("page in the install's turn") << true;
+    }
+    void aListReadBeforeAnInstallDoesNotUndoIt() {
+        QFETCH(bool, sameTurn);
+        const auto transport = client_->transport;
+        start();
+        loadStore({"n"});
+        transport->holdRequestsTo();
+        auto fetch = models_->fetchModels(true);
+        QTRY_COMPARE_WITH_TIMEOUT(transport->held.size(), 1, 2000);
+        transport->answerHeld(0, models(true));
+        awaitTask(std::move(fetch));
+        QTRY_COMPARE_WITH_TIMEOUT(transport->held.size(), 2, 2000); // the installed list
+        auto installing = manager_->install("n");
+        QTRY_COMPARE_WITH_TIMEOUT(transport->held.size(), 3, 2000);
+        if (sameTurn)
+            transport->answerHeld(1, page({"a"}, 1, true));
+        transport->answerHeld(2, pluginJson("n", true).toUtf8());
+        awaitTask(std::move(installing));
+        if (!sameTurn)
+            transport->answerHeld(1, page({"a"}, 1, true));
+        deliverQueuedCallsToManager();
+        QCOMPARE(storedSelection(), QStringList{"n"});
+        QVERIFY(pluginIds(manager_->installedPlugins()).contains("n"));
+        QCOMPARE(pluginIds(manager_->selectedPlugins()), QStringList{"n"});
+
+        // A load cut short by the install is read again.
+        if (!sameTurn) {
+            QTRY_COMPARE_WITH_TIMEOUT(transport->held.size(), 4, 2000);
+            transport->answerHeld(3, page({"a", "n"}, 2, true));
+            QTRY_COMPARE_WITH_TIMEOUT(pluginIds(manager_->installedPlugins()), (QStringList{"a", "n"}), 2000);
+        }
+        QCOMPARE(pluginIds(manager_->selectedPlugins()), QStringList{"n"});
+        QVERIFY(logger_->calls().empty());
+    }
+
     // Logout while the automatic load of the installed list waits for its answer: the load ends
     // cancelled, which is no failure.
     void aBackgroundLoadCutShortLogsNoError() {
