@@ -107,7 +107,7 @@ private:
         std::shared_ptr<Platform::KeyValueStore> userDefaults;
         QSet<QString> selectedPluginIDs;
         bool hasPluginsModel = false;
-        quint64 changes = 0; // installs and uninstalls so far
+        quint64 changes = 0;   // installs and uninstalls so far
         std::stop_source stop; // requested at shutdown
 
         bool isShutDown() const { return stop.stop_requested(); }
