@@ -1,6 +1,7 @@
 // The settings sheet over its real model: which sections show for which switches and states, the
 // haptics row while the device saves power, the maker's pages handed to the link policy, the close
-// button, and Sign out, which signs out at once and closes the sheet.
+// button, Sign out, which signs out at once and closes the sheet, and the language picker, which
+// opens with the chosen language in view and takes a choice at once.
 #include "SettingsFixture.h"
 #include "Support/TestMain.h"
 #include "TVKMarkdown/Views/LinkPolicy.h"
@@ -21,6 +22,11 @@ class SettingsViewTest : public QObject {
     QQuickWindow window;
     std::unique_ptr<QQuickItem> sheet;
     QList<QUrl> opened;
+
+    // A window of a phone's height, where the languages' menu is taller than the window.
+    static constexpr QSize phoneWindow{390, 844};
+    // Tall enough that every row of the list is on screen.
+    static constexpr QSize tallWindow{390, 1500};
 
     QQuickItem *item(const char *name) const { return sheet->findChild<QQuickItem *>(QLatin1String(name)); }
     bool shows(const char *name) const {
@@ -51,8 +57,7 @@ class SettingsViewTest : public QObject {
 private slots:
     void initTestCase() {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        // Tall enough that every row of the list is on screen.
-        window.resize(390, 1500);
+        window.resize(tallWindow);
         window.show();
     }
     void init() {
@@ -61,6 +66,7 @@ private slots:
         TVKMarkdown::LinkPolicy::shared().setOpener([this](const QUrl &url) { opened << url; });
     }
     void cleanup() {
+        window.resize(tallWindow);
         sheet.reset();
         model.reset();
         services.reset();
@@ -128,6 +134,68 @@ private slots:
         QSignalSpy close(sheet.get(), SIGNAL(closeClicked()));
         click("actionButton");
         QCOMPARE(close.size(), 1);
+    }
+
+    // Languages in the list's order (Auto-Detect first, then by name): one that shows from the top,
+    // one below the menu's fold and the last.
+    void theLanguagePickerOpensAtTheChoiceAndTakesANewOne_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("atTop");
+        QTest::addColumn<bool>("centred");
+        QTest::newRow("first") << "auto" << true << false;
+        QTest::newRow("shown from the top") << "da" << true << false;
+        QTest::newRow("below the fold") << "it" << false << true;
+        QTest::newRow("last") << "vi" << false << false;
+    }
+    void theLanguagePickerOpensAtTheChoiceAndTakesANewOne() {
+        QFETCH(QString, code);
+        QFETCH(bool, atTop);
+        QFETCH(bool, centred);
+        window.resize(phoneWindow);
+        QTRY_COMPARE(window.size(), phoneWindow);
+        services->settings->setVeliskLanguageCode(code);
+        show();
+        const int chosen = model->languageIndex();
+        QVERIFY(chosen >= 0);
+
+        QQuickItem *row = item("languageRow");
+        QObject *menu = row->findChild<QObject *>(QStringLiteral("pickerMenu"));
+        QVERIFY(menu);
+        click("languageRow");
+        QTRY_VERIFY(menu->property("opened").toBool());
+        auto *list = qobject_cast<QQuickItem *>(menu->property("contentItem").value<QObject *>());
+        QVERIFY(list);
+        // The list's area on screen, give or take the rounding of a mapped rectangle.
+        const QRectF shown =
+            list->mapRectToScene(QRectF(0, 0, list->width(), list->height())).adjusted(-0.5, -0.5, 0.5, 0.5);
+        QVERIFY2(QRectF(QPointF(), window.size()).contains(shown), "the menu is cut by the window");
+        QVERIFY2(list->property("contentHeight").toReal() > list->height(), "the languages fit the menu");
+
+        const auto entry = [menu](int index) {
+            QQuickItem *it = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, it), Q_ARG(int, index));
+            return it;
+        };
+        const auto sceneRect = [](QQuickItem *it) {
+            return it->mapRectToScene(QRectF(0, 0, it->width(), it->height()));
+        };
+        QQuickItem *checked = entry(chosen);
+        QVERIFY(checked && checked->property("checked").toBool());
+        const QRectF checkedRect = sceneRect(checked);
+        QVERIFY2(shown.contains(checkedRect), "the chosen language is out of view");
+        QCOMPARE(list->property("atYBeginning").toBool(), atTop);
+        if (centred)
+            QVERIFY(qAbs(checkedRect.center().y() - shown.center().y()) < checked->height());
+
+        // A neighbour, in view beside the chosen one, is taken at once and closes the menu.
+        const int next = chosen + 1 < model->languageNames().size() ? chosen + 1 : chosen - 1;
+        const QRectF nextRect = sceneRect(entry(next));
+        QVERIFY(shown.contains(nextRect));
+        QTest::mouseClick(&window, Qt::LeftButton, {}, nextRect.center().toPoint());
+        QTRY_VERIFY(!menu->property("visible").toBool());
+        QCOMPARE(model->languageIndex(), next);
+        QCOMPARE(row->property("value").toString(), model->languageNames().at(next));
+        QCOMPARE(services->settings->veliskLanguageCode(), model->selectedVeliskLanguageCode());
     }
 };
 
