@@ -21,8 +21,9 @@ Menu {
         return widest
     }
 
-    // Brings the checked entry into view. The list is laid out and the menu sized to it only after
-    // the menu reports itself open, so this runs again whenever the open list's height settles.
+    // Brings the checked entry into view. A list never shown before is laid out, and the menu sized
+    // to it, only after the menu reports itself open, so this runs again whenever the open list's
+    // height settles.
     function showChecked() {
         const list = contentItem as ListView
         if (!list || list.height <= 0)

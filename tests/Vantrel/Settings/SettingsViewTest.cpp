@@ -161,8 +161,11 @@ private slots:
         QQuickItem *row = item("languageRow");
         QObject *menu = row->findChild<QObject *>(QStringLiteral("pickerMenu"));
         QVERIFY(menu);
-        click("languageRow");
+        // Opened straight from the row's signal, on a list never laid out before: the menu may take
+        // its height only after it reports itself open.
+        QMetaObject::invokeMethod(row, "clicked");
         QTRY_VERIFY(menu->property("opened").toBool());
+        QVERIFY(QQuickTest::qWaitForPolish(&window));
         auto *list = qobject_cast<QQuickItem *>(menu->property("contentItem").value<QObject *>());
         QVERIFY(list);
         // The list's area on screen, give or take the rounding of a mapped rectangle.
