@@ -1,15 +1,19 @@
 // The settings sheet over its real model: which sections show for which switches and states, the
 // haptics row while the device saves power, the maker's pages handed to the link policy, the close
-// button, and Sign out, which signs out at once and closes the sheet.
+// button, Sign out, which signs out at once and closes the sheet, and the language picker, which
+// opens with the chosen language in view, takes a choice at once and scrolls wherever its menu cuts
+// it.
 #include "SettingsFixture.h"
 #include "Support/TestMain.h"
 #include "TVKMarkdown/Views/LinkPolicy.h"
 
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QWheelEvent>
 #include <QtQuickTest/quicktest.h>
 
 class SettingsViewTest : public QObject {
@@ -21,6 +25,11 @@ class SettingsViewTest : public QObject {
     QQuickWindow window;
     std::unique_ptr<QQuickItem> sheet;
     QList<QUrl> opened;
+
+    // A window of a phone's height, where the languages' menu is taller than the window.
+    static constexpr QSize phoneWindow{390, 844};
+    // Tall enough that every row of the list is on screen.
+    static constexpr QSize tallWindow{390, 1500};
 
     QQuickItem *item(const char *name) const { return sheet->findChild<QQuickItem *>(QLatin1String(name)); }
     bool shows(const char *name) const {
@@ -34,6 +43,34 @@ class SettingsViewTest : public QObject {
         QVERIFY2(it, name);
         const QRectF rect = it->mapRectToScene(QRectF(0, 0, it->width(), it->height()));
         QTest::mouseClick(&window, Qt::LeftButton, {}, rect.center().toPoint());
+    }
+    static QRectF sceneRect(QQuickItem *it) {
+        return it->mapRectToScene(QRectF(0, 0, it->width(), it->height()));
+    }
+    static QQuickItem *entry(QObject *menu, int index) {
+        QQuickItem *it = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, it), Q_ARG(int, index));
+        return it;
+    }
+    // The language picker's menu, opened and settled, and its list.
+    void openLanguagePicker(QObject *&menu, QQuickItem *&list) {
+        QQuickItem *row = item("languageRow");
+        menu = row->findChild<QObject *>(QStringLiteral("pickerMenu"));
+        QVERIFY(menu);
+        // Opened straight from the row's signal, on a list never laid out before: the menu may take
+        // its height only after it reports itself open.
+        QMetaObject::invokeMethod(row, "clicked");
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QVERIFY(QQuickTest::qWaitForPolish(&window));
+        list = qobject_cast<QQuickItem *>(menu->property("contentItem").value<QObject *>());
+        QVERIFY(list);
+    }
+    // The sheet over a model made now, from the services as the test has set them, in a window
+    // that size.
+    void show(QSize size) {
+        window.resize(size);
+        QTRY_COMPARE(window.size(), size);
+        show();
     }
     // The sheet over a model made now, from the services as the test has set them.
     void show() {
@@ -51,8 +88,7 @@ class SettingsViewTest : public QObject {
 private slots:
     void initTestCase() {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        // Tall enough that every row of the list is on screen.
-        window.resize(390, 1500);
+        window.resize(tallWindow);
         window.show();
     }
     void init() {
@@ -61,6 +97,7 @@ private slots:
         TVKMarkdown::LinkPolicy::shared().setOpener([this](const QUrl &url) { opened << url; });
     }
     void cleanup() {
+        window.resize(tallWindow);
         sheet.reset();
         model.reset();
         services.reset();
@@ -128,6 +165,84 @@ private slots:
         QSignalSpy close(sheet.get(), SIGNAL(closeClicked()));
         click("actionButton");
         QCOMPARE(close.size(), 1);
+    }
+
+    // Languages in the list's order (Auto-Detect first, then by name): one that shows from the top,
+    // one below the menu's fold and the last.
+    void theLanguagePickerOpensAtTheChoiceAndTakesANewOne_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("atTop");
+        QTest::addColumn<bool>("centred");
+        QTest::newRow("first") << "auto" << true << false;
+        QTest::newRow("shown from the top") << "da" << true << false;
+        QTest::newRow("below the fold") << "it" << false << true;
+        QTest::newRow("last") << "vi" << false << false;
+    }
+    void theLanguagePickerOpensAtTheChoiceAndTakesANewOne() {
+        QFETCH(QString, code);
+        QFETCH(bool, atTop);
+        QFETCH(bool, centred);
+        services->settings->setVeliskLanguageCode(code);
+        show(phoneWindow);
+        const int chosen = model->languageIndex();
+        QVERIFY(chosen >= 0);
+        QObject *menu = nullptr;
+        QQuickItem *list = nullptr;
+        openLanguagePicker(menu, list);
+        if (QTest::currentTestFailed())
+            return;
+        // The list's area on screen, give or take the rounding of a mapped rectangle.
+        const QRectF shown = sceneRect(list).adjusted(-0.5, -0.5, 0.5, 0.5);
+        QVERIFY2(QRectF(QPointF(), window.size()).contains(shown), "the menu is cut by the window");
+        QVERIFY2(list->property("contentHeight").toReal() > list->height(), "the languages fit the menu");
+
+        QQuickItem *checked = entry(menu, chosen);
+        QVERIFY(checked && checked->property("checked").toBool());
+        const QRectF checkedRect = sceneRect(checked);
+        QVERIFY2(shown.contains(checkedRect), "the chosen language is out of view");
+        QCOMPARE(list->property("atYBeginning").toBool(), atTop);
+        if (centred)
+            QVERIFY(qAbs(checkedRect.center().y() - shown.center().y()) < checked->height());
+
+        // A neighbour, in view beside the chosen one, is taken at once and closes the menu.
+        const int next = chosen + 1 < model->languageNames().size() ? chosen + 1 : chosen - 1;
+        const QRectF nextRect = sceneRect(entry(menu, next));
+        QVERIFY(shown.contains(nextRect));
+        QTest::mouseClick(&window, Qt::LeftButton, {}, nextRect.center().toPoint());
+        QTRY_VERIFY(!menu->property("visible").toBool());
+        QCOMPARE(model->languageIndex(), next);
+        QCOMPARE(item("languageRow")->property("value").toString(), model->languageNames().at(next));
+        QCOMPARE(services->settings->veliskLanguageCode(), model->selectedVeliskLanguageCode());
+    }
+
+    // A window just taller than the whole list, where the menu, held its margins off the window's
+    // edges, cuts the list's end by less than a margin: the list still scrolls there.
+    void aListTheMenusMarginsCutStillScrolls() {
+        show(phoneWindow);
+        QObject *menu = nullptr;
+        QQuickItem *list = nullptr;
+        openLanguagePicker(menu, list);
+        if (QTest::currentTestFailed())
+            return;
+        // The height the whole menu needs, and a margin more.
+        const qreal height = list->property("contentHeight").toReal() +
+                             menu->property("topPadding").toReal() +
+                             menu->property("bottomPadding").toReal() + menu->property("margins").toReal();
+        QMetaObject::invokeMethod(menu, "close");
+        QTRY_VERIFY(!menu->property("visible").toBool());
+        sheet.reset();
+
+        show({phoneWindow.width(), int(height)});
+        openLanguagePicker(menu, list);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(list->property("contentHeight").toReal() > list->height());
+        QVERIFY(list->property("atYBeginning").toBool());
+        const QPointF at = sceneRect(list).center();
+        QWheelEvent wheel(at, window.mapToGlobal(at), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(&window, &wheel);
+        QTRY_VERIFY(list->property("atYEnd").toBool());
     }
 };
 
