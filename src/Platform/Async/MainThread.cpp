@@ -26,9 +26,10 @@ namespace {
 // more, so a chain that keeps posting lets timers, input and painting have their turn.
 class MainQueue {
 public:
+    // Never destroyed: a pool thread may still post while the process's statics are destroyed.
     static MainQueue &instance() {
-        static MainQueue queue;
-        return queue;
+        static auto *const queue = new MainQueue;
+        return *queue;
     }
 
     void post(std::function<void()> fn) {
