@@ -10,8 +10,13 @@
 // has been published, as the backend writes them apart; the main thread's time between two published
 // message lists is then everything it does for one event: taking its bytes, whatever decoding runs
 // there, applying the value. Thread CPU, not wall time: the machine is shared. Also per event: the
-// body's reads (chunks) and the main thread's event-loop turns, each a wake-up of its own (a poll and
-// the writes that woke it): the hand-overs between threads and the queued calls an event costs.
+// main thread's mean CPU (the rest of the process's is the reader's thread), the body's reads (chunks)
+// and the main thread's event-loop turns, each a wake-up of its own (a poll and the writes that woke
+// it): the hand-overs between threads and the queued calls an event costs.
+//
+// streamingHandOver: what one trip to a stream's decoding thread and back costs without the decoding:
+// an empty job awaited on a serial executor, one at a time, in CPU of the process and of the main
+// thread per trip (the thread wake-ups each way and the main thread's turn).
 //
 // streamingFloor/<reply bytes>: the least any client does for one event of the same window, in CPU of
 // the process per event, measured the same way: the event's line is put together from the pieces it
@@ -27,6 +32,8 @@
 
 #include "Logging/Log.h"
 #include "Platform/Async/Wakeup.h"
+#include "Platform/Async/Worker.h"
+#include "Support/Await.h"
 
 #include <QAbstractEventDispatcher>
 #include <QJsonDocument>
@@ -203,6 +210,7 @@ void streamingReply(benchmark::State &state) {
     const CoordinatorBench::Services services(streams);
     QList<double> perEventMs;
     double processMs = 0;
+    double mainMs = 0;
     double reads = 0;
     double turns = 0;
     qint64 events = 0;
@@ -229,6 +237,7 @@ void streamingReply(benchmark::State &state) {
             perEventMs.append(
                 std::chrono::duration<double, std::milli>(stamps.thread[i] - stamps.thread[i - 1]).count());
         const auto threadWindow = stamps.thread.last() - stamps.thread.first();
+        mainMs += std::chrono::duration<double, std::milli>(threadWindow).count();
         processMs +=
             std::chrono::duration<double, std::milli>(stamps.process.last() - stamps.process.first()).count();
         reads += double(stamps.reads.last() - stamps.reads.first());
@@ -240,6 +249,7 @@ void streamingReply(benchmark::State &state) {
     state.counters["main_p99_ms"] = percentile(perEventMs, 0.99);
     state.counters["main_max_ms"] = *std::max_element(perEventMs.begin(), perEventMs.end());
     state.counters["process_ms_per_event"] = processMs / double(events);
+    state.counters["main_ms_per_event"] = mainMs / double(events);
     state.counters["chunks_per_event"] = reads / double(events);
     state.counters["main_turns_per_event"] = turns / double(events);
 }
@@ -296,6 +306,36 @@ void streamingFloor(benchmark::State &state) {
 }
 
 BENCHMARK(streamingFloor)->Apply(replySizes);
+
+QCoro::Task<void> tripsToWorker(Platform::SerialExecutor *worker, int trips) {
+    for (int trip = 0; trip < trips; ++trip) {
+        auto job = [trip] { return trip; };
+        co_await worker->run(job);
+    }
+}
+
+void streamingHandOver(benchmark::State &state) {
+    Platform::SerialExecutor worker;
+    double processMs = 0;
+    double mainMs = 0;
+    qint64 trips = 0;
+    for (auto _ : state) {
+        const auto processStart = cpuTime(CLOCK_PROCESS_CPUTIME_ID);
+        const auto mainStart = cpuTime(CLOCK_THREAD_CPUTIME_ID);
+        TestSupport::awaitTask(tripsToWorker(&worker, windowEvents));
+        const auto mainElapsed = cpuTime(CLOCK_THREAD_CPUTIME_ID) - mainStart;
+        processMs +=
+            std::chrono::duration<double, std::milli>(cpuTime(CLOCK_PROCESS_CPUTIME_ID) - processStart)
+                .count();
+        mainMs += std::chrono::duration<double, std::milli>(mainElapsed).count();
+        trips += windowEvents;
+        state.SetIterationTime(std::chrono::duration<double>(mainElapsed).count());
+    }
+    state.counters["process_ms_per_trip"] = processMs / double(trips);
+    state.counters["main_ms_per_trip"] = mainMs / double(trips);
+}
+
+BENCHMARK(streamingHandOver)->Iterations(4)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

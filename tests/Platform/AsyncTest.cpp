@@ -9,6 +9,7 @@
 #include "Support/DeathTest.h"
 #include "Support/TestMain.h"
 
+#include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -109,6 +110,93 @@ private slots:
         f.waitForFinished();
         QTRY_COMPARE_WITH_TIMEOUT(int(seen.size()), 1000, 5000);
         QVERIFY(std::is_sorted(seen.begin(), seen.end()));
+    }
+
+    void postedCallsChainInPostingOrderWithoutATurnEach() {
+        // A call posted from a posted call runs after its poster has returned and behind the calls
+        // already queued; a chain of them (a hand-over from thread to stream to subscriber) runs without
+        // a turn of the event loop per link.
+        QStringList seen;
+        postToMain([&seen] {
+            seen << "a";
+            postToMain([&seen] { seen << "a1"; });
+            seen << "a returned";
+        });
+        postToMain([&seen] {
+            seen << "b";
+            postToMain([&seen] { seen << "b1"; });
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(seen, (QStringList{"a", "a returned", "b", "a1", "b1"}),
+                                  TestSupport::eventWaitMs);
+
+        constexpr int links = 40;
+        int turns = 0;
+        int linked = 0;
+        QEventLoop loop;
+        const QMetaObject::Connection counting = connect(
+            QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [&turns] { ++turns; });
+        std::function<void()> link = [&] {
+            if (++linked < links)
+                postToMain(link);
+            else
+                loop.quit();
+        };
+        postToMain(link);
+        QTimer::singleShot(TestSupport::eventWaitMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        disconnect(counting);
+        QCOMPARE(linked, links);
+        QVERIFY2(turns < links / 4, qPrintable(QString::number(turns)));
+    }
+
+    void aChainThatKeepsPostingLetsTimersRun() {
+        struct Chain {
+            bool timerFired = false;
+            bool stopped = false;
+            int linked = 0;
+        };
+        // Shared: the link queued when the timer fires runs after it.
+        auto chain = std::make_shared<Chain>();
+        std::function<void()> link = [chain, &link] {
+            if (!chain->timerFired && ++chain->linked < 1'000'000)
+                postToMain(link);
+            else
+                chain->stopped = true;
+        };
+        QTimer::singleShot(1ms, [chain] { chain->timerFired = true; });
+        postToMain(link);
+        QTRY_VERIFY_WITH_TIMEOUT(chain->stopped, TestSupport::eventWaitMs);
+        QVERIFY2(chain->timerFired, "the chain ran to its end before the timer");
+    }
+
+    void aCallWaitingInALoopOfItsOwnGetsTheCallsItPosted() {
+        // Not for product code, but a test's wait inside a posted call must not hang on the calls
+        // that call posted before it began to wait.
+        for (const bool blocking : {true, false}) {
+            bool posted = false;
+            bool ran = false;
+            bool ended = false;
+            postToMain([&] {
+                postToMain([&posted] { posted = true; });
+                if (blocking) {
+                    QEventLoop loop;
+                    QTimer poll;
+                    connect(&poll, &QTimer::timeout, &loop, [&] {
+                        if (posted)
+                            loop.quit();
+                    });
+                    poll.start(1ms);
+                    QTimer::singleShot(TestSupport::eventWaitMs, &loop, &QEventLoop::quit);
+                    loop.exec();
+                    ran = posted;
+                } else {
+                    ran = TestSupport::runUntil([&posted] { return posted; }, TestSupport::eventWaitMs);
+                }
+                ended = true;
+            });
+            QTRY_VERIFY_WITH_TIMEOUT(ended, TestSupport::eventWaitMs);
+            QVERIFY2(ran, blocking ? "blocking loop" : "polling loop");
+        }
     }
 
     void spawnLaterStartsTheTaskOnALaterTurn() {

@@ -15,8 +15,11 @@ bool isMainThread();
 // would otherwise corrupt state silently.
 void assertMainThread(const char *where = nullptr);
 
-// Runs fn on the main thread on a later turn of the event loop, FIFO with every other posted call.
-// Callable from any thread. An exception escaping fn is logged and dropped.
+// Runs fn on the main thread in a call of its own, FIFO with every other posted call: never inside
+// the caller, so the caller may go on using or destroying its objects. A call posted from a posted
+// call may run in the same turn of the event loop, once the calls before it have run (a chain of
+// hand-overs costs no turn per link). Callable from any thread. An exception escaping fn is logged
+// and dropped.
 void postToMain(std::function<void()> fn);
 
 } // namespace Platform
