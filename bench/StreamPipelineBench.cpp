@@ -93,9 +93,9 @@ QByteArray eventLine(QByteArrayView escapedText) {
 }
 
 API::ConversationStreamResponse decode(QByteArrayView data) {
-    // The shared decoder copies what it keeps, so the line's bytes need no copy of their own.
-    return API::apiDecoder.decode<API::ConversationStreamResponse>(
-        QByteArray::fromRawData(data.data(), data.size()));
+    // As a stream's decoder does: the line is parsed where the splitter holds it, with its room after.
+    return API::apiDecoder.decode<API::ConversationStreamResponse>(data, nullptr,
+                                                                   EventSource::LineSplitter::lineRoom);
 }
 
 const Logging::Log &benchLog() {

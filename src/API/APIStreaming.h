@@ -7,6 +7,19 @@
 
 namespace API {
 
+static_assert(EventSource::LineSplitter::lineRoom >= JsonDocument::parseRoom);
+
+// How a stream's data lines become values. Each event of a reply carries the whole message so far:
+// only the text it adds is converted, and each line is parsed where the reader holds it (with the room
+// it keeps after every line), not copied first.
+template <typename Value>
+EventSource::ValueDecoder<Value> streamDecoder() {
+    return {QString::fromLatin1(JsonCodec<Value>::typeName),
+            [growing = GrowingString()](QByteArrayView data) mutable {
+                return apiDecoder.decode<Value>(data, &growing, EventSource::LineSplitter::lineRoom);
+            }};
+}
+
 // Posts body to url and returns once the response head has been accepted, with the values of the
 // reply's data lines as they arrive. A refused status throws APIError (the body read up to the
 // reader's limit, no request id), a response that is not HTTP APIError::notHTTPResponse; token,
@@ -24,14 +37,9 @@ QCoro::Task<Platform::AsyncStream<Value>> API::stream(Body body, QUrl url, std::
     StreamedResponse response = co_await streamOpener_->open(std::move(request), stop);
     // Named before the co_await: g++ 12 mishandles temporaries inside one.
     const EventSource::EventSource reader;
-    // Each event of a reply carries the whole message so far: only the text it adds is converted.
-    EventSource::ValueDecoder<Value> decoder{QString::fromLatin1(JsonCodec<Value>::typeName),
-                                             [growing = GrowingString()](QByteArrayView data) mutable {
-                                                 return apiDecoder.decode<Value>(data, &growing);
-                                             }};
     try {
-        co_return co_await reader.objects(response.statusCode, std::move(response.body), std::move(decoder),
-                                          std::move(stop), std::move(ending));
+        co_return co_await reader.objects(response.statusCode, std::move(response.body),
+                                          streamDecoder<Value>(), std::move(stop), std::move(ending));
     } catch (const EventSource::EventSourceError &error) {
         throw refusedStream(error, url);
     }

@@ -15,7 +15,7 @@ namespace EventSource {
 // A data line whose value is to be decoded.
 struct DataLine {
     std::optional<QString> event; // the latest "event" line since the previous data line
-    QByteArrayView data;          // valid until the next append()
+    QByteArrayView data;          // valid until the next append(); the splitter's lineRoom follows it
 };
 
 class EventParser {

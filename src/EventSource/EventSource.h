@@ -60,8 +60,10 @@ template <typename T>
 struct ValueDecoder {
     // Named in the log line of a data line that does not decode.
     QString typeName;
-    // One value from the bytes of a data line, which are valid during the call only. Throws anything
-    // when they are not a value of the type. Called on the stream's worker thread, one line at a time.
+    // One value from the bytes of a data line, which are valid during the call only and, unless empty,
+    // followed by LineSplitter::lineRoom readable bytes of any value: a parser that reads past the end
+    // of its text may read the line where it lies. Throws anything when they are not a value of the
+    // type. Called on the stream's worker thread, one line at a time.
     std::function<T(QByteArrayView data)> decode;
 };
 

@@ -43,6 +43,13 @@ void LineSplitter::append(QByteArray bytes) {
         buffer_ = std::move(bytes);
     else
         buffer_.append(bytes);
+    // Every line ends at or before the buffer's end, so room there is room after each line (Qt's
+    // capacity() counts free space before the bytes too, hence the data pointer's own figure; a chunk
+    // still shared with the transfer has it too, as no owner writes there while it is shared). A chunk
+    // without the room (allocated to its size, or raw data) is copied once; a buffer that grows by
+    // appending rarely lacks it.
+    if (buffer_.data_ptr().freeSpaceAtEnd() < lineRoom)
+        buffer_.reserve(buffer_.size() + lineRoom);
 }
 
 void LineSplitter::finish() {

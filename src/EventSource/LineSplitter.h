@@ -27,11 +27,16 @@ private:
 class LineSplitter {
 public:
     static constexpr qsizetype defaultMaxLineBytes = 32 * 1024 * 1024;
+    // Every line handed out is followed by at least this many readable bytes of any value (its
+    // terminator, the lines after it, spare room of the buffer): a JSON parser that reads up to that
+    // far past the end of its text (simdjson does) parses a line where it lies instead of copying each
+    // one, which for a streamed reply repeating the whole message in every event is a copy of it all.
+    static constexpr qsizetype lineRoom = 64;
 
     explicit LineSplitter(qsizetype maxLineBytes = defaultMaxLineBytes);
 
     // The next bytes of the body, shared rather than copied when no unfinished line waits for them
-    // and they are large.
+    // and they are large; a buffer without lineRoom after its bytes is then copied into one with it.
     // Views handed out by nextLine() before this call become invalid.
     void append(QByteArray bytes);
     // The body has ended: an unterminated last line becomes a line of its own.

@@ -57,18 +57,37 @@ QStringList messagesOf(const QList<QByteArray> &chunks, QStringList *logs = null
     return texts;
 }
 
-QList<QByteArray> linesOf(const QList<QByteArray> &chunks) {
-    LineSplitter splitter;
+// Reads the bytes the splitter keeps readable after a line, as a parser reading the line in place
+// does: where they are missing, the address sanitizer stops the test.
+void readRoomAfter(QByteArrayView line) {
+    volatile unsigned char sum = 0;
+    for (qsizetype i = 0; i < LineSplitter::lineRoom; ++i)
+        sum = sum ^ static_cast<unsigned char>(line.data()[line.size() + i]);
+}
+
+QList<QByteArray> linesOf(const QList<QByteArray> &chunks,
+                          qsizetype maxLineBytes = LineSplitter::defaultMaxLineBytes) {
+    LineSplitter splitter(maxLineBytes);
     QList<QByteArray> lines;
+    const auto take = [&] {
+        while (auto line = splitter.nextLine()) {
+            readRoomAfter(*line);
+            lines << line->toByteArray();
+        }
+    };
     for (const QByteArray &chunk : chunks) {
         splitter.append(chunk);
-        while (auto line = splitter.nextLine())
-            lines << line->toByteArray();
+        take();
     }
     splitter.finish();
-    while (auto line = splitter.nextLine())
-        lines << line->toByteArray();
+    take();
     return lines;
+}
+
+// A chunk allocated to its size, as a transfer may hand one over.
+QByteArray exactly(QByteArray bytes) {
+    bytes.squeeze();
+    return bytes;
 }
 
 QList<QByteArray> randomSplit(const QByteArray &body, QRandomGenerator &random) {
@@ -224,6 +243,32 @@ private slots:
             QCOMPARE(linesOf(chunks), lines);
             QCOMPARE(chunks.join(), body);
         }
+    }
+
+    // The room after a line holds wherever the line ends: at the end of a chunk allocated to its size
+    // (one large enough to become the buffer, one small enough to be copied in, one whose CR's LF comes
+    // later), at the limit, or unterminated at the end of the body.
+    void everyLineHasRoomAfterIt_data() {
+        QTest::addColumn<QByteArrayList>("chunks");
+        QTest::addColumn<qsizetype>("maxLineBytes");
+        QTest::addColumn<QByteArrayList>("lines");
+        const QByteArray large(70'000, 'a');
+        const qsizetype noLimit = LineSplitter::defaultMaxLineBytes;
+        QTest::newRow("large chunk, line feed last")
+            << QByteArrayList{exactly("x\n" + large + '\n')} << noLimit << QByteArrayList{"x", large};
+        QTest::newRow("large chunk, no end")
+            << QByteArrayList{exactly(large)} << noLimit << QByteArrayList{large};
+        QTest::newRow("small chunks") << QByteArrayList{exactly("ab\r"), exactly("\ncd\n"), exactly("e")}
+                                      << noLimit << QByteArrayList{"ab", "cd", "e"};
+        QTest::newRow("a line at the limit")
+            << QByteArrayList{exactly("12345678\n"), exactly("1234"), exactly("5678\r")} << qsizetype(8)
+            << QByteArrayList{"12345678", "12345678"};
+    }
+    void everyLineHasRoomAfterIt() {
+        QFETCH(QByteArrayList, chunks);
+        QFETCH(qsizetype, maxLineBytes);
+        QFETCH(QByteArrayList, lines);
+        QCOMPARE(linesOf(chunks, maxLineBytes), lines);
     }
 
     // Each kind of line end gives the lines of the same body ended by LF, wherever the transfer cuts

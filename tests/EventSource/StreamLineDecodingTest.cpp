@@ -5,6 +5,7 @@
 #include "EventSourceTestSupport.h"
 #include "MarkdownCorpus.h"
 
+#include "API/APIStreaming.h"
 #include "API/ConversationStreamBodies.h"
 #include "Platform/Json/GrowingString.h"
 #include "Platform/Json/JsonCoding.h"
@@ -35,6 +36,16 @@ ConversationStreamResponse referenceDecode(QByteArrayView text) {
 
 ConversationStreamResponse productDecode(QByteArrayView text) {
     return API::apiDecoder.decode<ConversationStreamResponse>(text);
+}
+
+// The same, reading the text where it lies, followed (as a line in the reader is) by bytes it must not
+// take for a part of it: a digit or a letter first, which would lengthen a number or a word the text
+// ends with, then closing brackets and quotes.
+template <char first>
+ConversationStreamResponse inPlaceDecode(QByteArrayView text) {
+    const QByteArray buffer = text.toByteArray() + first + QByteArray("0e]}\"").repeated(13);
+    return API::apiDecoder.decode<ConversationStreamResponse>(QByteArrayView(buffer).first(text.size()),
+                                                              nullptr, API::JsonDocument::parseRoom);
 }
 
 // What a decode gave: the value, or the error as the reader and its callers tell errors apart.
@@ -129,9 +140,10 @@ QList<QByteArray> malformedLines() {
                number + R"(, "end_ix": 3}]}}})";
     };
     QList<QByteArray> lines{
-        "", "   ", "{", "}", "{}", "[]", "null", "\"text\"", "12", "[DONE]", "ping", "\xef\xbb\xbf{}",
-        R"({"message": null})", R"({"conversation_id": 5})", R"({"conversation_id": null})",
-        R"({"conversation_id": "c", "message": "m"})", R"({"conversation_id": "c", "message": {"id": "m"}})",
+        "", "   ", "{", "}", "{}", "[]", "null", "\"text\"", "12", "[DONE]", "ping", "\xef\xbb\xbf{}", "tru",
+        "1e", "-", "\"text", R"({"message": null})", R"({"conversation_id": 5})",
+        R"({"conversation_id": null})", R"({"conversation_id": "c", "message": "m"})",
+        R"({"conversation_id": "c", "message": {"id": "m"}})",
         R"({"conversation_id": "c", "message": {"id": "m", "author": {}, "content": {}}})",
         R"({"conversation_id": "c", "message": {"id": "m", "author": {"role": "narrator"}, "content": {"content_type": "text", "parts": []}}})",
         R"({"conversation_id": "c", "message": {"id": "m", "author": {"role": "user"}, "content": {"content_type": "text", "parts": "x"}}})",
@@ -249,7 +261,8 @@ private slots:
         for (const QByteArray &line : lines) {
             const Outcome expected = outcomeOf(referenceDecode, line);
             QVERIFY2(expected.value, qPrintable(expected.error));
-            QVERIFY2(outcomeOf(productDecode, line) == expected, line.left(200).constData());
+            for (const auto decode : {productDecode, inPlaceDecode<'0'>, inPlaceDecode<'e'>})
+                QVERIFY2(outcomeOf(decode, line) == expected, line.left(200).constData());
         }
     }
 
@@ -285,11 +298,13 @@ private slots:
         QStringList differences;
         for (const QByteArray &line : malformedLines()) {
             const Outcome expected = outcomeOf(referenceDecode, line);
-            const Outcome actual = outcomeOf(productDecode, line);
             failures += expected.value ? 0 : 1;
-            if (actual != expected)
-                differences << QStringLiteral("%1: expected %2, got %3")
-                                   .arg(QString::fromUtf8(line.left(160)), expected.error, actual.error);
+            for (const auto decode : {productDecode, inPlaceDecode<'0'>, inPlaceDecode<'e'>}) {
+                const Outcome actual = outcomeOf(decode, line);
+                if (actual != expected)
+                    differences << QStringLiteral("%1: expected %2, got %3")
+                                       .arg(QString::fromUtf8(line.left(160)), expected.error, actual.error);
+            }
         }
         QVERIFY2(differences.isEmpty(), qPrintable(differences.join(u'\n')));
         QVERIFY(failures > 50);
@@ -305,6 +320,8 @@ private slots:
         const QString name = QStringLiteral("ConversationStreamResponse");
         const Read expected = readThrough(lines, {name, referenceDecode});
         QCOMPARE(readThrough(lines, {name, productDecode}), expected);
+        // And with a stream's own decoder, which reads each line where the reader holds it.
+        QCOMPARE(readThrough(lines, API::streamDecoder<ConversationStreamResponse>()), expected);
         QVERIFY(expected.logs.contains(QStringLiteral(
             "info: Could not decode the expected object ConversationStreamResponse. Continuing.")));
     }

@@ -31,7 +31,9 @@ void drain(EventSource::EventParser &parser, Outcome &outcome) {
         outcome.events.append(line->event);
         outcome.data.append(line->data.toByteArray());
         try {
-            (void)API::apiDecoder.decode<API::ConversationStreamResponse>(line->data);
+            // Where the line lies, as a stream's decoder reads it: the splitter's room after it is read too.
+            (void)API::apiDecoder.decode<API::ConversationStreamResponse>(
+                line->data, nullptr, EventSource::LineSplitter::lineRoom);
             ++outcome.decoded;
         } catch (const API::DecodingError &) {
         }

@@ -14,12 +14,14 @@ namespace API {
 
 struct APIDecoder {
     // Throws DecodingError: not JSON, or not a value of T. The bytes are read during the call only.
-    // growing: the caller's own, for the values of one stream (JsonDocument::read).
+    // growing: the caller's own, for the values of one stream; readableAfter: the bytes after body
+    // that may be read (both as JsonDocument::read takes them).
     template <typename T>
-    T decode(QByteArrayView body, GrowingString *growing = nullptr) const {
+    T decode(QByteArrayView body, GrowingString *growing = nullptr, qsizetype readableAfter = 0) const {
         std::optional<T> value;
         JsonDocument::read(
-            body, [&value](const JsonDecoder &root) { value.emplace(JsonCodec<T>::decode(root)); }, growing);
+            body, [&value](const JsonDecoder &root) { value.emplace(JsonCodec<T>::decode(root)); }, growing,
+            readableAfter);
         return std::move(*value);
     }
 };

@@ -180,29 +180,35 @@ bool hasRealZero(simdjson::dom::element value) {
     }
 }
 
+static_assert(parseRoom >= qsizetype(simdjson::SIMDJSON_PADDING));
+
 // One simdjson parser per thread, reused: it keeps its buffers for the next text. A decode that
 // starts another on the same thread while the first still reads its document gets a parser of its own.
 struct ThreadParser {
     simdjson::dom::parser parser;
     bool busy = false;
 
-    // The text with the padding simdjson reads past its end. simdjson's own copy is allocated anew
-    // for every text longer than the last, which every event of a streamed reply is; this one grows
-    // by half again, so a reply's events reuse it.
+    // The parser's own buffers (its tape and the structure and string buffers, several times the
+    // text's size) are sized to each text exactly, so every text longer than the last (every event of
+    // a streamed reply) would allocate them anew, and touching their fresh pages costs more than the
+    // parse itself. They grow by half again instead. Should that fail, the parse tries again at the
+    // text's size and reports it.
+    void makeRoom(std::size_t size) {
+        const std::size_t capacity = std::min(parser.capacity(), parser.doc.capacity());
+        if (capacity >= size)
+            return;
+        const std::size_t grown = std::min(std::max(size, capacity + capacity / 2), parser.max_capacity());
+        [[maybe_unused]] const simdjson::error_code parserGrown = parser.allocate(grown);
+        [[maybe_unused]] const simdjson::error_code documentGrown = parser.doc.allocate(grown);
+    }
+
+    // The text with the padding simdjson reads past its end, for a text without it. simdjson's own
+    // copy is allocated anew for every text longer than the last; this one grows by half again.
     const char *padded(QByteArrayView text) {
         const auto size = std::size_t(text.size());
-        if (capacity_ < size) {
-            capacity_ = std::max(size, capacity_ + capacity_ / 2);
-            padded_ = std::make_unique_for_overwrite<char[]>(capacity_ + simdjson::SIMDJSON_PADDING);
-        }
-        // The parser's own buffers (its tape and the structure and string buffers, several times the
-        // text's size) are sized to the text exactly as well, so each longer text would allocate them
-        // anew, and touching their fresh pages costs more than the parse itself. They grow with the
-        // copy instead. Should that fail, the parse tries again at the text's size and reports it.
-        if (parser.capacity() < size || parser.doc.capacity() < size) {
-            const std::size_t grown = std::min(capacity_, parser.max_capacity());
-            [[maybe_unused]] const simdjson::error_code parserGrown = parser.allocate(grown);
-            [[maybe_unused]] const simdjson::error_code documentGrown = parser.doc.allocate(grown);
+        if (paddedCapacity_ < size) {
+            paddedCapacity_ = std::max(size, paddedCapacity_ + paddedCapacity_ / 2);
+            padded_ = std::make_unique_for_overwrite<char[]>(paddedCapacity_ + simdjson::SIMDJSON_PADDING);
         }
         std::memcpy(padded_.get(), text.data(), size);
         return padded_.get();
@@ -210,7 +216,7 @@ struct ThreadParser {
 
 private:
     std::unique_ptr<char[]> padded_;
-    std::size_t capacity_ = 0;
+    std::size_t paddedCapacity_ = 0;
 };
 
 [[noreturn]] void notJson(const QString &reason) {
@@ -230,17 +236,23 @@ void readValue(const QJsonValue &value, Reader reader, void *context) {
     reader(context, JsonDecoder(tree.ref(value)));
 }
 
-void read(QByteArrayView text, Reader reader, void *context, GrowingString *growing) {
+void read(QByteArrayView text, Reader reader, void *context, GrowingString *growing,
+          qsizetype readableAfter) {
     thread_local ThreadParser shared;
     const bool ownParser = shared.busy;
     std::optional<simdjson::dom::parser> own;
     simdjson::dom::parser &parser = ownParser ? own.emplace() : shared.parser;
     simdjson::dom::element root;
-    // An empty text is no JSON either way (and simdjson would copy from its null pointer).
     const auto size = std::size_t(text.size());
-    if (text.isEmpty() ||
-        (ownParser ? parser.parse(text.data(), size) : parser.parse(shared.padded(text), size, false))
-                .get(root) != simdjson::SUCCESS ||
+    const bool inPlace = readableAfter >= parseRoom;
+    const char *bytes = text.data();
+    if (!ownParser && !text.isEmpty()) {
+        shared.makeRoom(size);
+        if (!inPlace)
+            bytes = shared.padded(text);
+    }
+    // An empty text is no JSON either way (and simdjson would copy from its null pointer).
+    if (text.isEmpty() || parser.parse(bytes, size, ownParser && !inPlace).get(root) != simdjson::SUCCESS ||
         hasRealZero(root)) {
         readValue(parse(QByteArray::fromRawData(text.data(), text.size())), reader, context);
         return;

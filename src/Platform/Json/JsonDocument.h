@@ -15,9 +15,14 @@ class GrowingString;
 
 namespace API::JsonDocument {
 
+// The readable bytes after a text from which read() parses it where it lies: the parser reads up to
+// that far past a text's end (what those bytes hold does not matter), so a text without them is first
+// copied into a buffer that has them.
+inline constexpr qsizetype parseRoom = 64;
+
 namespace detail {
 using Reader = void (*)(void *context, const JsonDecoder &root);
-void read(QByteArrayView text, Reader reader, void *context, GrowingString *growing);
+void read(QByteArrayView text, Reader reader, void *context, GrowingString *growing, qsizetype readableAfter);
 void readValue(const QJsonValue &value, Reader reader, void *context);
 } // namespace detail
 
@@ -29,14 +34,15 @@ void readValue(const QJsonValue &value, Reader reader, void *context);
 // valid JSON.") for anything that is not exactly one JSON value, surrounding white space allowed,
 // and whatever read() throws. Safe from any thread. With growing, long strings are read through it
 // (see GrowingString): the reader of a stream whose values repeat a growing text passes its own.
+// readableAfter: how many bytes after the text may be read, of any value (see parseRoom).
 template <typename F>
-void read(QByteArrayView text, F &&read, GrowingString *growing = nullptr) {
+void read(QByteArrayView text, F &&read, GrowingString *growing = nullptr, qsizetype readableAfter = 0) {
     detail::read(
         text,
         [](void *context, const JsonDecoder &root) {
             (*static_cast<std::remove_reference_t<F> *>(context))(root);
         },
-        &read, growing);
+        &read, growing, readableAfter);
 }
 
 // The same for a value Qt's parser has read.
