@@ -248,7 +248,9 @@ private slots:
         auto api = clientOf(server);
         auto stream = open(*api, QStringLiteral("Hello"));
         QVERIFY(awaitTask(stream.next()));
-        QTest::qWait(300); // the server writes as fast as it can meanwhile
+        // Real time for the server to write as fast as it can: the bound below must hold however
+        // long it writes, and no event says when the buffers are full.
+        QTest::qWait(300);
 
         // Qt's read buffer, a chunk the reader holds, and the kernel's socket buffers.
         const qint64 bound = 3 * StreamOpener::readBufferSize + HostileServer::kernelBufferBytes();

@@ -151,6 +151,9 @@ private slots:
         service.setup();
         service.track(QStringLiteral("iOS: Navigation: Launch"), std::nullopt);
         launch.clock->advance(59s);
+        // An early flush would show only once its request has crossed the socket, and the client
+        // shows no queue: its turn is given, then a real while for the request.
+        TestSupport::drainEvents();
         QTest::qWait(50);
         QCOMPARE(launch.received().size(), 0);
         launch.clock->advance(1s);

@@ -522,7 +522,9 @@ private slots:
             slow.transfer->chunks.push_back("data: {\"a\":1}\n");
         auto stream = slow.open();
         QTRY_COMPARE_WITH_TIMEOUT(slow.transfer->reads, 16, 2000);
-        QTest::qWait(50);
+        // The producer and the fake transfer run on posted turns only: once those are given, a read
+        // that was to come has come.
+        TestSupport::drainEvents();
         QCOMPARE(slow.transfer->reads, 16);
         QCOMPARE(awaitTask(stream.next()), std::optional<QString>("{\"a\":1}"));
         QTRY_COMPARE(slow.transfer->reads, 17);
@@ -542,7 +544,7 @@ private slots:
         auto batched = batch.open();
         for (int i = 1; i <= 24; ++i)
             QCOMPARE(awaitTask(batched.next()), std::optional<QString>(QStringLiteral("{\"a\":%1}").arg(i)));
-        QTest::qWait(50);
+        TestSupport::drainEvents();
         QCOMPARE(batch.transfer->reads, 1);
         QCOMPARE(awaitTask(batched.next()), std::optional<QString>("{\"a\":25}"));
         QTRY_COMPARE(batch.transfer->reads, 2);
@@ -552,7 +554,7 @@ private slots:
         gone.transfer->ended = false;
         {
             auto dropped = gone.open();
-            QTest::qWait(10);
+            TestSupport::drainEvents();
             QVERIFY(!gone.transfer->stopped);
         }
         QTRY_VERIFY(gone.transfer->stopped);

@@ -113,6 +113,7 @@ private slots:
         system.setupLogging(false);
         system.makeLog(QStringLiteral("main")).critical("x");
         TestSupport::awaitTask(system.flush());
+        // A request sent anyway would show only once it has crossed the socket: a real while for it.
         QTest::qWait(300);
         QCOMPARE(server.requests().size(), 0);
     }

@@ -535,7 +535,8 @@ private slots:
         {
             auto stream = AsyncStream<int>::start(produce);
             QCOMPARE(awaitTask(stream.next()).value(), 0);
-            QTest::qWait(20);
+            // The producer runs on posted turns: once they are all given, it has gone as far as it can.
+            TestSupport::drainEvents();
             // The producer is held at 16 undelivered values, not racing ahead.
             QVERIFY(progress->sent <= 17);
             QVERIFY(!progress->ended);

@@ -256,7 +256,9 @@ private slots:
         Http::Transfer transfer(manager_, request);
         awaitTask(transfer.waitForHead({}));
         QVERIFY(awaitTask(transfer.read({})));
-        QTest::qWait(300); // the server writes as fast as it can meanwhile
+        // Real time for the server to write as fast as it can: the bound below must hold however
+        // long it writes, and no event says when the buffers are full.
+        QTest::qWait(300);
         QVERIFY2(transfer.peakUnreadBytes() <= readBuffer,
                  qPrintable(QString::number(transfer.peakUnreadBytes())));
 

@@ -171,7 +171,7 @@ private slots:
             QVERIFY(log.isEmpty());
         } else {
             QCOMPARE(log, QStringList{"Dropped a forwarded URL: it is longer than 2048 bytes."});
-            QTest::qWait(20);
+            TestSupport::drainEvents();
             QVERIFY(urls.isEmpty());
         }
     }
@@ -194,7 +194,8 @@ private slots:
         socket.write("{\"ask\": {}}\n{\"answer\": \"early\"}\n");
         QVERIFY(runUntil([&] { return channel != nullptr; }, TestSupport::eventWaitMs));
         QCOMPARE(channel->request(), QByteArray("{\"ask\": {}}"));
-        QTest::qWait(100);
+        // The first line's time-out runs on a real timer: twice its length passes.
+        QTest::qWait(2 * options.receiveTimeoutMs);
         QVERIFY(channel->isOpen());
         QCOMPARE(TestSupport::awaitTask(channel->nextLine()),
                  std::optional<QByteArray>("{\"answer\": \"early\"}"));
@@ -249,7 +250,8 @@ private slots:
         QLocalSocket socket;
         socket.connectToServer(handler.socketPath());
         QVERIFY(runUntil([&] { return socket.state() == QLocalSocket::ConnectedState; }, 5000));
-        QTest::qWait(20);
+        // A connection that reached the other listener is already waiting in its queue.
+        TestSupport::drainEvents();
         QCOMPARE(reached, 0);
     }
 

@@ -89,7 +89,7 @@ private slots:
         delete context;
         owner.reset();
         value.set(2);
-        QTest::qWait(20);
+        TestSupport::drainEvents();
         QCOMPARE(calls, 0);
     }
 
@@ -105,7 +105,7 @@ private slots:
         QCOMPARE(copy.get(), (QStringList{"a", "b"}));
         QTRY_COMPARE_WITH_TIMEOUT(int(seen.size()), 2, 1000);
         QCOMPARE(seen.back(), (QStringList{"a", "b"}));
-        QTest::qWait(10);
+        TestSupport::drainEvents();
         QCOMPARE(int(seen.size()), 2);
     }
 
@@ -164,7 +164,7 @@ private slots:
         QCOMPARE(distinct, (std::vector<int>{1, 2, 3, 4}));
         bag.clear();
         value.set(6);
-        QTest::qWait(10);
+        TestSupport::drainEvents();
         QCOMPARE(evens.back(), 4);
     }
 
@@ -175,7 +175,7 @@ private slots:
         auto sub = combineLatest(number.publisher(), names.publisher())
                        .subscribe(this, [&](const std::pair<int, QString> &p) { seen.push_back(p); });
         number.set(2);
-        QTest::qWait(10);
+        TestSupport::drainEvents();
         QVERIFY(seen.empty());
         names.send("a");
         number.set(3);

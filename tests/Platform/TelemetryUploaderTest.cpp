@@ -90,7 +90,9 @@ private slots:
         for (int i = 0; i < 5; ++i)
             uploader.enqueue(record(i));
         clock->advance(4s);
-        QTest::qWait(20);
+        // A batch leaves the queue as its send starts, on a posted turn.
+        TestSupport::drainEvents();
+        QCOMPARE(uploader.queuedCount(), std::size_t(5));
         QVERIFY(intake.bodies.empty());
         clock->advance(1s);
         QTRY_COMPARE_WITH_TIMEOUT(int(intake.bodies.size()), 3, 5000);
@@ -231,7 +233,7 @@ private slots:
 
         const auto result = std::make_shared<std::optional<TelemetryUploader::FlushResult>>();
         auto flushing = flushInto(uploader, 10s, result);
-        QTest::qWait(50);
+        TestSupport::drainEvents();
         QVERIFY(!*result);
         if (answered) {
             intake.release();
@@ -239,7 +241,7 @@ private slots:
             QCOMPARE(**result, TelemetryUploader::FlushResult::sent);
         } else {
             clock->advance(9s);
-            QTest::qWait(20);
+            TestSupport::drainEvents();
             QVERIFY(!*result);
             clock->advance(1s);
             QTRY_VERIFY_WITH_TIMEOUT(result->has_value(), 5000);

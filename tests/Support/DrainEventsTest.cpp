@@ -6,6 +6,7 @@
 #include "Support/TestMain.h"
 
 #include <QThread>
+#include <QThreadPool>
 
 namespace {
 
@@ -42,6 +43,20 @@ private slots:
         Platform::spawn(twoSlowSteps(stepsDone));
         TestSupport::drainEvents();
         QCOMPARE(*stepsDone, 2);
+    }
+
+    // With every pool thread busy, the next jobs wait in the pool's queue, not on a thread: as on a
+    // machine with few cores, here with a pool of one thread.
+    void waitsForJobsQueuedBehindBusyThreads() {
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        auto stepsDone = std::make_shared<int>(0);
+        Platform::spawn(twoSlowSteps(stepsDone));
+        Platform::spawn(twoSlowSteps(stepsDone));
+        TestSupport::drainEvents();
+        pool->setMaxThreadCount(threads);
+        QCOMPARE(*stepsDone, 4);
     }
 
     void waitsForSerialExecutors() {

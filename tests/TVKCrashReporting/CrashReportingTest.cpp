@@ -275,6 +275,7 @@ private slots:
         CrashReportingClient down;
         down.start(options);
         QTRY_COMPARE_WITH_TIMEOUT(server.requests("intakeCrash").size(), 1, 10000);
+        // A second upload would show only once it has crossed the socket: a real while for it.
         QTest::qWait(200);
         QCOMPARE(server.requests("intakeCrash").size(), 1); // stops at the first refusal
         QVERIFY(QFile::exists(report));

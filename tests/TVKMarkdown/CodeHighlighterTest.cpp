@@ -261,6 +261,8 @@ private slots:
         // The first keeps the thread busy; the two asked meanwhile wait in its queue.
         const QString longCode = QStringLiteral("int a = \"s\" + 1; // c\n").repeated(20000);
         Platform::spawn(record(engine->highlight(longCode, QStringLiteral("java"))));
+        // Time for the first to reach the thread, which says nothing when it has; on a machine too
+        // slow for that all three wait in the queue, and the outcome to check is the same.
         QTest::qWait(100);
         Platform::spawn(record(engine->highlight(QStringLiteral("int b;"), QStringLiteral("java"))));
         Platform::spawn(record(engine->highlight(QStringLiteral("int c;"), QStringLiteral("java"))));

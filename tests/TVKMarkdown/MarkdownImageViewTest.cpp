@@ -133,7 +133,8 @@ private slots:
         view->setUrl(image(QStringLiteral("square.png")));
         QTRY_COMPARE_WITH_TIMEOUT(view->status(), Status::Loaded, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(loader->cachedCount(), 2, 5000); // the slow load has ended
-        QTest::qWait(50);
+        // Its completion reaches the view on a posted turn.
+        TestSupport::drainEvents();
         QCOMPARE(view->imageSize(), QSize(50, 50));
         QCOMPARE(loaded.size(), 1);
     }

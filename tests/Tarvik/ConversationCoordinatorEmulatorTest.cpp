@@ -113,7 +113,8 @@ private slots:
         QVERIFY(!partial.isEmpty());
         QVERIFY(partial.size() < 40);
         QVERIFY(coordinator->messages().last().isComplete);
-        // Longer than the rest of the reply would take: nothing more arrives.
+        // The emulator paces the reply in real time and nothing says it stopped sending: waiting
+        // longer than the rest of the reply would take shows that nothing more arrives.
         QTest::qWait(800);
         QCOMPARE(coordinator->messages().last().text(), partial);
         QCOMPARE(coordinator->state(), ConversationState::ready());

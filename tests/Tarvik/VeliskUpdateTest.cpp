@@ -104,7 +104,8 @@ private slots:
     void theObserverFollowsEachChange() {
         writeHandOver(path_, lighthouse.toJson());
         observe();
-        QTest::qWait(50);
+        // A read at the start would come back on a posted turn or from the worker pool.
+        TestSupport::drainEvents();
         QVERIFY(!item());
         QVERIFY(!access());
 
@@ -167,6 +168,8 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(lighthouse.toJson());
         QVERIFY(file.commit());
+        // The change reaches the watch as a file-system notice, and a read that waits for the lock
+        // shows nothing: a real while passes for the notice to come and the read to be tried.
         QTest::qWait(100);
         QVERIFY(!item());
         QVERIFY(!access());

@@ -16,6 +16,7 @@
 #include "Support/Await.h"
 #include "Support/EmulatorAppOptions.h"
 #include "Support/Errors.h"
+#include "Support/Frames.h"
 #include "Support/RecordingWebPagePresenter.h"
 #include "Support/TestMain.h"
 #include "Tarvik/DomainServices.h"
@@ -189,7 +190,7 @@ struct App {
             const auto wanted =
                 scheme == Settings::ColorSchemeSetting::dark ? RootViewModel::Dark : RootViewModel::Light;
             QTRY_COMPARE_WITH_TIMEOUT(root().preferredColorScheme(), wanted, 2000);
-            QTest::qWait(50);
+            QVERIFY(TestSupport::renderFrame(*window));
             const QString suffix = scheme == Settings::ColorSchemeSetting::dark ? "-dark" : "-light";
             QVERIFY(window->grabWindow().save(QDir(folder).filePath(name + suffix + ".png")));
         }
@@ -354,7 +355,7 @@ private slots:
         app.inputModes->switchTo(QLocale(QLocale::Arabic));
         QTRY_COMPARE_WITH_TIMEOUT(keyboard->state().get().languageDirection,
                                   Vantrel::LanguageDirection::rightToLeft, 2000);
-        QTest::qWait(20);
+        TestSupport::drainEvents();
         QCOMPARE(published, 2);
     }
 
@@ -552,6 +553,7 @@ private slots:
         app.click("failwhale", "tryAgain");
         QTRY_COMPARE_WITH_TIMEOUT(app.server.requests(QStringLiteral("serverStatus")).size(), checks + 1,
                                   screenWaitMs);
+        // A second check would show only once it has crossed the socket: a real while for it.
         QTest::qWait(300);
         QCOMPARE(app.server.requests(QStringLiteral("serverStatus")).size(), checks + 1);
         QVERIFY(app.shows("failwhale"));
@@ -688,6 +690,9 @@ private slots:
 
         app.shell->openUrl(QUrl("https://127.0.0.1/logout"));
         app.shell->openUrl(QUrl("other-app://auth/email_verification"));
+        // The links reach the app on posted turns; a renewal they wrongly started would come back
+        // over the socket: the turns are given, then a real while for it.
+        TestSupport::drainEvents();
         QTest::qWait(200);
         QVERIFY(app.shows("onboarding"));
         QVERIFY(app.pages->presented.isEmpty());
@@ -749,6 +754,8 @@ private slots:
         });
         app.container().resolve(Vantrel::failwhaleStateObserverKey)->check();
         if (state == "sunset") {
+            // The check's answer comes over the socket and a kept screen says nothing: a real while
+            // for a wrong change to show.
             QTest::qWait(500);
             QVERIFY(app.shows("sunset"));
             app.restart();

@@ -93,7 +93,7 @@ private slots:
         const int seen = changes.size();
         f.session->state.set(AuthState::noToken());
         f.session->state.set(AuthState::noToken());
-        QTest::qWait(30);
+        TestSupport::drainEvents();
         QCOMPARE(changes.size(), seen);
         QCOMPARE(f.root.stateName(), QStringLiteral("loggedOut"));
     }
@@ -139,7 +139,7 @@ private slots:
         f.session->state.set(AuthState::noToken());
         f.settings->setPreferredColorScheme(Settings::ColorSchemeSetting::dark);
         QTRY_COMPARE_WITH_TIMEOUT(f.root.preferredColorScheme(), RootViewModel::Dark, 2000);
-        QTest::qWait(20);
+        TestSupport::drainEvents();
         QCOMPARE(f.root.loginViewModel(), login.data());
         QVERIFY(login->showError());
 
@@ -176,7 +176,7 @@ private slots:
         RootFixture f;
         f.appear(Kind::loggedOut);
         f.root.handleOnboardingURLEvent(Vantrel::OnboardURLEvent::authExtCallback);
-        QTest::qWait(20);
+        TestSupport::drainEvents();
         QCOMPARE(f.session->renewals, 0);
         f.session->state.set(AuthState::token(tokenFor(std::nullopt)));
         QTRY_COMPARE_WITH_TIMEOUT(f.root.screen(), RootViewModel::Onboarding, 2000);
@@ -186,7 +186,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(f.session->renewals, 2, 2000);
         // A repeated onboarding state keeps the screen's view model.
         f.session->state.set(AuthState::token(tokenFor(std::nullopt)));
-        QTest::qWait(20);
+        TestSupport::drainEvents();
         QCOMPARE(f.root.onboardingViewModel(), onboarding.data());
         f.root.handleOnboardingURLEvent(Vantrel::OnboardURLEvent::authSignOut);
         QTRY_COMPARE_WITH_TIMEOUT(f.root.screen(), RootViewModel::LoggedOut, 2000);

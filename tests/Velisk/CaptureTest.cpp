@@ -80,6 +80,7 @@ private slots:
         levels.clear();
         QElapsedTimer held;
         held.start();
+        // A take of real sound lasts as long as real time lets it.
         QTest::qWait(2000);
         const double duration = awaitTask(recorder_->stopRecording());
         // The take is the time it was held open, within 0.2 s: two seconds, or more when a loaded
@@ -116,6 +117,7 @@ private slots:
     void aSecondStartKeepsTheFirstFile() {
         const auto player = playSine(2);
         QVERIFY(player);
+        // Each start records real sound for a while, so that each file has some.
         awaitTask(recorder_->startRecording());
         QTest::qWait(300);
         awaitTask(recorder_->startRecording());

@@ -152,7 +152,7 @@ private slots:
         emulator_.server->setFault(QStringLiteral("transcribe"),
                                    fault([](Emulator::Fault &f) { f.delayMs = 300; }));
         bringTo(current);
-        QTest::qWait(20);
+        // A new subscriber gets the current state first, whatever is still posted to others.
         EngineStates states(engine_->statePublisher(), this);
         QTRY_VERIFY_WITH_TIMEOUT(!states.seen.isEmpty(), 2000);
         states.seen.clear();
@@ -166,7 +166,8 @@ private slots:
         else
             awaitTask(engine_->retryTranscription());
         if (after.isEmpty()) {
-            QTest::qWait(100);
+            // A change the operation made would be published on a posted turn.
+            TestSupport::drainEvents();
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(states.last(), after.last(), 5000);
         }

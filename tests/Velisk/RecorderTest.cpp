@@ -274,7 +274,7 @@ private slots:
         QCOMPARE(as<AudioRecorderError>(failure)->kind(), AudioRecorderError::Kind::formatNotSupported);
         QVERIFY(!recorder_->isRecording());
         QCOMPARE(services_->session->steps, activated + deactivated);
-        QTest::qWait(50);
+        TestSupport::drainEvents();
         QCOMPARE(recording.values, std::vector<bool>{false});
         if (!atMaking) {
             const auto &take = services_->recorders.last();

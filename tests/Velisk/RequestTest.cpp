@@ -156,6 +156,8 @@ private slots:
         awaitTask(request->cancel());
         const QString cancelled = cancelledWith(QStringLiteral("fr"), take().filePath());
         QCOMPARE(states.last(), cancelled);
+        // The refusal comes 300 ms after the upload on the emulator's real timer, and nothing says
+        // it was dropped: waiting past it shows it does not overwrite the cancel.
         QTest::qWait(600);
         QCOMPARE(states.seen, QStringList({"listening", "transcribing", cancelled}));
     }
@@ -209,13 +211,13 @@ private slots:
         services_->interruptions->post(AudioInterruption{std::nullopt});
         services_->interruptions->post(AudioInterruption{AudioInterruption::ended});
         services_->interruptions->post(AudioInterruption{7});
-        QTest::qWait(50);
+        TestSupport::drainEvents();
         QCOMPARE(states.seen, QStringList{"listening"});
         services_->interruptions->post(AudioInterruption{AudioInterruption::began});
         QTRY_COMPARE_WITH_TIMEOUT(states.last(),
                                   QStringLiteral("done(transcription(\"%1\"))").arg(lighthouse), 5000);
         services_->interruptions->post(AudioInterruption{AudioInterruption::began});
-        QTest::qWait(50);
+        TestSupport::drainEvents();
         QCOMPARE(services_->recorderLines->lines().filter(QStringLiteral("interruption")),
                  QStringList({"debug: Handling an interruption ending.",
                               "error: Asked to handle an unknown interruption case.",
@@ -273,7 +275,7 @@ private slots:
         QCOMPARE(requestLines().contains(QStringLiteral("error: Cannot start recording.")), !refused);
         // The watcher never started.
         services_->interruptions->post(AudioInterruption{AudioInterruption::began});
-        QTest::qWait(50);
+        TestSupport::drainEvents();
         QVERIFY(services_->recorderLines->lines().filter(QStringLiteral("interruption")).isEmpty());
     }
 };

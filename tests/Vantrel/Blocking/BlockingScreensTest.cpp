@@ -13,6 +13,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QtQuickTest/quicktest.h>
 
 using Vantrel::BlockingScreens;
 
@@ -38,7 +39,8 @@ struct Shown {
             window.show();
             if (!QTest::qWaitForWindowExposed(&window))
                 qWarning() << "the screen's window was not shown";
-            QTest::qWait(20);
+            if (!QQuickTest::qWaitForPolish(&window))
+                qWarning() << "the screen was not laid out";
         }
     }
     QQuickItem *item(const char *name) const { return screen->findChild<QQuickItem *>(QLatin1String(name)); }

@@ -107,7 +107,7 @@ private slots:
         auto model = s.model();
         QVERIFY(model->experimentalInterfaceEnabled());
         QCOMPARE(model->backendEnvironment(), BackendEnvironment::localhost);
-        QTest::qWait(20);
+        TestSupport::drainEvents();
         QCOMPARE(writes, 1);
 
         model->setExperimentalInterfaceEnabled(false);
@@ -173,7 +173,7 @@ private slots:
         QCOMPARE(s.session->refreshTokenReads, 1);
         QVERIFY(TestSupport::runUntil([&] { return s.clock->pendingSleepers() == 1; }, 1000));
         s.clock->advance(59s);
-        QTest::qWait(20);
+        TestSupport::drainEvents();
         QCOMPARE(s.pasteboard->text(), QStringLiteral("rt-Kd93hZ"));
         s.clock->advance(1s);
         QTRY_COMPARE_WITH_TIMEOUT(s.pasteboard->writes, (QStringList{"rt-Kd93hZ", ""}), 1000);
@@ -184,7 +184,7 @@ private slots:
         QVERIFY(TestSupport::runUntil([&] { return s.clock->pendingSleepers() == 1; }, 1000));
         s.pasteboard->setText(QStringLiteral("copied since"));
         s.clock->advance(60s);
-        QTest::qWait(20);
+        TestSupport::drainEvents();
         QCOMPARE(s.pasteboard->text(), QStringLiteral("copied since"));
         QCOMPARE(s.logger->calls().size(), std::size_t(0));
     }

@@ -3,6 +3,7 @@
 // preferences, the flag screen (a click stores an override and turns the name semibold; Reset) and
 // the icon picker (the checkmark follows the service).
 #include "DebugFixture.h"
+#include "Support/Frames.h"
 #include "Support/TestMain.h"
 
 #include <QQmlComponent>
@@ -10,6 +11,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include <functional>
 
@@ -68,6 +70,12 @@ class DebugViewTest : public QObject {
             found);
         return found.value(0);
     }
+    // Whether the menu of an entry has ended its opening transition, so that a click lands on the
+    // entry where it stays; or, with open false, has closed.
+    static bool menuOf(QQuickItem *entry, bool open) {
+        const auto *menu = entry->property("menu").value<QObject *>();
+        return menu && menu->property(open ? "opened" : "visible").toBool() == open;
+    }
     // A part of a row ("title", "value", "switch").
     static QQuickItem *part(QQuickItem *row, const QString &name) {
         QList<QQuickItem *> found;
@@ -88,7 +96,7 @@ class DebugViewTest : public QObject {
         auto *list = top()->findChild<QQuickItem *>(QStringLiteral("settingsList"));
         const qreal y = it->mapToItem(list->childItems().first(), QPointF()).y();
         list->setProperty("contentY", std::max(0.0, y - 200));
-        QTest::qWait(20);
+        QVERIFY(QQuickTest::qWaitForPolish(window.get()));
         const QPointF center = it->mapToScene(QPointF(it->width() / 2, it->height() / 2));
         QTest::mouseClick(window.get(), button, {}, center.toPoint());
     }
@@ -120,12 +128,12 @@ private slots:
         stack->setSize(window->size());
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QTest::qWait(20);
+        QVERIFY(QQuickTest::qWaitForPolish(window.get()));
     }
     void cleanup() {
         stack.reset();
         // A frame without the screen frees the textures of its pictures.
-        QTest::qWait(50);
+        QVERIFY(TestSupport::renderFrame(*window));
         window.reset();
         engine.reset();
         model.reset();
@@ -141,10 +149,13 @@ private slots:
             QQuickItem *copy = nullptr;
             QVERIFY(
                 QTest::qWaitFor([&] { return (copy = menuEntry(QStringLiteral("Copy"))) != nullptr; }, 2000));
-            QTest::qWait(300);
+            QTRY_VERIFY_WITH_TIMEOUT(menuOf(copy, true), TestSupport::eventWaitMs);
+            const qsizetype writes = services->pasteboard->writes.size();
             QTest::mouseClick(window.get(), Qt::LeftButton, {},
                               copy->mapToScene(QPointF(copy->width() / 2, copy->height() / 2)).toPoint());
-            QTest::qWait(300);
+            QTRY_COMPARE_WITH_TIMEOUT(services->pasteboard->writes.size(), writes + 1,
+                                      TestSupport::eventWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(menuOf(copy, false), TestSupport::eventWaitMs);
         }
         QCOMPARE(services->pasteboard->writes, (QStringList{"user-7Qm2", ""}));
         QCOMPARE(services->session->refreshTokenReads, 0);
@@ -161,7 +172,8 @@ private slots:
             QQuickItem *entry = nullptr;
             if (!QTest::qWaitFor([&] { return (entry = menuEntry(text)) != nullptr; }, 2000))
                 return false;
-            QTest::qWait(300);
+            if (!QTest::qWaitFor([&] { return menuOf(entry, true); }, TestSupport::eventWaitMs))
+                return false;
             QTest::mouseClick(window.get(), Qt::LeftButton, {},
                               entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint());
             return true;
@@ -232,7 +244,8 @@ private slots:
         services->icons->refuses = true;
         QVERIFY(QMetaObject::invokeMethod(item("icon_AppIcon-NewCircle"), "clicked"));
         QTRY_COMPARE_WITH_TIMEOUT(services->icons->requests.size(), 1, 2000);
-        QTest::qWait(50);
+        // The refusal comes back on a posted turn.
+        TestSupport::drainEvents();
         QCOMPARE(checked(), QStringList{"icon_AppIcon"});
         services->icons->refuses = false;
         QVERIFY(QMetaObject::invokeMethod(item("icon_AppIcon-Lighthouse"), "clicked"));

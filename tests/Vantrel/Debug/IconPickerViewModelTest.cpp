@@ -78,7 +78,7 @@ private slots:
         auto model = iconPicker(s);
         const QString before = model->currentIconName();
         model->setIcon(chosen);
-        QTest::qWait(20);
+        TestSupport::drainEvents();
         QVERIFY(s.icons->requests.isEmpty());
         QCOMPARE(model->currentIconName(), before);
     }
@@ -108,7 +108,7 @@ private slots:
         QCOMPARE(s.logger->calls().front().message, QStringLiteral("Error setting alternate icon"));
         QCOMPARE(model->currentIcon(), Icon::primary);
         model->setIcon(Icon::primary);
-        QTest::qWait(20);
+        TestSupport::drainEvents();
         QCOMPARE(s.icons->requests.size(), 1);
         QCOMPARE(model->currentIcon(), Icon::primary);
     }

@@ -8,6 +8,7 @@
 #include "HistoryConversations.h"
 #include "Support/Await.h"
 #include "Support/FakeConversationMessages.h"
+#include "Support/Frames.h"
 #include "Vantrel/Main/MainFixture.h"
 #include "Vantrel/UI/History/HistoryCellViewModel.h"
 #include "Vantrel/UI/History/HistoryListController.h"
@@ -85,8 +86,7 @@ struct HistoryScreen {
 
     void frames(int n = 4) {
         for (int i = 0; i < n; ++i) {
-            window.update();
-            QTest::qWait(16);
+            QVERIFY(TestSupport::renderFrame(window));
             drainEvents();
         }
     }
@@ -153,7 +153,8 @@ struct HistoryScreen {
             QTest::mouseMove(&window, start + QPoint(0, dy), 4);
         }
         const bool reached = overshoot() <= -pull;
-        // Held still first, so that letting go does not flick the list further.
+        // Held still first, so that letting go does not flick the list further: the list takes its
+        // speed from the real times of the last moves.
         QTest::qWait(300);
         QTest::mouseRelease(&window, Qt::LeftButton, {}, start + QPoint(0, dy), 4);
         return reached;

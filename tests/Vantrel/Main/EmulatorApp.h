@@ -8,6 +8,7 @@
 #include "Settings/SettingsManager.h"
 #include "Support/Await.h"
 #include "Support/EmulatorAppOptions.h"
+#include "Support/Frames.h"
 #include "Support/TestMain.h"
 #include "Tarvik/DomainServices.h"
 #include "Vantrel/AppShell.h"
@@ -224,7 +225,8 @@ struct App {
         const auto before = settings->preferredColorScheme();
         for (const auto scheme : {Settings::ColorSchemeSetting::light, Settings::ColorSchemeSetting::dark}) {
             settings->setPreferredColorScheme(scheme);
-            QTest::qWait(100);
+            TestSupport::drainEvents();
+            QVERIFY(TestSupport::renderFrame(*window));
             const QString suffix = scheme == Settings::ColorSchemeSetting::dark ? "-dark" : "-light";
             QVERIFY(window->grabWindow().save(QDir(folder).filePath(name + suffix + ".png")));
         }

@@ -255,6 +255,8 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!app.visible(QStringLiteral("stopGenerating")), waitMs);
             app.picture(QStringLiteral("e2e-stopped"));
             const QString partial = app.messages().at(3).text();
+            // The emulator paces the reply in real time and nothing says it stopped sending: a real
+            // while of more than two paces shows that nothing more arrives.
             QTest::qWait(700);
             QCOMPARE(app.messages().at(3).text(), partial);
             QVERIFY(partial.size() < QStringLiteral("word ").repeated(60).trimmed().size());

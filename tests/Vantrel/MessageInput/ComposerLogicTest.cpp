@@ -589,7 +589,8 @@ private slots:
         haptics.active = true;
         if (stripGoes)
             strip.reset();
-        QTest::qWait(400); // past the last impact of the schedule (270 ms)
+        // The strip schedules its impacts on real timers: a real while past the last (270 ms).
+        QTest::qWait(400);
         QCOMPARE(haptics.softImpacts(), 0);
     }
 };

@@ -80,6 +80,8 @@ private slots:
         const QString partial = rowText(f, 1);
         QVERIFY(reply.startsWith(partial));
         QVERIFY(partial.size() < reply.size());
+        // The emulator paces the reply in real time and nothing says it stopped sending: a real
+        // while of some paces shows that nothing more arrives.
         QTest::qWait(300);
         QCOMPARE(rowText(f, 1), partial);
 

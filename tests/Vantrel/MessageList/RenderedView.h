@@ -1,6 +1,8 @@
 #pragma once
 // A QML view rendered offscreen with the software scene graph, in a window of the size under test,
 // for the message list's rendered tests.
+#include "Support/Frames.h"
+
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -48,10 +50,8 @@ struct RenderedView {
 
     // Lets a few frames run.
     void frames(int n = 4) {
-        for (int i = 0; i < n; ++i) {
-            window.update();
-            QTest::qWait(20);
-        }
+        for (int i = 0; i < n; ++i)
+            QVERIFY(TestSupport::renderFrame(window));
     }
 };
 

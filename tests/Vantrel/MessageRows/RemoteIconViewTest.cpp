@@ -52,7 +52,8 @@ private slots:
         view.setUrl(server.url(QStringLiteral("/fast.png")));
         QTRY_VERIFY_WITH_TIMEOUT(view.isLoaded(), 5000);
         QCOMPARE(view.image().pixelColor(0, 0), QColor(Qt::blue));
-        // The slow answer arrives and is not shown.
+        // The slow answer arrives and is not shown: it is sent 400 ms after its request on a real
+        // timer, and a dropped answer says nothing, so a real while passes for it.
         QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 2, 5000);
         QTest::qWait(600);
         QCOMPARE(view.image().pixelColor(0, 0), QColor(Qt::blue));

@@ -8,6 +8,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 class SettingsCellTest : public QObject {
     Q_OBJECT
@@ -27,7 +28,8 @@ class SettingsCellTest : public QObject {
         }
         made->setParentItem(window.contentItem());
         made->setWidth(width);
-        QTest::qWait(10);
+        if (!QQuickTest::qWaitForPolish(&window))
+            qWarning() << "the cell was not laid out";
         return made;
     }
     static QQuickItem *part(QQuickItem *cell, const char *name) {

@@ -137,7 +137,7 @@ private slots:
         // Past midnight the footer changes at the next tick, not before.
         QSignalSpy footer(&model, &ShareMessageViewModel::footerTextChanged);
         clock->advance(std::chrono::seconds(59));
-        QTest::qWait(20);
+        TestSupport::drainEvents();
         QCOMPARE(footer.count(), 0);
         clock->advance(std::chrono::seconds(1));
         QTRY_COMPARE_WITH_TIMEOUT(model.footerText(), QStringLiteral("June 6, 2023 \u00B7 Vantrel for iOS"),

@@ -6,6 +6,7 @@
 #include "Platform/Reactive/Published.h"
 #include "Styleguide/Appearance.h"
 #include "Support/Await.h"
+#include "Support/Frames.h"
 #include "Support/HostileServer.h"
 #include "Support/TestMain.h"
 #include "TVKMarkdown/CodeHighlighter.h"
@@ -399,11 +400,13 @@ private slots:
         s.model.share();
         QVERIFY(QMetaObject::invokeMethod(s.screen.get(), "renderShot"));
         s.screen.reset();
+        // The frame the picture waited for is rendered (or never comes), then what it would have
+        // started is given its turns.
         if (windowCloses)
             s.window.close();
         else
-            s.window.contentItem()->update();
-        QTest::qWait(200);
+            QVERIFY(TestSupport::renderFrame(s.window));
+        TestSupport::drainEvents();
         QCOMPARE(written.count(), 0);
         QVERIFY(!QFile::exists(s.file()));
     }
