@@ -203,6 +203,16 @@ private slots:
         QCOMPARE(list->property("atYBeginning").toBool(), atTop);
         if (centred)
             QVERIFY(qAbs(checkedRect.center().y() - shown.center().y()) < checked->height());
+        // Wherever it opened, the list scrolls (towards its end, or back from there).
+        const qreal openedAt = list->property("contentY").toReal();
+        const bool atEnd = list->property("atYEnd").toBool();
+        const QPointF middle = shown.center();
+        QWheelEvent wheel(middle, window.mapToGlobal(middle), {}, {0, atEnd ? 120 : -120}, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(&window, &wheel);
+        QTRY_VERIFY(list->property("contentY").toReal() != openedAt);
+        QMetaObject::invokeMethod(list, "cancelFlick");
+        list->setProperty("contentY", openedAt);
 
         // A neighbour, in view beside the chosen one, is taken at once and closes the menu.
         const int next = chosen + 1 < model->languageNames().size() ? chosen + 1 : chosen - 1;
