@@ -227,7 +227,7 @@ private slots:
         QTimer::singleShot(50, [&stop] { stop.request_stop(); });
         const std::exception_ptr failure = refusal(stop.get_token());
         QVERIFY(as<Platform::CancelledError>(failure));
-        QTRY_COMPARE_WITH_TIMEOUT(emulator_.server->openConnections(), 0, 15'000);
+        QTRY_COMPARE_WITH_TIMEOUT(emulator_.server->openConnections(), 0, TestSupport::eventWaitMs);
     }
 };
 

@@ -521,7 +521,7 @@ private slots:
         for (int i = 0; i < 100; ++i)
             slow.transfer->chunks.push_back("data: {\"a\":1}\n");
         auto stream = slow.open();
-        QTRY_COMPARE_WITH_TIMEOUT(slow.transfer->reads, 16, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(slow.transfer->reads, 16, TestSupport::eventWaitMs);
         // The producer and the fake transfer run on posted turns only: once those are given, a read
         // that was to come has come.
         TestSupport::drainEvents();
