@@ -148,8 +148,8 @@ private slots:
         for (const QString &row : {QStringLiteral("userIdRow"), QStringLiteral("auth0IdRow")}) {
             click(row, Qt::RightButton);
             QQuickItem *copy = nullptr;
-            QVERIFY(
-                QTest::qWaitFor([&] { return (copy = menuEntry(QStringLiteral("Copy"))) != nullptr; }, 2000));
+            QVERIFY(QTest::qWaitFor([&] { return (copy = menuEntry(QStringLiteral("Copy"))) != nullptr; },
+                                    TestSupport::eventWaitMs));
             QTRY_VERIFY_WITH_TIMEOUT(menuOf(copy, true), TestSupport::eventWaitMs);
             const qsizetype writes = services->pasteboard->writes.size();
             QTest::mouseClick(window.get(), Qt::LeftButton, {},
@@ -172,7 +172,8 @@ private slots:
         const auto choose = [&](const QString &text) {
             click("environmentRow");
             QQuickItem *entry = nullptr;
-            if (!QTest::qWaitFor([&] { return (entry = menuEntry(text)) != nullptr; }, 2000))
+            if (!QTest::qWaitFor([&] { return (entry = menuEntry(text)) != nullptr; },
+                                 TestSupport::eventWaitMs))
                 return false;
             if (!QTest::qWaitFor([&] { return menuOf(entry, true); }, TestSupport::eventWaitMs))
                 return false;
@@ -195,9 +196,11 @@ private slots:
 
         // The current choice chosen again stays checked, the only one: a tap does not toggle an entry.
         QVERIFY(choose(QStringLiteral("staging")));
-        QVERIFY(QTest::qWaitFor([&] { return !menuEntry(QStringLiteral("staging")); }, 2000));
+        QVERIFY(
+            QTest::qWaitFor([&] { return !menuEntry(QStringLiteral("staging")); }, TestSupport::eventWaitMs));
         click("environmentRow");
-        QVERIFY(QTest::qWaitFor([&] { return menuEntry(QStringLiteral("staging")) != nullptr; }, 2000));
+        QVERIFY(QTest::qWaitFor([&] { return menuEntry(QStringLiteral("staging")) != nullptr; },
+                                TestSupport::eventWaitMs));
         for (const QString option : {"production", "staging", "localhost", "unknown"})
             QCOMPARE(menuEntry(option)->property("checked").toBool(), option == QLatin1String("staging"));
     }

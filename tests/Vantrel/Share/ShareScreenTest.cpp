@@ -344,7 +344,7 @@ private slots:
         QSignalSpy changed(&s.model, &ShareMessageViewModel::messagesChanged);
         s.messages.set(Tarvik::MessageList({message("u1", Message::Role::user, "Plan my week, please."),
                                             message("a1", Message::Role::assistant, longReply())}));
-        QVERIFY(changed.wait(2000));
+        QVERIFY(changed.wait(TestSupport::eventWaitMs));
         QCOMPARE(shownContents(card), QStringList({"Plan my week, please.", longReply()}));
         QVERIFY(!shot->isReady());
         QVERIFY(shot->rows().size() < 2);
@@ -357,7 +357,7 @@ private slots:
         user.givenName = "Ada";
         QSignalSpy userChanged(&s.model, &ShareMessageViewModel::currentUserChanged);
         s.user.set(user);
-        QVERIFY(userChanged.wait(2000));
+        QVERIFY(userChanged.wait(TestSupport::eventWaitMs));
         QVERIFY(!shot->isReady());
         QTRY_VERIFY_WITH_TIMEOUT(shot->isReady(), TestSupport::eventWaitMs);
         QCOMPARE(shot->rows().first()->property("userName").toString(), QStringLiteral("Ada"));
@@ -373,7 +373,7 @@ private slots:
         QSignalSpy changed(&s.model, &ShareMessageViewModel::messagesChanged);
         s.messages.set(Tarvik::MessageList({message("u1", Message::Role::user, "Hello"),
                                             message("a1", Message::Role::assistant, longReply())}));
-        QVERIFY(changed.wait(2000));
+        QVERIFY(changed.wait(TestSupport::eventWaitMs));
         QVERIFY(!shot->isReady());
         QMetaObject::invokeMethod(s.child("shareButton"), "clicked");
         QTRY_VERIFY_WITH_TIMEOUT(s.model.sheet()->isShowing(), TestSupport::eventWaitMs);
