@@ -243,7 +243,7 @@ private slots:
                      std::optional<QString>(QStringLiteral("m")));
         if (errorType == 1)
             QCOMPARE(std::get<APIResponse::Other>(*record->errorType).body, body);
-        QTRY_COMPARE(published.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(published.size(), 1, TestSupport::eventWaitMs);
         QVERIFY(logger_->calls().empty() || logger_->calls().front().message.startsWith("Cannot decode"));
     }
 

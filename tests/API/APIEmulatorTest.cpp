@@ -251,7 +251,7 @@ private slots:
         QTimer::singleShot(300, [&stop] { stop.request_stop(); });
         QVERIFY(as<Platform::CancelledError>(get(*api, api->url({"me"}), true, stop.get_token())));
         QCOMPARE(api->lastAPIResponse().get(), std::nullopt);
-        QTRY_COMPARE_WITH_TIMEOUT(server_->openConnections(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(server_->openConnections(), 0, TestSupport::eventWaitMs);
     }
 
     void aDroppedConnectionIsConnectionLost() {

@@ -106,7 +106,7 @@ private slots:
 
         QVERIFY(TestSupport::as<ResponseTooLargeError>(
             failureOf([&] { awaitTask(maker.makeDataRequest(request)); })));
-        QTRY_COMPARE_WITH_TIMEOUT(backend.openConnections(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(backend.openConnections(), 0, TestSupport::eventWaitMs);
         // The limit, Qt's read buffer and the kernel's socket buffers.
         const qint64 bound = request.maxResponseBytes + 1024 * 1024 + HostileServer::kernelBufferBytes();
         QVERIFY2(backend.bytesSent() <= bound, qPrintable(QString::number(backend.bytesSent())));

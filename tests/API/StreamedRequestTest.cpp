@@ -5,6 +5,7 @@
 // decompressing fails the stream.
 #include "API/ConversationStreamBodies.h"
 #include "EmulatorClient.h"
+#include "Support/Await.h"
 #include "Support/FakeRequestMaker.h"
 #include "Support/HostileServer.h"
 #include "Support/TestMain.h"
@@ -310,7 +311,7 @@ private slots:
         stop.request_stop();
         while (awaitTask(stream.next())) {
         }
-        QTRY_COMPARE(emulator_.server->openConnections(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(emulator_.server->openConnections(), 0, TestSupport::eventWaitMs);
     }
 };
 

@@ -138,7 +138,8 @@ private slots:
         facade.setup(true);
         facade.track(AnalyticsEvent::app(AppEvent::takeScreenshot));
         clock->advance(60s);
-        QTRY_COMPARE_WITH_TIMEOUT(server.telemetry(QStringLiteral("analytics")).size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.telemetry(QStringLiteral("analytics")).size(), 1,
+                                  TestSupport::eventWaitMs);
         const QJsonObject record = server.telemetry(QStringLiteral("analytics"))[0].toObject();
         QCOMPARE(record["event"], QJsonValue("iOS: App: Take Screenshot"));
         QCOMPARE(record["projectToken"], QJsonValue(projectToken));
@@ -157,7 +158,7 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(launch.received().size(), 0);
         launch.clock->advance(1s);
-        QTRY_COMPARE_WITH_TIMEOUT(launch.received().size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(launch.received().size(), 1, TestSupport::eventWaitMs);
     }
 };
 

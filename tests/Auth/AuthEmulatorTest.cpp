@@ -174,7 +174,8 @@ private slots:
         QCOMPARE(e.stored().accessToken, accessToken);
         QVERIFY(e.stored().refreshToken.has_value());
         QCOMPARE(e.me(accessToken), 200);
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.states.last(), std::optional(AuthState::token(accessToken)), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.states.last(), std::optional(AuthState::token(accessToken)),
+                                  TestSupport::eventWaitMs);
         QCOMPARE(e.fixture->trackedNames(), (QStringList{QStringLiteral("iOS: Auth: Login Attempt"),
                                                          QStringLiteral("iOS: Auth: Login Success")}));
         QCOMPARE(e.fixture->tracked->last().properties.value(QStringLiteral("connection")).toString(),
@@ -224,7 +225,8 @@ private slots:
         QVERIFY(renewed.accessToken != first);
         QVERIFY(*renewed.refreshToken != firstRefresh);
         QTRY_COMPARE_WITH_TIMEOUT(recorder.states.last(),
-                                  std::optional(AuthState::token(renewed.accessToken)), 2000);
+                                  std::optional(AuthState::token(renewed.accessToken)),
+                                  TestSupport::eventWaitMs);
         QCOMPARE(awaitTask(e.session().token()), renewed.accessToken);
 
         e.fixture->keychain->failNext(Platform::InMemorySecureStore::Operation::write,
@@ -245,7 +247,8 @@ private slots:
         QCOMPARE(errorOf<IdentityError>(e.session().token()).kind(), IdentityError::Kind::invalidGrant);
 
         QVERIFY(!e.fixture->storedRecord());
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.states.last(), std::optional(AuthState::noToken()), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.states.last(), std::optional(AuthState::noToken()),
+                                  TestSupport::eventWaitMs);
         QCOMPARE(errorOf<AuthError>(e.session().token()).kind(), AuthError::Kind::noValidCredentialsFound);
     }
 
@@ -279,7 +282,7 @@ private slots:
         QCOMPARE(errorOf<IdentityError>(e.session().token()).kind(), kind);
 
         QCOMPARE(e.fixture->storedRecord(), record);
-        QTRY_VERIFY_WITH_TIMEOUT(!recorder.states.isEmpty(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!recorder.states.isEmpty(), TestSupport::eventWaitMs);
         QCOMPARE(recorder.states.last(), std::optional(AuthState::token(token)));
         e.server.clearFaults();
         QVERIFY(awaitTask(e.session().token()) != token);
@@ -380,7 +383,7 @@ private slots:
 
         QCOMPARE(error.kind(), AuthError::Kind::webAuthFailed);
         // The login ends at once, yet the browser still shows the page asking to close it.
-        QTRY_COMPARE_WITH_TIMEOUT(e.browser->callbackStatuses, QList<int>{200}, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(e.browser->callbackStatuses, QList<int>{200}, TestSupport::eventWaitMs);
         QVERIFY(e.server.requests(QStringLiteral("token")).isEmpty());
         QCOMPARE(e.fixture->trackedNames().last(), QStringLiteral("iOS: Auth: Login Failure"));
     }

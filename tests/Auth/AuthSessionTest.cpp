@@ -75,10 +75,10 @@ private slots:
         QVERIFY(!auth.authState().has_value());
 
         QTRY_COMPARE_WITH_TIMEOUT(auth.authState(), std::optional(AuthState::token(QStringLiteral("a"))),
-                                  2000);
+                                  TestSupport::eventWaitMs);
         backEnd->state.set(AuthState::noToken());
         backEnd->state.set(AuthState::noToken());
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.states.size(), 4, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.states.size(), 4, TestSupport::eventWaitMs);
         QCOMPARE(recorder.states,
                  (QList<std::optional<AuthState>>{std::nullopt, AuthState::token(QStringLiteral("a")),
                                                   AuthState::noToken(), AuthState::noToken()}));
@@ -186,7 +186,7 @@ private slots:
         QCOMPARE(f.presenter->loginPages.size(), 1);
         source.request_stop();
         QCOMPARE(authErrorOf(std::move(login)), AuthError::Kind::userCancelled);
-        QTRY_VERIFY_WITH_TIMEOUT(*pageStopped, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(*pageStopped, TestSupport::eventWaitMs);
         QCOMPARE(f.logLines(), QStringList{"debug User cancelled out of the login flow (connection:google)"});
 
         std::stop_source stopped;
@@ -212,7 +212,7 @@ private slots:
         StateRecorder recorder(f.session->authStatePublisher());
         awaitTask(f.session->reset());
         QCOMPARE(authErrorOf(f.session->token()), AuthError::Kind::noValidCredentialsFound);
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.states.size(), 3, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.states.size(), 3, TestSupport::eventWaitMs);
         QCOMPARE(recorder.states,
                  (QList<std::optional<AuthState>>{std::nullopt, AuthState::noToken(), AuthState::noToken()}));
         QCOMPARE(f.logLines(), (QStringList{QStringLiteral("debug Will clear contents of the keychain"),
@@ -247,7 +247,7 @@ private slots:
         awaitTask(f.session->logout());
 
         QVERIFY(!f.storedRecord());
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.states.size(), 2, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.states.size(), 2, TestSupport::eventWaitMs);
         QCOMPARE(recorder.states.last(), std::optional(AuthState::noToken()));
         QCOMPARE(f.trackedNames(), QStringList{QStringLiteral("iOS: Auth: Logout")});
         QCOMPARE(f.logLines(), (QStringList{QStringLiteral("error Failed to revoke credentials on logout"),

@@ -163,7 +163,7 @@ private slots:
         QCOMPARE(emulator_.server->openConnections(), 1);
         QTimer::singleShot(20, [&stop] { stop.request_stop(); });
         QCOMPARE(awaitTask(stream.next()), std::nullopt);
-        QTRY_COMPARE(emulator_.server->openConnections(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(emulator_.server->openConnections(), 0, TestSupport::eventWaitMs);
     }
 
     // A consumer that takes one value and leaves stops the transfer of a reply still being written.
@@ -174,7 +174,7 @@ private slots:
             QVERIFY(awaitTask(stream.next()));
             QCOMPARE(emulator_.server->openConnections(), 1);
         }
-        QTRY_COMPARE(emulator_.server->openConnections(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(emulator_.server->openConnections(), 0, TestSupport::eventWaitMs);
     }
 
     // Read as the conversation stream, whose replies close with "[DONE]": a reply cut after two
@@ -227,7 +227,7 @@ private slots:
         QTimer::singleShot(50, [&stop] { stop.request_stop(); });
         const std::exception_ptr failure = refusal(stop.get_token());
         QVERIFY(as<Platform::CancelledError>(failure));
-        QTRY_COMPARE_WITH_TIMEOUT(emulator_.server->openConnections(), 0, 15'000);
+        QTRY_COMPARE_WITH_TIMEOUT(emulator_.server->openConnections(), 0, TestSupport::eventWaitMs);
     }
 };
 

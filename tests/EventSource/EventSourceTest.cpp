@@ -521,16 +521,16 @@ private slots:
         for (int i = 0; i < 100; ++i)
             slow.transfer->chunks.push_back("data: {\"a\":1}\n");
         auto stream = slow.open();
-        QTRY_COMPARE_WITH_TIMEOUT(slow.transfer->reads, 16, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(slow.transfer->reads, 16, TestSupport::eventWaitMs);
         // The producer and the fake transfer run on posted turns only: once those are given, a read
         // that was to come has come.
         TestSupport::drainEvents();
         QCOMPARE(slow.transfer->reads, 16);
         QCOMPARE(awaitTask(stream.next()), std::optional<QString>("{\"a\":1}"));
-        QTRY_COMPARE(slow.transfer->reads, 17);
+        QTRY_COMPARE_WITH_TIMEOUT(slow.transfer->reads, 17, TestSupport::eventWaitMs);
         // Gone while the producer waits for room.
         stream = {};
-        QTRY_VERIFY(slow.transfer->stopped);
+        QTRY_VERIFY_WITH_TIMEOUT(slow.transfer->stopped, TestSupport::eventWaitMs);
         QCOMPARE(slow.transfer->reads, 17);
 
         // One chunk of 40 values: they go to the consumer in order, never more than 16 waiting, and
@@ -547,7 +547,7 @@ private slots:
         TestSupport::drainEvents();
         QCOMPARE(batch.transfer->reads, 1);
         QCOMPARE(awaitTask(batched.next()), std::optional<QString>("{\"a\":25}"));
-        QTRY_COMPARE(batch.transfer->reads, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(batch.transfer->reads, 2, TestSupport::eventWaitMs);
 
         // Gone while the producer waits for the transfer.
         Fixture gone;
@@ -557,7 +557,7 @@ private slots:
             TestSupport::drainEvents();
             QVERIFY(!gone.transfer->stopped);
         }
-        QTRY_VERIFY(gone.transfer->stopped);
+        QTRY_VERIFY_WITH_TIMEOUT(gone.transfer->stopped, TestSupport::eventWaitMs);
     }
 };
 

@@ -85,7 +85,8 @@ private slots:
             const auto service = f.remoteService();
             service->loadFlags();
             QCOMPARE(switchedOn(*service), QStringList{prompt});
-            QTRY_COMPARE_WITH_TIMEOUT(f.suite(cacheSuite)->boolValue(prompt), std::optional(false), 2000);
+            QTRY_COMPARE_WITH_TIMEOUT(f.suite(cacheSuite)->boolValue(prompt), std::optional(false),
+                                      TestSupport::eventWaitMs);
             QCOMPARE(f.suite(cacheSuite)->boolValue(QStringLiteral("tools3")), std::optional(true));
             QCOMPARE(switchedOn(*service), QStringList{prompt});
         }
@@ -152,7 +153,7 @@ private slots:
 
         if (operation == 0) {
             service->loadFlags();
-            QTRY_COMPARE_WITH_TIMEOUT(f.logLines(), logs, 2000);
+            QTRY_COMPARE_WITH_TIMEOUT(f.logLines(), logs, TestSupport::eventWaitMs);
         } else {
             awaitTask(operation == 1 ? service->forceReloadAllFlags()
                                      : service->forceReload(RemoteFeatureFlagKey::promptSuggestions));
@@ -184,7 +185,7 @@ private slots:
 
         if (operation == 0) {
             service->loadFlags();
-            QTRY_COMPARE_WITH_TIMEOUT(f.accountStatus->calls, 2, 2000);
+            QTRY_COMPARE_WITH_TIMEOUT(f.accountStatus->calls, 2, TestSupport::eventWaitMs);
             QCoreApplication::sendPostedEvents();
         } else {
             awaitTask(operation == 1 ? service->forceReloadAllFlags()

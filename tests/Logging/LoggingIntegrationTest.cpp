@@ -51,8 +51,8 @@ private slots:
                                    12ms,
                                    {}});
         // The periodic upload sends them without a flush.
-        QTRY_COMPARE_WITH_TIMEOUT(server.telemetry("logs").size(), 1, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(server.telemetry("rum").size(), 3, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.telemetry("logs").size(), 1, TestSupport::eventWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(server.telemetry("rum").size(), 3, TestSupport::eventWaitMs);
 
         const QJsonObject record = server.telemetry("logs")[0].toObject();
         const QStringList keys = record.keys();

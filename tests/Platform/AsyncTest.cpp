@@ -108,7 +108,7 @@ private slots:
                 });
         });
         f.waitForFinished();
-        QTRY_COMPARE_WITH_TIMEOUT(int(seen.size()), 1000, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(seen.size()), 1000, TestSupport::eventWaitMs);
         QVERIFY(std::is_sorted(seen.begin(), seen.end()));
     }
 
@@ -208,9 +208,9 @@ private slots:
             return sleepAndRecord(clock, 1ms, {}, out);
         });
         QVERIFY(!started);
-        QTRY_VERIFY_WITH_TIMEOUT(started, 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(started, TestSupport::eventWaitMs);
         clock.advance(1ms);
-        QTRY_VERIFY_WITH_TIMEOUT(out->done, 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(out->done, TestSupport::eventWaitMs);
     }
 
     void mainThreadCheckStopsTheProcessOffMain() {
@@ -230,9 +230,9 @@ private slots:
         handle.cancel();
         // The wait never ends inside cancel().
         QVERIFY(!out->cancelled);
-        QTRY_VERIFY_WITH_TIMEOUT(out->cancelled, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(out->cancelled, TestSupport::eventWaitMs);
         QVERIFY(!out->done);
-        QTRY_VERIFY_WITH_TIMEOUT(!handle.isRunning(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!handle.isRunning(), TestSupport::eventWaitMs);
     }
 
     void destroyingTaskHandleRequestsStop() {
@@ -243,7 +243,7 @@ private slots:
                 return sleepAndRecord(clock, 10s, std::move(stop), out);
             });
         }
-        QTRY_VERIFY_WITH_TIMEOUT(out->cancelled, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(out->cancelled, TestSupport::eventWaitMs);
     }
 
     void destroyingOwnerMidAwaitIsSafe() {
@@ -252,7 +252,7 @@ private slots:
         auto *owner = new Owner(clock);
         spawn(owner->waitThenTouch(out));
         delete owner;
-        QTRY_VERIFY_WITH_TIMEOUT(out->cancelled, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(out->cancelled, TestSupport::eventWaitMs);
         QVERIFY(!out->done);
     }
 
@@ -268,9 +268,9 @@ private slots:
         spawn(sleeper(200ms, 2));
         QCOMPARE(clock.pendingSleepers(), 3);
         clock.advance(150ms);
-        QTRY_COMPARE_WITH_TIMEOUT(order, (std::vector<int>{1}), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(order, (std::vector<int>{1}), TestSupport::eventWaitMs);
         clock.advance(1s);
-        QTRY_COMPARE_WITH_TIMEOUT(order, (std::vector<int>{1, 2, 3}), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(order, (std::vector<int>{1, 2, 3}), TestSupport::eventWaitMs);
         QCOMPARE(clock.pendingSleepers(), 0);
     }
 
@@ -291,9 +291,9 @@ private slots:
         QVERIFY(g2 != g1);
         QVERIFY(!slot.isCurrent(g1));
         QVERIFY(slot.isCurrent(g2));
-        QTRY_VERIFY_WITH_TIMEOUT(first->cancelled, 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(first->cancelled, TestSupport::eventWaitMs);
         clock.advance(100ms);
-        QTRY_VERIFY_WITH_TIMEOUT(second->done, 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(second->done, TestSupport::eventWaitMs);
         QCOMPARE(finishedAsCurrent, (std::vector<TaskSlot::Generation>{g2}));
         QVERIFY(!slot.isActive());
     }
@@ -317,14 +317,14 @@ private slots:
         slot.stop();
         QVERIFY(slot.isCurrent(first));
         QVERIFY(slot.isActive());
-        QTRY_VERIFY_WITH_TIMEOUT(stopped->cancelled, 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(stopped->cancelled, TestSupport::eventWaitMs);
         QCOMPARE(finishedAsCurrent, (std::vector<TaskSlot::Generation>{first}));
         QVERIFY(!slot.isActive());
 
         const auto second = slot.start(job(cancelled));
         slot.cancel();
         QVERIFY(!slot.isCurrent(second));
-        QTRY_VERIFY_WITH_TIMEOUT(cancelled->cancelled, 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(cancelled->cancelled, TestSupport::eventWaitMs);
         QCOMPARE(finishedAsCurrent, (std::vector<TaskSlot::Generation>{first}));
     }
 
@@ -356,15 +356,15 @@ private slots:
 
         // The replaced task ends on a later turn, and its waiter after it.
         QVERIFY(!firstWaiter->done);
-        QTRY_VERIFY_WITH_TIMEOUT(firstWaiter->done, 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(firstWaiter->done, TestSupport::eventWaitMs);
         QVERIFY(first->cancelled);
         impatience.request_stop();
-        QTRY_VERIFY_WITH_TIMEOUT(impatient->cancelled, 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(impatient->cancelled, TestSupport::eventWaitMs);
         QVERIFY(slot.isActive());
         QVERIFY(!patient->done);
 
         clock.advance(100ms);
-        QTRY_VERIFY_WITH_TIMEOUT(patient->done, 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(patient->done, TestSupport::eventWaitMs);
         QVERIFY(second->done);
         QVERIFY(!slot.isActive());
     }
@@ -385,7 +385,7 @@ private slots:
         for (int i = 0; i < 3; ++i)
             spawn(waiter(shared));
         clock.advance(10ms);
-        QTRY_COMPARE_WITH_TIMEOUT(values, (std::vector<int>{42, 42, 42}), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(values, (std::vector<int>{42, 42, 42}), TestSupport::eventWaitMs);
         // A late waiter gets the value too.
         QCOMPARE(awaitTask(shared.wait()), 42);
     }
@@ -429,10 +429,10 @@ private slots:
         spawn(waitOn(pending, mine.get_token(), impatient));
         spawn(waitOn(pending, {}, patient));
         mine.request_stop();
-        QTRY_VERIFY_WITH_TIMEOUT(impatient->cancelled, 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(impatient->cancelled, TestSupport::eventWaitMs);
         QVERIFY(!pending.isFinished());
         pending.cancel();
-        QTRY_VERIFY_WITH_TIMEOUT(patient->cancelled, 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(patient->cancelled, TestSupport::eventWaitMs);
         QCOMPARE(clock.pendingSleepers(), 0);
     }
 
@@ -476,13 +476,13 @@ private slots:
         const std::weak_ptr<int> value = awaitTask(second->wait());
         second.reset();
         // The table held the value only until it forgot the ended operation.
-        QTRY_VERIFY_WITH_TIMEOUT(value.expired(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(value.expired(), TestSupport::eventWaitMs);
         const auto third = tasks.join("a", operation(10ms));
         QCOMPARE(started, 4);
         tasks.cancelAll();
         QVERIFY_THROWS_EXCEPTION(CancelledError, awaitTask(third.wait()));
         clock.advance(10ms);
-        QTRY_COMPARE_WITH_TIMEOUT(ended, 4, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(ended, 4, TestSupport::eventWaitMs);
     }
 
     void asyncStreamDeliversValuesThenEnd() {
@@ -541,7 +541,7 @@ private slots:
             QVERIFY(progress->sent <= 17);
             QVERIFY(!progress->ended);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(progress->ended, 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(progress->ended, TestSupport::eventWaitMs);
         QVERIFY(progress->stoppedByConsumer);
     }
 
@@ -611,11 +611,11 @@ private slots:
         spawn(worker(2, cancelTwo.get_token()));
         spawn(worker(3, {}));
         cancelTwo.request_stop();
-        QTRY_COMPARE_WITH_TIMEOUT(order, (std::vector<int>{1, -2}), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(order, (std::vector<int>{1, -2}), TestSupport::eventWaitMs);
         clock.advance(10ms);
-        QTRY_COMPARE_WITH_TIMEOUT(order, (std::vector<int>{1, -2, 3}), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(order, (std::vector<int>{1, -2, 3}), TestSupport::eventWaitMs);
         clock.advance(10ms);
-        QTRY_VERIFY_WITH_TIMEOUT(!mutex.isLocked(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!mutex.isLocked(), TestSupport::eventWaitMs);
     }
 
     // A coroutine that owns its network reply, against a local HTTP responder.

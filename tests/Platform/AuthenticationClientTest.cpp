@@ -87,7 +87,7 @@ private slots:
         AuthenticationClient client(originOf(identity), QStringLiteral("client-1"), clock_);
 
         QVERIFY(isTransportFailure(call(client, QStringLiteral("renew")), "bodyTooLarge"));
-        QTRY_COMPARE_WITH_TIMEOUT(identity.openConnections(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(identity.openConnections(), 0, TestSupport::eventWaitMs);
         const qint64 bound = Http::BodyCap::identity + 1024 * 1024 + HostileServer::kernelBufferBytes();
         QVERIFY2(identity.bytesSent() <= bound, qPrintable(QString::number(identity.bytesSent())));
     }
@@ -101,7 +101,7 @@ private slots:
         AuthenticationClient client(originOf(identity), QStringLiteral("client-1"), clock_, {1s, 300ms});
 
         QVERIFY(isTransportFailure(call(client, QStringLiteral("renew")), "timedOut"));
-        QTRY_COMPARE_WITH_TIMEOUT(identity.openConnections(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(identity.openConnections(), 0, TestSupport::eventWaitMs);
     }
 
     void aStopEndsACallWithCancelled_data() {
@@ -119,7 +119,7 @@ private slots:
         QTimer::singleShot(100ms, [&stop] { stop.request_stop(); });
 
         QVERIFY(TestSupport::as<CancelledError>(call(client, which, stop.get_token())));
-        QTRY_COMPARE_WITH_TIMEOUT(identity.openConnections(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(identity.openConnections(), 0, TestSupport::eventWaitMs);
     }
 };
 

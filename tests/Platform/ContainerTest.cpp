@@ -1,4 +1,5 @@
 #include "Platform/Container/Container.h"
+#include "Support/Await.h"
 #include "Support/TestMain.h"
 
 using namespace Platform;
@@ -157,7 +158,7 @@ private slots:
         bool destroyed = false;
         { auto service = makeService<QService>(&destroyed); }
         QVERIFY(!destroyed);
-        QTRY_VERIFY_WITH_TIMEOUT(destroyed, 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(destroyed, TestSupport::eventWaitMs);
     }
 };
 

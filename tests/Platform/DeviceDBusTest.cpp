@@ -1,6 +1,7 @@
 // The desktop's power source on a private bus standing in for the system bus: UPower's display
 // device and the power-profiles daemon as small objects of this test, and a bus without UPower.
 #include "Platform/Device/SystemPowerSource.h"
+#include "Support/Await.h"
 #include "Support/TestMain.h"
 
 #include <QDBusConnection>
@@ -89,7 +90,7 @@ private slots:
         options.powerSupplyRoot = root.path();
         options.clock = std::make_shared<Platform::ManualClock>();
         SystemPowerSource source(options);
-        QTRY_COMPARE_WITH_TIMEOUT(source.reading(), (PowerReading{0.42f, false}), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(source.reading(), (PowerReading{0.42f, false}), TestSupport::eventWaitMs);
     }
 
     void upowerAndThePowerSaverProfileAreFollowed() {
@@ -103,24 +104,25 @@ private slots:
         SystemPowerSource source;
         int changes = 0;
         auto subscription = source.changes().subscribe(this, [&](const std::monostate &) { ++changes; });
-        QTRY_COMPARE_WITH_TIMEOUT(source.reading(), (PowerReading{0.8f, false}), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(source.reading(), (PowerReading{0.8f, false}), TestSupport::eventWaitMs);
 
         device_.percentage = 15.0;
         announce(QStringLiteral("/org/freedesktop/UPower/devices/DisplayDevice"),
                  QStringLiteral("org.freedesktop.UPower.Device"), {{QStringLiteral("Percentage"), 15.0}});
-        QTRY_COMPARE_WITH_TIMEOUT(source.reading(), (PowerReading{0.15f, false}), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(source.reading(), (PowerReading{0.15f, false}), TestSupport::eventWaitMs);
 
         profiles_.activeProfile = QStringLiteral("power-saver");
         announce(QStringLiteral("/net/hadess/PowerProfiles"), QStringLiteral("net.hadess.PowerProfiles"),
                  {{QStringLiteral("ActiveProfile"), profiles_.activeProfile}});
-        QTRY_COMPARE_WITH_TIMEOUT(source.reading(), (PowerReading{0.15f, true}), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(changes >= 3, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(source.reading(), (PowerReading{0.15f, true}), TestSupport::eventWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(changes >= 3, TestSupport::eventWaitMs);
 
         // Unplugging the battery of a machine on mains: the level becomes unknown.
         device_.isPresent = false;
         announce(QStringLiteral("/org/freedesktop/UPower/devices/DisplayDevice"),
                  QStringLiteral("org.freedesktop.UPower.Device"), {{QStringLiteral("IsPresent"), false}});
-        QTRY_COMPARE_WITH_TIMEOUT(source.reading(), (PowerReading{std::nullopt, true}), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(source.reading(), (PowerReading{std::nullopt, true}),
+                                  TestSupport::eventWaitMs);
     }
 };
 

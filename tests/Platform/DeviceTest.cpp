@@ -130,15 +130,17 @@ private slots:
         int changes = 0;
         auto subscription = source.changes().subscribe(this, [&](const std::monostate &) { ++changes; });
 
-        QTRY_COMPARE_WITH_TIMEOUT(source.reading().batteryLevel, std::optional<float>(0.55f), 2000);
-        QTRY_COMPARE_WITH_TIMEOUT(changes, 1, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(source.reading().batteryLevel, std::optional<float>(0.55f),
+                                  TestSupport::eventWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(changes, 1, TestSupport::eventWaitMs);
         addSupply(root.path(), QStringLiteral("BAT0"), {{"capacity", "15"}});
-        QTRY_COMPARE_WITH_TIMEOUT(clock->pendingSleepers(), 1, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(clock->pendingSleepers(), 1, TestSupport::eventWaitMs);
         clock->advance(std::chrono::seconds(29));
         QCOMPARE(source.reading().batteryLevel, std::optional<float>(0.55f));
         clock->advance(std::chrono::seconds(1));
-        QTRY_COMPARE_WITH_TIMEOUT(source.reading().batteryLevel, std::optional<float>(0.15f), 2000);
-        QTRY_COMPARE_WITH_TIMEOUT(changes, 2, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(source.reading().batteryLevel, std::optional<float>(0.15f),
+                                  TestSupport::eventWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(changes, 2, TestSupport::eventWaitMs);
         QVERIFY(!source.reading().lowPowerMode);
     }
 

@@ -156,7 +156,7 @@ private slots:
         QVERIFY(error);
         QCOMPARE(error->kind(), Kind::bodyTooLarge);
         QCOMPARE(error->limit(), cap);
-        QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, TestSupport::eventWaitMs);
         // The cap, the read buffer and what the kernel's socket buffers took.
         const qint64 bound = cap + request.readBufferBytes + HostileServer::kernelBufferBytes();
         QVERIFY2(server.bytesSent() <= bound, qPrintable(QString::number(server.bytesSent())));
@@ -291,7 +291,7 @@ private slots:
             awaitTask(transfer.waitForHead({}));
             QCOMPARE(awaitTask(transfer.read({})), std::optional<QByteArray>("first"));
         }
-        QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 1, TestSupport::eventWaitMs);
         QTimer::singleShot(50ms, [&stop] { stop.request_stop(); });
         const auto failure = failureOf([&] {
             if (afterHead)
@@ -300,7 +300,7 @@ private slots:
                 awaitTask(transfer.waitForHead(stop.get_token()));
         });
         QVERIFY(TestSupport::as<CancelledError>(failure));
-        QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, TestSupport::eventWaitMs);
     }
 
     // A stop already requested when a call begins stops the transfer too, bytes waiting or not; once
@@ -321,17 +321,17 @@ private slots:
         std::stop_source stop;
         if (afterHead) {
             awaitTask(transfer.waitForHead({}));
-            QTRY_VERIFY_WITH_TIMEOUT(transfer.unreadBytes() > 0, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(transfer.unreadBytes() > 0, TestSupport::eventWaitMs);
             stop.request_stop();
             QVERIFY(TestSupport::as<CancelledError>(
                 failureOf([&] { awaitTask(transfer.read(stop.get_token())); })));
         } else {
-            QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 1, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 1, TestSupport::eventWaitMs);
             QTimer::singleShot(50ms, [&stop] { stop.request_stop(); });
             QVERIFY(TestSupport::as<CancelledError>(
                 failureOf([&] { awaitTask(transfer.waitForHead(stop.get_token())); })));
         }
-        QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, TestSupport::eventWaitMs);
         QVERIFY(TestSupport::as<CancelledError>(failureOf([&] { awaitTask(transfer.waitForHead({})); })));
         QVERIFY(TestSupport::as<CancelledError>(failureOf([&] { awaitTask(transfer.read({})); })));
     }

@@ -162,11 +162,13 @@ private slots:
         auto s = first.urls().subscribe(&context, [&](const QUrl &url) { urls.append(url); });
         QLocalSocket socket;
         socket.connectToServer(first.socketPath());
-        QVERIFY(runUntil([&] { return socket.state() == QLocalSocket::ConnectedState; }, 5000));
+        QVERIFY(runUntil([&] { return socket.state() == QLocalSocket::ConnectedState; },
+                         TestSupport::eventWaitMs));
         socket.write(url + '\n');
-        QVERIFY(runUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; }, 5000));
+        QVERIFY(runUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; },
+                         TestSupport::eventWaitMs));
         if (taken) {
-            QVERIFY(runUntil([&] { return !urls.isEmpty(); }, 5000));
+            QVERIFY(runUntil([&] { return !urls.isEmpty(); }, TestSupport::eventWaitMs));
             QCOMPARE(urls, QList<QUrl>{QUrl::fromEncoded(url, QUrl::StrictMode)});
             QVERIFY(log.isEmpty());
         } else {
@@ -249,7 +251,8 @@ private slots:
         QVERIFY(QFileInfo::exists(listener.fullServerName()));
         QLocalSocket socket;
         socket.connectToServer(handler.socketPath());
-        QVERIFY(runUntil([&] { return socket.state() == QLocalSocket::ConnectedState; }, 5000));
+        QVERIFY(runUntil([&] { return socket.state() == QLocalSocket::ConnectedState; },
+                         TestSupport::eventWaitMs));
         // A connection that reached the other listener is already waiting in its queue.
         TestSupport::drainEvents();
         QCOMPARE(reached, 0);
@@ -263,7 +266,8 @@ private slots:
         QCOMPARE(next.start({}), OpenUrlHandler::Role::primary);
         QLocalSocket socket;
         socket.connectToServer(next.socketPath());
-        QVERIFY(runUntil([&] { return socket.state() == QLocalSocket::ConnectedState; }, 5000));
+        QVERIFY(runUntil([&] { return socket.state() == QLocalSocket::ConnectedState; },
+                         TestSupport::eventWaitMs));
     }
 
     void sharedRuntimeFolderRunsAlone() {

@@ -113,7 +113,7 @@ private slots:
             [&receiver](const QUrlQuery &) { Platform::postToMain([&receiver] { receiver.reset(); }); });
         RawBrowser browser(receiver->redirectUri(), "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
 
-        QTRY_VERIFY_WITH_TIMEOUT(browser.closed(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(browser.closed(), TestSupport::eventWaitMs);
         QCOMPARE(browser.received(), expected);
     }
 };

@@ -1,6 +1,7 @@
 #include "Platform/Reactive/EventStream.h"
 #include "Platform/Reactive/Published.h"
 #include "Platform/Reactive/SyncPublished.h"
+#include "Support/Await.h"
 #include "Support/DeathTest.h"
 #include "Support/TestMain.h"
 
@@ -50,7 +51,7 @@ private slots:
         QVERIFY(seen.empty());
         value.set(6);
         QCOMPARE(value.get(), 6);
-        QTRY_COMPARE_WITH_TIMEOUT(seen, (std::vector<int>{5, 6}), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(seen, (std::vector<int>{5, 6}), TestSupport::eventWaitMs);
         QVERIFY(onMain);
     }
 
@@ -62,7 +63,7 @@ private slots:
             for (int i = 1; i <= 1000; ++i)
                 value.set(i);
         }).waitForFinished();
-        QTRY_COMPARE_WITH_TIMEOUT(int(seen.size()), 1001, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(seen.size()), 1001, TestSupport::eventWaitMs);
         for (int i = 0; i <= 1000; ++i)
             QCOMPARE(seen[i], i);
     }
@@ -75,7 +76,7 @@ private slots:
         value.set(2);
         drop.cancel(); // the deliveries of 1 and 2 are already posted
         value.set(3);
-        QTRY_COMPARE_WITH_TIMEOUT(kept, (std::vector<int>{1, 2, 3}), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(kept, (std::vector<int>{1, 2, 3}), TestSupport::eventWaitMs);
         QVERIFY(dropped.empty());
     }
 
@@ -103,7 +104,7 @@ private slots:
             l << "b";
         });
         QCOMPARE(copy.get(), (QStringList{"a", "b"}));
-        QTRY_COMPARE_WITH_TIMEOUT(int(seen.size()), 2, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(seen.size()), 2, TestSupport::eventWaitMs);
         QCOMPARE(seen.back(), (QStringList{"a", "b"}));
         TestSupport::drainEvents();
         QCOMPARE(int(seen.size()), 2);
@@ -122,7 +123,7 @@ private slots:
         });
         QCOMPARE(readInside, 1);
         QCOMPARE(value.get(), 2);
-        QTRY_COMPARE_WITH_TIMEOUT(seen, (std::vector<int>{1, 2}), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(seen, (std::vector<int>{1, 2}), TestSupport::eventWaitMs);
     }
 
     // A write from inside the change would be overwritten by the change's result: it stops the
@@ -158,7 +159,7 @@ private slots:
                                                               [&](const int &v) { distinct.push_back(v); });
         for (int v : {1, 2, 2, 3, 4, 4})
             value.set(v);
-        QTRY_COMPARE_WITH_TIMEOUT(int(mapped.size()), 7, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(mapped.size()), 7, TestSupport::eventWaitMs);
         QCOMPARE(mapped.back(), QString("40"));
         QCOMPARE(evens, (std::vector<int>{2, 2, 4, 4}));
         QCOMPARE(distinct, (std::vector<int>{1, 2, 3, 4}));
@@ -179,7 +180,7 @@ private slots:
         QVERIFY(seen.empty());
         names.send("a");
         number.set(3);
-        QTRY_COMPARE_WITH_TIMEOUT(int(seen.size()), 2, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(seen.size()), 2, TestSupport::eventWaitMs);
         QCOMPARE(seen[0], std::make_pair(2, QString("a")));
         QCOMPARE(seen[1], std::make_pair(3, QString("a")));
     }
@@ -190,7 +191,7 @@ private slots:
         std::vector<int> seen;
         auto sub = events.subscribe(this, [&](const int &v) { seen.push_back(v); });
         events.send(2);
-        QTRY_COMPARE_WITH_TIMEOUT(seen, (std::vector<int>{2}), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(seen, (std::vector<int>{2}), TestSupport::eventWaitMs);
     }
 
     void syncPublishedDeliversBeforeReturning() {

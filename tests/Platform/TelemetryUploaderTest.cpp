@@ -95,7 +95,7 @@ private slots:
         QCOMPARE(uploader.queuedCount(), std::size_t(5));
         QVERIFY(intake.bodies.empty());
         clock->advance(1s);
-        QTRY_COMPARE_WITH_TIMEOUT(int(intake.bodies.size()), 3, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(intake.bodies.size()), 3, TestSupport::eventWaitMs);
         QCOMPARE(intake.bodies[0], (QJsonArray{record(0), record(1)}));
         QCOMPARE(intake.bodies[2], (QJsonArray{record(4)}));
         QCOMPARE(uploader.queuedCount(), std::size_t(0));
@@ -228,7 +228,7 @@ private slots:
         TelemetryUploader uploader({intake.url(), 1000, 10, 5s}, clock);
         uploader.enqueue(record(1));
         clock->advance(5s);
-        QTRY_COMPARE_WITH_TIMEOUT(int(intake.held.size()), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(intake.held.size()), 1, TestSupport::eventWaitMs);
         QCOMPARE(uploader.queuedCount(), std::size_t(0));
 
         const auto result = std::make_shared<std::optional<TelemetryUploader::FlushResult>>();
@@ -237,14 +237,14 @@ private slots:
         QVERIFY(!*result);
         if (answered) {
             intake.release();
-            QTRY_VERIFY_WITH_TIMEOUT(result->has_value(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(result->has_value(), TestSupport::eventWaitMs);
             QCOMPARE(**result, TelemetryUploader::FlushResult::sent);
         } else {
             clock->advance(9s);
             TestSupport::drainEvents();
             QVERIFY(!*result);
             clock->advance(1s);
-            QTRY_VERIFY_WITH_TIMEOUT(result->has_value(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(result->has_value(), TestSupport::eventWaitMs);
             QCOMPARE(**result, TelemetryUploader::FlushResult::deadlinePassed);
         }
         QCOMPARE(int(intake.bodies.size()), 1);

@@ -19,7 +19,7 @@ namespace {
 bool deliverPending() {
     auto done = std::make_shared<bool>(false);
     Platform::postToMain([done] { *done = true; });
-    return QTest::qWaitFor([done] { return *done; }, 5000);
+    return QTest::qWaitFor([done] { return *done; }, TestSupport::eventWaitMs);
 }
 
 } // namespace

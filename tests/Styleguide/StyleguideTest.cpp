@@ -13,6 +13,7 @@
 #include "Styleguide/Symbols.h"
 #include "Styleguide/TypeScale.h"
 #include "Styleguide/Typography.h"
+#include "Support/Await.h"
 #include "Support/RecordingHapticEngine.h"
 #include "Support/TestMain.h"
 #include "TVKMarkdown/MarkdownCompiler.h"
@@ -479,7 +480,7 @@ private slots:
             &source, [&events](const KeyboardEvent &event) { events.push_back(event); });
         source.send({true, {{"frameEnd", QRectF(0, 500, 390, 344)}}});
         source.send({false, {}});
-        QTRY_COMPARE_WITH_TIMEOUT(events.size(), 2u, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(events.size(), 2u, TestSupport::eventWaitMs);
         QVERIFY(events[0].showing);
         QCOMPARE(keyboardFrameEnd(events[0].userInfo), QRectF(0, 500, 390, 344));
         QVERIFY(!events[1].showing);
@@ -501,10 +502,10 @@ private slots:
         QSignalSpy compactChanges(&support, &SegmentedControlSupport::compactChanged);
         QVERIFY(!support.compact());
         settings->setExperimentalInterfaceEnabled(true);
-        QTRY_VERIFY_WITH_TIMEOUT(support.compact(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(support.compact(), TestSupport::eventWaitMs);
         settings->setHistoryEnabled(false); // another preference: no change
         settings->setExperimentalInterfaceEnabled(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!support.compact(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!support.compact(), TestSupport::eventWaitMs);
         QCOMPARE(compactChanges.count(), 2);
 
         support.playSelection();

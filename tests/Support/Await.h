@@ -76,7 +76,7 @@ T awaitTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono
 
 // Runs the event loop until condition holds or timeoutMs have passed; returns whether it holds.
 // For conditions that a posted delivery or a worker's result makes true.
-inline bool runUntil(const std::function<bool()> &condition, int timeoutMs = 10'000) {
+inline bool runUntil(const std::function<bool()> &condition, int timeoutMs = eventWaitMs) {
     const QDeadlineTimer deadline(timeoutMs);
     while (!condition() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

@@ -1,10 +1,13 @@
 // The drain every test program runs after its tests, and fixtures run within them: work still on
 // Qt's global thread pool or on a serial executor comes back to the main thread before it returns,
 // also when what comes back hands out more work.
+#include "Platform/Async/PendingWork.h"
 #include "Platform/Async/Spawn.h"
 #include "Platform/Async/Worker.h"
 #include "Support/TestMain.h"
 
+#include <QRegularExpression>
+#include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 
@@ -66,6 +69,23 @@ private slots:
         executor->post([stepsDone] { QThread::msleep(100); });
         TestSupport::drainEvents();
         QCOMPARE(*stepsDone, 2);
+        QCOMPARE(Platform::SerialExecutor::workInFlight(), 0);
+    }
+
+    // A drain that gives up says so, naming what is left, rather than letting the caller go on to
+    // compare half-finished work in silence.
+    void warnsWhenItGivesUp() {
+        auto release = std::make_shared<QSemaphore>();
+        auto executor = std::make_shared<Platform::SerialExecutor>();
+        QThreadPool::globalInstance()->start([release] { release->acquire(); });
+        executor->post([release] { release->acquire(); });
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            QRegularExpression("gave up after 50 ms: 1 busy thread\\(s\\) on the global pool, 1 "
+                               "job\\(s\\) on serial executors"));
+        Platform::finishPendingWork(std::chrono::milliseconds(50));
+        release->release(2);
+        TestSupport::drainEvents();
         QCOMPARE(Platform::SerialExecutor::workInFlight(), 0);
     }
 };

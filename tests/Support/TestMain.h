@@ -16,9 +16,10 @@ void prepareEnvironment();
 // logging set-up (Logging::Log::setupLogging(false), no endpoints), skipped when VANTREL_TEST_LOGGING
 // is "off".
 void prepareApplication();
-// Lets posted calls, deferred deletes and the jobs on Qt's global thread pool (waited for up to ten
-// seconds) finish: after the tests, so that the leak check reports only frames that would never
-// resume, and within a test, so that it ends with no work of its own still running.
+// Lets posted calls, deferred deletes and the jobs on Qt's global thread pool (waited for up to
+// eventWaitMs, with a warning naming what is left if that passes) finish: after the tests, so that the
+// leak check reports only frames that would never resume, and within a test, so that it ends with no
+// work of its own still running.
 void drainEvents();
 // When this process was started as a fatal-path child, runs the named scenario and exits.
 void runDeathScenarioIfRequested();

@@ -1,3 +1,4 @@
+#include "Await.h"
 #include "DeathTest.h"
 #include "TestMain.h"
 
@@ -94,7 +95,7 @@ void prepareApplication() {
 }
 
 void drainEvents() {
-    Platform::finishPendingWork();
+    Platform::finishPendingWork(std::chrono::milliseconds(eventWaitMs));
 }
 
 void runDeathScenarioIfRequested() {

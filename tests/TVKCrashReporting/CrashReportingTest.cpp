@@ -223,8 +223,9 @@ private slots:
             RemoteCrashReporter::options(QUrl(server.intakeUrl().toString() + "/crash"));
         options.reportsDirectory = reports.path();
         client.start(options);
-        QTRY_COMPARE_WITH_TIMEOUT(server.telemetry("crash").size(), 1, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(QDir(reports.path()).entryList(QDir::Files).isEmpty(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.telemetry("crash").size(), 1, TestSupport::eventWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(QDir(reports.path()).entryList(QDir::Files).isEmpty(),
+                                 TestSupport::eventWaitMs);
         QJsonObject sent = server.telemetry("crash")[0].toObject();
         QCOMPARE(sent.take("date").toString(),
                  QDateTime::fromSecsSinceEpoch(time, Qt::UTC).toString(Qt::ISODateWithMs));
@@ -274,7 +275,7 @@ private slots:
         options.dsn = QUrl(server.intakeUrl().toString() + "/crash");
         CrashReportingClient down;
         down.start(options);
-        QTRY_COMPARE_WITH_TIMEOUT(server.requests("intakeCrash").size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests("intakeCrash").size(), 1, TestSupport::eventWaitMs);
         // A second upload would show only once it has crossed the socket: a real while for it.
         QTest::qWait(200);
         QCOMPARE(server.requests("intakeCrash").size(), 1); // stops at the first refusal
@@ -283,8 +284,8 @@ private slots:
         server.clearFaults();
         CrashReportingClient up;
         up.start(options);
-        QTRY_COMPARE_WITH_TIMEOUT(server.telemetry("crash").size(), 1, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(report), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.telemetry("crash").size(), 1, TestSupport::eventWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(report), TestSupport::eventWaitMs);
         QCOMPARE(server.telemetry("crash")[0].toObject()["date"].toString(),
                  QStringLiteral("2023-11-14T22:13:20.000Z"));
         // The torn report was moved aside, not sent and not retried.

@@ -154,7 +154,7 @@ private slots:
         // The one already running is not replaced by a request for its own place.
         auto again = h.highlighter.highlight(QStringLiteral("a2"), std::nullopt, first);
         for (int finished = 0; finished < 5; ++finished) {
-            QTRY_COMPARE_WITH_TIMEOUT(h.engine->gates.size(), size_t(1), 2000);
+            QTRY_COMPARE_WITH_TIMEOUT(h.engine->gates.size(), size_t(1), TestSupport::eventWaitMs);
             h.engine->releaseOldest();
         }
         QCOMPARE(plainOf(TestSupport::awaitTask(std::move(running))), QStringLiteral("a"));
@@ -267,7 +267,7 @@ private slots:
         Platform::spawn(record(engine->highlight(QStringLiteral("int b;"), QStringLiteral("java"))));
         Platform::spawn(record(engine->highlight(QStringLiteral("int c;"), QStringLiteral("java"))));
         engine.reset();
-        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 3, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 3, TestSupport::eventWaitMs);
         QCOMPARE(ended.count(HighlightOutcome::Status::Failed), 3);
     }
 

@@ -1,6 +1,7 @@
 // The warm-up of the Markdown views: item views made off the screen before any reply, then dropped;
 // its callers learn when it is done, once per process.
 #include "TVKMarkdown/Views/ItemViewWarmUp.h"
+#include "Support/Await.h"
 #include "Support/TestMain.h"
 #include "TVKMarkdown/CodeHighlighter.h"
 #include "TVKMarkdown/Views/MarkdownCodeFeeder.h"
@@ -41,7 +42,7 @@ private slots:
         int ready = 0;
         warmUpItemViews(&engine, [&ready] { ++ready; });
         QCOMPARE(ready, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(ready, 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(ready, 1, TestSupport::eventWaitMs);
         QCOMPARE(highlighter.requested, QStringList());
         bool again = false;
         warmUpItemViews(&engine, [&again] { again = true; });

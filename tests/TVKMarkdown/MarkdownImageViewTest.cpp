@@ -1,6 +1,7 @@
 #include "Support/TestMain.h"
 
 #include "Emulator/Server.h"
+#include "Support/Await.h"
 #include "TVKMarkdown/Views/ImageLoader.h"
 #include "TVKMarkdown/Views/ImageSharer.h"
 #include "TVKMarkdown/Views/LinkPolicy.h"
@@ -97,19 +98,19 @@ private slots:
         QSignalSpy loaded(view.get(), &MarkdownImageView::loaded);
         view->setUrl(image(QStringLiteral("wide.png")));
         view->setUrl(image(QStringLiteral("wide.png")));
-        QTRY_COMPARE_WITH_TIMEOUT(view->status(), Status::Loaded, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(view->status(), Status::Loaded, TestSupport::eventWaitMs);
         QCOMPARE(view->imageSize(), QSize(800, 400));
         QCOMPARE(server->requests(QStringLiteral("image")).size(), 1);
         QCOMPARE(loaded.size(), 1);
 
         view->setUrl(image(QStringLiteral("later.png")));
-        QTRY_COMPARE_WITH_TIMEOUT(view->status(), Status::Failed, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(view->status(), Status::Failed, TestSupport::eventWaitMs);
         QVERIFY(view->imageSize().isEmpty());
         QCOMPARE(loaded.size(), 1);
         put(QStringLiteral("later.png"), {20, 10});
         view->retry();
         QCOMPARE(view->status(), Status::Loading);
-        QTRY_COMPARE_WITH_TIMEOUT(view->status(), Status::Loaded, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(view->status(), Status::Loaded, TestSupport::eventWaitMs);
         QCOMPARE(view->imageSize(), QSize(20, 10));
         QCOMPARE(loaded.size(), 2);
     }
@@ -118,7 +119,7 @@ private slots:
     void blockedScheme() {
         auto view = makeView();
         view->setUrl(QUrl(QStringLiteral("file:///etc/hosts")));
-        QTRY_COMPARE_WITH_TIMEOUT(view->status(), Status::Failed, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(view->status(), Status::Failed, TestSupport::eventWaitMs);
         QCOMPARE(server->requests().size(), 0);
     }
 
@@ -129,10 +130,12 @@ private slots:
         auto view = makeView();
         QSignalSpy loaded(view.get(), &MarkdownImageView::loaded);
         view->setUrl(image(QStringLiteral("wide.png")));
-        QTRY_COMPARE_WITH_TIMEOUT(server->requests(QStringLiteral("image")).size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(server->requests(QStringLiteral("image")).size(), 1,
+                                  TestSupport::eventWaitMs);
         view->setUrl(image(QStringLiteral("square.png")));
-        QTRY_COMPARE_WITH_TIMEOUT(view->status(), Status::Loaded, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(loader->cachedCount(), 2, 5000); // the slow load has ended
+        QTRY_COMPARE_WITH_TIMEOUT(view->status(), Status::Loaded, TestSupport::eventWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(loader->cachedCount(), 2,
+                                  TestSupport::eventWaitMs); // the slow load has ended
         // Its completion reaches the view on a posted turn.
         TestSupport::drainEvents();
         QCOMPARE(view->imageSize(), QSize(50, 50));
@@ -152,7 +155,7 @@ private slots:
         QCOMPARE(imageMenuTitles(actions.entries()), QStringList{QStringLiteral("Open in Browser")});
         actions.trigger(0);
         QCOMPARE(opened, QList<QUrl>{url});
-        QTRY_COMPARE_WITH_TIMEOUT(view->status(), Status::Loaded, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(view->status(), Status::Loaded, TestSupport::eventWaitMs);
         QCOMPARE(imageMenuTitles(actions.entries()),
                  (QStringList{QStringLiteral("Copy"), QStringLiteral("Save to Pictures")}));
 
@@ -182,7 +185,7 @@ private slots:
         QTemporaryDir dir;
         auto view = makeView();
         view->setUrl(image(QStringLiteral("square.png")));
-        QTRY_COMPARE_WITH_TIMEOUT(view->status(), Status::Loaded, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(view->status(), Status::Loaded, TestSupport::eventWaitMs);
         view->setPicturesFolder(dir.path());
         QVERIFY(view->saveToPictures());
         QVERIFY(view->saveToPictures());
@@ -207,7 +210,7 @@ private slots:
             knobs.images.insert(QStringLiteral("pic.WEBP"), {bytes, "image/webp", {}});
         });
         view->setUrl(image(QStringLiteral("pic.WEBP")));
-        QTRY_COMPARE_WITH_TIMEOUT(view->status(), Status::Loaded, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(view->status(), Status::Loaded, TestSupport::eventWaitMs);
         view->setPicturesFolder(webp.path());
         QVERIFY(view->saveToPictures());
         const QStringList saved = webp.entryList(QDir::Files);

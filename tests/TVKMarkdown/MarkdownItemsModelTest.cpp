@@ -1,5 +1,6 @@
 #include "Support/TestMain.h"
 
+#include "Support/Await.h"
 #include "TVKMarkdown/Views/MarkdownViewModel.h"
 
 #include <QAbstractItemModelTester>
@@ -245,14 +246,14 @@ private slots:
         ModelLog log(view.items());
         for (qsizetype length = 1; length <= reply.size(); ++length) {
             view.setContent({MarkdownContent::Kind::Markdown, reply.left(length)});
-            QTRY_VERIFY_WITH_TIMEOUT(view.isSettled(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(view.isSettled(), TestSupport::eventWaitMs);
             if (!(view.items()->items() == fullCompile(reply.left(length))))
                 QFAIL(qPrintable(QStringLiteral("differs after %1 characters").arg(length)));
         }
         for (const auto &entry : log.entries)
             QVERIFY2(!entry.endsWith(u" 0") || entry == u"change 0", qPrintable(entry));
         view.setStreaming(false);
-        QTRY_VERIFY_WITH_TIMEOUT(view.isSettled(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(view.isSettled(), TestSupport::eventWaitMs);
         QVERIFY(view.items()->items() == fullCompile(reply));
     }
 
@@ -264,7 +265,7 @@ private slots:
         for (qsizetype length = 10; length <= reply.size(); length += 10)
             view.setContent({MarkdownContent::Kind::Markdown, reply.left(length)});
         view.setContent({MarkdownContent::Kind::Markdown, reply});
-        QTRY_VERIFY_WITH_TIMEOUT(view.isSettled(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(view.isSettled(), TestSupport::eventWaitMs);
         QCOMPARE(view.statistics().compiles, 2);
         QVERIFY(view.statistics().skippedTexts > 0);
         QVERIFY(view.items()->items() == fullCompile(reply));
@@ -292,10 +293,10 @@ private slots:
         MarkdownViewModel view;
         view.setContent({MarkdownContent::Kind::Markdown, u"Before"_qs});
         view.setStreaming(streaming);
-        QTRY_COMPARE_WITH_TIMEOUT(view.isSettled(), true, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(view.isSettled(), true, TestSupport::eventWaitMs);
         view.setContent({MarkdownContent::Kind::Markdown, text});
         QCOMPARE(view.isSettled(), atOnce);
-        QTRY_VERIFY_WITH_TIMEOUT(view.isSettled(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(view.isSettled(), TestSupport::eventWaitMs);
         if (!streaming)
             QVERIFY(view.items()->items() == fullCompile(text));
         QCOMPARE(view.statistics().compiles, atOnce ? 0 : 1);
@@ -358,14 +359,14 @@ private slots:
         QVERIFY(view.isSettled());
         QVERIFY(view.items()->items() == fullCompile(u"# Title\n\nsome text"_qs));
         ModelLog log(view.items());
-        QTRY_COMPARE_WITH_TIMEOUT(view.statistics().compiles, 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(view.statistics().compiles, 1, TestSupport::eventWaitMs);
         QCOMPARE(log.take(), QString());
 
         view.setContent({MarkdownContent::Kind::Markdown, u"# Title\n\nmore text"_qs});
         MarkdownOptions options;
         options.textColor = QColor(Qt::darkGreen);
         view.setOptions(options);
-        QTRY_VERIFY_WITH_TIMEOUT(view.isSettled(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(view.isSettled(), TestSupport::eventWaitMs);
         QCOMPARE(view.statistics().compiles, 3);
         QVERIFY(view.items()->items() == fullCompile(u"# Title\n\nmore text"_qs, options));
     }

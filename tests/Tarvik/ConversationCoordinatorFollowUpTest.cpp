@@ -3,6 +3,7 @@
 // conversation, and moderation requests stopped with the conversation (cancel(), the sign-out).
 #include "ConversationCoordinatorFixture.h"
 #include "Platform/Container/Container.h"
+#include "Support/Await.h"
 #include "Support/TestMain.h"
 #include "Tarvik/ConversationCoordinatorProvider.h"
 
@@ -95,7 +96,7 @@ private slots:
             container.resetScope(Platform::Scope::Session);
         else
             coordinator->cancel();
-        QTRY_COMPARE_WITH_TIMEOUT(f.transport->stoppedHeld, 2, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.transport->stoppedHeld, 2, TestSupport::eventWaitMs);
         f.transport->releaseHeld();
         drainEvents();
         QCOMPARE(coordinator->conversation().moderationResults, std::nullopt);

@@ -3,6 +3,7 @@
 // the store and selected, then uninstalled; and a logout while an install is on its way.
 #include "API/EmulatorClient.h"
 #include "PluginIds.h"
+#include "Support/Await.h"
 #include "Support/TestMain.h"
 #include "Tarvik/DomainServices.h"
 
@@ -43,24 +44,27 @@ private slots:
     void aStorePluginIsInstalledSelectedAndUninstalled() {
         const auto manager = container_->resolve(pluginManagerKey);
         awaitTask(container_->resolve(modelsProviderKey)->fetchModels(true));
-        QTRY_COMPARE_WITH_TIMEOUT(emulator_.server->requests(QStringLiteral("plugins")).size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(emulator_.server->requests(QStringLiteral("plugins")).size(), 1,
+                                  TestSupport::eventWaitMs);
         QCOMPARE(emulator_.server->requests(QStringLiteral("plugins")).first().query,
                  QStringLiteral("offset=0&limit=100&is_installed=true"));
-        QTRY_VERIFY_WITH_TIMEOUT(!manager->hasMoreInstalledPlugins(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!manager->hasMoreInstalledPlugins(), TestSupport::eventWaitMs);
         QVERIFY(manager->installedPlugins().isEmpty());
 
         QCOMPARE(awaitTask(manager->refreshAvailablePlugins()).size(), 5);
-        QTRY_COMPARE_WITH_TIMEOUT(manager->availablePlugins().size(), 5, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(manager->availablePlugins().size(), 5, TestSupport::eventWaitMs);
         QVERIFY(awaitTask(manager->install(weather)).isInstalled);
-        QTRY_COMPARE_WITH_TIMEOUT(pluginIds(manager->selectedPlugins()), QStringList{weather}, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(pluginIds(manager->selectedPlugins()), QStringList{weather},
+                                  TestSupport::eventWaitMs);
         QCOMPARE(pluginIds(manager->installedPlugins()), QStringList{weather});
 
         // The backend agrees, and a full reload keeps the selection.
         QCOMPARE(pluginIds(awaitTask(manager->refreshInstalledPlugins())), QStringList{weather});
-        QTRY_COMPARE_WITH_TIMEOUT(pluginIds(manager->selectedPlugins()), QStringList{weather}, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(pluginIds(manager->selectedPlugins()), QStringList{weather},
+                                  TestSupport::eventWaitMs);
 
         QVERIFY(!awaitTask(manager->uninstall(weather)).isInstalled);
-        QTRY_VERIFY_WITH_TIMEOUT(manager->selectedPlugins().isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(manager->selectedPlugins().isEmpty(), TestSupport::eventWaitMs);
         QVERIFY(manager->installedPlugins().isEmpty());
         QVERIFY(awaitTask(manager->refreshInstalledPlugins()).isEmpty());
     }
@@ -83,7 +87,7 @@ private slots:
         awaitTask(next->refreshInstalledPlugins());
         QTRY_COMPARE_WITH_TIMEOUT(pluginIds(next->selectedPlugins()),
                                   QStringList{QStringLiteral("plugin-2e3dac60-3f4b-4c7d-9e5f-9a8b7c6d5e43")},
-                                  5000);
+                                  TestSupport::eventWaitMs);
     }
 };
 

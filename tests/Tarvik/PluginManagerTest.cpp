@@ -345,7 +345,8 @@ private slots:
         QCOMPARE(requestCount("/aip/p"), 0);
         setModels(true, 200, page({"a"}, 1, true));
         QCOMPARE(requestCount("/aip/p"), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(pluginIds(manager_->installedPlugins()), QStringList{"a"}, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(pluginIds(manager_->installedPlugins()), QStringList{"a"},
+                                  TestSupport::eventWaitMs);
         setModels(true);
         setModels(false);
         QCOMPARE(requestCount("/aip/p"), 1);
@@ -354,7 +355,7 @@ private slots:
         setModels(true, 500, R"({"detail": "down"})");
         QCOMPARE(requestCount("/aip/p"), 2);
         QTRY_COMPARE_WITH_TIMEOUT(logger_->lines(), QStringList{"error: Unable to refresh installed plugins"},
-                                  2000);
+                                  TestSupport::eventWaitMs);
         QCOMPARE(pluginIds(manager_->installedPlugins()), QStringList{"a"});
         QVERIFY(!logger_->calls().front().error.isEmpty());
     }
@@ -374,12 +375,12 @@ private slots:
         loadStore({"n"});
         transport->holdRequestsTo();
         auto fetch = models_->fetchModels(true);
-        QTRY_COMPARE_WITH_TIMEOUT(transport->held.size(), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(transport->held.size(), 1, TestSupport::eventWaitMs);
         transport->answerHeld(0, models(true));
         awaitTask(std::move(fetch));
-        QTRY_COMPARE_WITH_TIMEOUT(transport->held.size(), 2, 2000); // the installed list
+        QTRY_COMPARE_WITH_TIMEOUT(transport->held.size(), 2, TestSupport::eventWaitMs); // the installed list
         auto installing = manager_->install("n");
-        QTRY_COMPARE_WITH_TIMEOUT(transport->held.size(), 3, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(transport->held.size(), 3, TestSupport::eventWaitMs);
         if (sameTurn)
             transport->answerHeld(1, page({"a"}, 1, true));
         transport->answerHeld(2, pluginJson("n", true).toUtf8());
@@ -393,9 +394,10 @@ private slots:
 
         // A load cut short by the install is read again.
         if (!sameTurn) {
-            QTRY_COMPARE_WITH_TIMEOUT(transport->held.size(), 4, 2000);
+            QTRY_COMPARE_WITH_TIMEOUT(transport->held.size(), 4, TestSupport::eventWaitMs);
             transport->answerHeld(3, page({"a", "n"}, 2, true));
-            QTRY_COMPARE_WITH_TIMEOUT(pluginIds(manager_->installedPlugins()), (QStringList{"a", "n"}), 2000);
+            QTRY_COMPARE_WITH_TIMEOUT(pluginIds(manager_->installedPlugins()), (QStringList{"a", "n"}),
+                                      TestSupport::eventWaitMs);
         }
         QCOMPARE(pluginIds(manager_->selectedPlugins()), QStringList{"n"});
         QVERIFY(logger_->calls().empty());
@@ -411,10 +413,10 @@ private slots:
         auto manager =
             std::make_unique<PluginManager>(heldClient.api, provider, nullptr, Logging::Log(logger_));
         auto fetch = provider->fetchModels(true);
-        QTRY_COMPARE_WITH_TIMEOUT(held->held.size(), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(held->held.size(), 1, TestSupport::eventWaitMs);
         held->answerHeld(0, models(true));
         awaitTask(std::move(fetch));
-        QTRY_COMPARE_WITH_TIMEOUT(held->held.size(), 2, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(held->held.size(), 2, TestSupport::eventWaitMs);
         QVERIFY(held->held[1]->request.url.path().endsWith("/aip/p"));
         manager->shutdown();
         TestSupport::drainEvents();

@@ -1,6 +1,7 @@
 // The domain's small helpers: weak assignment, user id claim and duration text.
 #include "Tarvik/Utilities.h"
 #include "Platform/Reactive/Published.h"
+#include "Support/Await.h"
 #include "Support/TestMain.h"
 #include "Tarvik/WeakAssign.h"
 
@@ -37,9 +38,9 @@ private slots:
         Platform::Published<int> source(1);
         auto root = std::make_shared<Root>();
         const auto subscription = weakAssign(source.publisher(), &Root::value, root);
-        QTRY_COMPARE_WITH_TIMEOUT(root->value, 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(root->value, 1, TestSupport::eventWaitMs);
         source.set(2);
-        QTRY_COMPARE_WITH_TIMEOUT(root->value, 2, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(root->value, 2, TestSupport::eventWaitMs);
         std::weak_ptr<Root> gone = root;
         root.reset();
         source.set(3); // delivered to nobody

@@ -2,6 +2,7 @@
 // observer following a file that a writer replaces atomically under the shared lock.
 #include "Tarvik/VeliskUpdate.h"
 #include "Platform/Storage/AppFiles.h"
+#include "Support/Await.h"
 #include "Support/Errors.h"
 #include "Support/TestMain.h"
 #include "Tarvik/XPCObserver.h"
@@ -111,26 +112,26 @@ private slots:
 
         const VeliskUpdate later{Tarvik::Instant{724'000'100}, QStringLiteral("And the oldest one?")};
         writeHandOver(path_, later.toJson());
-        QTRY_COMPARE_WITH_TIMEOUT(item(), std::optional(later), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(item(), std::optional(later), TestSupport::eventWaitMs);
         QVERIFY(access());
 
         // Replaced atomically again: the watch follows the new file.
         writeHandOver(path_, lighthouse.toJson());
-        QTRY_COMPARE_WITH_TIMEOUT(item(), std::optional(lighthouse), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(item(), std::optional(lighthouse), TestSupport::eventWaitMs);
 
         writeHandOver(path_, "{\"timestamp\":");
-        QTRY_VERIFY_WITH_TIMEOUT(!item(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!item(), TestSupport::eventWaitMs);
         QVERIFY(access());
 
         writeHandOver(path_, lighthouse.toJson());
-        QTRY_COMPARE_WITH_TIMEOUT(item(), std::optional(lighthouse), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(item(), std::optional(lighthouse), TestSupport::eventWaitMs);
         QVERIFY(QFile::remove(path_));
-        QTRY_VERIFY_WITH_TIMEOUT(!access(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!access(), TestSupport::eventWaitMs);
         QCOMPARE(item(), std::optional(lighthouse));
 
         // A file that appears again is followed again.
         writeHandOver(path_, later.toJson());
-        QTRY_COMPARE_WITH_TIMEOUT(item(), std::optional(later), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(item(), std::optional(later), TestSupport::eventWaitMs);
         QVERIFY(access());
     }
 
@@ -138,15 +139,15 @@ private slots:
     void anOversizedFileOrALinkIsRefused() {
         observe();
         writeHandOver(path_, lighthouse.toJson());
-        QTRY_VERIFY_WITH_TIMEOUT(access(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(access(), TestSupport::eventWaitMs);
         QByteArray large = lighthouse.toJson();
         large.insert(large.size() - 1, ",\"padding\":\"" + QByteArray(VeliskUpdate::maxFileSize, 'x') + "\"");
         writeHandOver(path_, large);
-        QTRY_VERIFY_WITH_TIMEOUT(!access(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!access(), TestSupport::eventWaitMs);
         QCOMPARE(item(), std::optional(lighthouse));
 
         writeHandOver(path_, lighthouse.toJson());
-        QTRY_VERIFY_WITH_TIMEOUT(access(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(access(), TestSupport::eventWaitMs);
         const QString elsewhere = dir_.filePath(QStringLiteral("elsewhere.json"));
         QFile outside(elsewhere);
         QVERIFY(outside.open(QIODevice::WriteOnly));
@@ -154,7 +155,7 @@ private slots:
         outside.close();
         QVERIFY(QFile::remove(path_));
         QVERIFY(QFile::link(elsewhere, path_));
-        QTRY_VERIFY_WITH_TIMEOUT(!access(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!access(), TestSupport::eventWaitMs);
         QCOMPARE(item(), std::optional(lighthouse));
     }
 
@@ -174,7 +175,7 @@ private slots:
         QVERIFY(!item());
         QVERIFY(!access());
         writer.unlock();
-        QTRY_COMPARE_WITH_TIMEOUT(item(), std::optional(lighthouse), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(item(), std::optional(lighthouse), TestSupport::eventWaitMs);
         QVERIFY(access());
     }
 };

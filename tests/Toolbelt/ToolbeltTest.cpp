@@ -55,7 +55,7 @@ private slots:
         });
         value.set(2);
         value.set(3);
-        QTRY_COMPARE_WITH_TIMEOUT(int(seen.size()), 3, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(seen.size()), 3, TestSupport::eventWaitMs);
         QCOMPARE(seen[0], (WithPrevious<int>{std::nullopt, 1}));
         QCOMPARE(seen[1], (WithPrevious<int>{1, 2}));
         QCOMPARE(seen[2], (WithPrevious<int>{2, 3}));

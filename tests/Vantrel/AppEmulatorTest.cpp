@@ -49,7 +49,7 @@ namespace {
 
 // How long a screen may take to follow the services. Generous: the sanitizer build on a busy CI
 // machine is many times slower than a developer's build, and a wait that succeeds returns at once.
-constexpr int screenWaitMs = 15000;
+constexpr int screenWaitMs = TestSupport::eventWaitMs;
 
 // Credentials in the keychain as a login on the emulator left them; expired ones are renewed at the
 // first token().
@@ -182,14 +182,14 @@ struct App {
             return;
         QDir().mkpath(folder);
         // Once the health check's progress view has faded out.
-        QTRY_VERIFY_WITH_TIMEOUT(!screen("healthCheck")->property("active").toBool(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen("healthCheck")->property("active").toBool(), screenWaitMs);
         const auto settings = this->settings();
         const auto before = settings->preferredColorScheme();
         for (const auto scheme : {Settings::ColorSchemeSetting::light, Settings::ColorSchemeSetting::dark}) {
             settings->setPreferredColorScheme(scheme);
             const auto wanted =
                 scheme == Settings::ColorSchemeSetting::dark ? RootViewModel::Dark : RootViewModel::Light;
-            QTRY_COMPARE_WITH_TIMEOUT(root().preferredColorScheme(), wanted, 2000);
+            QTRY_COMPARE_WITH_TIMEOUT(root().preferredColorScheme(), wanted, screenWaitMs);
             QVERIFY(TestSupport::renderFrame(*window));
             const QString suffix = scheme == Settings::ColorSchemeSetting::dark ? "-dark" : "-light";
             QVERIFY(window->grabWindow().save(QDir(folder).filePath(name + suffix + ".png")));
@@ -351,10 +351,10 @@ private slots:
         QObject context;
         auto subscription =
             keyboard->state().subscribe(&context, [&](const Vantrel::KeyboardState &) { ++published; });
-        QTRY_COMPARE_WITH_TIMEOUT(published, 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(published, 1, screenWaitMs);
         app.inputModes->switchTo(QLocale(QLocale::Arabic));
         QTRY_COMPARE_WITH_TIMEOUT(keyboard->state().get().languageDirection,
-                                  Vantrel::LanguageDirection::rightToLeft, 2000);
+                                  Vantrel::LanguageDirection::rightToLeft, screenWaitMs);
         TestSupport::drainEvents();
         QCOMPARE(published, 2);
     }
@@ -368,7 +368,7 @@ private slots:
         appState->start();
         QCOMPARE(app.network->starts, 1);
         app.network->report(Platform::Device::NetworkPathStatus::satisfied);
-        QTRY_COMPARE_WITH_TIMEOUT(network->state().get(), Vantrel::NetworkState::available, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(network->state().get(), Vantrel::NetworkState::available, screenWaitMs);
     }
 
     // The backend client signs its requests with the session's token, and the remote switches come
@@ -481,7 +481,7 @@ private slots:
         Styleguide::Appearance *appearance = Styleguide::Appearance::shared();
         app.show();
         QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), screenWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(!appearance->forcedDark(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!appearance->forcedDark(), screenWaitMs);
         const bool systemDark = appearance->systemDark();
         const QList<std::pair<Settings::ColorSchemeSetting, bool>> choices{
             {Settings::ColorSchemeSetting::dark, true},
@@ -489,7 +489,7 @@ private slots:
             {Settings::ColorSchemeSetting::system, systemDark}};
         for (const auto &[choice, dark] : choices) {
             app.settings()->setPreferredColorScheme(choice);
-            QTRY_COMPARE_WITH_TIMEOUT(appearance->dark(), dark, 2000);
+            QTRY_COMPARE_WITH_TIMEOUT(appearance->dark(), dark, screenWaitMs);
             QCOMPARE(app.window->color(), Styleguide::namedColor(u"AppBackground", dark));
         }
     }
@@ -531,7 +531,7 @@ private slots:
         if (!qEnvironmentVariableIsEmpty("VANTREL_SCENE_DIR"))
             QVERIFY(app.window->grabWindow().save(
                 QDir(qEnvironmentVariable("VANTREL_SCENE_DIR")).filePath("health-check.png")));
-        QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedIn"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedIn"), screenWaitMs);
     }
 
     void fullOutageBlocksUntilLifted() {
@@ -590,7 +590,7 @@ private slots:
         QQuickItem *logIn = App::find(app.screen("loggedOut"), QStringLiteral("logIn"));
         QVERIFY(logIn);
         QVERIFY(QMetaObject::invokeMethod(logIn, "clicked"));
-        QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedIn"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedIn"), screenWaitMs);
         QVERIFY(App::find(app.screen("loggedIn"), QStringLiteral("mainScreen")));
         QVERIFY(app.hasCredentials());
         app.picture("logged-in");
@@ -615,7 +615,7 @@ private slots:
         app.show();
         QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), screenWaitMs);
         app.root().loginViewModel()->login(Vantrel::LoginViewModel::All);
-        QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedIn"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedIn"), screenWaitMs);
         auto *settings = qobject_cast<Vantrel::SettingsViewModel *>(
             app.root().pageHostViewModel()->conversationRootViewModel()->sheet(Vantrel::settingsSheet));
         QVERIFY(settings);
@@ -658,14 +658,14 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), screenWaitMs);
         app.root().loginViewModel()->login(Vantrel::LoginViewModel::All);
         Vantrel::LoginViewModel *login = app.root().loginViewModel();
-        QTRY_VERIFY_WITH_TIMEOUT(login->showError(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(login->showError(), screenWaitMs);
         QCOMPARE(login->errorMessage(), QStringLiteral("The sign-in service denied access."));
         QObject *alert = app.screen("loggedOut")->findChild<QObject *>(QStringLiteral("failureAlert"));
         QVERIFY(alert);
-        QTRY_VERIFY_WITH_TIMEOUT(alert->property("visible").toBool(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(alert->property("visible").toBool(), screenWaitMs);
         app.picture("login-failed");
         QMetaObject::invokeMethod(alert->findChild<QObject *>(QStringLiteral("dismissFailure")), "clicked");
-        QTRY_VERIFY_WITH_TIMEOUT(!alert->property("visible").toBool(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!alert->property("visible").toBool(), screenWaitMs);
         QVERIFY(!login->showError());
         QVERIFY(app.shows("loggedOut"));
     }
@@ -683,9 +683,10 @@ private slots:
         app.show();
         QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), screenWaitMs);
         app.root().loginViewModel()->login(Vantrel::LoginViewModel::All);
-        QTRY_VERIFY_WITH_TIMEOUT(app.shows("onboarding"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.shows("onboarding"), screenWaitMs);
         Vantrel::OnboardingViewModel *onboarding = app.root().onboardingViewModel();
-        QTRY_COMPARE_WITH_TIMEOUT(onboarding->contentAddress(), app.server.knobs().profile.email, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(onboarding->contentAddress(), app.server.knobs().profile.email,
+                                  screenWaitMs);
         app.picture("onboarding");
 
         app.shell->openUrl(QUrl("https://127.0.0.1/logout"));
@@ -700,7 +701,7 @@ private slots:
         // The verification link renews the session; the address is verified now: the page opens.
         app.server.updateKnobs([](Emulator::Knobs &knobs) { knobs.identity.emailVerified = true; });
         app.shell->openUrl(QUrl("vantrel://app/auth/email_verification"));
-        QTRY_COMPARE_WITH_TIMEOUT(app.pages->presented.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(app.pages->presented.size(), 1, screenWaitMs);
         QCOMPARE(app.pages->presented.constFirst(),
                  QUrl(app.server.deployment().origin.toString() + "/signup_ext?app=ioschat"));
         QCOMPARE(onboarding->contentTitle(), QStringLiteral("Complete the onboarding"));
@@ -708,7 +709,7 @@ private slots:
         // The form is done: the callback renews; with a user id now the page closes and the chat shows.
         app.server.updateKnobs([](Emulator::Knobs &knobs) { knobs.identity.includeUserIdClaim = true; });
         app.shell->openUrl(QUrl("vantrel://app/ext_callback"));
-        QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedIn"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedIn"), screenWaitMs);
         QVERIFY(!app.pages->isPresented());
         QCOMPARE(app.pages->presented.size(), 1);
     }

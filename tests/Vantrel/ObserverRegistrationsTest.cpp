@@ -3,6 +3,7 @@
 // observers (they show as listeners of the session's fakes) and drops them at its reset.
 #include "Platform/Device/FakeDevice.h"
 #include "Platform/Storage/InMemorySecureStore.h"
+#include "Support/Await.h"
 #include "Support/TestMain.h"
 #include "Tarvik/Conversation.h"
 #include "Vantrel/ConversationObservers/ConversationObserverServices.h"
@@ -68,7 +69,7 @@ private slots:
         TestSupport::drainEvents();
         QVERIFY(!manager->currentBannerWithType());
         manager->start();
-        QTRY_VERIFY_WITH_TIMEOUT(manager->currentBannerWithType(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(manager->currentBannerWithType(), TestSupport::eventWaitMs);
         QCOMPARE(manager->currentBannerWithType()->typePriority, Vantrel::BannerTypePriority::network);
     }
 
@@ -85,7 +86,7 @@ private slots:
         QCOMPARE(services.reader->listeners(), 2);
         QCOMPARE(services.tasks->listeners(), 2);
         provider->reset();
-        QTRY_COMPARE_WITH_TIMEOUT(services.reader->listeners(), 0, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(services.reader->listeners(), 0, TestSupport::eventWaitMs);
         QCOMPARE(services.tasks->listeners(), 0);
         // The next login's provider attaches them again, to the same session services.
         c.resetScope(Platform::Scope::Session);

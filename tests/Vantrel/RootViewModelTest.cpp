@@ -4,6 +4,7 @@
 // migration step.
 #include "Vantrel/RootViewModel.h"
 #include "ShellFixture.h"
+#include "Support/Await.h"
 #include "Support/FakeUserProvider.h"
 #include "Support/TestMain.h"
 #include "Tarvik/DomainServices.h"
@@ -74,7 +75,7 @@ struct RootFixture : ShellFixture {
     // Appears and waits for the state the session's current value leads to.
     void appear(Kind expected) {
         root.onAppear();
-        QTRY_COMPARE_WITH_TIMEOUT(root.state().kind, expected, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(root.state().kind, expected, TestSupport::eventWaitMs);
     }
 };
 
@@ -102,9 +103,9 @@ private slots:
         RootFixture f;
         f.appear(Kind::loggedOut);
         f.failwhale.set(ShellFixture::outage(API::ServerStatus::fullOutage, QStringLiteral("First")));
-        QTRY_COMPARE_WITH_TIMEOUT(f.root.message(), QStringLiteral("First"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.root.message(), QStringLiteral("First"), TestSupport::eventWaitMs);
         f.failwhale.set(ShellFixture::outage(API::ServerStatus::fullOutage, QStringLiteral("Second")));
-        QTRY_COMPARE_WITH_TIMEOUT(f.root.message(), QStringLiteral("Second"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.root.message(), QStringLiteral("Second"), TestSupport::eventWaitMs);
         QCOMPARE(f.root.screen(), RootViewModel::Failwhale);
         QCOMPARE(f.root.buttonUrl(), QUrl());
         f.root.retryFailwhale();
@@ -116,11 +117,14 @@ private slots:
         QCOMPARE(f.root.preferredColorScheme(), RootViewModel::None);
         QSignalSpy changes(&f.root, &RootViewModel::preferredColorSchemeChanged);
         f.settings->setPreferredColorScheme(Settings::ColorSchemeSetting::dark);
-        QTRY_COMPARE_WITH_TIMEOUT(f.root.preferredColorScheme(), RootViewModel::Dark, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.root.preferredColorScheme(), RootViewModel::Dark,
+                                  TestSupport::eventWaitMs);
         f.settings->setPreferredColorScheme(Settings::ColorSchemeSetting::light);
-        QTRY_COMPARE_WITH_TIMEOUT(f.root.preferredColorScheme(), RootViewModel::Light, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.root.preferredColorScheme(), RootViewModel::Light,
+                                  TestSupport::eventWaitMs);
         f.settings->setPreferredColorScheme(Settings::ColorSchemeSetting::system);
-        QTRY_COMPARE_WITH_TIMEOUT(f.root.preferredColorScheme(), RootViewModel::None, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.root.preferredColorScheme(), RootViewModel::None,
+                                  TestSupport::eventWaitMs);
         QCOMPARE(changes.size(), 3);
     }
 
@@ -133,24 +137,25 @@ private slots:
         QVERIFY(login);
         f.session->loginFails = true;
         login->login(Vantrel::LoginViewModel::All);
-        QTRY_VERIFY_WITH_TIMEOUT(!login->isLoggingIn(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!login->isLoggingIn(), TestSupport::eventWaitMs);
         QVERIFY(login->showError());
         f.session->tokenAnswers.clear();
         f.session->state.set(AuthState::noToken());
         f.settings->setPreferredColorScheme(Settings::ColorSchemeSetting::dark);
-        QTRY_COMPARE_WITH_TIMEOUT(f.root.preferredColorScheme(), RootViewModel::Dark, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.root.preferredColorScheme(), RootViewModel::Dark,
+                                  TestSupport::eventWaitMs);
         TestSupport::drainEvents();
         QCOMPARE(f.root.loginViewModel(), login.data());
         QVERIFY(login->showError());
 
         f.session->state.set(AuthState::token(tokenFor("user-1")));
-        QTRY_COMPARE_WITH_TIMEOUT(f.root.screen(), RootViewModel::LoggedIn, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.root.screen(), RootViewModel::LoggedIn, TestSupport::eventWaitMs);
         QCOMPARE(f.root.loginViewModel(), nullptr);
         f.session->state.set(AuthState::noToken());
-        QTRY_COMPARE_WITH_TIMEOUT(f.root.screen(), RootViewModel::LoggedOut, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.root.screen(), RootViewModel::LoggedOut, TestSupport::eventWaitMs);
         QVERIFY(f.root.loginViewModel());
         QVERIFY(f.root.loginViewModel() != login.data());
-        QTRY_VERIFY_WITH_TIMEOUT(!login, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!login, TestSupport::eventWaitMs);
     }
 
     void logoutDropsTheLoggedInScreenAndRefreshesTheUser() {
@@ -161,13 +166,13 @@ private slots:
         QVERIFY(host);
         const int refreshes = f.users->refreshes;
         host->signOut();
-        QTRY_COMPARE_WITH_TIMEOUT(f.root.screen(), RootViewModel::LoggedOut, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.root.screen(), RootViewModel::LoggedOut, TestSupport::eventWaitMs);
         QCOMPARE(f.session->logouts, 1);
         QCOMPARE(f.root.pageHostViewModel(), nullptr);
-        QTRY_VERIFY_WITH_TIMEOUT(!host, 2000);
-        QTRY_COMPARE_WITH_TIMEOUT(f.users->refreshes, refreshes + 1, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!host, TestSupport::eventWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.users->refreshes, refreshes + 1, TestSupport::eventWaitMs);
         f.session->state.set(AuthState::token(tokenFor("user-1")));
-        QTRY_COMPARE_WITH_TIMEOUT(f.root.screen(), RootViewModel::LoggedIn, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.root.screen(), RootViewModel::LoggedIn, TestSupport::eventWaitMs);
         QVERIFY(f.root.pageHostViewModel());
         QVERIFY(f.root.pageHostViewModel() != host.data());
     }
@@ -179,17 +184,17 @@ private slots:
         TestSupport::drainEvents();
         QCOMPARE(f.session->renewals, 0);
         f.session->state.set(AuthState::token(tokenFor(std::nullopt)));
-        QTRY_COMPARE_WITH_TIMEOUT(f.root.screen(), RootViewModel::Onboarding, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.root.screen(), RootViewModel::Onboarding, TestSupport::eventWaitMs);
         const QPointer<Vantrel::OnboardingViewModel> onboarding = f.root.onboardingViewModel();
         f.root.handleOnboardingURLEvent(Vantrel::OnboardURLEvent::authExtCallback);
         f.root.handleOnboardingURLEvent(Vantrel::OnboardURLEvent::emailVerify);
-        QTRY_COMPARE_WITH_TIMEOUT(f.session->renewals, 2, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.session->renewals, 2, TestSupport::eventWaitMs);
         // A repeated onboarding state keeps the screen's view model.
         f.session->state.set(AuthState::token(tokenFor(std::nullopt)));
         TestSupport::drainEvents();
         QCOMPARE(f.root.onboardingViewModel(), onboarding.data());
         f.root.handleOnboardingURLEvent(Vantrel::OnboardURLEvent::authSignOut);
-        QTRY_COMPARE_WITH_TIMEOUT(f.root.screen(), RootViewModel::LoggedOut, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.root.screen(), RootViewModel::LoggedOut, TestSupport::eventWaitMs);
         QCOMPARE(f.session->logouts, 1);
         QCOMPARE(f.root.onboardingViewModel(), nullptr);
     }
@@ -212,7 +217,7 @@ private slots:
         QVERIFY(!scene.migrationsComplete());
         scene.checkForMigrations();
         scene.checkForMigrations();
-        QTRY_VERIFY_WITH_TIMEOUT(scene.migrationsComplete(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(scene.migrationsComplete(), TestSupport::eventWaitMs);
         QCOMPARE(f.logger->lines(), log);
         // Nothing starts the app state before the root content shows.
         QCOMPARE(f.appState->state().kind, Kind::ready);

@@ -79,9 +79,9 @@ class EngineTest : public QObject {
         awaitTask(engine_->finishListening());
         // The state reads transcribing before the upload reaches the service: wait for it, so
         // that a count of uploads taken next holds this one.
-        QTRY_COMPARE_WITH_TIMEOUT(uploads(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(uploads(), 1, TestSupport::eventWaitMs);
         if (state == u"done")
-            QTRY_COMPARE_WITH_TIMEOUT(engineStateText(engine_->state()), answered, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(engineStateText(engine_->state()), answered, TestSupport::eventWaitMs);
     }
     int uploads() const { return int(emulator_.server->requests(QStringLiteral("transcribe")).size()); }
 
@@ -154,7 +154,7 @@ private slots:
         bringTo(current);
         // A new subscriber gets the current state first, whatever is still posted to others.
         EngineStates states(engine_->statePublisher(), this);
-        QTRY_VERIFY_WITH_TIMEOUT(!states.seen.isEmpty(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!states.seen.isEmpty(), TestSupport::eventWaitMs);
         states.seen.clear();
         const int uploadsBefore = uploads();
         if (operation == u"start")
@@ -169,7 +169,7 @@ private slots:
             // A change the operation made would be published on a posted turn.
             TestSupport::drainEvents();
         } else {
-            QTRY_COMPARE_WITH_TIMEOUT(states.last(), after.last(), 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(states.last(), after.last(), TestSupport::eventWaitMs);
         }
         QCOMPARE(states.seen, after);
         // A retry sends the same file in the same language.
@@ -187,7 +187,7 @@ private slots:
         bringTo(QStringLiteral("done"));
         const QString first = services_->recorders.last().filePath();
         awaitTask(engine_->retryTranscription());
-        QTRY_COMPARE_WITH_TIMEOUT(engineStateText(engine_->state()), answered, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(engineStateText(engine_->state()), answered, TestSupport::eventWaitMs);
         QVERIFY(QFile::exists(first));
         listen();
         QVERIFY(!QFile::exists(first));
@@ -201,10 +201,10 @@ private slots:
         listen(QStringLiteral("ja"));
         awaitTask(engine_->finishListening());
         QTRY_COMPARE_WITH_TIMEOUT(engineStateText(engine_->state()),
-                                  QStringLiteral("error: transcriptionAPIError"), 5000);
+                                  QStringLiteral("error: transcriptionAPIError"), TestSupport::eventWaitMs);
         const auto publisher = awaitTask(engine_->retryTranscription());
         EngineStates states(publisher, this);
-        QTRY_COMPARE_WITH_TIMEOUT(states.last(), answered, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(states.last(), answered, TestSupport::eventWaitMs);
         QCOMPARE(states.seen.first(), QStringLiteral("transcribing"));
         const auto sent = emulator_.server->requests(QStringLiteral("transcribe"));
         QCOMPARE(sent.size(), 2);
@@ -217,7 +217,7 @@ private slots:
     void aLateSubscriberGetsTheFinalState() {
         bringTo(QStringLiteral("done"));
         EngineStates states(engine_->statePublisher(), this);
-        QTRY_COMPARE_WITH_TIMEOUT(states.seen, QStringList{answered}, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(states.seen, QStringList{answered}, TestSupport::eventWaitMs);
     }
 
     void aRefusedMicrophoneNeverListens() {
@@ -225,9 +225,11 @@ private slots:
         EngineStates states(engine_->statePublisher(), this);
         const auto publisher = awaitTask(engine_->startListening(std::nullopt));
         EngineStates own(publisher, this);
-        QTRY_COMPARE_WITH_TIMEOUT(states.last(), QStringLiteral("error: microphoneAccessNotGranted"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(states.last(), QStringLiteral("error: microphoneAccessNotGranted"),
+                                  TestSupport::eventWaitMs);
         QCOMPARE(states.seen, QStringList({"idle", "preparing", "error: microphoneAccessNotGranted"}));
-        QTRY_COMPARE_WITH_TIMEOUT(own.seen, QStringList{"error: microphoneAccessNotGranted"}, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(own.seen, QStringList{"error: microphoneAccessNotGranted"},
+                                  TestSupport::eventWaitMs);
     }
 
     // A start that fails never leaves the engine preparing.
@@ -235,7 +237,8 @@ private slots:
         services_->recorders.startFailure = Platform::Audio::AudioRecorderError::Kind::formatNotSupported;
         EngineStates states(engine_->statePublisher(), this);
         awaitTask(engine_->startListening(std::nullopt));
-        QTRY_COMPARE_WITH_TIMEOUT(states.last(), QStringLiteral("error: recordingCannotStart"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(states.last(), QStringLiteral("error: recordingCannotStart"),
+                                  TestSupport::eventWaitMs);
         QVERIFY(!states.seen.contains(QStringLiteral("listening")));
     }
 
@@ -259,12 +262,12 @@ private slots:
             *done = true;
         };
         Platform::spawn(start(engine_.get(), &started));
-        QTRY_COMPARE_WITH_TIMEOUT(services_->prompt->asked, 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(services_->prompt->asked, 1, TestSupport::eventWaitMs);
         awaitTask(operation == u"finish" ? engine_->finishListening() : engine_->cancel());
         QCOMPARE(engineStateText(engine_->state()), QStringLiteral("preparing"));
         services_->prompt->answerNow(true);
-        QTRY_VERIFY_WITH_TIMEOUT(started, 2000);
-        QTRY_COMPARE_WITH_TIMEOUT(engineStateText(engine_->state()), final, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(started, TestSupport::eventWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(engineStateText(engine_->state()), final, TestSupport::eventWaitMs);
         QVERIFY(!engine_->recorder()->isRecording());
         QVERIFY(services_->recorders.last().stopped);
     }

@@ -239,8 +239,10 @@ private slots:
 
         take.time = 1.5;
         take.power = -20;
-        QTRY_VERIFY_WITH_TIMEOUT(!times.values.empty() && times.values.back() == 1.5, 2000);
-        QTRY_VERIFY_WITH_TIMEOUT(!levels.values.empty() && levels.values.back() == -20.0f, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!times.values.empty() && times.values.back() == 1.5,
+                                 TestSupport::eventWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!levels.values.empty() && levels.values.back() == -20.0f,
+                                 TestSupport::eventWaitMs);
 
         // The recorder's clock moved on since the last tick.
         take.time = 1.58;
@@ -249,7 +251,7 @@ private slots:
         QVERIFY(!take.metering);
         QCOMPARE(recorder_->recordingURL(), std::optional<QUrl>(QUrl::fromLocalFile(take.filePath())));
         QCOMPARE(services_->session->steps, activated + deactivated);
-        QTRY_COMPARE_WITH_TIMEOUT(levels.values.back(), 0.0f, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(levels.values.back(), 0.0f, TestSupport::eventWaitMs);
         QCOMPARE(recorder_->debugDescription(),
                  QStringLiteral("<Recorder: isRecording false, currentTime: 1.58, "
                                 "recordingURL: ") +
@@ -289,7 +291,8 @@ private slots:
     void aQuickStopGivesThisTakesTimeNotTheLastOnes() {
         awaitTask(recorder_->startRecording());
         services_->recorders.last().time = 5;
-        QTRY_COMPARE_WITH_TIMEOUT(recorder_->debugDescription().contains(u"currentTime: 5.0"), true, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder_->debugDescription().contains(u"currentTime: 5.0"), true,
+                                  TestSupport::eventWaitMs);
         awaitTask(recorder_->stopRecording());
 
         awaitTask(recorder_->startRecording());
@@ -324,10 +327,10 @@ private slots:
             *done = true;
         };
         Platform::spawn(run(recorder_.get(), start, &ended));
-        QTRY_COMPARE_WITH_TIMEOUT(services_->prompt->asked, 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(services_->prompt->asked, 1, TestSupport::eventWaitMs);
         QCOMPARE(awaitTask(recorder_->stopRecording()), 0.0);
         services_->prompt->answerNow(true);
-        QTRY_VERIFY_WITH_TIMEOUT(ended, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(ended, TestSupport::eventWaitMs);
         QVERIFY(as<Platform::CancelledError>(*start));
         QVERIFY(services_->recorders.made.empty());
         QVERIFY(!recorder_->isRecording());
@@ -339,7 +342,7 @@ private slots:
         awaitTask(recorder_->startRecording());
         const auto take = services_->recorders.made.front();
         recorder_.reset();
-        QTRY_VERIFY_WITH_TIMEOUT(take->stopped, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(take->stopped, TestSupport::eventWaitMs);
         QVERIFY(!take->metering);
         QCOMPARE(services_->session->steps, activated + deactivated);
     }

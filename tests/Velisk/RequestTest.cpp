@@ -103,7 +103,8 @@ private slots:
             return;
         }
         QTRY_COMPARE_WITH_TIMEOUT(states.last(),
-                                  QStringLiteral("done(transcription(\"%1\"))").arg(lighthouse), 5000);
+                                  QStringLiteral("done(transcription(\"%1\"))").arg(lighthouse),
+                                  TestSupport::eventWaitMs);
         QCOMPARE(states.seen.mid(0, 2), QStringList({"listening", "transcribing"}));
         const QByteArray body = emulator_.only(QStringLiteral("transcribe")).body;
         QVERIFY(body.contains("filename=\"audio.m4a\"\r\nContent-Type: audio/m4a\r\n\r\nfake audio\r\n"));
@@ -118,7 +119,8 @@ private slots:
         const auto request = recorded(2);
         RequestStates states(*request);
         awaitTask(request->finishListening());
-        QTRY_COMPARE_WITH_TIMEOUT(states.last(), QStringLiteral("done(transcription(\"\"))"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(states.last(), QStringLiteral("done(transcription(\"\"))"),
+                                  TestSupport::eventWaitMs);
     }
 
     // The microphone goes off and the take becomes known, so it can be sent again.
@@ -152,7 +154,8 @@ private slots:
         awaitTask(request->finishListening());
         QVERIFY(requestLines().contains(
             QStringLiteral("error: Wrong state when finishListening is called, transcribing")));
-        QTRY_COMPARE_WITH_TIMEOUT(emulator_.server->requests(QStringLiteral("transcribe")).size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(emulator_.server->requests(QStringLiteral("transcribe")).size(), 1,
+                                  TestSupport::eventWaitMs);
         awaitTask(request->cancel());
         const QString cancelled = cancelledWith(QStringLiteral("fr"), take().filePath());
         QCOMPARE(states.last(), cancelled);
@@ -172,7 +175,7 @@ private slots:
         const auto request = recorded(2);
         awaitTask(request->finishListening());
         QTRY_COMPARE_WITH_TIMEOUT(request->requestState().kind, VeliskRequest::RequestState::Kind::done,
-                                  5000);
+                                  TestSupport::eventWaitMs);
         const auto finish = *request->requestState().finish;
         QCOMPARE(finish.error->kind(), VeliskError::Kind::transcriptionAPIError);
         QCOMPARE(finish.error->errorDescription(),
@@ -188,7 +191,7 @@ private slots:
         const auto request = recorded(2);
         awaitTask(request->finishListening());
         QTRY_COMPARE_WITH_TIMEOUT(request->requestState().kind, VeliskRequest::RequestState::Kind::done,
-                                  5000);
+                                  TestSupport::eventWaitMs);
         QCOMPARE(request->requestState().finish->error->kind(), VeliskError::Kind::transcriptionAPIError);
         const auto calls = services_->veliskLines->calls();
         const auto line = std::find_if(calls.begin(), calls.end(), [](const TestSupport::LogCall &call) {
@@ -215,7 +218,8 @@ private slots:
         QCOMPARE(states.seen, QStringList{"listening"});
         services_->interruptions->post(AudioInterruption{AudioInterruption::began});
         QTRY_COMPARE_WITH_TIMEOUT(states.last(),
-                                  QStringLiteral("done(transcription(\"%1\"))").arg(lighthouse), 5000);
+                                  QStringLiteral("done(transcription(\"%1\"))").arg(lighthouse),
+                                  TestSupport::eventWaitMs);
         services_->interruptions->post(AudioInterruption{AudioInterruption::began});
         TestSupport::drainEvents();
         QCOMPARE(services_->recorderLines->lines().filter(QStringLiteral("interruption")),
@@ -242,7 +246,7 @@ private slots:
         RequestStates states(*request);
         awaitTask(request->kickOffTranscription());
         QTRY_COMPARE_WITH_TIMEOUT(request->requestState().kind, VeliskRequest::RequestState::Kind::done,
-                                  5000);
+                                  TestSupport::eventWaitMs);
         QCOMPARE(states.seen.mid(0, 2), QStringList({"preparing", "transcribing"}));
         if (fileThere) {
             QCOMPARE(states.last(), QStringLiteral("done(transcription(\"%1\"))").arg(lighthouse));

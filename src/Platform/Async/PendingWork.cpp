@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDebug>
 #include <QEventLoop>
 #include <QThread>
 #include <QThreadPool>
@@ -28,6 +29,13 @@ void finishPendingWork(std::chrono::milliseconds bound) {
             QThread::msleep(1);
         givePostedTurns();
     }
+    // Said out loud: a caller that goes on (a test comparing results, the end of the process) would
+    // otherwise meet half-finished work with no hint of why.
+    if (pool->activeThreadCount() > 0 || SerialExecutor::workInFlight() > 0)
+        qWarning("finishPendingWork gave up after %lld ms: %d busy thread(s) on the global pool, %d job(s) "
+                 "on serial executors",
+                 static_cast<long long>(bound.count()), pool->activeThreadCount(),
+                 SerialExecutor::workInFlight());
 }
 
 } // namespace Platform

@@ -3,6 +3,7 @@
 // banner, the recording banner's live text and its sliding window of 40 samples, and the card drawn
 // in each style (saved as pictures, light and dark, when VANTREL_SCENE_DIR names a folder).
 #include "Styleguide/Appearance.h"
+#include "Support/Await.h"
 #include "Support/TestMain.h"
 #include "TVKMarkdown/Views/LinkPolicy.h"
 #include "Vantrel/UI/Banners/BannerBuilders.h"
@@ -255,7 +256,7 @@ private slots:
                 row->setWidth(358);
                 window.show();
                 QVERIFY(QTest::qWaitForWindowExposed(&window));
-                QTRY_VERIFY_WITH_TIMEOUT(row->height() > 30, 2000);
+                QTRY_VERIFY_WITH_TIMEOUT(row->height() > 30, TestSupport::eventWaitMs);
                 auto *card = row->findChild<QQuickItem *>(QStringLiteral("card"));
                 QVERIFY(card->isVisible());
                 QCOMPARE(row->findChild<QQuickItem *>(QStringLiteral("chevron"))->isVisible(),

@@ -2,6 +2,7 @@
 // mapping (an absent state removes nothing; the battery only behind its switch), and the recording
 // banner's time text and level samples on a manual clock.
 #include "Platform/Reactive/Throttle.h"
+#include "Support/Await.h"
 #include "Support/TestMain.h"
 #include "Vantrel/UI/Banners/BannerBuilders.h"
 #include "Vantrel/UI/Banners/BannerManager.h"
@@ -219,7 +220,7 @@ private slots:
         engine.set(listening);
         engine.set(Velisk::VeliskState::of(Velisk::VeliskState::Kind::transcribing));
         engine.set(Velisk::VeliskState::of(Velisk::VeliskState::Kind::idle));
-        QTRY_COMPARE(seen, (QStringList{"waveform", "Converting..."}));
+        QTRY_COMPARE_WITH_TIMEOUT(seen, (QStringList{"waveform", "Converting..."}), TestSupport::eventWaitMs);
     }
 
     void nothingIsShownBeforeStartOrWhileSourcesAreQuiet() {

@@ -56,7 +56,8 @@ private slots:
         TestSupport::awaitTask(root->conversationCoordinator()->submit(QStringLiteral("Hello")));
         TestSupport::drainEvents();
         // The submission starts the stream; the emulator records the request when it arrives.
-        QTRY_VERIFY_WITH_TIMEOUT(!world.server.requests(QStringLiteral("stream")).isEmpty(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!world.server.requests(QStringLiteral("stream")).isEmpty(),
+                                 TestSupport::eventWaitMs);
         const auto sent = world.server.requests(QStringLiteral("stream"));
         const QJsonObject body = QJsonDocument::fromJson(sent.first().body).object();
         QCOMPARE(body.value("model").toString(), chosen);

@@ -2,6 +2,7 @@
 // a second tap opening and closing the details (a popover in a wide window, a drawer with a Close
 // button in a compact one, never for the unknown category), and the Plugins button opening the
 // plug-in selection.
+#include "Support/Await.h"
 #include "Vantrel/Configurator/ConfiguratorFixture.h"
 #include "Vantrel/Main/RenderedMainScreen.h"
 
@@ -82,12 +83,12 @@ private slots:
         s.f.setFlag(Flagpole::RemoteFeatureFlagKey::disableModelPicker, pickerOff);
         QVERIFY(s.openWithModels());
         if (replied) {
-            QTRY_VERIFY_WITH_TIMEOUT(s.configuratorShows(), 2000);
+            QTRY_VERIFY_WITH_TIMEOUT(s.configuratorShows(), TestSupport::eventWaitMs);
             TarvikTest::reply(s.f, *s.root->conversationCoordinator(), QStringLiteral("Hello"),
                               {TarvikTest::line(QStringLiteral("R-1"), QStringLiteral("A-1"),
                                                 QStringLiteral("assistant"), QStringLiteral("Hi"))});
         }
-        QTRY_COMPARE_WITH_TIMEOUT(s.configuratorShows(), shown, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(s.configuratorShows(), shown, TestSupport::eventWaitMs);
     }
 
     void aTapSelectsAndASecondOpensTheDetails_data() {
@@ -103,19 +104,19 @@ private slots:
         QFETCH(QSizeF, detailsSize);
         ConfiguratorScreen s;
         QVERIFY(s.openWithModels(window));
-        QTRY_COMPARE_WITH_TIMEOUT(s.segments().size(), 3, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(s.segments().size(), 3, TestSupport::eventWaitMs);
         QCOMPARE(s.currentSlug(), QStringLiteral("qrm-3.5")); // the account's default
         s.f.events->clear();
         s.f.haptics->played.clear();
 
         s.click(s.segments().at(1));
-        QTRY_COMPARE_WITH_TIMEOUT(s.currentSlug(), QStringLiteral("qrm-4"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(s.currentSlug(), QStringLiteral("qrm-4"), TestSupport::eventWaitMs);
         QVERIFY(s.f.haptics->played.contains(QStringLiteral("medium")));
         QCOMPARE(s.f.eventNames(), QStringList{QStringLiteral("iOS: Thread: Toggle Model")});
         QVERIFY(!s.isOpen(QStringLiteral("modelDetails")));
 
         s.click(s.segments().at(1));
-        QTRY_VERIFY_WITH_TIMEOUT(s.isOpen(QStringLiteral("modelDetails")), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.isOpen(QStringLiteral("modelDetails")), TestSupport::eventWaitMs);
         QCOMPARE(s.object(QStringLiteral("detailsTitle"))->property("text").toString(),
                  QStringLiteral("QRM-4"));
         QCOMPARE(s.isShown(QStringLiteral("detailsCloseButton")), closeButton);
@@ -129,15 +130,15 @@ private slots:
             s.click(QStringLiteral("detailsCloseButton"));
         else
             s.click(s.segments().at(1));
-        QTRY_VERIFY_WITH_TIMEOUT(s.isShut(QStringLiteral("modelDetails")), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.isShut(QStringLiteral("modelDetails")), TestSupport::eventWaitMs);
     }
 
     void theUnknownSegmentNeverOpensTheDetails() {
         ConfiguratorScreen s;
         QVERIFY(s.openWithModels({1000, 900}));
-        QTRY_COMPARE_WITH_TIMEOUT(s.segments().size(), 3, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(s.segments().size(), 3, TestSupport::eventWaitMs);
         s.click(s.segments().at(2));
-        QTRY_COMPARE_WITH_TIMEOUT(s.currentSlug(), QStringLiteral("qrm-5"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(s.currentSlug(), QStringLiteral("qrm-5"), TestSupport::eventWaitMs);
         // The tap's handlers run as it is delivered: a popup asked to open would be visible now.
         s.click(s.segments().at(2));
         QVERIFY(s.isShut(QStringLiteral("modelDetails")));
@@ -146,14 +147,14 @@ private slots:
     void thePluginsButtonOpensTheSelection() {
         ConfiguratorScreen s;
         QVERIFY(s.openWithModels());
-        QTRY_VERIFY_WITH_TIMEOUT(s.configuratorShows(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.configuratorShows(), TestSupport::eventWaitMs);
         QVERIFY(!s.isShown(QStringLiteral("pluginsButton")));
 
         const auto coordinator = s.root->conversationCoordinator();
         coordinator->select(s.f.modelsProvider->models().last()); // the one taking plug-ins
-        QTRY_VERIFY_WITH_TIMEOUT(s.isShown(QStringLiteral("pluginsButton")), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.isShown(QStringLiteral("pluginsButton")), TestSupport::eventWaitMs);
         s.click(QStringLiteral("pluginsButton"));
-        QTRY_VERIFY_WITH_TIMEOUT(s.isOpen(QStringLiteral("pluginsSheet")), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.isOpen(QStringLiteral("pluginsSheet")), TestSupport::eventWaitMs);
     }
 };
 

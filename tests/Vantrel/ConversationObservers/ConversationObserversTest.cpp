@@ -6,6 +6,7 @@
 #include "Platform/Session/BackgroundTaskSource.h"
 #include "Platform/Session/ScreenReader.h"
 #include "Platform/Session/ScreenSleepInhibitor.h"
+#include "Support/Await.h"
 #include "Support/RecordingHapticEngine.h"
 #include "Support/RecordingLogger.h"
 #include "Support/TestMain.h"
@@ -457,7 +458,7 @@ private slots:
         QCOMPARE(focus.first().first().toString(), button.objectName());
         reader.announce(QStringLiteral("Hello there."));
         QVERIFY(finished.isEmpty());
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, TestSupport::eventWaitMs);
         QCOMPARE(finished.first().first().toString(), QStringLiteral("Hello there."));
     }
 

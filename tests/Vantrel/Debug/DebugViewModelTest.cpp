@@ -2,6 +2,7 @@
 // makes, the ids and their copies, the refresh token read from the session only when it is copied
 // and taken off the clipboard a minute later, and the triggers of the made-up service states.
 #include "DebugFixture.h"
+#include "Support/Await.h"
 #include "Support/TestMain.h"
 #include "Vantrel/UI/Debug/BackendEnvironment.h"
 
@@ -103,7 +104,7 @@ private slots:
         QObject counter;
         auto counting =
             s.settings->changePublisher().subscribe(&counter, [&](const std::monostate &) { ++writes; });
-        QTRY_COMPARE_WITH_TIMEOUT(writes, 1, 1000); // the subscription's own first signal
+        QTRY_COMPARE_WITH_TIMEOUT(writes, 1, TestSupport::eventWaitMs); // the subscription's own first signal
         auto model = s.model();
         QVERIFY(model->experimentalInterfaceEnabled());
         QCOMPARE(model->backendEnvironment(), BackendEnvironment::localhost);
@@ -118,7 +119,7 @@ private slots:
         QCOMPARE(s.settings->customBaseURL(), std::optional(DebugServices::localhost()));
         model->setBackendEnvironment(BackendEnvironment::production);
         QCOMPARE(s.settings->customBaseURL(), std::nullopt);
-        QTRY_COMPARE_WITH_TIMEOUT(writes, 5, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(writes, 5, TestSupport::eventWaitMs);
     }
 
     void idsAreShownOrMissingAndCopiedAsThemselves_data() {
@@ -154,7 +155,7 @@ private slots:
         auto model = s.model();
         QSignalSpy changes(model.get(), &DebugViewModel::currentUserChanged);
         s.signIn(QStringLiteral("user-7Qm2"), std::nullopt);
-        QTRY_COMPARE_WITH_TIMEOUT(model->userIdText(), QStringLiteral("user-7Qm2"), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(model->userIdText(), QStringLiteral("user-7Qm2"), TestSupport::eventWaitMs);
         QCOMPARE(model->auth0IdText(), QStringLiteral("ID missing!"));
         QCOMPARE(changes.size(), 1);
     }
@@ -169,19 +170,22 @@ private slots:
         QCOMPARE(model->metaObject()->indexOfProperty("refreshToken"), -1);
 
         model->copyRefreshToken();
-        QTRY_COMPARE_WITH_TIMEOUT(s.pasteboard->writes, QStringList{"rt-Kd93hZ"}, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(s.pasteboard->writes, QStringList{"rt-Kd93hZ"}, TestSupport::eventWaitMs);
         QCOMPARE(s.session->refreshTokenReads, 1);
-        QVERIFY(TestSupport::runUntil([&] { return s.clock->pendingSleepers() == 1; }, 1000));
+        QVERIFY(
+            TestSupport::runUntil([&] { return s.clock->pendingSleepers() == 1; }, TestSupport::eventWaitMs));
         s.clock->advance(59s);
         TestSupport::drainEvents();
         QCOMPARE(s.pasteboard->text(), QStringLiteral("rt-Kd93hZ"));
         s.clock->advance(1s);
-        QTRY_COMPARE_WITH_TIMEOUT(s.pasteboard->writes, (QStringList{"rt-Kd93hZ", ""}), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(s.pasteboard->writes, (QStringList{"rt-Kd93hZ", ""}),
+                                  TestSupport::eventWaitMs);
 
         model->copyRefreshToken();
-        QTRY_COMPARE_WITH_TIMEOUT(s.pasteboard->writes.size(), 3, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(s.pasteboard->writes.size(), 3, TestSupport::eventWaitMs);
         QCOMPARE(s.session->refreshTokenReads, 2);
-        QVERIFY(TestSupport::runUntil([&] { return s.clock->pendingSleepers() == 1; }, 1000));
+        QVERIFY(
+            TestSupport::runUntil([&] { return s.clock->pendingSleepers() == 1; }, TestSupport::eventWaitMs));
         s.pasteboard->setText(QStringLiteral("copied since"));
         s.clock->advance(60s);
         TestSupport::drainEvents();
@@ -193,12 +197,12 @@ private slots:
         DebugServices s;
         auto model = s.model();
         model->copyRefreshToken();
-        QTRY_COMPARE_WITH_TIMEOUT(s.pasteboard->writes, QStringList{QString()}, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(s.pasteboard->writes, QStringList{QString()}, TestSupport::eventWaitMs);
         QCOMPARE(s.clock->pendingSleepers(), 0);
 
         s.session->failure = std::make_exception_ptr(std::runtime_error("keyring locked"));
         model->copyRefreshToken();
-        QTRY_COMPARE_WITH_TIMEOUT(s.logger->calls().size(), std::size_t(1), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(s.logger->calls().size(), std::size_t(1), TestSupport::eventWaitMs);
         QCOMPARE(s.logger->calls().front().level, QStringLiteral("error"));
         QCOMPARE(s.logger->calls().front().message,
                  QStringLiteral("Could not refresh token in the debug view"));

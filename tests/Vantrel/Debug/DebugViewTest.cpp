@@ -3,6 +3,7 @@
 // preferences, the flag screen (a click stores an override and turns the name semibold; Reset) and
 // the icon picker (the checkmark follows the service).
 #include "DebugFixture.h"
+#include "Support/Await.h"
 #include "Support/Frames.h"
 #include "Support/TestMain.h"
 
@@ -147,8 +148,8 @@ private slots:
         for (const QString &row : {QStringLiteral("userIdRow"), QStringLiteral("auth0IdRow")}) {
             click(row, Qt::RightButton);
             QQuickItem *copy = nullptr;
-            QVERIFY(
-                QTest::qWaitFor([&] { return (copy = menuEntry(QStringLiteral("Copy"))) != nullptr; }, 2000));
+            QVERIFY(QTest::qWaitFor([&] { return (copy = menuEntry(QStringLiteral("Copy"))) != nullptr; },
+                                    TestSupport::eventWaitMs));
             QTRY_VERIFY_WITH_TIMEOUT(menuOf(copy, true), TestSupport::eventWaitMs);
             const qsizetype writes = services->pasteboard->writes.size();
             QTest::mouseClick(window.get(), Qt::LeftButton, {},
@@ -161,7 +162,8 @@ private slots:
         QCOMPARE(services->session->refreshTokenReads, 0);
 
         click("copyRefreshTokenRow");
-        QTRY_COMPARE_WITH_TIMEOUT(services->pasteboard->text(), QStringLiteral("rt-Kd93hZ"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(services->pasteboard->text(), QStringLiteral("rt-Kd93hZ"),
+                                  TestSupport::eventWaitMs);
         QCOMPARE(services->session->refreshTokenReads, 1);
     }
 
@@ -170,7 +172,8 @@ private slots:
         const auto choose = [&](const QString &text) {
             click("environmentRow");
             QQuickItem *entry = nullptr;
-            if (!QTest::qWaitFor([&] { return (entry = menuEntry(text)) != nullptr; }, 2000))
+            if (!QTest::qWaitFor([&] { return (entry = menuEntry(text)) != nullptr; },
+                                 TestSupport::eventWaitMs))
                 return false;
             if (!QTest::qWaitFor([&] { return menuOf(entry, true); }, TestSupport::eventWaitMs))
                 return false;
@@ -180,11 +183,12 @@ private slots:
         };
         QVERIFY(choose(QStringLiteral("staging")));
         QTRY_COMPARE_WITH_TIMEOUT(services->settings->customBaseURL(),
-                                  std::optional(DebugServices::staging()), 2000);
+                                  std::optional(DebugServices::staging()), TestSupport::eventWaitMs);
         QCOMPARE(valueOf("environmentRow"), QStringLiteral("staging"));
 
         click("experimentalInterfaceRow");
-        QTRY_VERIFY_WITH_TIMEOUT(services->settings->experimentalInterfaceEnabled(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(services->settings->experimentalInterfaceEnabled(),
+                                 TestSupport::eventWaitMs);
         QVERIFY(item("experimentalInterfaceRow")
                     ->findChild<QQuickItem *>("switch")
                     ->property("checked")
@@ -192,9 +196,11 @@ private slots:
 
         // The current choice chosen again stays checked, the only one: a tap does not toggle an entry.
         QVERIFY(choose(QStringLiteral("staging")));
-        QVERIFY(QTest::qWaitFor([&] { return !menuEntry(QStringLiteral("staging")); }, 2000));
+        QVERIFY(
+            QTest::qWaitFor([&] { return !menuEntry(QStringLiteral("staging")); }, TestSupport::eventWaitMs));
         click("environmentRow");
-        QVERIFY(QTest::qWaitFor([&] { return menuEntry(QStringLiteral("staging")) != nullptr; }, 2000));
+        QVERIFY(QTest::qWaitFor([&] { return menuEntry(QStringLiteral("staging")) != nullptr; },
+                                TestSupport::eventWaitMs));
         for (const QString option : {"production", "staging", "localhost", "unknown"})
             QCOMPARE(menuEntry(option)->property("checked").toBool(), option == QLatin1String("staging"));
     }
@@ -213,12 +219,12 @@ private slots:
         };
         QCOMPARE(weight("flag_tools3"), QFont::Normal);
         click("flag_tools3");
-        QTRY_COMPARE_WITH_TIMEOUT(weight("flag_tools3"), QFont::DemiBold, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(weight("flag_tools3"), QFont::DemiBold, TestSupport::eventWaitMs);
         QVERIFY(services->remoteFlags->boolFor(Flagpole::RemoteFeatureFlagKey::tools3));
         QVERIFY(part(item("flag_tools3"), "switch")->property("checked").toBool());
 
         click("actionButton");
-        QTRY_COMPARE_WITH_TIMEOUT(weight("flag_tools3"), QFont::Normal, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(weight("flag_tools3"), QFont::Normal, TestSupport::eventWaitMs);
         QCOMPARE(services->flagEvents->size(), 21);
         click("backButton");
         QVERIFY(pushed(1));
@@ -229,7 +235,7 @@ private slots:
         QVERIFY(pushed(2));
         QVERIFY(item("icon_AppIcon"));
         // Each row spans the card, the window's width less the card's margins.
-        QTRY_COMPARE_WITH_TIMEOUT(item("icon_AppIcon")->width(), 390.0 - 2 * 16, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(item("icon_AppIcon")->width(), 390.0 - 2 * 16, TestSupport::eventWaitMs);
         auto checked = [&] {
             QStringList names;
             QList<QQuickItem *> marks;
@@ -243,13 +249,14 @@ private slots:
         QCOMPARE(checked(), QStringList{"icon_AppIcon"});
         services->icons->refuses = true;
         QVERIFY(QMetaObject::invokeMethod(item("icon_AppIcon-NewCircle"), "clicked"));
-        QTRY_COMPARE_WITH_TIMEOUT(services->icons->requests.size(), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(services->icons->requests.size(), 1, TestSupport::eventWaitMs);
         // The refusal comes back on a posted turn.
         TestSupport::drainEvents();
         QCOMPARE(checked(), QStringList{"icon_AppIcon"});
         services->icons->refuses = false;
         QVERIFY(QMetaObject::invokeMethod(item("icon_AppIcon-Lighthouse"), "clicked"));
-        QTRY_COMPARE_WITH_TIMEOUT(checked(), QStringList{"icon_AppIcon-Lighthouse"}, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(checked(), QStringList{"icon_AppIcon-Lighthouse"},
+                                  TestSupport::eventWaitMs);
     }
 };
 

@@ -3,6 +3,7 @@
 // and shows it as the windows' icon.
 #include "Vantrel/UI/Debug/IconPickerViewModel.h"
 #include "DebugFixture.h"
+#include "Support/Await.h"
 #include "Support/TestMain.h"
 
 #include <QGuiApplication>
@@ -89,9 +90,9 @@ private slots:
         auto model = iconPicker(s);
         QSignalSpy moves(model.get(), &IconPickerViewModel::currentIconChanged);
         model->setIcon(Icon::primary);
-        QTRY_COMPARE_WITH_TIMEOUT(model->currentIcon(), Icon::primary, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(model->currentIcon(), Icon::primary, TestSupport::eventWaitMs);
         model->setIcon(Icon::lighthouse);
-        QTRY_COMPARE_WITH_TIMEOUT(model->currentIcon(), Icon::lighthouse, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(model->currentIcon(), Icon::lighthouse, TestSupport::eventWaitMs);
         QCOMPARE(s.icons->requests,
                  (QList<std::optional<QString>>{std::nullopt, QStringLiteral("AppIcon-Lighthouse")}));
         QCOMPARE(moves.size(), 2);
@@ -104,7 +105,7 @@ private slots:
         s.icons->refuses = true;
         auto model = iconPicker(s);
         model->setIcon(Icon::newCircle);
-        QTRY_COMPARE_WITH_TIMEOUT(s.logger->calls().size(), std::size_t(1), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(s.logger->calls().size(), std::size_t(1), TestSupport::eventWaitMs);
         QCOMPARE(s.logger->calls().front().message, QStringLiteral("Error setting alternate icon"));
         QCOMPARE(model->currentIcon(), Icon::primary);
         model->setIcon(Icon::primary);

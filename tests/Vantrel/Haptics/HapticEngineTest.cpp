@@ -9,6 +9,7 @@
 #include "Platform/Haptics/LinuxHapticsBackend.h"
 #include "Platform/Haptics/RecordingHapticsBackend.h"
 #include "Settings/UserDefaultsSettings.h"
+#include "Support/Await.h"
 #include "Support/RecordingLogger.h"
 #include "Support/TestMain.h"
 
@@ -100,7 +101,7 @@ private slots:
         f.settings->setHapticsEnabled(enabled);
         f.power->set(power);
         QTRY_COMPARE_WITH_TIMEOUT(f.powerStateObserver->state().get(), Vantrel::powerStateFor(power, 0.2f),
-                                  1000);
+                                  TestSupport::eventWaitMs);
         f.active = active;
 
         QCOMPARE(f.engine->canPlayHaptics(), open);
@@ -191,7 +192,7 @@ private slots:
         constexpr int plays = 20; // the typing sharpness is drawn anew for each
         for (int i = 0; i < plays; ++i)
             typing ? f.engine->playTypingTransient(argument) : f.engine->playTransient(argument);
-        QTRY_COMPARE_WITH_TIMEOUT(int(f.backend->transients().size()), plays, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(f.backend->transients().size()), plays, TestSupport::eventWaitMs);
         for (const TransientEvent &event : f.backend->transients()) {
             QCOMPARE(event.intensity, intensity);
             QVERIFY2(event.sharpness >= minSharpness - 1e-6f && event.sharpness <= maxSharpness + 1e-6f,
@@ -207,9 +208,9 @@ private slots:
         f.backend->holdEngineCreation();
         f.engine->playTransient(1.0f);
         f.engine->playTypingTransient(1.0f);
-        QTRY_COMPARE_WITH_TIMEOUT(f.backend->engineCreationsBegun(), 1, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.backend->engineCreationsBegun(), 1, TestSupport::eventWaitMs);
         f.backend->releaseEngineCreation();
-        QTRY_COMPARE_WITH_TIMEOUT(int(f.backend->transients().size()), 2, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(f.backend->transients().size()), 2, TestSupport::eventWaitMs);
         QCOMPARE(f.backend->engineCreationsBegun(), 1);
     }
 
@@ -224,7 +225,8 @@ private slots:
         f.asyncDisabled = asyncDisabled;
         f.backend->setFailures({.engineCreation = true});
         f.engine->playTransient(1.0f);
-        QTRY_VERIFY_WITH_TIMEOUT(f.backend->calls().contains("prepareImpact medium"), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.backend->calls().contains("prepareImpact medium"),
+                                 TestSupport::eventWaitMs);
         f.engine->playTypingTransient(1.0f);
         f.engine->playTransient(1.0f);
         TestSupport::drainEvents();
@@ -250,7 +252,7 @@ private slots:
         f.engine->playTransient(1.0f);
         f.engine->playTypingTransient(1.0f);
         QTRY_COMPARE_WITH_TIMEOUT(f.logger->lines(), QStringList{"info: Failed to start haptic engine"},
-                                  2000);
+                                  TestSupport::eventWaitMs);
         TestSupport::drainEvents();
         QCOMPARE(f.logger->lines().size(), 1);
     }
@@ -273,12 +275,12 @@ private slots:
         Fixture f;
         f.asyncDisabled = asyncDisabled;
         f.engine->playTransient(1.0f);
-        QTRY_COMPARE_WITH_TIMEOUT(int(f.backend->transients().size()), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(f.backend->transients().size()), 1, TestSupport::eventWaitMs);
         f.backend->clear();
         f.backend->setFailures({.start = failStart});
         f.backend->resetEngine();
-        QTRY_COMPARE_WITH_TIMEOUT(f.backend->calls(), QStringList{"start"}, 2000);
-        QTRY_COMPARE_WITH_TIMEOUT(f.logger->lines(), log, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.backend->calls(), QStringList{"start"}, TestSupport::eventWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.logger->lines(), log, TestSupport::eventWaitMs);
     }
 
     void resetAfterTheEngineIsGoneDoesNothing() {
@@ -319,7 +321,8 @@ private slots:
         QWindow window;
         window.show();
         window.requestActivate();
-        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::applicationState(), Qt::ApplicationActive, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::applicationState(), Qt::ApplicationActive,
+                                  TestSupport::eventWaitMs);
         QVERIFY(engine->canPlayHaptics());
         const auto flags = container.resolve(Flagpole::remoteFeatureFlagManagerKey);
         flags->setLocalOverride(true, Flagpole::RemoteFeatureFlagKey::disableAsyncHapticEngine);
@@ -328,7 +331,7 @@ private slots:
         QCOMPARE(f.backend->transientsOffMainThread(), 0);
         flags->setLocalOverride(false, Flagpole::RemoteFeatureFlagKey::disableAsyncHapticEngine);
         engine->playTransient(1.0f);
-        QTRY_COMPARE_WITH_TIMEOUT(f.backend->transients().size(), 2u, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.backend->transients().size(), 2u, TestSupport::eventWaitMs);
         QCOMPARE(f.backend->transientsOffMainThread(), 1);
     }
 

@@ -16,7 +16,7 @@ using Vantrel::HistoryViewModel;
 
 namespace {
 
-constexpr int emulatorWaitMs = 15000;
+constexpr int emulatorWaitMs = TestSupport::eventWaitMs;
 
 // The emulator's conversation of that title, as its saved state holds it.
 QJsonObject emulatorConversation(const Emulator::Server &server, const QString &title) {

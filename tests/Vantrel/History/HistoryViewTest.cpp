@@ -161,7 +161,7 @@ struct HistoryScreen {
     }
     // Lets the list come back to rest.
     void settle() {
-        QTRY_VERIFY_WITH_TIMEOUT(!list()->property("moving").toBool(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!list()->property("moving").toBool(), TestSupport::eventWaitMs);
         frames();
     }
 };
@@ -246,7 +246,7 @@ private slots:
         QMetaObject::invokeMethod(s.list(), "positionViewAtEnd");
         s.frames();
         QCOMPARE(s.pageRequests(), before + 1);
-        QTRY_COMPARE_WITH_TIMEOUT(s.history->conversations().size(), 40, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(s.history->conversations().size(), 40, TestSupport::eventWaitMs);
     }
 
     // The keyboard that comes up for the search lifts the list's end above it, and goes back down
@@ -352,7 +352,8 @@ private slots:
         QCOMPARE(s.history->listModel()->rowOf(QStringLiteral("C1")), succeeds ? -1 : 1);
         if (!succeeds)
             QTRY_COMPARE_WITH_TIMEOUT(
-                row->property("swipe").value<QObject *>()->property("position").toReal(), 0.0, 2000);
+                row->property("swipe").value<QObject *>()->property("position").toReal(), 0.0,
+                TestSupport::eventWaitMs);
     }
 
     // A right click opens the row's menu over its preview, which asks for the whole conversation as
@@ -380,12 +381,13 @@ private slots:
             QTest::mouseClick(&s.window, Qt::RightButton, {}, s.centre(row));
             s.frames();
             QTRY_VERIFY_WITH_TIMEOUT(s.object(QStringLiteral("historyMenu"))->property("opened").toBool(),
-                                     2000);
+                                     TestSupport::eventWaitMs);
         };
         const auto closeMenu = [&] {
             QMetaObject::invokeMethod(s.object(QStringLiteral("historyMenu")), "close");
             QTRY_VERIFY_WITH_TIMEOUT(
-                !s.object(QStringLiteral("historyPreview"))->property("visible").toBool(), 2000);
+                !s.object(QStringLiteral("historyPreview"))->property("visible").toBool(),
+                TestSupport::eventWaitMs);
         };
 
         // Not on the backend: Delete alone.

@@ -232,26 +232,26 @@ private slots:
         s.model.login(LoginViewModel::Google);
         QVERIFY(s.model.isLoggingIn());
         s.session->end(0, error(AuthError(AuthError::Kind::missingResponse)));
-        QTRY_VERIFY_WITH_TIMEOUT(s.model.showError(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.model.showError(), TestSupport::eventWaitMs);
         QCOMPARE(s.model.errorMessage(), "There is a problem with the server. Please try again later.");
         s.model.dismissError();
         QVERIFY(!s.model.showError());
 
         s.model.login(LoginViewModel::All);
         s.session->end(1, error(AuthError(AuthError::Kind::userCancelled)));
-        QTRY_VERIFY_WITH_TIMEOUT(!s.model.isLoggingIn(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.model.isLoggingIn(), TestSupport::eventWaitMs);
         QVERIFY(!s.model.showError());
         QCOMPARE(s.model.errorMessage(), "There is a problem with the server. Please try again later.");
 
         s.model.login(LoginViewModel::All);
         s.session->end(2, error(OwnError()));
-        QTRY_VERIFY_WITH_TIMEOUT(s.model.showError(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.model.showError(), TestSupport::eventWaitMs);
         QCOMPARE(s.model.errorMessage(), QStringLiteral("The disk is full."));
         s.model.dismissError();
 
         s.model.login(LoginViewModel::All);
         s.session->end(3);
-        QTRY_VERIFY_WITH_TIMEOUT(!s.model.isLoggingIn(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.model.isLoggingIn(), TestSupport::eventWaitMs);
         QVERIFY(!s.model.error());
         QVERIFY(!s.model.showError());
     }
@@ -270,7 +270,7 @@ private slots:
 
         // The running login's failure still shows.
         s.session->end(1, error(AuthError(AuthError::Kind::couldNotSaveCredentials)));
-        QTRY_VERIFY_WITH_TIMEOUT(s.model.showError(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.model.showError(), TestSupport::eventWaitMs);
         QVERIFY(!s.model.isLoggingIn());
         s.model.dismissError();
 

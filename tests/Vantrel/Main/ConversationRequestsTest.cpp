@@ -3,6 +3,7 @@
 // the sheet is up and given each new source, and ids it does not show dropped with an error. The
 // remote switch that turns off right-to-left detection reaches the select-text sheet of the screen.
 #include "MainFixture.h"
+#include "Support/Await.h"
 #include "Vantrel/UI/Main/ConversationViewModel.h"
 
 #include <QQmlComponent>
@@ -41,7 +42,7 @@ private slots:
         area.clearSelectText();
         QCOMPARE(area.selectTextModel(), nullptr);
         QCOMPARE(changes.size(), 2);
-        QTRY_VERIFY_WITH_TIMEOUT(!model, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!model, TestSupport::eventWaitMs);
     }
 
     void shareOfAShownMessage() {

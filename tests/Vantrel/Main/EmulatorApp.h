@@ -26,7 +26,7 @@ namespace MainTesting {
 
 // Generous: the sanitizer build on a busy machine is many times slower; a wait that succeeds
 // returns at once.
-inline constexpr int waitMs = 15000;
+inline constexpr int waitMs = TestSupport::eventWaitMs;
 
 // The app as the executable makes it, on the emulator, with an in-memory keychain and the
 // headless login presenter; a second App on the same emulator and keychain is a restart.

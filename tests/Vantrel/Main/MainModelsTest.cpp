@@ -2,6 +2,7 @@
 // history view model's coordinator lookup and deletion, and the conversation area's reloads, caches
 // and share requests.
 #include "MainFixture.h"
+#include "Support/Await.h"
 #include "Vantrel/UI/History/HistoryViewModel.h"
 #include "Vantrel/UI/Main/ConversationViewModel.h"
 
@@ -140,7 +141,7 @@ private slots:
         MainFixture f;
         Vantrel::ConversationViewModel area(f.areaDependencies());
         QSignalSpy refreshing(&area, &Vantrel::ConversationViewModel::isRefreshingChanged);
-        QTRY_COMPARE_WITH_TIMEOUT(refreshing.size(), 2, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(refreshing.size(), 2, TestSupport::eventWaitMs);
         QVERIFY(!area.isRefreshing());
         QVERIFY(f.transport
                     ->requestsTo(QStringLiteral("/conversation/") +
@@ -160,13 +161,13 @@ private slots:
         drainEvents();
         f.context->setCurrentCoordinator(coordinatorA);
         drainEvents();
-        QTRY_VERIFY_WITH_TIMEOUT(!area.isRefreshing(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!area.isRefreshing(), TestSupport::eventWaitMs);
         QCOMPARE(f.transport->requestsTo(QStringLiteral("/conversation/R-A")).size(), 1);
         f.context->setCurrentCoordinator(f.provider->coordinator(b));
         drainEvents();
         f.context->setCurrentCoordinator(coordinatorA);
         drainEvents();
-        QTRY_VERIFY_WITH_TIMEOUT(!area.isRefreshing(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!area.isRefreshing(), TestSupport::eventWaitMs);
         QCOMPARE(f.transport->requestsTo(QStringLiteral("/conversation/R-A")).size(), 2);
         QCOMPARE(f.transport->requestsTo(QStringLiteral("/conversation/R-B")).size(), 1);
         QVERIFY(area.hasMessages());
@@ -180,20 +181,23 @@ private slots:
         const auto a = f.storedConversation(QStringLiteral("C-A"), QStringLiteral("R-A"));
         const auto b = f.storedConversation(QStringLiteral("C-B"), QStringLiteral("R-B"));
         Vantrel::ConversationViewModel area(f.areaDependencies());
-        QTRY_VERIFY_WITH_TIMEOUT(!area.isRefreshing(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!area.isRefreshing(), TestSupport::eventWaitMs);
         f.transport->holdRequestsTo(QStringLiteral("/conversation/R-A"));
         f.context->setCurrentCoordinator(f.provider->coordinator(a));
-        QTRY_VERIFY_WITH_TIMEOUT(heldTo(*f.transport, QStringLiteral("/conversation/R-A")) >= 0, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(heldTo(*f.transport, QStringLiteral("/conversation/R-A")) >= 0,
+                                 TestSupport::eventWaitMs);
         f.transport->holdRequestsTo(QStringLiteral("/conversation/R-B"));
         f.context->setCurrentCoordinator(f.provider->coordinator(b));
-        QTRY_VERIFY_WITH_TIMEOUT(heldTo(*f.transport, QStringLiteral("/conversation/R-B")) >= 0, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(heldTo(*f.transport, QStringLiteral("/conversation/R-B")) >= 0,
+                                 TestSupport::eventWaitMs);
         f.transport->answerHeld(heldTo(*f.transport, QStringLiteral("/conversation/R-A")), "{}", 500);
         QTRY_VERIFY_WITH_TIMEOUT(
-            f.logger->lines().contains(QStringLiteral("error: Unable to refresh conversation")), 2000);
+            f.logger->lines().contains(QStringLiteral("error: Unable to refresh conversation")),
+            TestSupport::eventWaitMs);
         drainEvents();
         QVERIFY(area.isRefreshing());
         f.transport->answerHeld(heldTo(*f.transport, QStringLiteral("/conversation/R-B")), "{}", 500);
-        QTRY_VERIFY_WITH_TIMEOUT(!area.isRefreshing(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!area.isRefreshing(), TestSupport::eventWaitMs);
     }
 
     void theMessageListModelIsKeptPerConversation() {
@@ -207,7 +211,7 @@ private slots:
         QObject *next = area.messagesViewModel(other);
         QVERIFY(next != model);
         QCOMPARE(static_cast<Child *>(next)->conversationId, QStringLiteral("C-2"));
-        QTRY_VERIFY_WITH_TIMEOUT(!old, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!old, TestSupport::eventWaitMs);
     }
 
     void theShareModelIsKeptPerMessage() {

@@ -3,6 +3,7 @@
 // versus another, the start-up flag and the new-conversation link, title and model name, the
 // configurator's visibility, the disclosures, the menu's actions, rename and the history's content.
 #include "MainFixture.h"
+#include "Support/Await.h"
 
 #include <QSignalSpy>
 
@@ -42,7 +43,8 @@ private slots:
         ConversationRootViewModel root(f.rootDependencies());
         const auto before = f.context->currentCoordinator();
         root.startNewThread(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!f.transport->requestsTo(QStringLiteral("/models")).isEmpty(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.transport->requestsTo(QStringLiteral("/models")).isEmpty(),
+                                 TestSupport::eventWaitMs);
         drainEvents();
         const auto after = f.context->currentCoordinator();
         QCOMPARE(after == before, !reuseOff);
@@ -58,7 +60,7 @@ private slots:
         f.context->setCurrentCoordinator(coordinator);
         ConversationRootViewModel root(f.rootDependencies());
         root.startNewThread(false);
-        QTRY_VERIFY_WITH_TIMEOUT(f.context->currentCoordinator() != coordinator, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.context->currentCoordinator() != coordinator, TestSupport::eventWaitMs);
         QVERIFY(f.context->isNewThread());
     }
 
@@ -69,7 +71,8 @@ private slots:
         const auto before = f.context->currentCoordinator();
         root.startNewThread(false);
         QTRY_VERIFY_WITH_TIMEOUT(
-            f.logger->lines().contains(QStringLiteral("error: Failed to fetch default model")), 2000);
+            f.logger->lines().contains(QStringLiteral("error: Failed to fetch default model")),
+            TestSupport::eventWaitMs);
         QCOMPARE(f.context->currentCoordinator(), before);
     }
 
@@ -105,9 +108,9 @@ private slots:
         QCOMPARE(autoCreated(*f.events), QList<bool>{});
         // The current one, from the menu.
         root.deleteConversation();
-        QTRY_COMPARE_WITH_TIMEOUT(autoCreated(*f.events), QList<bool>{true}, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(autoCreated(*f.events), QList<bool>{true}, TestSupport::eventWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(f.context->currentCoordinator()->conversation().id != QStringLiteral("C-1"),
-                                 2000);
+                                 TestSupport::eventWaitMs);
         QVERIFY(f.repository->conversations().get().isEmpty());
         Q_UNUSED(other);
     }
@@ -247,7 +250,7 @@ private slots:
         if (sent.isEmpty()) {
             QVERIFY(renames.isEmpty());
         } else {
-            QTRY_COMPARE_WITH_TIMEOUT(root.threadTitle(), sent, 2000);
+            QTRY_COMPARE_WITH_TIMEOUT(root.threadTitle(), sent, TestSupport::eventWaitMs);
             QCOMPARE(renames.size(), 1);
             QCOMPARE(QJsonDocument::fromJson(renames.first().body).object().value("title").toString(), sent);
         }

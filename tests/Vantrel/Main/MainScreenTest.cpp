@@ -7,6 +7,7 @@
 #include "RenderedMainScreen.h"
 #include "Styleguide/Appearance.h"
 #include "Styleguide/BrandColors.h"
+#include "Support/Await.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -65,15 +66,16 @@ private slots:
             s.window.contentItem()->forceActiveFocus();
             s.openMenu();
             s.click(QStringLiteral("newChatItem"));
-            QTRY_VERIFY_WITH_TIMEOUT(s.isShut(QStringLiteral("menu")), 2000);
+            QTRY_VERIFY_WITH_TIMEOUT(s.isShut(QStringLiteral("menu")), TestSupport::eventWaitMs);
             // The list serves a focus request a moment later, on its own clock.
             drainEvents();
             s.messages.clock->advance(std::chrono::milliseconds(250));
-            QTRY_VERIFY_WITH_TIMEOUT(
-                s.window.activeFocusItem() && area->isAncestorOf(s.window.activeFocusItem()), 2000);
+            QTRY_VERIFY_WITH_TIMEOUT(s.window.activeFocusItem() &&
+                                         area->isAncestorOf(s.window.activeFocusItem()),
+                                     TestSupport::eventWaitMs);
             drainEvents();
             QCOMPARE(s.f.context->currentCoordinator(), before);
-            QTRY_VERIFY_WITH_TIMEOUT(!s.root->conversationActive(), 2000);
+            QTRY_VERIFY_WITH_TIMEOUT(!s.root->conversationActive(), TestSupport::eventWaitMs);
         }
     }
 
@@ -101,14 +103,14 @@ private slots:
         s.storeTrip();
         QVERIFY(s.open());
         if (firstRun) {
-            QTRY_VERIFY_WITH_TIMEOUT(s.isOpen(QStringLiteral("disclosures")), 2000);
+            QTRY_VERIFY_WITH_TIMEOUT(s.isOpen(QStringLiteral("disclosures")), TestSupport::eventWaitMs);
             s.click(QStringLiteral("continueButton"));
-            QTRY_VERIFY_WITH_TIMEOUT(s.isShut(QStringLiteral("disclosures")), 2000);
+            QTRY_VERIFY_WITH_TIMEOUT(s.isShut(QStringLiteral("disclosures")), TestSupport::eventWaitMs);
             s.click(QStringLiteral("composerField"));
         }
         s.openMenu();
         s.click(QStringLiteral("renameItem"));
-        QTRY_VERIFY_WITH_TIMEOUT(s.isOpen(QStringLiteral("renameAlert")), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.isOpen(QStringLiteral("renameAlert")), TestSupport::eventWaitMs);
         QVERIFY(s.isShut(QStringLiteral("menu")));
         auto *field = s.item(QStringLiteral("alertField"));
         QCOMPARE(s.object(QStringLiteral("renameAlert"))->property("fieldText").toString(),
@@ -126,8 +128,8 @@ private slots:
             QTest::keyClick(&s.window, Qt::Key_Escape);
         else
             s.click(s.alertButton(QStringLiteral("renameAlert"), ending));
-        QTRY_VERIFY_WITH_TIMEOUT(s.isShut(QStringLiteral("renameAlert")), 2000);
-        QTRY_COMPARE_WITH_TIMEOUT(s.root->threadTitle(), title, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.isShut(QStringLiteral("renameAlert")), TestSupport::eventWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.root->threadTitle(), title, TestSupport::eventWaitMs);
         drainEvents();
         QCOMPARE(s.root->threadTitle(), title);
     }
@@ -146,7 +148,7 @@ private slots:
         QVERIFY(s.open());
         s.openMenu();
         s.click(QStringLiteral("deleteItem"));
-        QTRY_VERIFY_WITH_TIMEOUT(s.isOpen(QStringLiteral("deleteConfirmation")), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.isOpen(QStringLiteral("deleteConfirmation")), TestSupport::eventWaitMs);
         // The destructive button first, in red; Cancel after it.
         QQuickItem *destructive =
             s.alertButton(QStringLiteral("deleteConfirmation"), QStringLiteral("Delete"));
@@ -159,9 +161,10 @@ private slots:
             colors->value(QStringLiteral("systemRed")).value<QColor>());
 
         s.click(s.alertButton(QStringLiteral("deleteConfirmation"), button));
-        QTRY_VERIFY_WITH_TIMEOUT(s.isShut(QStringLiteral("deleteConfirmation")), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.isShut(QStringLiteral("deleteConfirmation")), TestSupport::eventWaitMs);
         drainEvents();
-        QTRY_COMPARE_WITH_TIMEOUT(s.f.repository->conversations().get().isEmpty(), deleted, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(s.f.repository->conversations().get().isEmpty(), deleted,
+                                  TestSupport::eventWaitMs);
         QCOMPARE(s.f.context->currentCoordinator()->conversation().id != QStringLiteral("C-1"), deleted);
     }
 
@@ -213,10 +216,10 @@ private slots:
             QTest::mouseRelease(&s.window, Qt::LeftButton, {}, start + QPoint(0, dy), 16);
         };
         drag(-120);
-        QTRY_COMPARE_WITH_TIMEOUT(history->property("height").toReal(), 804.0, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(history->property("height").toReal(), 804.0, TestSupport::eventWaitMs);
         QCOMPARE(history->property("y").toReal(), 40.0);
         drag(120);
-        QTRY_COMPARE_WITH_TIMEOUT(history->property("height").toReal(), 422.0, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(history->property("height").toReal(), 422.0, TestSupport::eventWaitMs);
     }
 
     // A window resized across the compact width moves the open history between drawer and popover.
@@ -247,11 +250,11 @@ private slots:
         s.click(QStringLiteral("historyOffButton"));
         QCOMPARE(s.f.haptics->played.value(0), QStringLiteral("medium"));
         QVERIFY(!s.isOpen(QStringLiteral("historyOffAlert")));
-        QTRY_VERIFY_WITH_TIMEOUT(s.isOpen(QStringLiteral("historyOffAlert")), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.isOpen(QStringLiteral("historyOffAlert")), TestSupport::eventWaitMs);
         QVERIFY(clock.elapsed() >= 100);
         s.click(s.alertButton(QStringLiteral("historyOffAlert"), QStringLiteral("Turn on")));
-        QTRY_VERIFY_WITH_TIMEOUT(s.root->historyEnabled(), 2000);
-        QTRY_VERIFY_WITH_TIMEOUT(!s.isShown(QStringLiteral("historyOffButton")), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.root->historyEnabled(), TestSupport::eventWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.isShown(QStringLiteral("historyOffButton")), TestSupport::eventWaitMs);
     }
 
     // The experimental interface, read from its preference, has smaller controls and tighter spacing.
@@ -291,10 +294,10 @@ private slots:
         QQuickItem *bar = s.item(QStringLiteral("topBar"));
         QSignalSpy tops(bar, SIGNAL(tapped()));
         QTest::mouseClick(&s.window, Qt::LeftButton, {}, QPoint(int(bar->width() / 2), 20));
-        QTRY_COMPARE_WITH_TIMEOUT(tops.count(), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(tops.count(), 1, TestSupport::eventWaitMs);
         s.openMenu();
         QTest::keyClick(&s.window, Qt::Key_Escape);
-        QTRY_VERIFY_WITH_TIMEOUT(s.isShut(QStringLiteral("menu")), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.isShut(QStringLiteral("menu")), TestSupport::eventWaitMs);
         QCOMPARE(tops.count(), 1);
     }
 
@@ -303,7 +306,7 @@ private slots:
         Screen s;
         s.f.settings->setSeenDisclosures(false);
         QVERIFY(s.open({390, 844}, false));
-        QTRY_VERIFY_WITH_TIMEOUT(s.isOpen(QStringLiteral("disclosures")), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.isOpen(QStringLiteral("disclosures")), TestSupport::eventWaitMs);
     }
 
     // However often the cover shows, each dismissal writes the seen flag once.
@@ -314,16 +317,16 @@ private slots:
         const auto changes = s.f.settings->changePublisher().subscribe(
             std::weak_ptr<void>(writes), [writes](const std::monostate &) { ++*writes; });
         QVERIFY(s.open());
-        QTRY_VERIFY_WITH_TIMEOUT(s.isOpen(QStringLiteral("disclosures")), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.isOpen(QStringLiteral("disclosures")), TestSupport::eventWaitMs);
         for (int round = 1; round <= 2; ++round) {
             s.click(QStringLiteral("continueButton"));
-            QTRY_VERIFY_WITH_TIMEOUT(s.isShut(QStringLiteral("disclosures")), 2000);
+            QTRY_VERIFY_WITH_TIMEOUT(s.isShut(QStringLiteral("disclosures")), TestSupport::eventWaitMs);
             drainEvents();
             QVERIFY(s.f.settings->seenDisclosures());
             QCOMPARE(*writes, round);
             if (round == 1) {
                 s.root->setShowsDisclosures(true);
-                QTRY_VERIFY_WITH_TIMEOUT(s.isOpen(QStringLiteral("disclosures")), 2000);
+                QTRY_VERIFY_WITH_TIMEOUT(s.isOpen(QStringLiteral("disclosures")), TestSupport::eventWaitMs);
             }
         }
         QCOMPARE(s.f.eventNames().count(QStringLiteral("iOS: Navigation: Welcome Modal Continue")), 2);
@@ -409,7 +412,7 @@ private slots:
         for (int i = 1; i <= 12; ++i)
             QTest::mouseMove(&window, start - QPoint(200 * i / 12, 0), 16);
         QTest::mouseRelease(&window, Qt::LeftButton, {}, start - QPoint(200, 0), 16);
-        QTRY_COMPARE_WITH_TIMEOUT(pager->property("currentIndex").toInt(), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(pager->property("currentIndex").toInt(), 1, TestSupport::eventWaitMs);
         QCOMPARE(pager->property("pageIndex").toInt(), 1);
 
         struct Step {

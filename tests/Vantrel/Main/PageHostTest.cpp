@@ -3,6 +3,7 @@
 // becomes active at most once a minute, the history setting carried to the models request, and one
 // main-screen view model for its life.
 #include "MainFixture.h"
+#include "Support/Await.h"
 #include "Support/FakeUserProvider.h"
 #include "Vantrel/UI/Main/PageHostViewModel.h"
 
@@ -43,9 +44,10 @@ private slots:
         f.logger->clear();
         f.transport->requests.clear();
         host.appeared();
-        QTRY_COMPARE_WITH_TIMEOUT(f.requestsTo(QStringLiteral("/models")), 1, 2000);
-        QTRY_COMPARE_WITH_TIMEOUT(f.users->refreshes, 1, 2000);
-        QTRY_COMPARE_WITH_TIMEOUT(f.requestsTo(QStringLiteral("/conversations")), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.requestsTo(QStringLiteral("/models")), 1, TestSupport::eventWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.users->refreshes, 1, TestSupport::eventWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.requestsTo(QStringLiteral("/conversations")), 1,
+                                  TestSupport::eventWaitMs);
         drainEvents();
         QVERIFY(f.transport->requestsTo(QStringLiteral("/models"))
                     .first()
@@ -64,7 +66,7 @@ private slots:
         QCOMPARE(f.requestsTo(QStringLiteral("/models")), 1);
         f.sharedClock->advance(std::chrono::seconds(1));
         host.becameActive();
-        QTRY_COMPARE_WITH_TIMEOUT(f.requestsTo(QStringLiteral("/models")), 2, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.requestsTo(QStringLiteral("/models")), 2, TestSupport::eventWaitMs);
         drainEvents();
         QCOMPARE(f.users->refreshes, 1);
         QCOMPARE(f.requestsTo(QStringLiteral("/conversations")), 1);
@@ -76,9 +78,10 @@ private slots:
         Vantrel::PageHostViewModel host(f.hostDependencies());
         f.logger->clear();
         host.appeared();
-        QTRY_COMPARE_WITH_TIMEOUT(f.logged(modelsFailure), 1, 2000);
-        QTRY_COMPARE_WITH_TIMEOUT(f.users->refreshes, 1, 2000);
-        QTRY_COMPARE_WITH_TIMEOUT(f.requestsTo(QStringLiteral("/conversations")), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.logged(modelsFailure), 1, TestSupport::eventWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.users->refreshes, 1, TestSupport::eventWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.requestsTo(QStringLiteral("/conversations")), 1,
+                                  TestSupport::eventWaitMs);
         drainEvents();
         QCOMPARE(f.logged(modelsFailure), 1);
         QCOMPARE(f.logged(userFailure), 0);

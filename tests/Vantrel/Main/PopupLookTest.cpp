@@ -5,6 +5,7 @@
 #include "RenderedMainScreen.h"
 #include "Styleguide/Appearance.h"
 #include "Styleguide/NamedColors.h"
+#include "Support/Await.h"
 #include "Vantrel/UI/Share/SharedPicture.h"
 
 #include <QPointer>
@@ -139,7 +140,7 @@ private slots:
 
         if (popup == QLatin1String("main menu")) {
             s.openMenu();
-            QTRY_VERIFY_WITH_TIMEOUT(s.isOpen(QStringLiteral("menu")), 2000);
+            QTRY_VERIFY_WITH_TIMEOUT(s.isOpen(QStringLiteral("menu")), TestSupport::eventWaitMs);
             shown = s.object(QStringLiteral("menu"));
         } else if (popup == QLatin1String("rename alert")) {
             shown = openedFromMenu(QStringLiteral("renameItem"), QStringLiteral("renameAlert"));
@@ -153,7 +154,7 @@ private slots:
             shown = s.object(QStringLiteral("history"));
         } else if (popup == QLatin1String("history-off alert")) {
             s.click(QStringLiteral("historyOffButton"));
-            QTRY_VERIFY_WITH_TIMEOUT(s.isOpen(QStringLiteral("historyOffAlert")), 2000);
+            QTRY_VERIFY_WITH_TIMEOUT(s.isOpen(QStringLiteral("historyOffAlert")), TestSupport::eventWaitMs);
             shown = s.object(QStringLiteral("historyOffAlert"));
         } else if (popup == QLatin1String("message menu")) {
             const QVariantList entries{
@@ -173,7 +174,8 @@ private slots:
             host->setProperty("text", QStringLiteral("| Day | Plan |\n|---|---|\n| Monday | Rest |\n"));
             QQuickItem *table = nullptr;
             QQuickItem *itemViews = itemProperty(host.get(), "itemViews");
-            QTRY_VERIFY_WITH_TIMEOUT(itemViews && itemViews->property("count").toInt() > 0, 2000);
+            QTRY_VERIFY_WITH_TIMEOUT(itemViews && itemViews->property("count").toInt() > 0,
+                                     TestSupport::eventWaitMs);
             QMetaObject::invokeMethod(itemViews, "itemAt", Q_RETURN_ARG(QQuickItem *, table), Q_ARG(int, 0));
             QObject *itemMenu = itemProperty(table, "itemMenu");
             QVERIFY(itemMenu);
@@ -195,7 +197,8 @@ private slots:
             QImage image(200, 100, QImage::Format_RGB32);
             image.fill(Qt::darkCyan);
             Platform::spawn(picture->present(image));
-            QTRY_VERIFY_WITH_TIMEOUT(picture->sheet()->isShowing() && picture->hasFile(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(picture->sheet()->isShowing() && picture->hasFile(),
+                                     TestSupport::eventWaitMs);
             panel = host->findChild<QQuickItem *>(QStringLiteral("sharePanel"));
             content = panel;
         } else if (popup == QLatin1String("confirmation")) {
@@ -205,10 +208,10 @@ private slots:
         }
         if (made) {
             QMetaObject::invokeMethod(made, "open");
-            QTRY_VERIFY_WITH_TIMEOUT(made->property("opened").toBool(), 2000);
+            QTRY_VERIFY_WITH_TIMEOUT(made->property("opened").toBool(), TestSupport::eventWaitMs);
         }
         if (shown) {
-            QTRY_VERIFY_WITH_TIMEOUT(shown->property("opened").toBool(), 2000);
+            QTRY_VERIFY_WITH_TIMEOUT(shown->property("opened").toBool(), TestSupport::eventWaitMs);
             if (!panel)
                 panel = itemProperty(shown, "background");
             content = itemProperty(itemProperty(shown, "contentItem"), "parent");
@@ -240,7 +243,7 @@ private slots:
 
         if (made) {
             QMetaObject::invokeMethod(made, "close");
-            QTRY_VERIFY_WITH_TIMEOUT(!made || !made->property("visible").toBool(), 2000);
+            QTRY_VERIFY_WITH_TIMEOUT(!made || !made->property("visible").toBool(), TestSupport::eventWaitMs);
             delete made.data();
         }
     }

@@ -2,6 +2,7 @@
 // The main screen rendered in a window over its real view models on the main fixture, for the tests
 // that act on it through mouse and key events.
 #include "MainFixture.h"
+#include "Support/Await.h"
 #include "Support/FakeConversationMessages.h"
 #include "Vantrel/UI/MessageList/MessagesConversation.h"
 
@@ -122,7 +123,7 @@ struct RenderedMainScreen {
     void openHistory() {
         openMenu();
         click(QStringLiteral("historyItem"));
-        QTRY_VERIFY_WITH_TIMEOUT(isOpen(QStringLiteral("history")), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(isOpen(QStringLiteral("history")), TestSupport::eventWaitMs);
     }
     // A button of an alert, by its text.
     QQuickItem *alertButton(const QString &alertName, const QString &text) const {

@@ -6,6 +6,7 @@
 #include "Platform/Haptics/RecordingHapticsBackend.h"
 #include "Platform/Reactive/Published.h"
 #include "Settings/UserDefaultsSettings.h"
+#include "Support/Await.h"
 #include "Support/RecordingHapticEngine.h"
 #include "Support/TestMain.h"
 #include "Vantrel/Haptics/HapticEngine.h"
@@ -398,11 +399,11 @@ private slots:
         ComposerFixture f;
         QSignalSpy changed(f.logic.get(), &ComposerLogic::changed);
         f.keyboard.set({LanguageDirection::rightToLeft});
-        QTRY_VERIFY_WITH_TIMEOUT(f.logic->rightToLeftKeyboard(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.logic->rightToLeftKeyboard(), TestSupport::eventWaitMs);
         const auto afterFirst = changed.size();
         f.keyboard.set({LanguageDirection::rightToLeft});
         f.keyboard.set({LanguageDirection::leftToRight});
-        QTRY_VERIFY_WITH_TIMEOUT(!f.logic->rightToLeftKeyboard(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.logic->rightToLeftKeyboard(), TestSupport::eventWaitMs);
         QCOMPARE(changed.size(), afterFirst + 1);
     }
 
@@ -563,7 +564,7 @@ private slots:
         strip.setSuggestions(
             {QStringLiteral("Tell me more"), QStringLiteral("Shorter"), QStringLiteral("In French")});
         QCOMPARE(haptics.softImpacts(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(haptics.softImpacts(), 4, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(haptics.softImpacts(), 4, TestSupport::eventWaitMs);
     }
 
     // The gate is read when the list arrives: closed then, nothing is scheduled. A strip that goes

@@ -5,6 +5,7 @@
 // the typing indicator's place on the cursor channel, which keeps no event.
 #include "Vantrel/UI/MessageList/MessageListController.h"
 #include "Platform/Reactive/Published.h"
+#include "Support/Await.h"
 #include "Support/TestMain.h"
 
 #include <QQmlComponent>
@@ -260,7 +261,7 @@ private slots:
         ControllerFixture::settle();
         QCOMPARE(hints.count(), 0);
         f.clock->advance(milliseconds(1));
-        QTRY_COMPARE_WITH_TIMEOUT(hints.count(), hint ? 1 : 0, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(hints.count(), hint ? 1 : 0, TestSupport::eventWaitMs);
         ControllerFixture::settle();
         QCOMPARE(hints.count(), hint ? 1 : 0);
     }
@@ -292,7 +293,7 @@ private slots:
         QVERIFY(f.scroller.rowScrolls.isEmpty());
         f.controller->shown();
         QVERIFY(!f.controller->readyToScroll());
-        QTRY_VERIFY_WITH_TIMEOUT(f.controller->readyToScroll(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.controller->readyToScroll(), TestSupport::eventWaitMs);
         QCOMPARE(f.scroller.rowScrolls, QList<int>{3});
 
         f.scroller.current = ScrollLock::bottom;
@@ -312,7 +313,7 @@ private slots:
         ControllerFixture::settle();
         QCOMPARE(served.count(), 0);
         f.clock->advance(milliseconds(1));
-        QTRY_COMPARE_WITH_TIMEOUT(served.count(), 2, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(served.count(), 2, TestSupport::eventWaitMs);
     }
 
     // The typing indicator's first character, from the first text item (children first), only in a
@@ -348,7 +349,7 @@ private slots:
         auto subscription =
             f.cursorEvents->events().subscribe(f.controller.get(), [&](const CursorEvent &e) { sent << e; });
         f.controller->rowShown(int(list.size()) - 1, view.get(), view.get());
-        QTRY_COMPARE_WITH_TIMEOUT(sent.size(), events, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(sent.size(), events, TestSupport::eventWaitMs);
         ControllerFixture::settle();
         QCOMPARE(sent.size(), events);
         if (events) {
@@ -367,7 +368,7 @@ private slots:
         auto subscription =
             channel.events().subscribe(&listener, [&](const CursorEvent &e) { received << e.rect; });
         channel.send({QRectF(5, 6, 7, 8), {}, {}});
-        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, TestSupport::eventWaitMs);
         ControllerFixture::settle();
         QCOMPARE(received, QList<QRectF>{QRectF(5, 6, 7, 8)});
     }

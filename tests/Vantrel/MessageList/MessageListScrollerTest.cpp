@@ -6,6 +6,7 @@
 // controller asks for.
 #include "Vantrel/UI/MessageList/MessageListScroller.h"
 #include "RenderedView.h"
+#include "Support/Await.h"
 #include "Support/TestMain.h"
 
 #include <QSignalSpy>
@@ -91,7 +92,7 @@ struct Shown : RenderedView {
         QTest::mouseMove(&window, start + QPoint(0, int(dy)), 500);
         QTest::mouseRelease(&window, Qt::LeftButton, {}, start + QPoint(0, int(dy)), 500);
         frames();
-        QTRY_VERIFY_WITH_TIMEOUT(!list->property("moving").toBool(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->property("moving").toBool(), TestSupport::eventWaitMs);
     }
 
     void loadConversation() {
@@ -115,7 +116,7 @@ private slots:
         Shown s(size);
         QVERIFY(s.view);
         s.loadConversation();
-        QTRY_VERIFY_WITH_TIMEOUT(std::abs(s.distance()) < 1, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(s.distance()) < 1, TestSupport::eventWaitMs);
         QCOMPARE(s.scroller->lockName(), QStringLiteral("bottom"));
     }
 
@@ -134,9 +135,9 @@ private slots:
             s.scroller->lockScroll(ScrollLock::lastItemTop, ScrollAnimation::quick);
             s.frames(2);
             if (height >= visible)
-                QTRY_VERIFY_WITH_TIMEOUT(std::abs(s.lastRowTop()) <= 1, 1000);
+                QTRY_VERIFY_WITH_TIMEOUT(std::abs(s.lastRowTop()) <= 1, TestSupport::eventWaitMs);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(std::abs(s.lastRowTop()) <= 1, 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(s.lastRowTop()) <= 1, TestSupport::eventWaitMs);
         // A growing row makes no delegate.
         QCOMPARE(s.view->property("created").toInt(), createdBefore);
     }
@@ -187,7 +188,7 @@ private slots:
         s.loadConversation();
         s.list->setProperty("bottomMargin", 110 + 300);
         s.frames();
-        QTRY_VERIFY_WITH_TIMEOUT(std::abs(s.distance()) < 1, 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(s.distance()) < 1, TestSupport::eventWaitMs);
         // Unlocked, the view stays.
         s.drag(300);
         const double contentY = s.contentY();
@@ -201,7 +202,7 @@ private slots:
         s.loadConversation();
         s.append(1, 90);
         s.scroller->lockScroll(ScrollLock::bottom, ScrollAnimation::list);
-        QTRY_VERIFY_WITH_TIMEOUT(std::abs(s.distance()) < 1, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(s.distance()) < 1, TestSupport::eventWaitMs);
     }
 
     void theIndicatorFlashesForATallReply() {
@@ -225,7 +226,7 @@ private slots:
         s.scroller->scrollToTop();
         QCOMPARE(s.scroller->lockName(), QString());
         QVERIFY(s.scroller->scrollingToTop());
-        QTRY_VERIFY_WITH_TIMEOUT(!s.scroller->scrollingToTop(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.scroller->scrollingToTop(), TestSupport::eventWaitMs);
         QCOMPARE(s.contentY() - s.list->property("originY").toDouble(), -20.0);
     }
 };

@@ -3,6 +3,7 @@
 // the list, Stop keeps the partial reply, Continue goes on from it, and Regenerate makes a second
 // reply under the prompt, which the list shows in place of the first.
 #include "MessagesViewFixture.h"
+#include "Support/Await.h"
 #include "Support/SignedInEmulator.h"
 #include "Support/TestMain.h"
 #include "Tarvik/ConversationCoordinatorProvider.h"
@@ -69,14 +70,14 @@ private slots:
         QCOMPARE(f.messages->composer()->text(), QString());
 
         // The reply streams into its row.
-        QTRY_VERIFY_WITH_TIMEOUT(rowText(f, 1).size() >= 12, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(rowText(f, 1).size() >= 12, TestSupport::eventWaitMs);
         QVERIFY(f.row(1)->property("isStreaming").toBool());
         QVERIFY(reply.startsWith(rowText(f, 1)));
 
         // Stop keeps what arrived, and nothing more comes.
         f.click(f.find(QStringLiteral("stopGenerating")));
-        QTRY_COMPARE_WITH_TIMEOUT(coordinator->state(), ConversationState::ready(), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!f.row(1)->property("isStreaming").toBool(), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(coordinator->state(), ConversationState::ready(), TestSupport::eventWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.row(1)->property("isStreaming").toBool(), TestSupport::eventWaitMs);
         const QString partial = rowText(f, 1);
         QVERIFY(reply.startsWith(partial));
         QVERIFY(partial.size() < reply.size());
@@ -88,13 +89,14 @@ private slots:
         // Continue, in Stop's place, goes on from the reply.
         const QString continuation = QStringLiteral(" The keeper polished the prisms every morning.");
         backend_.emulator.server->queueReply(continuation);
-        QTRY_VERIFY_WITH_TIMEOUT(f.find(QStringLiteral("continueGenerating")), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.find(QStringLiteral("continueGenerating")), TestSupport::eventWaitMs);
         const QString repliedId = f.row(1)->property("messageId").toString();
         f.click(f.find(QStringLiteral("continueGenerating")));
-        QTRY_VERIFY_WITH_TIMEOUT(coordinator->messages().last().text().endsWith(continuation), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(coordinator->state(), ConversationState::ready(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(coordinator->messages().last().text().endsWith(continuation),
+                                 TestSupport::eventWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(coordinator->state(), ConversationState::ready(), TestSupport::eventWaitMs);
         // The continued reply comes as a second message with the reply's id, shown in the reply's row.
-        QTRY_VERIFY_WITH_TIMEOUT(rowText(f, 1).endsWith(continuation), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(rowText(f, 1).endsWith(continuation), TestSupport::eventWaitMs);
         QCOMPARE(f.rowCount(), 2);
         QCOMPARE(f.row(1)->property("messageId").toString(), repliedId);
 
@@ -105,10 +107,11 @@ private slots:
         f.click(f.row(1), Qt::RightButton);
         QQuickItem *regenerate = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
-            (regenerate = f.find(QStringLiteral("menuEntry"), QStringLiteral("Regenerate Response"))), 1000);
+            (regenerate = f.find(QStringLiteral("menuEntry"), QStringLiteral("Regenerate Response"))),
+            TestSupport::eventWaitMs);
         f.click(regenerate);
-        QTRY_COMPARE_WITH_TIMEOUT(rowText(f, 1), second, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(coordinator->state(), ConversationState::ready(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(rowText(f, 1), second, TestSupport::eventWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(coordinator->state(), ConversationState::ready(), TestSupport::eventWaitMs);
         QCOMPARE(f.rowCount(), 2);
         QVERIFY(f.row(1)->property("messageId").toString() != repliedId);
         const Tarvik::TreeNodePtr prompt = coordinator->currentLeafNode()->collapseParentsIntoList().last();
@@ -152,11 +155,12 @@ private slots:
         for (const QChar c : QStringLiteral("Tell me more"))
             QTest::keyClick(&f.window, c.toLatin1());
         QTest::keyClick(&f.window, Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(coordinator->state().kind(), ConversationState::Kind::erroredOut, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(f.find(QStringLiteral("retryButton")), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(coordinator->state().kind(), ConversationState::Kind::erroredOut,
+                                  TestSupport::eventWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(f.find(QStringLiteral("retryButton")), TestSupport::eventWaitMs);
 
         // The prompt, the part of the reply that came (if any), then the error row.
-        QTRY_COMPARE_WITH_TIMEOUT(f.rowCount(), partial ? 3 : 2, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.rowCount(), partial ? 3 : 2, TestSupport::eventWaitMs);
         for (int i = 0; i + 1 < f.rowCount(); ++i) {
             const QString shown = f.row(i)->property("displayContent").toString();
             QVERIFY2(!shown.isEmpty() && !shown.endsWith(Tarvik::Message::typingIndicator()),

@@ -2,6 +2,7 @@
 // moved on to another picture is dropped (a pooled row never shows its previous message's picture),
 // and the picture goes out without the session's cookies or token.
 #include "Vantrel/UI/MessageRows/RemoteIconView.h"
+#include "Support/Await.h"
 #include "Support/HostileServer.h"
 #include "Support/TestMain.h"
 #include "TVKMarkdown/Views/ImageLoader.h"
@@ -50,11 +51,11 @@ private slots:
 
         view.setUrl(server.url(QStringLiteral("/slow.png")));
         view.setUrl(server.url(QStringLiteral("/fast.png")));
-        QTRY_VERIFY_WITH_TIMEOUT(view.isLoaded(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(view.isLoaded(), TestSupport::eventWaitMs);
         QCOMPARE(view.image().pixelColor(0, 0), QColor(Qt::blue));
         // The slow answer arrives and is not shown: it is sent 400 ms after its request on a real
         // timer, and a dropped answer says nothing, so a real while passes for it.
-        QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 2, TestSupport::eventWaitMs);
         QTest::qWait(600);
         QCOMPARE(view.image().pixelColor(0, 0), QColor(Qt::blue));
 
@@ -73,11 +74,11 @@ private slots:
         Vantrel::RemoteIconView view;
         view.setLoader(&loader);
         view.setUrl(server.url(QStringLiteral("/first.png")));
-        QTRY_VERIFY_WITH_TIMEOUT(view.isLoaded(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(view.isLoaded(), TestSupport::eventWaitMs);
 
         view.setUrl(server.url(QStringLiteral("/slow.png")));
         QVERIFY(!view.isLoaded());
-        QTRY_VERIFY_WITH_TIMEOUT(view.isLoaded(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(view.isLoaded(), TestSupport::eventWaitMs);
         QCOMPARE(view.image().pixelColor(0, 0), QColor(Qt::red));
 
         view.setUrl(QUrl());

@@ -72,7 +72,7 @@ private slots:
         Recorder<NetworkState> recorder(observer.state());
         monitor->report(NetworkPathStatus::unsatisfied);
         monitor->report(NetworkPathStatus::unsatisfied);
-        QVERIFY(runUntil([&] { return recorder.values.size() == 3; }, 1000));
+        QVERIFY(runUntil([&] { return recorder.values.size() == 3; }, TestSupport::eventWaitMs));
         QCOMPARE(recorder.values, (QList<NetworkState>{NetworkState::unknown, NetworkState::unavailable,
                                                        NetworkState::unavailable}));
     }
@@ -104,11 +104,11 @@ private slots:
         auto clock = std::make_shared<Platform::ManualClock>();
         PowerStateObserver observer(source, clock);
         Recorder<PowerState> recorder(observer.state());
-        QVERIFY(runUntil([&] { return recorder.values.size() == 1; }, 1000));
+        QVERIFY(runUntil([&] { return recorder.values.size() == 1; }, TestSupport::eventWaitMs));
         QCOMPARE(recorder.values.last(), PowerState::conservative);
 
         source->set(reading(0.5f));
-        QVERIFY(runUntil([&] { return recorder.values.size() == 2; }, 1000));
+        QVERIFY(runUntil([&] { return recorder.values.size() == 2; }, TestSupport::eventWaitMs));
         QCOMPARE(recorder.values.last(), PowerState::nominal);
 
         // The battery drains without a signal: the next tick finds it low.
@@ -117,11 +117,11 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(recorder.values.size(), 2);
         clock->advance(1s);
-        QVERIFY(runUntil([&] { return recorder.values.size() == 3; }, 1000));
+        QVERIFY(runUntil([&] { return recorder.values.size() == 3; }, TestSupport::eventWaitMs));
         QCOMPARE(recorder.values.last(), PowerState::conservative);
         // Every tick publishes, also an unchanged state.
         clock->advance(10s);
-        QVERIFY(runUntil([&] { return recorder.values.size() == 4; }, 1000));
+        QVERIFY(runUntil([&] { return recorder.values.size() == 4; }, TestSupport::eventWaitMs));
         QCOMPARE(recorder.values.last(), PowerState::conservative);
     }
 
@@ -134,17 +134,17 @@ private slots:
         const auto direction = [&] { return recorder.values.last().languageDirection; };
 
         inputModes->switchTo(QLocale(QLocale::Arabic));
-        QVERIFY(runUntil([&] { return recorder.values.size() == 2; }, 1000));
+        QVERIFY(runUntil([&] { return recorder.values.size() == 2; }, TestSupport::eventWaitMs));
         QCOMPARE(direction(), LanguageDirection::rightToLeft);
         inputModes->switchTo(QLocale(QLocale::Hebrew));
-        QVERIFY(runUntil([&] { return recorder.values.size() == 3; }, 1000));
+        QVERIFY(runUntil([&] { return recorder.values.size() == 3; }, TestSupport::eventWaitMs));
         QCOMPARE(direction(), LanguageDirection::rightToLeft);
         inputModes->switchTo(QLocale(QLocale::English, QLocale::UnitedStates));
-        QVERIFY(runUntil([&] { return recorder.values.size() == 4; }, 1000));
+        QVERIFY(runUntil([&] { return recorder.values.size() == 4; }, TestSupport::eventWaitMs));
         QCOMPARE(direction(), LanguageDirection::leftToRight);
         // The same mode twice publishes twice; the composer drops the repeat.
         inputModes->switchTo(QLocale(QLocale::English, QLocale::UnitedStates));
-        QVERIFY(runUntil([&] { return recorder.values.size() == 5; }, 1000));
+        QVERIFY(runUntil([&] { return recorder.values.size() == 5; }, TestSupport::eventWaitMs));
         // A mode without a language keeps the last direction.
         inputModes->switchTo(std::nullopt);
         QCoreApplication::processEvents();

@@ -311,7 +311,8 @@ private slots:
         fixture.step(signedIn);
         fixture.useTheApp();
         fixture.step(signedOut);
-        QVERIFY(runUntil([&] { return caches->at(1)->calls.contains(QStringLiteral("deleteAll")); }, 2000));
+        QVERIFY(runUntil([&] { return caches->at(1)->calls.contains(QStringLiteral("deleteAll")); },
+                         TestSupport::eventWaitMs));
         QCOMPARE(caches->at(0)->calls, QStringList{QStringLiteral("deleteAll")});
         QCOMPARE(caches->at(1)->calls, QStringList{QStringLiteral("deleteAll")});
     }
@@ -328,7 +329,7 @@ private slots:
         fixture.step(signedIn);
         fixture.useTheApp();
         fixture.step(signedOut);
-        QVERIFY(runUntil([&] { return !fixture.logger->calls().empty(); }, 2000));
+        QVERIFY(runUntil([&] { return !fixture.logger->calls().empty(); }, TestSupport::eventWaitMs));
         const auto calls = fixture.logger->calls();
         QCOMPARE(calls.size(), size_t(1));
         QCOMPARE(calls.front().level, QStringLiteral("error"));
@@ -361,7 +362,7 @@ private slots:
         const auto second = fixture.currentLogin();
         Platform::spawn(persist(second->cache, conversation(QStringLiteral("next"))));
 
-        QVERIFY(runUntil([&] { return *written == 201; }, 10'000));
+        QVERIFY(runUntil([&] { return *written == 201; }, TestSupport::eventWaitMs));
         // The next login's own read comes after everything queued before it in the folder.
         const auto stored = TestSupport::awaitTask(second->cache->loadConversations());
         QCOMPARE(stored.size(), 1);

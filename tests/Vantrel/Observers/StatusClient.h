@@ -37,7 +37,8 @@ struct StatusClient {
     // Moves the clock once only the expected sleepers wait on it, so a step never races a sleep
     // that the code has yet to begin.
     bool advance(std::chrono::milliseconds step, int sleepers = 1) {
-        const bool ready = TestSupport::runUntil([&] { return clock->pendingSleepers() == sleepers; }, 2000);
+        const bool ready = TestSupport::runUntil([&] { return clock->pendingSleepers() == sleepers; },
+                                                 TestSupport::eventWaitMs);
         clock->advance(step);
         return ready;
     }

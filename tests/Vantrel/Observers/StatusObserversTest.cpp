@@ -2,6 +2,7 @@
 #include "Vantrel/Observers/FailwhaleStateObserver.h"
 #include "Vantrel/Observers/SunsetStateObserver.h"
 
+#include "Support/Await.h"
 #include "Support/TestMain.h"
 
 using namespace std::chrono_literals;
@@ -37,7 +38,7 @@ struct Outage : ObserverTest::StatusClient {
     int requests() const { return requestsTo(serverStatusPath); }
     // Whether this many answers have been published since the observer was made.
     bool answered(int answers) {
-        return runUntil([&] { return published.size() == answers + 1; }, 2000);
+        return runUntil([&] { return published.size() == answers + 1; }, TestSupport::eventWaitMs);
     }
     std::unique_ptr<FailwhaleStateObserver> observer;
     // Every value of the state, the initial absent one first.
@@ -74,11 +75,11 @@ private slots:
         QVERIFY(outage.advance(0s));
         QCOMPARE(outage.requests(), 1);
         QVERIFY(outage.advance(1s));
-        QTRY_COMPARE_WITH_TIMEOUT(outage.requests(), 2, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(outage.requests(), 2, TestSupport::eventWaitMs);
         QVERIFY(outage.answered(2));
         outage.transport->route(serverStatusPath, statusBody("normal"));
         QVERIFY(outage.advance(60s));
-        QTRY_COMPARE_WITH_TIMEOUT(outage.requests(), 3, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(outage.requests(), 3, TestSupport::eventWaitMs);
         QVERIFY(outage.answered(3));
         QCOMPARE(outage.published,
                  (QList<std::optional<ServerStatus>>{std::nullopt, ServerStatus::partialOutage,
@@ -96,7 +97,7 @@ private slots:
         outage.observer->start();
         QVERIFY(outage.answered(1));
         QVERIFY(outage.advance(60s));
-        QTRY_COMPARE_WITH_TIMEOUT(outage.requests(), 2, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(outage.requests(), 2, TestSupport::eventWaitMs);
         QVERIFY(outage.answered(2));
         QVERIFY(outage.advance(0s));
         QCOMPARE(outage.requests(), 2);
@@ -109,33 +110,36 @@ private slots:
         outage.observer->start();
         outage.transport->answerHeld(0, statusBody("normal"));
         QVERIFY(outage.advance(60s));
-        QTRY_COMPARE_WITH_TIMEOUT(outage.transport->held.size(), 2, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(outage.transport->held.size(), 2, TestSupport::eventWaitMs);
         // The poll's request is still unanswered after 20 s (the time-out's sleeper waits too).
         QVERIFY(outage.advance(20s, 1));
         QVERIFY(outage.advance(0s, 1));
         QCOMPARE(outage.requests(), 2);
         outage.transport->answerHeld(1, statusBody("full_outage"));
-        QTRY_COMPARE_WITH_TIMEOUT(outage.status(), std::optional(ServerStatus::fullOutage), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(outage.status(), std::optional(ServerStatus::fullOutage),
+                                  TestSupport::eventWaitMs);
         // The next interval counts from the answer, not from the request.
         QVERIFY(outage.advance(59s));
         QVERIFY(outage.advance(0s));
         QCOMPARE(outage.requests(), 2);
         QVERIFY(outage.advance(1s));
-        QTRY_COMPARE_WITH_TIMEOUT(outage.requests(), 3, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(outage.requests(), 3, TestSupport::eventWaitMs);
     }
 
     void aRetryChecksOnceWithoutShiftingThePoll() {
         Outage outage;
         outage.transport->route(serverStatusPath, statusBody("full_outage"));
         outage.observer->start();
-        QTRY_COMPARE_WITH_TIMEOUT(outage.status(), std::optional(ServerStatus::fullOutage), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(outage.status(), std::optional(ServerStatus::fullOutage),
+                                  TestSupport::eventWaitMs);
         QVERIFY(outage.advance(30s));
         outage.transport->route(serverStatusPath, statusBody("normal"));
         outage.observer->check();
         QCOMPARE(outage.requests(), 2);
-        QTRY_COMPARE_WITH_TIMEOUT(outage.status(), std::optional(ServerStatus::normal), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(outage.status(), std::optional(ServerStatus::normal),
+                                  TestSupport::eventWaitMs);
         QVERIFY(outage.advance(30s));
-        QTRY_COMPARE_WITH_TIMEOUT(outage.requests(), 3, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(outage.requests(), 3, TestSupport::eventWaitMs);
     }
 
     void aFailedCheckLiftsTheOutage() {
@@ -143,10 +147,11 @@ private slots:
         outage.transport->answer(200, statusBody("full_outage"));
         outage.transport->answer(503, "<html>Service Unavailable</html>");
         outage.observer->start();
-        QTRY_COMPARE_WITH_TIMEOUT(outage.status(), std::optional(ServerStatus::fullOutage), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(outage.status(), std::optional(ServerStatus::fullOutage),
+                                  TestSupport::eventWaitMs);
         outage.observer->check();
-        QTRY_COMPARE_WITH_TIMEOUT(outage.requests(), 2, 1000);
-        QTRY_COMPARE_WITH_TIMEOUT(outage.status(), std::optional<ServerStatus>(), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(outage.requests(), 2, TestSupport::eventWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(outage.status(), std::optional<ServerStatus>(), TestSupport::eventWaitMs);
     }
 
     // Numbered checks: the retry's answer came first and stays; the older one arriving later is dropped.
@@ -157,9 +162,10 @@ private slots:
         outage.observer->check();
         QCOMPARE(outage.transport->held.size(), 2);
         outage.transport->answerHeld(1, statusBody("full_outage"));
-        QTRY_COMPARE_WITH_TIMEOUT(outage.status(), std::optional(ServerStatus::fullOutage), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(outage.status(), std::optional(ServerStatus::fullOutage),
+                                  TestSupport::eventWaitMs);
         outage.transport->answerHeld(0, statusBody("normal"));
-        QVERIFY(runUntil([&] { return outage.clock->pendingSleepers() == 1; }, 1000));
+        QVERIFY(runUntil([&] { return outage.clock->pendingSleepers() == 1; }, TestSupport::eventWaitMs));
         QCOMPARE(outage.status(), std::optional(ServerStatus::fullOutage));
         QCOMPARE(outage.published,
                  (QList<std::optional<ServerStatus>>{std::nullopt, ServerStatus::fullOutage}));
@@ -170,25 +176,27 @@ private slots:
         Outage outage;
         outage.transport->answer(200, statusBody("full_outage"));
         outage.observer->start();
-        QTRY_COMPARE_WITH_TIMEOUT(outage.status(), std::optional(ServerStatus::fullOutage), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(outage.status(), std::optional(ServerStatus::fullOutage),
+                                  TestSupport::eventWaitMs);
         outage.transport->holdRequestsTo(serverStatusPath);
         QVERIFY(outage.advance(60s));
-        QTRY_COMPARE_WITH_TIMEOUT(outage.transport->held.size(), 1, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(outage.transport->held.size(), 1, TestSupport::eventWaitMs);
         QVERIFY(outage.advance(29s, 1));
         QVERIFY(outage.advance(0s, 1));
         QCOMPARE(outage.transport->stoppedHeld, 0);
         QVERIFY(outage.advance(1s, 1));
-        QTRY_COMPARE_WITH_TIMEOUT(outage.transport->stoppedHeld, 1, 1000);
-        QTRY_COMPARE_WITH_TIMEOUT(outage.status(), std::optional<ServerStatus>(), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(outage.transport->stoppedHeld, 1, TestSupport::eventWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(outage.status(), std::optional<ServerStatus>(), TestSupport::eventWaitMs);
         QVERIFY(outage.advance(60s));
-        QTRY_COMPARE_WITH_TIMEOUT(outage.transport->held.size(), 2, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(outage.transport->held.size(), 2, TestSupport::eventWaitMs);
     }
 
     void debugOutageLastsUntilTheNextCheck() {
         Outage outage;
         outage.transport->route(serverStatusPath, statusBody("normal"));
         outage.observer->start();
-        QTRY_COMPARE_WITH_TIMEOUT(outage.status(), std::optional(ServerStatus::normal), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(outage.status(), std::optional(ServerStatus::normal),
+                                  TestSupport::eventWaitMs);
         outage.observer->triggerDebugState(ServerStatus::fullOutage);
         API::ServerStatusResponse expected;
         expected.status = ServerStatus::fullOutage;
@@ -196,7 +204,8 @@ private slots:
         expected.buttonUrl = QUrl(QStringLiteral("https://status.vantrel.example/"));
         QCOMPARE(outage.observer->state().get(), std::optional(expected));
         QVERIFY(outage.advance(60s));
-        QTRY_COMPARE_WITH_TIMEOUT(outage.status(), std::optional(ServerStatus::normal), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(outage.status(), std::optional(ServerStatus::normal),
+                                  TestSupport::eventWaitMs);
     }
 
     void sunsetIsCheckedOnceWithoutAForcedStatus() {
@@ -204,7 +213,8 @@ private slots:
         sunset.transport->route(appSupportStatusPath, statusBody("soft_deprecation", "Update soon"));
         sunset.observer->start();
         sunset.observer->start();
-        QTRY_COMPARE_WITH_TIMEOUT(sunset.status(), std::optional(SunsetStatus::softDeprecation), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(sunset.status(), std::optional(SunsetStatus::softDeprecation),
+                                  TestSupport::eventWaitMs);
         QVERIFY(sunset.advance(0s, 0));
         QCOMPARE(sunset.requests(), 1);
         QVERIFY(!sunset.transport->requests.first().url.hasQuery());
@@ -222,9 +232,10 @@ private slots:
         QCOMPARE(sunset.requests(), 1);
         QCOMPARE(sunset.status(), std::optional<SunsetStatus>());
         QVERIFY(sunset.advance(1s));
-        QTRY_COMPARE_WITH_TIMEOUT(sunset.requests(), 2, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(sunset.requests(), 2, TestSupport::eventWaitMs);
         QVERIFY(sunset.advance(60s));
-        QTRY_COMPARE_WITH_TIMEOUT(sunset.status(), std::optional(SunsetStatus::supported), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(sunset.status(), std::optional(SunsetStatus::supported),
+                                  TestSupport::eventWaitMs);
         QVERIFY(sunset.advance(0s, 0));
         QCOMPARE(sunset.requests(), 3);
     }

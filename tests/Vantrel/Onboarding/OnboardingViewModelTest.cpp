@@ -1,6 +1,7 @@
 // The onboarding model: the state of every kind of token, the texts per state, the page opening
 // once the address is verified and never twice, the links acting on the session, a failed renewal
 // logged by the link's name, and the page closing with the error state and with the screen.
+#include "Support/Await.h"
 #include "Support/TestMain.h"
 #include "Vantrel/Onboarding/OnboardingFixture.h"
 
@@ -78,7 +79,8 @@ private slots:
         QCOMPARE(model->contentText(), QStringLiteral("Please check your email to get started."));
         QSignalSpy changes(model.get(), &Vantrel::OnboardingViewModel::contentChanged);
 
-        QTRY_COMPARE_WITH_TIMEOUT(model->contentAddress(), QStringLiteral("ada@example.org"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(model->contentAddress(), QStringLiteral("ada@example.org"),
+                                  TestSupport::eventWaitMs);
         QCOMPARE(model->contentTitle(), QStringLiteral("Verify your email"));
         QCOMPARE(model->contentText(), QStringLiteral("Tap on the link we sent to"));
         QCOMPARE(changes.size(), 1);
@@ -89,7 +91,7 @@ private slots:
         QCOMPARE(changes.size(), 1);
 
         f.session->publish(verifiedToken());
-        QTRY_COMPARE_WITH_TIMEOUT(f.pages->presented, QList<QUrl>{onboardingPage}, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.pages->presented, QList<QUrl>{onboardingPage}, TestSupport::eventWaitMs);
         QCOMPARE(model->contentTitle(), QStringLiteral("Complete the onboarding"));
         QCOMPARE(model->contentText(),
                  QStringLiteral(
@@ -100,7 +102,7 @@ private slots:
         f.pages->cancel();
         const qsizetype before = changes.size();
         f.session->publish(verifiedToken(QStringLiteral("ada.l@example.org")));
-        QTRY_COMPARE_WITH_TIMEOUT(changes.size(), before + 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(changes.size(), before + 1, TestSupport::eventWaitMs);
         TestSupport::drainEvents();
         QCOMPARE(f.pages->presented.size(), 1);
         QCOMPARE(model->state(), OnboardState::onboardWebview());
@@ -113,7 +115,8 @@ private slots:
         QVERIFY(f.pages->isPresented());
 
         f.session->publish(userToken());
-        QTRY_COMPARE_WITH_TIMEOUT(model->contentTitle(), Vantrel::onboardErrorMessage, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(model->contentTitle(), Vantrel::onboardErrorMessage,
+                                  TestSupport::eventWaitMs);
         QCOMPARE(model->contentText(), QString());
         QVERIFY(!f.pages->isPresented());
     }
@@ -122,7 +125,8 @@ private slots:
         OnboardingFixture f;
         f.session->state.set(Auth::AuthState::noToken());
         auto model = f.make();
-        QTRY_COMPARE_WITH_TIMEOUT(model->contentTitle(), Vantrel::onboardErrorMessage, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(model->contentTitle(), Vantrel::onboardErrorMessage,
+                                  TestSupport::eventWaitMs);
         QCOMPARE(model->contentText(), QString());
         QCOMPARE(model->contentAddress(), QString());
     }
@@ -184,7 +188,7 @@ private slots:
         OnboardingFixture f;
         f.session->publish(verifiedToken());
         auto model = f.make();
-        QTRY_COMPARE_WITH_TIMEOUT(f.pages->presented.size(), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.pages->presented.size(), 1, TestSupport::eventWaitMs);
         f.pages->cancel();
         model->handle(OnboardURLEvent::emailVerify);
         TestSupport::drainEvents();
@@ -199,7 +203,7 @@ private slots:
         f.session->renewedToken = verifiedToken();
         auto model = f.make();
         model->handle(OnboardURLEvent::emailVerify);
-        QTRY_COMPARE_WITH_TIMEOUT(f.pages->presented.size(), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.pages->presented.size(), 1, TestSupport::eventWaitMs);
         QCOMPARE(model->state(), OnboardState::onboardWebview());
     }
 
@@ -208,7 +212,7 @@ private slots:
         OnboardingFixture f;
         f.session->publish(verifiedToken());
         auto model = f.make();
-        QTRY_VERIFY_WITH_TIMEOUT(f.pages->isPresented(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.pages->isPresented(), TestSupport::eventWaitMs);
         model->signOut();
         TestSupport::drainEvents();
         QCOMPARE(f.session->logouts, 1);
@@ -222,7 +226,7 @@ private slots:
         f.container.override(Vantrel::webPagePresenterKey, std::shared_ptr<Platform::WebPagePresenter>());
         f.session->publish(verifiedToken());
         auto model = f.make();
-        QTRY_COMPARE_WITH_TIMEOUT(model->state(), OnboardState::onboardWebview(), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(model->state(), OnboardState::onboardWebview(), TestSupport::eventWaitMs);
         model->verifiedChosen();
         TestSupport::drainEvents();
         QVERIFY(f.pages->presented.isEmpty());

@@ -2,6 +2,7 @@
 // (never read as markup), the buttons' colours by scheme, and each button tracking its event
 // before it acts.
 #include "Styleguide/Appearance.h"
+#include "Support/Await.h"
 #include "Support/TestMain.h"
 #include "Vantrel/Onboarding/OnboardingFixture.h"
 
@@ -93,7 +94,7 @@ private slots:
         QFETCH(QStringList, texts);
         const auto shown = show(token);
         QVERIFY(shown->screen);
-        QTRY_COMPARE_WITH_TIMEOUT(shown->text("title"), texts[0], 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(shown->text("title"), texts[0], TestSupport::eventWaitMs);
         QCOMPARE(shown->text("text"), texts[1]);
         QCOMPARE(shown->text("address"), texts[2]);
         QCOMPARE(shown->item("address")->property("textFormat").toInt(), int(Qt::PlainText));
@@ -108,7 +109,8 @@ private slots:
     void buttonsTrackThenAct() {
         const auto shown = show(std::nullopt);
         QVERIFY(shown->screen);
-        QTRY_COMPARE_WITH_TIMEOUT(shown->text("title"), Vantrel::onboardErrorMessage, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(shown->text("title"), Vantrel::onboardErrorMessage,
+                                  TestSupport::eventWaitMs);
         shown->fixture.steps->clear();
         click(shown->item("signOut"));
         TestSupport::drainEvents();
@@ -117,7 +119,7 @@ private slots:
 
         // A page already up: the event is sent, nothing opens.
         const auto verified = show(verifiedToken());
-        QTRY_COMPARE_WITH_TIMEOUT(verified->fixture.pages->presented.size(), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(verified->fixture.pages->presented.size(), 1, TestSupport::eventWaitMs);
         verified->fixture.steps->clear();
         click(verified->item("verified"));
         TestSupport::drainEvents();

@@ -3,6 +3,7 @@
 // each kind of failure and its text, a request of a running kind ignored, the local copies that a
 // successful backend clear could not remove, and the sign-out after a deletion nobody saw.
 #include "SettingsFixture.h"
+#include "Support/Await.h"
 #include "Support/TestMain.h"
 
 #include <QSignalSpy>
@@ -31,7 +32,7 @@ private slots:
         // Already stored: nothing. A change stored elsewhere reaches the switch, unreported.
         model->setHistoryEnabled(true);
         services.settings->setHistoryEnabled(false);
-        QTRY_VERIFY(!model->historyEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!model->historyEnabled(), TestSupport::eventWaitMs);
         QCoreApplication::processEvents();
         QCOMPARE(services.events->size(), 1);
     }
@@ -45,9 +46,9 @@ private slots:
                 [&] { seen << model->dataExportStatus(); });
 
         model->exportData();
-        QTRY_COMPARE(model->dataExportStatus(), Status::failed);
+        QTRY_COMPARE_WITH_TIMEOUT(model->dataExportStatus(), Status::failed, TestSupport::eventWaitMs);
         model->exportData();
-        QTRY_COMPARE(seen.size(), 4);
+        QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 4, TestSupport::eventWaitMs);
 
         QCOMPARE(seen, (QList<Status>{Status::exporting, Status::failed, Status::exporting, Status::failed}));
         QCOMPARE(services.eventNames(),
@@ -74,9 +75,10 @@ private slots:
 
         model->setScreenShown(true);
         services.transport->releaseHeld();
-        QTRY_COMPARE(model->dataExportStatus(), Status::exported);
-        QTRY_COMPARE(model->accountDeletionStatus(), Deletion::deleted);
-        QTRY_COMPARE(services.cache->deletes, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(model->dataExportStatus(), Status::exported, TestSupport::eventWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(model->accountDeletionStatus(), Deletion::deleted,
+                                  TestSupport::eventWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(services.cache->deletes, 1, TestSupport::eventWaitMs);
         QCOMPARE(services.eventNames().filter(QStringLiteral("Success")).size(), 3);
     }
 
@@ -146,9 +148,10 @@ private slots:
 
         model->setShowsClearConversationsError(false);
         model->retryLocalReset();
-        QTRY_COMPARE(services.cache->deletes, 2);
-        QTRY_COMPARE(services.eventNames().last(),
-                     QStringLiteral("iOS: Account: Clear Conversations Success"));
+        QTRY_COMPARE_WITH_TIMEOUT(services.cache->deletes, 2, TestSupport::eventWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(services.eventNames().last(),
+                                  QStringLiteral("iOS: Account: Clear Conversations Success"),
+                                  TestSupport::eventWaitMs);
         QCOMPARE(services.transport->requests.size(), 1);
         QVERIFY(!model->showsClearConversationsError());
     }
@@ -159,15 +162,15 @@ private slots:
         auto seen = services.dataControls();
         seen->setScreenShown(true);
         seen->deleteAccount();
-        QTRY_COMPARE(seen->accountDeletionStatus(), Deletion::deleted);
+        QTRY_COMPARE_WITH_TIMEOUT(seen->accountDeletionStatus(), Deletion::deleted, TestSupport::eventWaitMs);
         QCoreApplication::processEvents();
         QCOMPARE(services.session->logouts, 0);
         seen->logout();
-        QTRY_COMPARE(services.session->logouts, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(services.session->logouts, 1, TestSupport::eventWaitMs);
 
         auto unseen = services.dataControls();
         unseen->deleteAccount();
-        QTRY_COMPARE(services.session->logouts, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(services.session->logouts, 2, TestSupport::eventWaitMs);
         QCOMPARE(unseen->accountDeletionStatus(), Deletion::deleted);
     }
 
@@ -176,7 +179,7 @@ private slots:
         services.transport->route(QStringLiteral("/accounts/deactivate"), "{}", 500);
         auto model = services.dataControls();
         model->deleteAccount();
-        QTRY_COMPARE(model->accountDeletionStatus(), Deletion::failed);
+        QTRY_COMPARE_WITH_TIMEOUT(model->accountDeletionStatus(), Deletion::failed, TestSupport::eventWaitMs);
         QCOMPARE(services.eventNames(), (QStringList{"iOS: Account: Account Deletion Request",
                                                      "iOS: Account: Account Deletion Error"}));
         QCOMPARE(services.logger->lines().filter(QStringLiteral("Unable to delete account")).size(), 1);

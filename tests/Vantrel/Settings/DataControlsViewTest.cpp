@@ -2,6 +2,7 @@
 // destructive step, the outcome alerts with their texts, the rows that wait while a request runs,
 // the "Learn more" and "Help" links, and the licences page read from the app's resources.
 #include "SettingsFixture.h"
+#include "Support/Await.h"
 #include "Support/TestMain.h"
 #include "TVKMarkdown/Views/LinkPolicy.h"
 #include "Vantrel/UI/Settings/BundledDocument.h"
@@ -115,7 +116,7 @@ private slots:
         QVERIFY(text(QStringLiteral("exportConfirmation"), "message")
                     .startsWith(QStringLiteral("Your account details and conversations will be included")));
         press(QStringLiteral("exportConfirmation"), QStringLiteral("Confirm Export"));
-        QTRY_COMPARE(services->transport->held.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(services->transport->held.size(), 1, TestSupport::eventWaitMs);
 
         QQuickItem *row = item(QStringLiteral("exportRow"));
         QVERIFY(row->property("isLoading").toBool());
@@ -124,7 +125,7 @@ private slots:
         QVERIFY(!isOpen(QStringLiteral("exportConfirmation")));
 
         services->transport->answerHeld(0, "{}", 500);
-        QTRY_VERIFY(isOpen(QStringLiteral("exportFailure")));
+        QTRY_VERIFY_WITH_TIMEOUT(isOpen(QStringLiteral("exportFailure")), TestSupport::eventWaitMs);
         QCOMPARE(
             text(QStringLiteral("exportFailure"), "heading"),
             QStringLiteral("We were unable to process your export at this time. Please try again later."));
@@ -149,12 +150,12 @@ private slots:
         QCOMPARE(text(QStringLiteral("clearConfirmation"), "message"),
                  QStringLiteral("All your chats will be cleared from history. This cannot be undone."));
         press(QStringLiteral("clearConfirmation"), QStringLiteral("Confirm"));
-        QTRY_VERIFY(isOpen(QStringLiteral("clearError")));
+        QTRY_VERIFY_WITH_TIMEOUT(isOpen(QStringLiteral("clearError")), TestSupport::eventWaitMs);
         QCOMPARE(text(QStringLiteral("clearError"), "heading"), QStringLiteral("Unable to clear chats"));
         QCOMPARE(text(QStringLiteral("clearError"), "message"), message);
 
         press(QStringLiteral("clearError"), QStringLiteral("OK"));
-        QTRY_VERIFY(!model->showsClearConversationsError());
+        QTRY_VERIFY_WITH_TIMEOUT(!model->showsClearConversationsError(), TestSupport::eventWaitMs);
     }
 
     void copiesLeftOnTheDeviceCanBeRemovedAgain() {
@@ -162,11 +163,11 @@ private slots:
         services->cache->failingDeletes = 1;
         show();
         TestSupport::awaitTask(model->clearConversations());
-        QTRY_VERIFY(isOpen(QStringLiteral("clearError")));
+        QTRY_VERIFY_WITH_TIMEOUT(isOpen(QStringLiteral("clearError")), TestSupport::eventWaitMs);
         QCOMPARE(text(QStringLiteral("clearError"), "message"),
                  QString::fromLatin1(Vantrel::DataControlsViewModel::localCopiesRemainText));
         press(QStringLiteral("clearError"), QStringLiteral("Try Again"));
-        QTRY_COMPARE(services->cache->deletes, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(services->cache->deletes, 2, TestSupport::eventWaitMs);
         QCOMPARE(services->transport->requests.size(), 1);
     }
 
@@ -176,20 +177,20 @@ private slots:
         click(QStringLiteral("deleteRow"));
         QCOMPARE(text(QStringLiteral("deletionConfirmation"), "heading"), QStringLiteral("Are you sure?"));
         press(QStringLiteral("deletionConfirmation"), QStringLiteral("Delete Account"));
-        QTRY_VERIFY(isOpen(QStringLiteral("deletionSuccess")));
+        QTRY_VERIFY_WITH_TIMEOUT(isOpen(QStringLiteral("deletionSuccess")), TestSupport::eventWaitMs);
         QCOMPARE(services->session->logouts, 0);
 
         QTest::keyClick(&window, Qt::Key_Escape);
         QVERIFY(isOpen(QStringLiteral("deletionSuccess")));
         press(QStringLiteral("deletionSuccess"), QStringLiteral("Sign Out"));
-        QTRY_COMPARE(services->session->logouts, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(services->session->logouts, 1, TestSupport::eventWaitMs);
     }
 
     void aFailedDeletionOffersTheHelpCentre() {
         services->transport->route(QStringLiteral("/accounts/deactivate"), "{}", 500);
         show();
         model->deleteAccount();
-        QTRY_VERIFY(isOpen(QStringLiteral("deletionFailure")));
+        QTRY_VERIFY_WITH_TIMEOUT(isOpen(QStringLiteral("deletionFailure")), TestSupport::eventWaitMs);
         const QUrl home = model->helpCenterHome();
         QCOMPARE(
             text(QStringLiteral("deletionFailure"), "heading"),
@@ -198,14 +199,16 @@ private slots:
                 home.host() + QLatin1Char('.'));
         press(QStringLiteral("deletionFailure"), QStringLiteral("Help"));
         QCOMPARE(opened, QList<QUrl>{home});
-        QTRY_VERIFY(!isOpen(QStringLiteral("deletionFailure")));
+        QTRY_VERIFY_WITH_TIMEOUT(!isOpen(QStringLiteral("deletionFailure")), TestSupport::eventWaitMs);
     }
 
     // Only the changes seen while the screen shows raise an alert.
     void anOutcomeReachedWhileClosedRaisesNothing() {
         services->transport->route(QStringLiteral("/accounts/data_export"), "{}");
         model->exportData();
-        QTRY_COMPARE(model->dataExportStatus(), Vantrel::DataControlsViewModel::DataExportStatus::exported);
+        QTRY_COMPARE_WITH_TIMEOUT(model->dataExportStatus(),
+                                  Vantrel::DataControlsViewModel::DataExportStatus::exported,
+                                  TestSupport::eventWaitMs);
         show();
         QCoreApplication::processEvents();
         QVERIFY(!isOpen(QStringLiteral("exportSuccess")));

@@ -1,6 +1,7 @@
 // The settings row: the spinner in place of the value while loading, the value at the trailing
 // edge, no room kept for a missing symbol, and a value shortened only when it does not fit beside
 // the title.
+#include "Support/Await.h"
 #include "Support/TestMain.h"
 
 #include <QQmlComponent>
@@ -100,7 +101,7 @@ private slots:
         QVERIFY(row);
         QQuickItem *value = part(row.get(), "value");
         QQuickItem *title = part(row.get(), "title");
-        QTRY_VERIFY(value->width() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(value->width() > 0, TestSupport::eventWaitMs);
         QCOMPARE(value->property("truncated").toBool(), shortened);
         QVERIFY(title->width() >= title->implicitWidth());
         QVERIFY(title->mapToItem(row.get(), {}).x() + title->width() <= value->mapToItem(row.get(), {}).x());

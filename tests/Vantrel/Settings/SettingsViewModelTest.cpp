@@ -2,6 +2,7 @@
 // then stored (also when unchanged), the mirrors of the session, the user, the staff rule and the
 // power state, the user refresh and the sign-out.
 #include "SettingsFixture.h"
+#include "Support/Await.h"
 #include "Support/TestMain.h"
 
 #include <QSignalSpy>
@@ -119,10 +120,10 @@ private slots:
         QVERIFY(!model->isLoggedIn());
 
         services.session->state.set(Auth::AuthState::token(QStringLiteral("access")));
-        QTRY_VERIFY(model->isLoggedIn());
+        QTRY_VERIFY_WITH_TIMEOUT(model->isLoggedIn(), TestSupport::eventWaitMs);
 
         model->logout();
-        QTRY_VERIFY(!model->isLoggedIn());
+        QTRY_VERIFY_WITH_TIMEOUT(!model->isLoggedIn(), TestSupport::eventWaitMs);
         QCOMPARE(services.session->logouts, 1);
         QVERIFY(services.events->isEmpty());
     }
@@ -135,14 +136,15 @@ private slots:
         QCOMPARE(model->emailText(), QStringLiteral("Email missing!"));
 
         services.signIn(QStringLiteral("ada@staff.example"));
-        QTRY_VERIFY(model->showsDebugInfo());
+        QTRY_VERIFY_WITH_TIMEOUT(model->showsDebugInfo(), TestSupport::eventWaitMs);
         QCOMPARE(model->emailText(), QStringLiteral("ada@staff.example"));
 
         services.signIn(QStringLiteral("ada@tarvik.com"));
-        QTRY_VERIFY(!model->showsDebugInfo());
+        QTRY_VERIFY_WITH_TIMEOUT(!model->showsDebugInfo(), TestSupport::eventWaitMs);
         QCOMPARE(model->emailText(), QStringLiteral("ada@tarvik.com"));
         services.signIn(std::nullopt);
-        QTRY_COMPARE(model->emailText(), QStringLiteral("Email missing!"));
+        QTRY_COMPARE_WITH_TIMEOUT(model->emailText(), QStringLiteral("Email missing!"),
+                                  TestSupport::eventWaitMs);
         QVERIFY(!model->showsDebugInfo());
     }
 
@@ -151,9 +153,9 @@ private slots:
         auto model = services.model();
         QVERIFY(!model->shouldConserveBattery());
         services.power->set({0.1f, false});
-        QTRY_VERIFY(model->shouldConserveBattery());
+        QTRY_VERIFY_WITH_TIMEOUT(model->shouldConserveBattery(), TestSupport::eventWaitMs);
         services.power->set({0.9f, false});
-        QTRY_VERIFY(!model->shouldConserveBattery());
+        QTRY_VERIFY_WITH_TIMEOUT(!model->shouldConserveBattery(), TestSupport::eventWaitMs);
     }
 
     void refreshingFetchesOnlyAnUnknownUserAndLogsAFailure() {
@@ -169,7 +171,9 @@ private slots:
         nobody.users->failure = std::make_exception_ptr(std::runtime_error("offline"));
         auto other = nobody.model();
         other->refreshUser();
-        QTRY_COMPARE(nobody.logger->lines(), QStringList{"error: Unable to refresh current user"});
+        QTRY_COMPARE_WITH_TIMEOUT(nobody.logger->lines(),
+                                  QStringList{"error: Unable to refresh current user"},
+                                  TestSupport::eventWaitMs);
         QCOMPARE(nobody.users->refreshes, 1);
         QVERIFY(!other->currentUser());
     }

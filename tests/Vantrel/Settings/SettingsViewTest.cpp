@@ -4,6 +4,7 @@
 // opens with the chosen language in view, takes a choice at once and scrolls wherever its menu cuts
 // it.
 #include "SettingsFixture.h"
+#include "Support/Await.h"
 #include "Support/TestMain.h"
 #include "TVKMarkdown/Views/LinkPolicy.h"
 
@@ -60,7 +61,7 @@ class SettingsViewTest : public QObject {
         // Opened straight from the row's signal, on a list never laid out before: the menu may take
         // its height only after it reports itself open.
         QMetaObject::invokeMethod(row, "clicked");
-        QTRY_VERIFY(menu->property("opened").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(menu->property("opened").toBool(), TestSupport::eventWaitMs);
         QVERIFY(QQuickTest::qWaitForPolish(&window));
         list = qobject_cast<QQuickItem *>(menu->property("contentItem").value<QObject *>());
         QVERIFY(list);
@@ -69,7 +70,7 @@ class SettingsViewTest : public QObject {
     // that size.
     void show(QSize size) {
         window.resize(size);
-        QTRY_COMPARE(window.size(), size);
+        QTRY_COMPARE_WITH_TIMEOUT(window.size(), size, TestSupport::eventWaitMs);
         show();
     }
     // The sheet over a model made now, from the services as the test has set them.
@@ -82,7 +83,7 @@ class SettingsViewTest : public QObject {
         QVERIFY2(sheet, qPrintable(component.errorString()));
         sheet->setSize(window.size());
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_VERIFY(shows("signOutRow"));
+        QTRY_VERIFY_WITH_TIMEOUT(shows("signOutRow"), TestSupport::eventWaitMs);
     }
 
 private slots:
@@ -118,7 +119,7 @@ private slots:
         show();
         QVERIFY(shows("chatSection"));
         QVERIFY(!shows("speechSection"));
-        QTRY_VERIFY(shows("debugSection"));
+        QTRY_VERIFY_WITH_TIMEOUT(shows("debugSection"), TestSupport::eventWaitMs);
     }
 
     void savingPowerHoldsTheHapticsSwitchOff() {
@@ -126,14 +127,14 @@ private slots:
         services->power->set({0.1f, false});
         show();
         QQuickItem *haptics = item("hapticsRow");
-        QTRY_VERIFY(!haptics->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!haptics->isEnabled(), TestSupport::eventWaitMs);
         QCOMPARE(haptics->property("isOn").toBool(), false);
         click("hapticsRow");
         QVERIFY(services->events->size() == 1); // the navigation event alone
         QCOMPARE(services->settings->hapticsEnabled(), true);
 
         services->power->set({0.9f, false});
-        QTRY_VERIFY(haptics->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(haptics->isEnabled(), TestSupport::eventWaitMs);
         QCOMPARE(haptics->property("isOn").toBool(), true);
         click("hapticsRow");
         QCOMPARE(services->settings->hapticsEnabled(), false);
@@ -144,7 +145,7 @@ private slots:
         for (const char *row : {"helpCenterRow", "termsRow", "privacyRow"}) {
             const qsizetype before = opened.size();
             click(row);
-            QTRY_COMPARE(opened.size(), before + 1);
+            QTRY_COMPARE_WITH_TIMEOUT(opened.size(), before + 1, TestSupport::eventWaitMs);
         }
         const auto &pages = services->deployment;
         QCOMPARE(opened, (QList<QUrl>{pages.helpCenterURL, pages.termsOfUseURL, pages.privacyPolicyURL}));
@@ -153,10 +154,10 @@ private slots:
     void signingOutClosesTheSheetOnceTheSessionEnds() {
         services->session->state.set(Auth::AuthState::token(QStringLiteral("access")));
         show();
-        QTRY_VERIFY(model->isLoggedIn());
+        QTRY_VERIFY_WITH_TIMEOUT(model->isLoggedIn(), TestSupport::eventWaitMs);
         QSignalSpy close(sheet.get(), SIGNAL(closeClicked()));
         click("signOutRow");
-        QTRY_COMPARE(close.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(close.size(), 1, TestSupport::eventWaitMs);
         QCOMPARE(services->session->logouts, 1);
     }
 
@@ -219,7 +220,7 @@ private slots:
         const QRectF nextRect = sceneRect(entry(menu, next));
         QVERIFY(shown.contains(nextRect));
         QTest::mouseClick(&window, Qt::LeftButton, {}, nextRect.center().toPoint());
-        QTRY_VERIFY(!menu->property("visible").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(!menu->property("visible").toBool(), TestSupport::eventWaitMs);
         QCOMPARE(model->languageIndex(), next);
         QCOMPARE(item("languageRow")->property("value").toString(), model->languageNames().at(next));
         QCOMPARE(services->settings->veliskLanguageCode(), model->selectedVeliskLanguageCode());
@@ -239,7 +240,7 @@ private slots:
                              menu->property("topPadding").toReal() +
                              menu->property("bottomPadding").toReal() + menu->property("margins").toReal();
         QMetaObject::invokeMethod(menu, "close");
-        QTRY_VERIFY(!menu->property("visible").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(!menu->property("visible").toBool(), TestSupport::eventWaitMs);
         sheet.reset();
 
         show({phoneWindow.width(), int(height)});
@@ -252,7 +253,7 @@ private slots:
         QWheelEvent wheel(at, window.mapToGlobal(at), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
         QGuiApplication::sendEvent(&window, &wheel);
-        QTRY_VERIFY(list->property("atYEnd").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(list->property("atYEnd").toBool(), TestSupport::eventWaitMs);
     }
 };
 

@@ -2,6 +2,7 @@
 // the image written to the share folder, and closing the dialog takes the dialog and the file away.
 #include "Vantrel/UI/Share/ImageShare.h"
 #include "Emulator/Server.h"
+#include "Support/Await.h"
 #include "Support/TestMain.h"
 #include "TVKMarkdown/Views/ImageLoader.h"
 #include "TVKMarkdown/Views/ImageSharer.h"
@@ -85,10 +86,11 @@ private slots:
             QQuickItem *item = itemView(view.get(), 0);
             return item ? item->property("image").value<TVKMarkdown::MarkdownImageView *>() : nullptr;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(imageView(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(imageView(), TestSupport::eventWaitMs);
         QQuickItem *item = itemView(view.get(), 0);
         auto *image = imageView();
-        QTRY_COMPARE_WITH_TIMEOUT(image->status(), TVKMarkdown::MarkdownImageView::Status::Loaded, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(image->status(), TVKMarkdown::MarkdownImageView::Status::Loaded,
+                                  TestSupport::eventWaitMs);
         auto *actions = item->property("itemMenu")
                             .value<QObject *>()
                             ->property("actions")
@@ -97,7 +99,8 @@ private slots:
         QCOMPARE(entries.last().toMap().value(QStringLiteral("title")).toString(), QStringLiteral("Share"));
         actions->trigger(int(entries.size()) - 1);
 
-        QTRY_VERIFY_WITH_TIMEOUT(ImageShare::current() && ImageShare::current()->sheet()->isShowing(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(ImageShare::current() && ImageShare::current()->sheet()->isShowing(),
+                                 TestSupport::eventWaitMs);
         SharedPicture *picture = ImageShare::current();
         QCOMPARE(picture->image().convertToFormat(QImage::Format_RGB32), chart());
         QVERIFY(picture->sharedFile().startsWith(folder.filePath(QStringLiteral("share"))));
@@ -112,8 +115,8 @@ private slots:
 
         const QString file = picture->sharedFile();
         picture->closeDialog();
-        QTRY_VERIFY_WITH_TIMEOUT(!ImageShare::current(), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(file), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ImageShare::current(), TestSupport::eventWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(file), TestSupport::eventWaitMs);
     }
 };
 

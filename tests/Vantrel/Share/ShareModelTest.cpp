@@ -124,15 +124,15 @@ private slots:
             {user.publisher(), clock, {folder.filePath("share"), {}}, ShareTargets(), [](auto &) {}},
             messages.publisher(), "u2");
         QCOMPARE(model.footerText(), QStringLiteral("June 5, 2023 \u00B7 Vantrel for iOS"));
-        QTRY_COMPARE_WITH_TIMEOUT(ids(model.messages()), QStringList{"u2"}, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(ids(model.messages()), QStringList{"u2"}, TestSupport::eventWaitMs);
 
         // The reply streams in: the slice grows with it.
         messages.set(conversation({"u1:g1:u", "a1:g2:a", "u2:g3:u", "a2:g4:a"}));
-        QTRY_COMPARE_WITH_TIMEOUT(ids(model.messages()), (QStringList{"u2", "a2"}), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(ids(model.messages()), (QStringList{"u2", "a2"}), TestSupport::eventWaitMs);
         Tarvik::User someone;
         someone.givenName = "Ada";
         user.set(someone);
-        QTRY_COMPARE_WITH_TIMEOUT(model.currentUser(), std::optional(someone), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(model.currentUser(), std::optional(someone), TestSupport::eventWaitMs);
 
         // Past midnight the footer changes at the next tick, not before.
         QSignalSpy footer(&model, &ShareMessageViewModel::footerTextChanged);
@@ -141,9 +141,10 @@ private slots:
         QCOMPARE(footer.count(), 0);
         clock->advance(std::chrono::seconds(1));
         QTRY_COMPARE_WITH_TIMEOUT(model.footerText(), QStringLiteral("June 6, 2023 \u00B7 Vantrel for iOS"),
-                                  2000);
+                                  TestSupport::eventWaitMs);
         clock->advance(std::chrono::seconds(60));
-        QTRY_COMPARE_WITH_TIMEOUT(footer.count(), 2, 2000); // published again even when unchanged
+        QTRY_COMPARE_WITH_TIMEOUT(footer.count(), 2,
+                                  TestSupport::eventWaitMs); // published again even when unchanged
     }
 
     // A shared reply wears its own model family's colour, as in the list.
@@ -222,7 +223,7 @@ private slots:
         QCOMPARE(second, first);
         QCOMPARE(files.temporaryFiles(), QStringList{*first});
         files.removeTemporaryFiles();
-        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(*first), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(*first), TestSupport::eventWaitMs);
         TestSupport::drainEvents();
         QCOMPARE(logger->lines(), QStringList{});
         QCOMPARE(files.temporaryFiles(), QStringList{});

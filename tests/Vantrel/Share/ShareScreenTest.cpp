@@ -163,8 +163,8 @@ private slots:
         QVERIFY(s.open());
         auto *preview = s.cardPreview();
         QVERIFY(preview);
-        QTRY_COMPARE_WITH_TIMEOUT(preview->rows().size(), 2, 2000);
-        QTRY_VERIFY_WITH_TIMEOUT(preview->contentHeight() > 0, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(preview->rows().size(), 2, TestSupport::eventWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(preview->contentHeight() > 0, TestSupport::eventWaitMs);
         // The long reply does not fit at full size: it is shrunk, and the stack lies within the card.
         QVERIFY(preview->contentScale() < 1);
         QVERIFY(preview->contentHeight() <= preview->height() + 0.5);
@@ -245,28 +245,30 @@ private slots:
         // phone's scale of 3, whatever the window's pixel ratio, so its text can be read.
         QMetaObject::invokeMethod(button, "clicked");
         QVERIFY(!button->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(s.model.sheet()->isShowing(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.model.sheet()->isShowing(), TestSupport::eventWaitMs);
         QVERIFY(button->isEnabled());
         const qreal scale = qMax<qreal>(3, s.window.devicePixelRatio());
         QCOMPARE(QImage(s.file()).size(), QSize(qCeil(area->width() * scale), qCeil(area->height() * scale)));
 
         // Closing the dialog removes the file and keeps the screen.
         s.model.closeDialog();
-        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(s.file()), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(s.file()), TestSupport::eventWaitMs);
         QCOMPARE(closing.count(), 0);
 
         // A completed share removes it too and closes the screen.
         QMetaObject::invokeMethod(button, "clicked");
-        QTRY_VERIFY_WITH_TIMEOUT(s.model.sheet()->isShowing() && QFile::exists(s.file()), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.model.sheet()->isShowing() && QFile::exists(s.file()),
+                                 TestSupport::eventWaitMs);
         s.model.copyImage();
-        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(s.file()), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(s.file()), TestSupport::eventWaitMs);
         QCOMPARE(closing.count(), 1);
 
         // Closing the screen while the dialog is up removes it as well.
         QMetaObject::invokeMethod(button, "clicked");
-        QTRY_VERIFY_WITH_TIMEOUT(s.model.sheet()->isShowing() && QFile::exists(s.file()), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.model.sheet()->isShowing() && QFile::exists(s.file()),
+                                 TestSupport::eventWaitMs);
         s.screen.reset();
-        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(s.file()), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(s.file()), TestSupport::eventWaitMs);
         QVERIFY(!s.model.sheet()->isShowing());
     }
 
@@ -293,19 +295,19 @@ private slots:
             dialog->setProperty("fileDialogImplementation", QUrl::fromLocalFile(file.fileName()));
         }
         QMetaObject::invokeMethod(s.child("shareButton"), "clicked");
-        QTRY_VERIFY_WITH_TIMEOUT(s.model.sheet()->isShowing() && s.model.hasFile(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.model.sheet()->isShowing() && s.model.hasFile(), TestSupport::eventWaitMs);
         QQuickItem *failure = Screen::drawn(dialog, QStringLiteral("fileDialogFailure"));
         QVERIFY(failure && !failure->isVisible());
 
         QMetaObject::invokeMethod(Screen::drawn(dialog, QStringLiteral("saveAs")), "clicked");
-        QTRY_COMPARE_WITH_TIMEOUT(dialog->property("choosingFile").toBool(), opens, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->property("choosingFile").toBool(), opens, TestSupport::eventWaitMs);
         QCOMPARE(s.model.fileDialogFailed(), !opens);
         QCOMPARE(failure->isVisible(), !opens);
         QVERIFY(s.model.sheet()->isShowing());
         if (opens) {
             // Cancelling the file choice leaves the share dialog up.
             QMetaObject::invokeMethod(dialog->findChild<QObject *>(QStringLiteral("fileDialog")), "reject");
-            QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("choosingFile").toBool(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("choosingFile").toBool(), TestSupport::eventWaitMs);
             QVERIFY(s.model.sheet()->isShowing());
         }
     }
@@ -334,7 +336,7 @@ private slots:
         ConversationPreview *card = s.cardPreview();
         ConversationPreview *shot = s.shotPreview();
         QVERIFY(card && shot && card != shot);
-        QTRY_VERIFY_WITH_TIMEOUT(shot->isReady(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(shot->isReady(), TestSupport::eventWaitMs);
         QCOMPARE(shownContents(shot), shownContents(card));
         QCOMPARE(s.shot()->size(), s.child("imageArea")->size());
 
@@ -342,11 +344,11 @@ private slots:
         QSignalSpy changed(&s.model, &ShareMessageViewModel::messagesChanged);
         s.messages.set(Tarvik::MessageList({message("u1", Message::Role::user, "Plan my week, please."),
                                             message("a1", Message::Role::assistant, longReply())}));
-        QVERIFY(changed.wait(2000));
+        QVERIFY(changed.wait(TestSupport::eventWaitMs));
         QCOMPARE(shownContents(card), QStringList({"Plan my week, please.", longReply()}));
         QVERIFY(!shot->isReady());
         QVERIFY(shot->rows().size() < 2);
-        QTRY_VERIFY_WITH_TIMEOUT(shot->isReady(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(shot->isReady(), TestSupport::eventWaitMs);
         QCOMPARE(shownContents(shot), shownContents(card));
         QVERIFY(shot->contentScale() < 1);
 
@@ -355,9 +357,9 @@ private slots:
         user.givenName = "Ada";
         QSignalSpy userChanged(&s.model, &ShareMessageViewModel::currentUserChanged);
         s.user.set(user);
-        QVERIFY(userChanged.wait(2000));
+        QVERIFY(userChanged.wait(TestSupport::eventWaitMs));
         QVERIFY(!shot->isReady());
-        QTRY_VERIFY_WITH_TIMEOUT(shot->isReady(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(shot->isReady(), TestSupport::eventWaitMs);
         QCOMPARE(shot->rows().first()->property("userName").toString(), QStringLiteral("Ada"));
     }
 
@@ -366,15 +368,15 @@ private slots:
                   message("a1", Message::Role::assistant, "Hi **there**.")});
         QVERIFY(s.open());
         ConversationPreview *shot = s.shotPreview();
-        QTRY_VERIFY_WITH_TIMEOUT(shot->isReady(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(shot->isReady(), TestSupport::eventWaitMs);
 
         QSignalSpy changed(&s.model, &ShareMessageViewModel::messagesChanged);
         s.messages.set(Tarvik::MessageList({message("u1", Message::Role::user, "Hello"),
                                             message("a1", Message::Role::assistant, longReply())}));
-        QVERIFY(changed.wait(2000));
+        QVERIFY(changed.wait(TestSupport::eventWaitMs));
         QVERIFY(!shot->isReady());
         QMetaObject::invokeMethod(s.child("shareButton"), "clicked");
-        QTRY_VERIFY_WITH_TIMEOUT(s.model.sheet()->isShowing(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.model.sheet()->isShowing(), TestSupport::eventWaitMs);
         QCOMPARE(shownContents(shot), QStringList({"Hello", longReply()}));
         // Drawn rows lie in the picture's preview, though the window never shows them.
         const QImage picture(s.file());
@@ -395,7 +397,7 @@ private slots:
         Screen s({message("u1", Message::Role::user, "Hello"),
                   message("a1", Message::Role::assistant, "Hi **there**.")});
         QVERIFY(s.open());
-        QTRY_VERIFY_WITH_TIMEOUT(s.shotPreview()->isReady(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.shotPreview()->isReady(), TestSupport::eventWaitMs);
         QSignalSpy written(&s.model, &ShareMessageViewModel::sharedChanged);
         s.model.share();
         QVERIFY(QMetaObject::invokeMethod(s.screen.get(), "renderShot"));

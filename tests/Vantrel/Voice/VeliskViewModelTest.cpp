@@ -52,13 +52,13 @@ class VeliskViewModelTest : public QObject {
     // Opens a panel and waits until it listens.
     std::unique_ptr<VeliskViewModel> listening(bool errorOnly = false) {
         auto model = open(errorOnly);
-        [&] { QTRY_COMPARE_WITH_TIMEOUT(model->state(), State::listening, 5000); }();
+        [&] { QTRY_COMPARE_WITH_TIMEOUT(model->state(), State::listening, TestSupport::eventWaitMs); }();
         return model;
     }
     QString engineLanguage() {
         auto model = listening();
         model->finishListening();
-        [&] { QTRY_COMPARE_WITH_TIMEOUT(uploads(), 1, 5000); }();
+        [&] { QTRY_COMPARE_WITH_TIMEOUT(uploads(), 1, TestSupport::eventWaitMs); }();
         const QByteArray body = emulator_.server->requests(QStringLiteral("transcribe")).first().body;
         const QByteArray marker = "name=\"language\"\r\n\r\n";
         const auto at = body.indexOf(marker);
@@ -140,7 +140,7 @@ private slots:
         QSignalSpy states(model.get(), &VoicePanel::stateChanged);
         QSignalSpy closed(model.get(), &VoicePanel::closed);
         model->finishListening();
-        QTRY_COMPARE_WITH_TIMEOUT(model->state(), State::done, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(model->state(), State::done, TestSupport::eventWaitMs);
         QVERIFY(!model->transcript().isEmpty());
         QCOMPARE(states.last().at(1).toString(), model->transcript());
         advance(999ms);
@@ -162,12 +162,12 @@ private slots:
                                    }));
         auto model = listening();
         model->finishListening();
-        QTRY_COMPARE_WITH_TIMEOUT(model->state(), State::retryableError, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(model->state(), State::retryableError, TestSupport::eventWaitMs);
         advance(900ms);
         QVERIFY(!model->showError());
         // Retrying before the alert came: the alert never comes, and done closes.
         model->retryTranscription();
-        QTRY_COMPARE_WITH_TIMEOUT(model->state(), State::done, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(model->state(), State::done, TestSupport::eventWaitMs);
         QSignalSpy closed(model.get(), &VoicePanel::closed);
         advance(1s);
         QVERIFY(!model->showError());
@@ -184,12 +184,12 @@ private slots:
                                    }));
         auto model = listening(true);
         model->finishListening();
-        QTRY_COMPARE_WITH_TIMEOUT(model->state(), State::retryableError, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(model->state(), State::retryableError, TestSupport::eventWaitMs);
         advance(1s);
         QVERIFY(model->showError());
         QCOMPARE(model->errorToShow(), model->errorDescription());
         model->retryTranscription();
-        QTRY_COMPARE_WITH_TIMEOUT(model->state(), State::done, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(model->state(), State::done, TestSupport::eventWaitMs);
         QCOMPARE(uploads(), 2);
         QCOMPARE(world_->recorder->starts, 1);
     }
@@ -214,10 +214,10 @@ private slots:
         auto model = open(errorOnly);
         QSignalSpy closed(model.get(), &VoicePanel::closed);
         if (failure == u"too short") {
-            QTRY_COMPARE_WITH_TIMEOUT(model->state(), State::listening, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(model->state(), State::listening, TestSupport::eventWaitMs);
             model->finishListening();
         }
-        QTRY_COMPARE_WITH_TIMEOUT(model->state(), state, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(model->state(), state, TestSupport::eventWaitMs);
         advance(1s);
         QCOMPARE(closed.size(), errorOnly ? 1 : 0);
         QVERIFY(!model->showError());
@@ -233,17 +233,17 @@ private slots:
         world_->path->report(Platform::Device::NetworkPathStatus::satisfied);
         offline->setShowError(false);
         offline->retryTranscription();
-        QTRY_COMPARE_WITH_TIMEOUT(offline->state(), State::listening, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(offline->state(), State::listening, TestSupport::eventWaitMs);
         QCOMPARE(world_->recorder->starts, 1);
         offline.reset();
         TestSupport::drainEvents();
 
         world_->recorder->permissionDenied = true;
         auto denied = open(true);
-        QTRY_COMPARE_WITH_TIMEOUT(denied->state(), State::settingsError, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(denied->state(), State::settingsError, TestSupport::eventWaitMs);
         QSignalSpy closed(denied.get(), &VoicePanel::closed);
         denied->retryTranscription();
-        QTRY_COMPARE_WITH_TIMEOUT(closed.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(closed.size(), 1, TestSupport::eventWaitMs);
         QVERIFY(world_->lines->lines().contains(QStringLiteral("error: Retry transcription failed")));
     }
 
@@ -327,9 +327,9 @@ private slots:
         TestSupport::drainEvents();
         world_->services.interruptions->post(
             Platform::Audio::AudioInterruption{Platform::Audio::AudioInterruption::began});
-        QTRY_VERIFY_WITH_TIMEOUT(model->state() != State::listening, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(model->state() != State::listening, TestSupport::eventWaitMs);
         model->startNewRecording();
-        QTRY_COMPARE_WITH_TIMEOUT(model->state(), State::listening, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(model->state(), State::listening, TestSupport::eventWaitMs);
         QCOMPARE(model->recordingTimestamp(), QStringLiteral("0:00"));
         // The level the recorder holds reaches a new subscriber first.
         TestSupport::drainEvents();
@@ -354,8 +354,9 @@ private slots:
             model->dismiss();
         else
             model.reset();
-        QTRY_VERIFY_WITH_TIMEOUT(!world_->recorder->isRecording(), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(world_->engine->state().kind, VeliskState::Kind::error, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!world_->recorder->isRecording(), TestSupport::eventWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(world_->engine->state().kind, VeliskState::Kind::error,
+                                  TestSupport::eventWaitMs);
         QCOMPARE(world_->engine->state().error->kind(), VeliskError::Kind::transcriptionCancelled);
         if (!model)
             return;
@@ -370,7 +371,7 @@ private slots:
     void aFinishedDictationIsNotCancelledAgain() {
         auto model = listening();
         model->finishListening();
-        QTRY_COMPARE_WITH_TIMEOUT(model->state(), State::done, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(model->state(), State::done, TestSupport::eventWaitMs);
         model.reset();
         TestSupport::drainEvents();
         QCOMPARE(world_->engine->state().kind, VeliskState::Kind::done);

@@ -3,6 +3,7 @@
 // finishes only while listening, and the error-only panel's alert with Retry and Close.
 #include "Styleguide/Appearance.h"
 #include "Styleguide/NamedColors.h"
+#include "Support/Await.h"
 #include "Support/TestMain.h"
 #include "Support/VoicePanelWorld.h"
 
@@ -117,7 +118,7 @@ private slots:
         QFETCH(QString, foreground);
         QFETCH(QStringList, buttons);
         ShownPanel panel(state);
-        QTRY_COMPARE_WITH_TIMEOUT(panel.world.panel->stateName(), state, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.world.panel->stateName(), state, TestSupport::eventWaitMs);
         QCOMPARE(panel.shown("symbol"), !symbol.isEmpty());
         QCOMPARE(panel.shown("progress"), symbol.isEmpty());
         if (!symbol.isEmpty())
@@ -144,8 +145,9 @@ private slots:
     // The level sets the circle's scale: 1 in silence, growing eightfold, at most 2.5.
     void theCircleFollowsTheLevel() {
         ShownPanel panel(QStringLiteral("listening"));
-        QTRY_COMPARE_WITH_TIMEOUT(panel.world.panel->stateName(), QStringLiteral("listening"), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(panel.text("timer"), QStringLiteral("0:14"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.world.panel->stateName(), QStringLiteral("listening"),
+                                  TestSupport::eventWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.text("timer"), QStringLiteral("0:14"), TestSupport::eventWaitMs);
         const auto scaleAt = [&](float decibels) {
             // Enough levels for the smoothing to settle, each throttle interval ended.
             for (int i = 0; i < 60; ++i) {
@@ -176,10 +178,10 @@ private slots:
         QFETCH(QString, after);
         ShownPanel panel(state);
         QVERIFY(QTest::qWaitForWindowExposed(&panel.window));
-        QTRY_COMPARE_WITH_TIMEOUT(panel.world.panel->stateName(), state, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.world.panel->stateName(), state, TestSupport::eventWaitMs);
         panel.world.backend->holdRequestsTo(QStringLiteral("transcribe"));
         QTest::mouseClick(&panel.window, Qt::LeftButton, {}, QPoint(195, 250));
-        QTRY_COMPARE_WITH_TIMEOUT(panel.world.panel->stateName(), after, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.world.panel->stateName(), after, TestSupport::eventWaitMs);
         QCOMPARE(panel.world.recorder->starts, 1);
     }
 
@@ -193,7 +195,7 @@ private slots:
             QVERIFY(alert);
             QVERIFY(!alert->property("visible").toBool());
             panel.world.clock->advance(VeliskViewModel::settleDelay);
-            QTRY_VERIFY_WITH_TIMEOUT(alert->property("visible").toBool(), 2000);
+            QTRY_VERIFY_WITH_TIMEOUT(alert->property("visible").toBool(), TestSupport::eventWaitMs);
             QCOMPARE(alert->property("heading").toString(), QStringLiteral("Failed to convert to text"));
             QQuickItem *message = panel.under(alert->property("contentItem").value<QQuickItem *>(),
                                               QStringLiteral("alertMessage"));
@@ -209,7 +211,7 @@ private slots:
             QTest::mouseClick(
                 &panel.window, Qt::LeftButton, {},
                 pressed->mapToScene(QPointF(pressed->width() / 2, pressed->height() / 2)).toPoint());
-            QTRY_VERIFY_WITH_TIMEOUT(!alert->property("visible").toBool(), 2000);
+            QTRY_VERIFY_WITH_TIMEOUT(!alert->property("visible").toBool(), TestSupport::eventWaitMs);
             QVERIFY(!panel.world.panel->showError());
             QCOMPARE(closed.size(), button == u"Close" ? 1 : 0);
         }
