@@ -16,6 +16,7 @@
 #include "Platform/Intents/IntentRunner.h"
 #include "Platform/Launch/OpenUrlHandler.h"
 #include "Platform/Memory/AllocatorSetup.h"
+#include "Platform/Process/ProcessEnd.h"
 #include "Platform/Storage/AppFiles.h"
 #include "TVKMarkdown/CodeHighlighter.h"
 #include "TVKMarkdown/Views/ItemViewWarmUp.h"
@@ -262,9 +263,8 @@ QCoro::Task<void> startApp(Running *running, Vantrel::StartupFacades *facades,
         shell.openUrl(*launchUrl);
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
+// The process's whole run: every object of it is gone when this returns.
+int run(int argc, char **argv) {
     Platform::setUpAllocator();
     // An ask never shows a window: no display is needed, whether it is handed on or runs here.
     if (isAskCommand(argc, argv))
@@ -353,4 +353,10 @@ int main(int argc, char **argv) {
     // The code highlighter's script engine and its thread go before the application object.
     TVKMarkdown::endSharedCodeHighlighter();
     return status;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    return Platform::endProcess(run(argc, argv));
 }

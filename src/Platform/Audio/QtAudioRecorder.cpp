@@ -3,6 +3,7 @@
 #include "Platform/Async/MainThread.h"
 #include "Platform/Async/Wakeup.h"
 #include "Platform/Audio/LevelMeter.h"
+#include "Platform/Process/ProcessEnd.h"
 
 #include <QAudioSource>
 #include <QFile>
@@ -45,6 +46,9 @@ QtAudioRecorder::QtAudioRecorder(QString path, AudioFormat format,
     : path_(std::move(path))
     , format_(format)
     , interruptions_(std::move(interruptions)) {
+    // The input and the recorder connect this process to the sound server, whose client must not be
+    // torn down at exit.
+    skipLibraryTeardownAtExit();
     connect(&recorder_, &QMediaRecorder::durationChanged, this, [this](qint64 duration) {
         if (phase_ == Phase::starting && duration > 0)
             settle(Phase::recording);
