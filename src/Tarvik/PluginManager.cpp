@@ -35,19 +35,18 @@ PluginManager::PluginManager(std::shared_ptr<API::API> api, std::shared_ptr<Mode
     const std::weak_ptr<PluginFetcher> installed = installedPluginFetcher_;
 
     // The installed list loads by itself when the account gains a model that can call plug-ins.
-    bag_ += modelsProvider->modelsPublisher().subscribe(owner, [weakState, installed,
-                                                                log](const QList<Model> &models) {
-        const auto state = weakState.lock();
-        if (!state)
-            return;
-        const bool hadPluginsModel = state->hasPluginsModel;
-        state->hasPluginsModel = anyModelSupportsPlugins(models);
-        if (hadPluginsModel || !state->hasPluginsModel)
-            return;
-        if (const auto fetcher = installed.lock())
-            Platform::spawn(
-                refreshInstalledInBackground(loadInstalled(fetcher->refresh(), weakState, installed), log));
-    });
+    bag_ += modelsProvider->modelsPublisher().subscribe(
+        owner, [weakState, installed, log](const QList<Model> &models) {
+            const auto state = weakState.lock();
+            if (!state)
+                return;
+            const bool hadPluginsModel = state->hasPluginsModel;
+            state->hasPluginsModel = anyModelSupportsPlugins(models);
+            if (hadPluginsModel || !state->hasPluginsModel)
+                return;
+            if (const auto fetcher = installed.lock())
+                refreshInstalledInBackground(weakState, fetcher, log);
+        });
 
     bag_ += installedPluginFetcher_->pluginsPublisher().subscribe(
         owner, [weakState](const QList<Plugin> &plugins) {
@@ -131,12 +130,16 @@ void PluginManager::installedListChanged(const std::shared_ptr<State> &state,
     ++state->changes;
     const auto fetcher = weakFetcher.lock();
     if (fetcher && fetcher->invalidate())
-        Platform::spawn(
-            refreshInstalledInBackground(loadInstalled(fetcher->refresh(), state, fetcher), std::move(log)));
+        refreshInstalledInBackground(state, fetcher, std::move(log));
 }
 
-QCoro::Task<void> PluginManager::refreshInstalledInBackground(QCoro::Task<QList<Plugin>> refresh,
-                                                              Logging::Log log) {
+void PluginManager::refreshInstalledInBackground(const std::weak_ptr<State> &state,
+                                                 const std::shared_ptr<PluginFetcher> &fetcher,
+                                                 Logging::Log log) {
+    Platform::spawn(logRefreshFailure(loadInstalled(fetcher->refresh(), state, fetcher), std::move(log)));
+}
+
+QCoro::Task<void> PluginManager::logRefreshFailure(QCoro::Task<QList<Plugin>> refresh, Logging::Log log) {
     try {
         co_await std::move(refresh);
     } catch (const Platform::CancelledError &) {

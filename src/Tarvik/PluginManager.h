@@ -134,8 +134,10 @@ private:
     // back the list without the change, so it is cut short and begun again.
     static void installedListChanged(const std::shared_ptr<State> &state,
                                      const std::weak_ptr<PluginFetcher> &fetcher, Logging::Log log);
-    static QCoro::Task<void> refreshInstalledInBackground(QCoro::Task<QList<Plugin>> refresh,
-                                                          Logging::Log log);
+    // Loads the installed list again with no caller waiting; a failure is logged.
+    static void refreshInstalledInBackground(const std::weak_ptr<State> &state,
+                                             const std::shared_ptr<PluginFetcher> &fetcher, Logging::Log log);
+    static QCoro::Task<void> logRefreshFailure(QCoro::Task<QList<Plugin>> refresh, Logging::Log log);
     void requireRunning() const;
 
     std::shared_ptr<API::API> api_;
