@@ -424,9 +424,9 @@ private slots:
 
     // A swipe writes the index and the index moves the pages; an index outside the pages is ignored.
     // A new chat types the product name on the app's clock, its caret in a dark brand colour on the
-    // light scheme and a light one on the dark scheme, drawn again when the scheme changes. A stored
-    // chat types nothing when the greeting's time comes: the label is hidden there, and its frames
-    // would run unseen.
+    // light scheme and a light one on the dark scheme, drawn again when the scheme changes; the text
+    // shown takes the new scheme's foreground at once. A stored chat types nothing when the
+    // greeting's time comes: the label is hidden there, and its frames would run unseen.
     void aNewChatTypesTheProductNameWithABrandCaret_data() {
         QTest::addColumn<bool>("stored");
         QTest::newRow("new chat") << false;
@@ -472,8 +472,25 @@ private slots:
         };
         const auto caret = [logo] { return logo->property("caretColor").value<QColor>(); };
         QVERIFY(tones(Styleguide::BrandTone::dark).contains(caret()));
+        const auto foreground = [] {
+            return Styleguide::Appearance::shared()
+                ->colors()
+                ->value(QStringLiteral("appForeground"))
+                .value<QColor>();
+        };
+        const auto unitColors = [logo] {
+            QSet<QRgb> colors;
+            for (QQuickItem *child : logo->childItems())
+                if (child->objectName() == QLatin1String("unit"))
+                    colors << child->property("color").value<QColor>().rgba();
+            return colors;
+        };
+        const QColor light = foreground();
+        QCOMPARE(unitColors(), QSet<QRgb>{light.rgba()});
         Styleguide::Appearance::shared()->setPreferredScheme(Styleguide::Appearance::Dark);
         QVERIFY(tones(Styleguide::BrandTone::light).contains(caret()));
+        QVERIFY(foreground() != light);
+        QCOMPARE(unitColors(), QSet<QRgb>{foreground().rgba()});
     }
 
     void thePagerBindsItsIndexBothWays() {
