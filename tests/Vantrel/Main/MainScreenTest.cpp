@@ -2,8 +2,10 @@
 // menu's sections by the thread's state and its "title • model" header, New chat that only focuses
 // the composer while no new chat may start, Rename prefilled and Delete confirmed from the menu (each
 // alert opening once the menu has closed), the history as a popover or a drawer by the window's
-// width, the history-off alert after its impact, both metric sets of the top bar, and the
-// disclosures marking themselves seen once per dismissal. The paging view's two-way index.
+// width, the history-off alert after its impact, both metric sets of the top bar, the disclosures
+// marking themselves seen once per dismissal, and the settings sheet: its language picker scrolling,
+// Escape closing the picker and then the sheet, its dimmer keeping the input from the screen behind.
+// The paging view's two-way index.
 #include "RenderedMainScreen.h"
 #include "Styleguide/Appearance.h"
 #include "Styleguide/BrandColors.h"
@@ -12,6 +14,8 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QWheelEvent>
+#include <QtQuickTest/quicktest.h>
 
 using namespace MainTest;
 using TarvikTest::drainEvents;
@@ -19,6 +23,14 @@ using Vantrel::ConversationRootViewModel;
 
 namespace {
 using Screen = RenderedMainScreen;
+
+// The settings sheet, opened from the menu, its layout settled.
+void openSettings(Screen &s) {
+    s.openMenu();
+    s.click(QStringLiteral("settingsItem"));
+    QTRY_VERIFY_WITH_TIMEOUT(s.isOpen(QStringLiteral("settings")), TestSupport::eventWaitMs);
+    QVERIFY(QQuickTest::qWaitForPolish(&s.window));
+}
 } // namespace
 
 class MainScreenTest : public QObject {
@@ -332,11 +344,89 @@ private slots:
         QCOMPARE(s.f.eventNames().count(QStringLiteral("iOS: Navigation: Welcome Modal Continue")), 2);
     }
 
+    // The language picker opened in the settings sheet scrolls by the wheel, by a drag and by the
+    // arrow keys, as it does on its own. Escape closes the picker, then the sheet.
+    void theSheetsLanguagePickerScrolls_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("wheel") << QStringLiteral("wheel");
+        QTest::newRow("drag") << QStringLiteral("drag");
+        QTest::newRow("keys") << QStringLiteral("keys");
+    }
+    void theSheetsLanguagePickerScrolls() {
+        QFETCH(QString, way);
+        Screen s;
+        QVERIFY(s.open());
+        openSettings(s);
+        if (QTest::currentTestFailed())
+            return;
+        QQuickItem *row = s.item(QStringLiteral("languageRow"));
+        QVERIFY(row);
+        QObject *menu = row->findChild<QObject *>(QStringLiteral("pickerMenu"));
+        QVERIFY(menu);
+        s.click(row);
+        QTRY_VERIFY_WITH_TIMEOUT(menu->property("opened").toBool(), TestSupport::eventWaitMs);
+        auto *list = menu->property("contentItem").value<QQuickItem *>();
+        QVERIFY(list);
+        // The list takes its height a moment after the menu reports itself open.
+        QTRY_VERIFY_WITH_TIMEOUT(list->height() > 0 &&
+                                     list->property("contentHeight").toReal() > list->height(),
+                                 TestSupport::eventWaitMs);
+        QVERIFY(list->property("atYBeginning").toBool());
+
+        const QPointF middle = s.sceneRect(list).center();
+        if (way == QLatin1String("wheel")) {
+            QWheelEvent wheel(middle, s.window.mapToGlobal(middle), {}, {0, -120}, Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QGuiApplication::sendEvent(&s.window, &wheel);
+            QTRY_VERIFY(list->property("contentY").toReal() > 0);
+        } else if (way == QLatin1String("drag")) {
+            const QPoint start = middle.toPoint() + QPoint(0, 100);
+            QTest::mousePress(&s.window, Qt::LeftButton, {}, start);
+            for (int i = 1; i <= 12; ++i)
+                QTest::mouseMove(&s.window, start - QPoint(0, 200 * i / 12), 16);
+            QTest::mouseRelease(&s.window, Qt::LeftButton, {}, start - QPoint(0, 200), 16);
+            QTRY_VERIFY(list->property("contentY").toReal() > 0);
+        } else {
+            for (int i = menu->property("count").toInt(); i > 0; --i)
+                QTest::keyClick(&s.window, Qt::Key_Down);
+            QTRY_VERIFY(list->property("atYEnd").toBool());
+        }
+
+        QTest::keyClick(&s.window, Qt::Key_Escape);
+        QTRY_VERIFY(!menu->property("visible").toBool());
+        QVERIFY(s.isOpen(QStringLiteral("settings")));
+        QTest::keyClick(&s.window, Qt::Key_Escape);
+        QTRY_VERIFY(s.isShut(QStringLiteral("settings")));
+    }
+
+    // The dimmer over the screen keeps the input from what lies behind the sheet: a click on it over
+    // the menu button closes the sheet and opens no menu, and it takes the wheel.
+    void theSheetsDimmerBlocksTheScreenBehindIt() {
+        Screen s;
+        QVERIFY(s.open());
+        openSettings(s);
+        if (QTest::currentTestFailed())
+            return;
+        const QPointF button = s.sceneRect(s.item(QStringLiteral("menuButton"))).center();
+        QVERIFY(!s.sceneRect(s.item(QStringLiteral("settingsStack"))).contains(button));
+
+        QWheelEvent wheel(button, s.window.mapToGlobal(button), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        wheel.setAccepted(false);
+        QGuiApplication::sendEvent(&s.window, &wheel);
+        QVERIFY(wheel.isAccepted());
+
+        QTest::mouseClick(&s.window, Qt::LeftButton, {}, button.toPoint());
+        QTRY_VERIFY_WITH_TIMEOUT(s.isShut(QStringLiteral("settings")), TestSupport::eventWaitMs);
+        drainEvents();
+        QVERIFY(s.isShut(QStringLiteral("menu")));
+    }
+
     // A swipe writes the index and the index moves the pages; an index outside the pages is ignored.
     // A new chat types the product name on the app's clock, its caret in a dark brand colour on the
-    // light scheme and a light one on the dark scheme, drawn again when the scheme changes. A stored
-    // chat types nothing when the greeting's time comes: the label is hidden there, and its frames
-    // would run unseen.
+    // light scheme and a light one on the dark scheme, drawn again when the scheme changes; the text
+    // shown takes the new scheme's foreground at once. A stored chat types nothing when the
+    // greeting's time comes: the label is hidden there, and its frames would run unseen.
     void aNewChatTypesTheProductNameWithABrandCaret_data() {
         QTest::addColumn<bool>("stored");
         QTest::newRow("new chat") << false;
@@ -382,8 +472,25 @@ private slots:
         };
         const auto caret = [logo] { return logo->property("caretColor").value<QColor>(); };
         QVERIFY(tones(Styleguide::BrandTone::dark).contains(caret()));
+        const auto foreground = [] {
+            return Styleguide::Appearance::shared()
+                ->colors()
+                ->value(QStringLiteral("appForeground"))
+                .value<QColor>();
+        };
+        const auto unitColors = [logo] {
+            QSet<QRgb> colors;
+            for (QQuickItem *child : logo->childItems())
+                if (child->objectName() == QLatin1String("unit"))
+                    colors << child->property("color").value<QColor>().rgba();
+            return colors;
+        };
+        const QColor light = foreground();
+        QCOMPARE(unitColors(), QSet<QRgb>{light.rgba()});
         Styleguide::Appearance::shared()->setPreferredScheme(Styleguide::Appearance::Dark);
         QVERIFY(tones(Styleguide::BrandTone::light).contains(caret()));
+        QVERIFY(foreground() != light);
+        QCOMPARE(unitColors(), QSet<QRgb>{foreground().rgba()});
     }
 
     void thePagerBindsItsIndexBothWays() {

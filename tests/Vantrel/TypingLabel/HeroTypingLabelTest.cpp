@@ -158,11 +158,19 @@ private slots:
     }
 
     // A new colour reaches the caret and the units typed after it; the units already shown keep
-    // theirs.
+    // theirs, or, where the label says so, take it too.
+    void shownUnitsKeepTheirColour_data() {
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("kept") << true;
+        QTest::newRow("followed") << false;
+    }
     void shownUnitsKeepTheirColour() {
+        QFETCH(bool, kept);
+        label->setProperty("unitsKeepTheirColor", kept);
         show(QStringLiteral("Hello"));
         label->setProperty("color", QColor(Qt::red));
-        QCOMPARE(units().first()->property("color").value<QColor>(), QColor(Qt::white));
+        QCOMPARE(units().first()->property("color").value<QColor>(),
+                 kept ? QColor(Qt::white) : QColor(Qt::red));
         QTRY_COMPARE_WITH_TIMEOUT(caret()->property("color").value<QColor>(), QColor(Qt::red),
                                   TestSupport::eventWaitMs);
         show(QStringLiteral("Hi"));

@@ -117,6 +117,8 @@ Item {
         deletionSeconds: 0.25
         pixelSize: 26
         color: Scheme.colors.appForeground
+        // The colour changes only with the scheme: the text shown takes it too.
+        unitsKeepTheirColor: false
         onGreetingChanged: {
             if (greeting.length > 0)
                 drawCaretColor()

@@ -179,13 +179,28 @@ Rectangle {
         id: settings
         objectName: "settings"
         parent: T.Overlay.overlay
-        modal: true
+        // Not modal: Qt 6.4's overlay gives a wheel event to any modal popup that does not hold its
+        // target, even one below the popup that does, so the sheet would take the wheel from the
+        // pickers' menus it opens. Its dimmer blocks the input behind it instead; a press on the
+        // dimmer still closes the sheet, as does Escape, and the sheet takes the focus back from a
+        // menu that closes.
+        modal: false
+        dim: true
+        focus: true
         padding: 0
         width: screen.compact ? screen.width : 540
         height: screen.compact ? screen.height - 40 : Math.min(620, screen.height - 80)
         x: (screen.width - width) / 2
         y: screen.height - height - (screen.compact ? 0 : (screen.height - height) / 2)
-        T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.3) }
+        T.Overlay.modeless: MouseArea {
+            acceptedButtons: Qt.AllButtons
+            hoverEnabled: true
+            onWheel: wheel => wheel.accepted = true
+            Rectangle {
+                anchors.fill: parent
+                color: Qt.rgba(0, 0, 0, 0.3)
+            }
+        }
         onClosed: layer.closed(settings)
         background: Item {}
         contentItem: SettingsView {

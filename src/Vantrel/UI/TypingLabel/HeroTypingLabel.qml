@@ -15,6 +15,9 @@ Item {
     // The time for deleting the whole old text.
     property real deletionSeconds: 0.3
     property color color: "white"
+    // Whether each unit keeps the colour it was typed in, where the colour changes with each text
+    // and the old text goes in its own; otherwise every shown unit takes a new colour at once.
+    property bool unitsKeepTheirColor: true
     property color caretColor: color
     property int pixelSize: 32
     // The text typed last (the greeting once its typing has begun).
@@ -123,6 +126,8 @@ Item {
             required property var modelData
             readonly property real p: label.progress.length > index ? label.progress[index] : 0
             readonly property real gone: label.eased(label.removal.length > index ? label.removal[index] : 0)
+            // The label's colour when this unit came.
+            property color typedColor
 
             x: modelData.x + label.shift
             y: label.textTop + modelData.y
@@ -131,6 +136,7 @@ Item {
             text: modelData.text
             textFormat: Text.PlainText
             font: label.typing.font
+            color: label.unitsKeepTheirColor ? typedColor : label.color
             opacity: p * (1 - gone)
             transform: [
                 Scale {
@@ -145,8 +151,7 @@ Item {
                     y: (1 - unit.p) * label.typing.waitingDrop * unit.height + unit.gone * unit.height / 8
                 }
             ]
-            // A unit keeps the colour it was typed in.
-            Component.onCompleted: color = label.color
+            Component.onCompleted: typedColor = label.color
         }
     }
 
