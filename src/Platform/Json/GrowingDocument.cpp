@@ -73,8 +73,15 @@ std::optional<GrowingDocument::Shortened> GrowingDocument::shorten(std::string_v
 }
 
 QString GrowingDocument::extend(std::string_view utf8) {
-    repeated_.append(shortened_, valueStart_, added_);
-    return text_.append(utf8);
+    try {
+        repeated_.append(shortened_, valueStart_, added_);
+        return text_.append(utf8);
+    } catch (...) {
+        // The bytes and the text may now disagree on what was added: the next text is parsed whole,
+        // and the text checks its start again.
+        forget();
+        throw;
+    }
 }
 
 void GrowingDocument::forget() {
