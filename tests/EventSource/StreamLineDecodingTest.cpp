@@ -285,6 +285,12 @@ QList<QByteArray> grownLines(const Frame &frame, const QByteArray &start, const 
     return lines;
 }
 
+// Four cuts of growth after whole characters: an escape, a surrogate pair, four UTF-8 bytes, the end.
+QList<qsizetype> wholeCharacterCuts() {
+    return {growth.indexOf(R"(\u00e9)") + 6, growth.indexOf(R"(\uDE00)") + 6, growth.indexOf("\xf0") + 4,
+            growth.size()};
+}
+
 // Sequences of events whose text grows as a stream's does, is cut anywhere in an escape or a
 // character, or changes around the text: the bytes before it, after it, or the text itself.
 QList<std::pair<const char *, QList<QByteArray>>> growingSequences() {
@@ -327,9 +333,7 @@ QList<std::pair<const char *, QList<QByteArray>>> growingSequences() {
     edited[200] = '#';
     QByteArray shorter = escapedText(MarkdownCorpus::mixed(4700));
     shorter[200] = '#';
-    // Four cuts after whole characters: an escape, a surrogate pair, four UTF-8 bytes, the end.
-    const QList<qsizetype> few{growth.indexOf(R"(\u00e9)") + 6, growth.indexOf(R"(\uDE00)") + 6,
-                               growth.indexOf("\xf0") + 4, growth.size()};
+    const QList<qsizetype> few = wholeCharacterCuts();
     return {
         {"every cut", grownLines(plain, start, everyCut)},
         {"whole steps", grownLines(plain, start, wholeCuts)},
@@ -353,21 +357,27 @@ QList<std::pair<const char *, QList<QByteArray>>> growingSequences() {
     };
 }
 
-// JSON texts and the long string value found in each: its number and bytes.
-using LongValueFound = std::optional<std::pair<std::size_t, std::string>>;
-QList<std::pair<std::string, LongValueFound>> longValueCases() {
+// JSON texts, a string value of each as the parser names it (its number among the string values, the
+// strings after it), and the bytes of that value; none when the text has no such value.
+struct ValueBytes {
+    std::string json;
+    API::GrowingDocument::LongValue value;
+    std::optional<std::string> bytes;
+};
+
+QList<ValueBytes> valueBytesCases() {
     const std::string x(API::GrowingString::minBytes, 'x');
-    const std::string shortX = x.substr(1);
     return {
-        {R"({"a": ")" + x + R"("})", LongValueFound{{0, x}}},
-        {R"({"k": "s", "a": ["t", ")" + x + R"("]})", LongValueFound{{2, x}}},
-        {R"({")" + x + R"(" : "s", "b": ")" + x + R"("})", LongValueFound{{1, x}}},
-        {R"(["a\"b\\", ")" + x + R"(\\"])", LongValueFound{{1, x + R"(\\)"}}},
-        {R"([")" + x + R"(\"", "c"])", LongValueFound{{0, x + R"(\")"}}},
-        {R"({"a": "\\\\\")" + x + R"(\\\""})", LongValueFound{{0, R"(\\\\\")" + x + R"(\\\")"}}},
-        {R"({")" + x + R"(": "s"})", std::nullopt},
-        {R"([")" + shortX + R"(", 1])", std::nullopt},
-        {R"([")" + x + R"(", ")" + x + R"("])", std::nullopt},
+        {R"({"a": ")" + x + R"("})", {0, 0}, x},
+        {R"({"k": "s", "a": ["t", ")" + x + R"("]})", {2, 0}, x},
+        {R"({"a": [{"t": 1}, "s"], "b": ")" + x + R"("})", {1, 0}, x},
+        {R"({")" + x + R"(" : "s", "b": ")" + x + R"("})", {1, 0}, x},
+        // Here and below, escapes where moc misreads a raw literal.
+        {"[\"a\\\"b\\\\\", \"" + x + "\\\\\"]", {1, 0}, x + "\\\\"},
+        {R"([")" + x + R"(\"", "c"])", {0, 1}, x + R"(\")"},
+        {R"({"a": "\\\\\")" + x + R"(\\\""})", {0, 0}, R"(\\\\\")" + x + R"(\\\")"},
+        {"{\"t\": \"" + x + "\", \"u\": \"a\\\"b\\\\\", \"v\": [\"\\\\\\\"\", \"\\\"\"]}", {0, 5}, x},
+        {R"(["a", "b"])", {2, 0}, std::nullopt},
     };
 }
 
@@ -425,15 +435,29 @@ private slots:
         }
     }
 
-    // The long string value a stream's decoder follows is found by its bytes: keys, escaped quotes and
-    // escaped backslashes before a closing quote are told apart.
-    void theLongValueIsFoundByItsBytes() {
-        for (const auto &[json, expected] : longValueCases()) {
-            const auto value = API::GrowingDocument::longValue(json);
-            const LongValueFound found =
-                value ? LongValueFound{{value->number, json.substr(value->start, value->end - value->start)}}
+    // What makes a stream's decoder fast: once it has read an event of a long reply, each next event
+    // is read shortened, whatever the text adds and whatever follows it.
+    void aGrowingReplysEventsAreReadShortened() {
+        const QByteArray start = escapedText(MarkdownCorpus::mixed(5000));
+        API::GrowingDocument growing;
+        int variant = 0;
+        for (const qsizetype cut : wholeCharacterCuts()) {
+            const QByteArray line = frame(variant++).line(start + growth.first(cut));
+            QCOMPARE(growing.shorten(line.toStdString(), API::JsonDocument::parseRoom).has_value(),
+                     variant > 1);
+            (void)API::apiDecoder.decode<ConversationStreamResponse>(line, &growing);
+        }
+    }
+
+    // The bytes of the string value a stream's decoder follows are found from the strings before it
+    // and after it: keys, escaped quotes and escaped backslashes before a quote are told apart.
+    void theFollowedValuesBytesAreFound() {
+        for (const ValueBytes &testCase : valueBytesCases()) {
+            const auto found = API::GrowingDocument::bytesOf(testCase.json, testCase.value);
+            const std::optional<std::string> bytes =
+                found ? std::optional(testCase.json.substr(found->first, found->second - found->first))
                       : std::nullopt;
-            QVERIFY2(found == expected, json.substr(0, 40).c_str());
+            QVERIFY2(bytes == testCase.bytes, testCase.json.substr(0, 40).c_str());
         }
     }
 

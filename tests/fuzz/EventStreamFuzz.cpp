@@ -44,12 +44,13 @@ Decoded decode(QByteArrayView line, API::GrowingDocument *growing) {
 // The events of long replies whose texts grow by the data lines' bytes.
 struct GrowingReply {
     API::GrowingDocument growing;
-    QByteArray text = QByteArray(API::GrowingString::minBytes, 'x');
+    static constexpr qsizetype start = API::GrowingString::minBytes;
+    QByteArray text = QByteArray(start, 'x');
 
     void grow(QByteArrayView data) {
         // Another reply once this one is long, so that each event costs time bounded by the line limit.
-        if (text.size() > 2 * API::GrowingString::minBytes)
-            text.truncate(API::GrowingString::minBytes);
+        if (text.size() > 2 * start)
+            text.truncate(start);
         text += data;
         const QByteArray line =
             R"({"conversation_id": "c", "message": {"id": "m", "author": {"role": "assistant"}, )"

@@ -1,6 +1,7 @@
 #include "Platform/Json/GrowingDocument.h"
 
 #include <cstring>
+#include <string>
 
 namespace API {
 
@@ -22,36 +23,74 @@ std::size_t closingQuote(std::string_view json, std::size_t from) {
 }
 } // namespace
 
-std::optional<GrowingDocument::LongValue> GrowingDocument::longValue(std::string_view json) {
-    // In valid JSON every quote outside a string opens one.
-    std::optional<LongValue> found;
+std::optional<std::pair<std::size_t, std::size_t>> GrowingDocument::bytesOf(std::string_view json,
+                                                                            const LongValue &value) {
+    // Forward through the strings before it, told from keys by where they stand (a key comes first in
+    // an object or after a comma in one), so that the value's own bytes, most of the text, are not
+    // searched. In valid JSON every quote outside a string opens one.
+    std::string open; // the brackets of the containers around, innermost last
+    char last = 0;    // the last of "{[:, outside strings
     std::size_t number = 0;
-    for (std::size_t quote = json.find('"'); quote != none; quote = json.find('"', quote)) {
-        const std::size_t start = quote + 1;
-        const std::size_t end = closingQuote(json, start);
-        if (end == none)
-            return std::nullopt;
-        quote = end + 1;
-        const std::size_t next = json.find_first_not_of(" \t\n\r", quote);
-        if (next != none && json[next] == ':')
-            continue; // a key
-        if (end - start >= GrowingString::minBytes) {
-            if (found)
+    std::optional<std::size_t> start;
+    for (std::size_t at = 0; at < json.size() && !start; ++at) {
+        switch (const char c = json[at]) {
+        case '"':
+            if ((open.empty() || open.back() != '{' || (last != '{' && last != ',')) &&
+                number++ == value.number) {
+                start = at + 1;
+                break;
+            }
+            at = closingQuote(json, at + 1);
+            if (at == none)
                 return std::nullopt;
-            found = LongValue{number, start, end};
+            last = c;
+            break;
+        case '{':
+        case '[':
+            open.push_back(c);
+            last = c;
+            break;
+        case '}':
+        case ']':
+            if (!open.empty())
+                open.pop_back();
+            last = c;
+            break;
+        case ':':
+        case ',':
+            last = c;
+            break;
+        default:
+            break;
         }
-        ++number;
     }
-    return found;
+    if (!start)
+        return std::nullopt;
+    // Its closing quote: counted back from the end, past the two of each string after it. (The quote
+    // that opens it is no backslash, so the count of backslashes stops there at the latest.)
+    std::size_t quotes = 2 * value.stringsAfter + 1;
+    for (std::size_t quote = json.size(); quote > *start;) {
+        quote = json.rfind('"', quote - 1);
+        if (quote == none || quote < *start)
+            return std::nullopt;
+        std::size_t backslashes = 0;
+        while (json[quote - backslashes - 1] == '\\')
+            ++backslashes;
+        if (backslashes % 2 == 0 && --quotes == 0)
+            return std::pair{*start, quote};
+    }
+    return std::nullopt;
 }
 
 QString GrowingDocument::remember(std::string_view json, const LongValue &value, std::string_view utf8) {
-    if (utf8.size() < GrowingString::minBytes) {
+    const std::optional<std::pair<std::size_t, std::size_t>> bytes =
+        utf8.size() >= GrowingString::minBytes ? bytesOf(json, value) : std::nullopt;
+    if (!bytes) {
         forget();
         return text_.read(utf8);
     }
-    repeated_.assign(json.substr(0, value.end));
-    valueStart_ = value.start;
+    repeated_.assign(json.substr(0, bytes->second));
+    valueStart_ = bytes->first;
     valueNumber_ = value.number;
     return text_.read(utf8);
 }

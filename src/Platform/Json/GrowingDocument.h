@@ -24,25 +24,28 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace API {
 
 class GrowingDocument {
 public:
-    // A string value of a JSON text whose bytes (escaped, without its quotes) are text[start, end).
+    // A string value of a JSON text, as the parser names it: its number among the text's string
+    // values in the order of the text (keys not counted, from 0), and how many strings (keys counted)
+    // follow it.
     struct LongValue {
-        std::size_t number = 0; // among the text's string values, keys not counted, from 0
-        std::size_t start = 0;
-        std::size_t end = 0;
+        std::size_t number = 0;
+        std::size_t stringsAfter = 0;
     };
 
-    // The one string value of a JSON text (valid, as the parser found it) whose bytes are at least
-    // GrowingString::minBytes long; nothing when it has none or more than one.
-    static std::optional<LongValue> longValue(std::string_view json);
+    // Where the bytes of that value (escaped, without its quotes) lie in json (valid, as the parser
+    // found it): [first, second). Only the strings before it and the bytes after it are searched.
+    static std::optional<std::pair<std::size_t, std::size_t>> bytesOf(std::string_view json,
+                                                                      const LongValue &value);
 
-    // After the parser has read json whole, with its long value read as utf8: the text of that value.
-    // From now on, texts that repeat json up to that value's end are read shortened. A value whose
-    // text is shorter than GrowingString::minBytes is not kept.
+    // After the parser has read json whole, with value read as utf8: the text of that value. From now
+    // on, texts that repeat json up to that value's end are read shortened. A value whose text is
+    // shorter than GrowingString::minBytes is not followed.
     QString remember(std::string_view json, const LongValue &value, std::string_view utf8);
 
     struct Shortened {

@@ -289,16 +289,58 @@ std::optional<Parsed> parseShortened(simdjson::dom::parser &parser, std::string_
     return Parsed{root, kept, growing.extend(kept->get_string().value_unsafe())};
 }
 
-// After json has been parsed whole: growing follows its long string, if it has one, from now on.
+// The longest string value of a document, as a stream's GrowingDocument names it.
+struct Longest {
+    std::optional<simdjson::dom::element> element;
+    std::string_view utf8;
+    std::size_t number = 0;        // string values before it
+    std::size_t stringsBefore = 0; // strings before it, keys counted
+};
+
+// Visits value and what it holds in the order of the text, counting its string values and strings.
+void findLongest(simdjson::dom::element value, Longest &longest, std::size_t &values, std::size_t &strings) {
+    switch (value.type()) {
+    case simdjson::dom::element_type::STRING: {
+        const std::string_view utf8 = value.get_string().value_unsafe();
+        if (!longest.element || utf8.size() > longest.utf8.size())
+            longest = {value, utf8, values, strings};
+        ++values;
+        ++strings;
+        return;
+    }
+    case simdjson::dom::element_type::ARRAY: {
+        const simdjson::dom::array array = value.get_array().value_unsafe();
+        for (const simdjson::dom::element item : array)
+            findLongest(item, longest, values, strings);
+        return;
+    }
+    case simdjson::dom::element_type::OBJECT: {
+        const simdjson::dom::object object = value.get_object().value_unsafe();
+        for (const simdjson::dom::key_value_pair member : object) {
+            ++strings; // its key
+            findLongest(member.value, longest, values, strings);
+        }
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+// After json has been parsed whole: growing follows its longest string value from now on, if that is
+// long enough to be worth it.
 void keepLongValue(Parsed &parsed, std::string_view json, GrowingDocument &growing) {
-    const std::optional<GrowingDocument::LongValue> value = GrowingDocument::longValue(json);
-    std::size_t number = value ? value->number : 0;
-    if (value)
-        parsed.kept = stringValue(parsed.root, number);
-    if (parsed.kept)
-        parsed.keptText = growing.remember(json, *value, parsed.kept->get_string().value_unsafe());
-    else
+    Longest longest;
+    std::size_t values = 0;
+    std::size_t strings = 0;
+    findLongest(parsed.root, longest, values, strings);
+    if (!longest.element) {
         growing.forget();
+        return;
+    }
+    parsed.kept = longest.element;
+    parsed.keptText =
+        growing.remember(json, {longest.number, strings - longest.stringsBefore - 1}, longest.utf8);
 }
 
 [[noreturn]] void notJson(const QString &reason) {
