@@ -1,7 +1,7 @@
 #pragma once
-// The JSON texts of one stream whose every text repeats the one before it up to the end of its one
-// long string value, which grows: the events of a streamed reply, each carrying the whole message so
-// far. Parsing all of every text would parse that string again and again; instead, once the bytes of
+// The JSON texts of one stream whose every text repeats the one before it up to the end of its
+// longest string value, which grows: the events of a streamed reply, each carrying the whole message
+// so far. Parsing all of every text would parse that string again and again; instead, once the bytes of
 // a text are found to start with those of the last one up to where its long string ended (a byte
 // comparison, far cheaper than parsing them), the parser is given the text without them: everything
 // before the string, the bytes the text adds to it, and everything after it. That parses to the same
@@ -58,9 +58,6 @@ public:
     // After the parser has read the shortened text: the long value's text, given what the shortened
     // text holds of it as utf8.
     QString extend(std::string_view utf8);
-
-    // The text of a long string of a text whose long value is not followed (see GrowingString).
-    QString read(std::string_view utf8) { return text_.read(utf8); }
 
     // The next text is parsed whole: after a text read otherwise, or not read at all.
     void forget();

@@ -29,11 +29,9 @@ public:
     using Element = simdjson::dom::element;
     static_assert(std::is_trivially_copyable_v<Element> && sizeof(Element) <= 2 * sizeof(std::uintptr_t));
 
-    // growing: reads the document's long strings. kept: the one string whose text is known already,
-    // keptText; then no other string goes through growing, whose last string must stay that one.
-    SimdJsonTree(GrowingDocument *growing, std::optional<Element> kept, QString keptText)
-        : growing_(kept ? nullptr : growing)
-        , keptText_(std::move(keptText)) {
+    // kept: a string whose text is known already (a stream's followed text, see GrowingDocument).
+    SimdJsonTree(std::optional<Element> kept, QString keptText)
+        : keptText_(std::move(keptText)) {
         if (kept)
             kept_ = ref(*kept);
     }
@@ -74,8 +72,6 @@ public:
         if (kept_ && value.first == kept_->first && value.second == kept_->second)
             return keptText_;
         const std::string_view text = element(value).get_string().value_unsafe();
-        if (growing_)
-            return growing_->read(text);
         return QString::fromUtf8(text.data(), qsizetype(text.size()));
     }
     bool boolean(JsonValueRef value) const override { return element(value).get_bool().value_unsafe(); }
@@ -106,7 +102,6 @@ public:
     }
 
 private:
-    GrowingDocument *growing_;
     std::optional<JsonValueRef> kept_;
     QString keptText_;
 };
@@ -393,7 +388,7 @@ void read(QByteArrayView text, Reader reader, void *context, GrowingDocument *gr
     }
     const auto release = qScopeGuard([&] { shared.busy = shared.busy && ownParser; });
     shared.busy = true;
-    const SimdJsonTree tree(growing, parsed->kept, std::move(parsed->keptText));
+    const SimdJsonTree tree(parsed->kept, std::move(parsed->keptText));
     reader(context, JsonDecoder(tree.ref(parsed->root)));
 }
 
