@@ -1,8 +1,8 @@
 #pragma once
 // The JSON texts of one stream whose every text repeats the one before it up to the end of its
 // longest string value, which grows: the events of a streamed reply, each carrying the whole message
-// so far. Parsing all of every text would parse that string again and again; instead, once the bytes of
-// a text are found to start with those of the last one up to where its long string ended (a byte
+// so far. Parsing all of every text would parse that string again and again; instead, once the bytes
+// of a text are found to start with those of the last one up to where that string ended (a byte
 // comparison, far cheaper than parsing them), the parser is given the text without them: everything
 // before the string, the bytes the text adds to it, and everything after it. That parses to the same
 // values except for the string, whose text is the last one's followed by what the shorter one holds.

@@ -34,8 +34,9 @@ void readValue(const QJsonValue &value, Reader reader, void *context);
 // text reads as it always has. Throws DecodingError (dataCorrupted, "The given data was not
 // valid JSON.") for anything that is not exactly one JSON value, surrounding white space allowed,
 // and whatever read() throws. Safe from any thread. With growing, a text that repeats the one read
-// before it through growing up to the end of its long string is parsed only past that (see
-// GrowingDocument): the reader of a stream whose values repeat a growing text passes its own.
+// before it through growing up to the end of its longest string is parsed without the repeated part
+// of that string (see GrowingDocument): the reader of a stream whose values repeat a growing text
+// passes its own.
 // readableAfter: how many bytes after the text may be read, of any value (see parseRoom).
 template <typename F>
 void read(QByteArrayView text, F &&read, GrowingDocument *growing = nullptr, qsizetype readableAfter = 0) {
