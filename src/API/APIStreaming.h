@@ -3,19 +3,19 @@
 // of API.h so that the modules above the client do not compile the event-stream reader.
 #include "API/API.h"
 #include "EventSource/EventSource.h"
-#include "Platform/Json/GrowingString.h"
+#include "Platform/Json/GrowingDocument.h"
 
 namespace API {
 
 static_assert(EventSource::LineSplitter::lineRoom >= JsonDocument::parseRoom);
 
 // How a stream's data lines become values. Each event of a reply carries the whole message so far:
-// only the text it adds is converted, and each line is parsed where the reader holds it (with the room
-// it keeps after every line), not copied first.
+// only what it adds to the text is parsed and converted, and a line parsed whole is parsed where the
+// reader holds it (with the room it keeps after every line), not copied first.
 template <typename Value>
 EventSource::ValueDecoder<Value> streamDecoder() {
     return {QString::fromLatin1(JsonCodec<Value>::typeName),
-            [growing = GrowingString()](QByteArrayView data) mutable {
+            [growing = GrowingDocument()](QByteArrayView data) mutable {
                 return apiDecoder.decode<Value>(data, &growing, EventSource::LineSplitter::lineRoom);
             }};
 }

@@ -7,7 +7,7 @@
 
 #include "API/APIStreaming.h"
 #include "API/ConversationStreamBodies.h"
-#include "Platform/Json/GrowingString.h"
+#include "Platform/Json/GrowingDocument.h"
 #include "Platform/Json/JsonCoding.h"
 
 #include "Support/Await.h"
@@ -249,6 +249,138 @@ QList<QByteArray> changingTextLines() {
     return lines;
 }
 
+// An event line split around its text: the bytes before it (through its opening quote) and after it
+// (from its closing quote), so a test can put any bytes between them, cut anywhere.
+struct Frame {
+    QByteArray head;
+    QByteArray tail;
+    QByteArray line(const QByteArray &escaped) const { return head + escaped + tail; }
+};
+
+Frame frame(const QJsonObject &event) {
+    const QByteArray marked = compact(event);
+    const qsizetype marker = marked.indexOf("\"\\u0001\"");
+    return {marked.first(marker + 1), marked.sliced(marker + 7)};
+}
+
+Frame frame(int variant) {
+    return frame(event(QStringLiteral("\x01"), variant));
+}
+
+// A long text as it stands in a line: escaped, without its quotes.
+QByteArray escapedText(const QString &text) {
+    return compact(QJsonObject{{"s", text}}).sliced(6).chopped(2); // {"s":"..."}
+}
+
+// The bytes a reply's text grows by in the sequences below: every kind of escape, a surrogate pair
+// written as escapes and characters of two, three and four UTF-8 bytes.
+const QByteArray growth = QByteArray(R"(a\nb\"c\\d\/e\u00e9\u6f6E\ud83d\ude00\uD83D\uDE00 \t\u0001)") +
+                          "caf\xc3\xa9 \xe6\xbd\xae \xf0\x9f\x92\xa1" + R"(\\n\\\"\\u0041 z)";
+
+// Lines whose text grows by growth, cut after each count of its bytes in cuts.
+QList<QByteArray> grownLines(const Frame &frame, const QByteArray &start, const QList<qsizetype> &cuts) {
+    QList<QByteArray> lines;
+    for (const qsizetype cut : cuts)
+        lines << frame.line(start + growth.first(cut));
+    return lines;
+}
+
+// Four cuts of growth after whole characters: an escape, a surrogate pair, four UTF-8 bytes, the end.
+QList<qsizetype> wholeCharacterCuts() {
+    return {growth.indexOf(R"(\u00e9)") + 6, growth.indexOf(R"(\uDE00)") + 6, growth.indexOf("\xf0") + 4,
+            growth.size()};
+}
+
+// Sequences of events whose text grows as a stream's does, is cut anywhere in an escape or a
+// character, or changes around the text: the bytes before it, after it, or the text itself.
+QList<std::pair<const char *, QList<QByteArray>>> growingSequences() {
+    const QByteArray start = escapedText(MarkdownCorpus::mixed(5000));
+    const Frame plain = frame(0);
+    QList<qsizetype> everyCut;
+    for (qsizetype cut = 0; cut <= growth.size(); ++cut)
+        everyCut << cut;
+    // The cuts whose lines are JSON: one escape or character more each time, or two, or three.
+    QList<qsizetype> wholeCuts;
+    for (const qsizetype cut : everyCut) {
+        if (outcomeOf(referenceDecode, plain.line(start + growth.first(cut))).value)
+            wholeCuts << cut;
+    }
+    const auto every = [](const QList<qsizetype> &cuts, qsizetype step) {
+        QList<qsizetype> some;
+        for (qsizetype i = 0; i < cuts.size(); i += step)
+            some << cuts.at(i);
+        return some;
+    };
+    // Another message's fields around the same text, then the same fields in another order.
+    Frame otherMessage = frame(1);
+    otherMessage.head.replace("c0ffee00", "decaf000");
+    const QByteArray reordered =
+        R"({"message": {"author": {"role": "assistant"}, "id": "m-2", "content": {"parts": [")";
+    const Frame reorderedParts{reordered, R"("], "content_type": "text"}}, "conversation_id": "c"})"};
+    const Frame reorderedKeys{QByteArray(reordered).replace(R"("id": "m-2", )", ""),
+                              R"("], "content_type": "text"}, "id": "m-2"}, "conversation_id": "c"})"};
+    // A long string after the text, which the decoder reads too.
+    QJsonObject longTail = event(QStringLiteral("\x01"), 1);
+    QJsonObject message = longTail["message"].toObject();
+    QJsonObject metadata = message["metadata"].toObject();
+    metadata["citations"] = QJsonArray{QJsonObject{
+        {"start_ix", 1},
+        {"end_ix", 2},
+        {"metadata", QJsonObject{{"title", "t"}, {"url", "u"}, {"text", MarkdownCorpus::longList(60)}}}}};
+    message["metadata"] = metadata;
+    longTail["message"] = message;
+    QByteArray edited = start;
+    edited[200] = '#';
+    QByteArray shorter = escapedText(MarkdownCorpus::mixed(4700));
+    shorter[200] = '#';
+    const QList<qsizetype> few = wholeCharacterCuts();
+    return {
+        {"every cut", grownLines(plain, start, everyCut)},
+        {"whole steps", grownLines(plain, start, wholeCuts)},
+        {"two steps", grownLines(plain, start, every(wholeCuts, 2))},
+        {"three steps", grownLines(plain, start, every(wholeCuts, 3))},
+        {"head changes", grownLines(plain, start, few.first(2)) +
+                             grownLines(otherMessage, start, few.mid(2)) +
+                             grownLines(reorderedParts, start, few) + grownLines(reorderedKeys, start, few)},
+        {"tail changes", grownLines(plain, start, few.first(2)) + grownLines(frame(1), start, few.mid(1, 2)) +
+                             grownLines(frame(longTail), start, few.mid(2)) +
+                             grownLines(frame(2), start, few.mid(3))},
+        {"text edited, shortened, replaced",
+         grownLines(plain, start, few.first(2)) + grownLines(plain, edited, few) +
+             grownLines(plain, shorter, few.first(2)) + grownLines(plain, shorter, few.mid(1, 2)) +
+             grownLines(plain, escapedText(MarkdownCorpus::longTable(40)), few)},
+        {"malformed between",
+         grownLines(plain, start, few.first(2)) + QList<QByteArray>{plain.line(start).chopped(3)} +
+             grownLines(plain, start, few.mid(1, 1)) + QList<QByteArray>{plain.line(start + "\"")} +
+             grownLines(plain, start, few.mid(2, 1)) + QList<QByteArray>{R"({"conversation_id": 5})"} +
+             grownLines(plain, start, few.mid(3))},
+    };
+}
+
+// JSON texts, a string value of each as the parser names it (its number among the string values, the
+// strings after it), and the bytes of that value; none when the text has no such value.
+struct ValueBytes {
+    std::string json;
+    API::GrowingDocument::LongValue value;
+    std::optional<std::string> bytes;
+};
+
+QList<ValueBytes> valueBytesCases() {
+    const std::string x(API::GrowingString::minBytes, 'x');
+    return {
+        {R"({"a": ")" + x + R"("})", {0, 0}, x},
+        {R"({"k": "s", "a": ["t", ")" + x + R"("]})", {2, 0}, x},
+        {R"({"a": [{"t": 1}, "s"], "b": ")" + x + R"("})", {1, 0}, x},
+        {R"({")" + x + R"(" : "s", "b": ")" + x + R"("})", {1, 0}, x},
+        // Here and below, escapes where moc misreads a raw literal.
+        {"[\"a\\\"b\\\\\", \"" + x + "\\\\\"]", {1, 0}, x + "\\\\"},
+        {R"([")" + x + R"(\"", "c"])", {0, 1}, x + R"(\")"},
+        {R"({"a": "\\\\\")" + x + R"(\\\""})", {0, 0}, R"(\\\\\")" + x + R"(\\\")"},
+        {"{\"t\": \"" + x + "\", \"u\": \"a\\\"b\\\\\", \"v\": [\"\\\\\\\"\", \"\\\"\"]}", {0, 5}, x},
+        {R"(["a", "b"])", {2, 0}, std::nullopt},
+    };
+}
+
 } // namespace
 
 class StreamLineDecodingTest : public QObject {
@@ -266,30 +398,66 @@ private slots:
         }
     }
 
-    // A stream's decoder converts only the text an event adds to the one before, once it has checked
-    // that the event's text starts with all of it: every event reads as a fresh decode reads it,
-    // whether the values before are still held (their texts shared), the last two are (as the
-    // interface holds them while the next event is read) or all are already let go.
+    // A stream's decoder parses and converts only what an event adds to the text of the one before,
+    // once it has checked that the event repeats the one before up to there: every event reads as a
+    // fresh decode reads it, whether the values before are still held (their texts shared), the last
+    // two are (as the interface holds them while the next event is read) or all are already let go.
+    void aStreamsDecoderReadsEveryEventAsAFreshDecodeDoes_data() {
+        QTest::addColumn<QList<QByteArray>>("lines");
+        QTest::newRow("corpus") << corpusLines();
+        QTest::newRow("changing text") << changingTextLines();
+        for (const auto &[name, lines] : growingSequences())
+            QTest::newRow(name) << lines;
+    }
+
     void aStreamsDecoderReadsEveryEventAsAFreshDecodeDoes() {
-        for (const QList<QByteArray> &lines : {corpusLines(), changingTextLines()}) {
-            for (const qsizetype holdValues : {qsizetype(0), qsizetype(2), lines.size()}) {
-                API::GrowingString growing;
-                QList<Outcome> held;
-                for (const QByteArray &line : lines) {
-                    Outcome actual;
-                    try {
-                        actual.value = API::apiDecoder.decode<ConversationStreamResponse>(line, &growing);
-                    } catch (const API::DecodingError &error) {
-                        actual.error = QStringLiteral("DecodingError %1 at %2")
-                                           .arg(int(error.kind()))
-                                           .arg(error.codingPath());
-                    }
-                    QVERIFY2(actual == outcomeOf(referenceDecode, line), line.left(200).constData());
-                    held << actual;
-                    if (held.size() > holdValues)
-                        held.removeFirst();
+        QFETCH(const QList<QByteArray>, lines);
+        for (const qsizetype holdValues : {qsizetype(0), qsizetype(2), lines.size()}) {
+            // Each line read where it lies, as the reader hands it over: the splitter's room after it.
+            const auto stream = API::streamDecoder<ConversationStreamResponse>();
+            QList<Outcome> held;
+            for (const QByteArray &line : lines) {
+                const QByteArray withRoom = line + QByteArray(EventSource::LineSplitter::lineRoom, '}');
+                Outcome actual;
+                try {
+                    actual.value = stream.decode(QByteArrayView(withRoom).first(line.size()));
+                } catch (const API::DecodingError &error) {
+                    actual.error = QStringLiteral("DecodingError %1 at %2")
+                                       .arg(int(error.kind()))
+                                       .arg(error.codingPath());
                 }
+                QVERIFY2(actual == outcomeOf(referenceDecode, line),
+                         (line.left(100) + " ... " + line.right(300)).constData());
+                held << actual;
+                if (held.size() > holdValues)
+                    held.removeFirst();
             }
+        }
+    }
+
+    // What makes a stream's decoder fast: once it has read an event of a long reply, each next event
+    // is read shortened, whatever the text adds and whatever follows it.
+    void aGrowingReplysEventsAreReadShortened() {
+        const QByteArray start = escapedText(MarkdownCorpus::mixed(5000));
+        API::GrowingDocument growing;
+        int variant = 0;
+        for (const qsizetype cut : wholeCharacterCuts()) {
+            const QByteArray line = frame(variant++).line(start + growth.first(cut));
+            QCOMPARE(growing.shorten(line.toStdString(), API::JsonDocument::parseRoom).has_value(),
+                     variant > 1);
+            (void)API::apiDecoder.decode<ConversationStreamResponse>(line, &growing);
+        }
+    }
+
+    // The bytes of the string value a stream's decoder follows are found from the strings before it
+    // and after it: keys, escaped quotes and escaped backslashes before a quote are told apart.
+    void theFollowedValuesBytesAreFound() {
+        for (const ValueBytes &testCase : valueBytesCases()) {
+            const auto found = API::GrowingDocument::bytesOf(testCase.json, testCase.value);
+            const std::optional<std::string> bytes =
+                found ? std::optional(testCase.json.substr(found->first, found->second - found->first))
+                      : std::nullopt;
+            QVERIFY2(bytes == testCase.bytes, testCase.json.substr(0, 40).c_str());
         }
     }
 

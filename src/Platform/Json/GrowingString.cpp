@@ -43,6 +43,17 @@ QString GrowingString::read(std::string_view utf8) {
         utf8_.assign(utf8);
         return kept_[0].text;
     }
+    utf8_.append(utf8.substr(known));
+    return grow();
+}
+
+QString GrowingString::append(std::string_view added) {
+    Q_ASSERT(!utf8_.empty());
+    utf8_.append(added);
+    return grow();
+}
+
+QString GrowingString::grow() {
     // The longest kept text nobody else holds grows in place; with none, the last one is copied into
     // the slot of the shortest.
     Kept *grown = nullptr;
@@ -60,9 +71,8 @@ QString GrowingString::read(std::string_view utf8) {
         grown->text = copy.append(last.text);
         grown->bytes = last.bytes;
     }
-    appendUtf8(grown->text, utf8.substr(grown->bytes));
-    grown->bytes = utf8.size();
-    utf8_.append(utf8.substr(known));
+    appendUtf8(grown->text, std::string_view(utf8_).substr(grown->bytes));
+    grown->bytes = utf8_.size();
     return grown->text;
 }
 

@@ -3,7 +3,8 @@
 // the backend re-sends the whole message so far in every event, so each event's text usually starts
 // with the whole of the last one. Only the bytes past that start are converted to UTF-16; whether the
 // start is really the same is checked on every read (a byte comparison, far cheaper than converting),
-// so a text that was edited, shortened or replaced reads exactly as a fresh conversion would.
+// so a text that was edited, shortened or replaced reads exactly as a fresh conversion would. A reader
+// that has made sure of that on the text's JSON bytes already (GrowingDocument) appends instead.
 //
 // The text handed out is shared with whoever keeps it, so appending to it would copy all of it (as
 // much work as converting it again). The last few texts are kept instead: once every other holder has
@@ -27,12 +28,19 @@ public:
 
     // The text of the UTF-8 bytes of a whole JSON string's value (valid UTF-8, as the parser checked).
     QString read(std::string_view utf8);
+    // The text of the last string read, kept (at least minBytes), followed by added: for a reader that
+    // already knows the new string starts with all of the last one, so the check is not made again.
+    // added must start at a character (the last string ended at one).
+    QString append(std::string_view added);
 
 private:
     struct Kept {
         QString text;
         std::size_t bytes = 0; // of utf8_ that text is the text of; 0: none
     };
+
+    // Brings the longest kept text nobody else holds up to utf8_.
+    QString grow();
 
     std::string utf8_; // the bytes of the last long string read
     // Texts of the last string read and of strings before it, each a start of it.

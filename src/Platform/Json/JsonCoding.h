@@ -17,7 +17,7 @@ struct APIDecoder {
     // growing: the caller's own, for the values of one stream; readableAfter: the bytes after body
     // that may be read (both as JsonDocument::read takes them).
     template <typename T>
-    T decode(QByteArrayView body, GrowingString *growing = nullptr, qsizetype readableAfter = 0) const {
+    T decode(QByteArrayView body, GrowingDocument *growing = nullptr, qsizetype readableAfter = 0) const {
         std::optional<T> value;
         JsonDocument::read(
             body, [&value](const JsonDecoder &root) { value.emplace(JsonCodec<T>::decode(root)); }, growing,

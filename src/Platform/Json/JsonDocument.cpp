@@ -1,7 +1,7 @@
 #include "Platform/Json/JsonDocument.h"
 
 #include "Platform/Json/DecodingError.h"
-#include "Platform/Json/GrowingString.h"
+#include "Platform/Json/GrowingDocument.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -29,8 +29,12 @@ public:
     using Element = simdjson::dom::element;
     static_assert(std::is_trivially_copyable_v<Element> && sizeof(Element) <= 2 * sizeof(std::uintptr_t));
 
-    explicit SimdJsonTree(GrowingString *growing)
-        : growing_(growing) {}
+    // kept: a string whose text is known already (a stream's followed text, see GrowingDocument).
+    SimdJsonTree(std::optional<Element> kept, QString keptText)
+        : keptText_(std::move(keptText)) {
+        if (kept)
+            kept_ = ref(*kept);
+    }
 
     JsonValueRef ref(Element element) const {
         JsonValueRef value{this};
@@ -65,9 +69,9 @@ public:
         return JsonType::null;
     }
     QString string(JsonValueRef value) const override {
+        if (kept_ && value.first == kept_->first && value.second == kept_->second)
+            return keptText_;
         const std::string_view text = element(value).get_string().value_unsafe();
-        if (growing_)
-            return growing_->read(text);
         return QString::fromUtf8(text.data(), qsizetype(text.size()));
     }
     bool boolean(JsonValueRef value) const override { return element(value).get_bool().value_unsafe(); }
@@ -98,7 +102,8 @@ public:
     }
 
 private:
-    GrowingString *growing_;
+    std::optional<JsonValueRef> kept_;
+    QString keptText_;
 };
 
 // A value Qt's parser has read. The children handed out are kept here for as long as the tree lives.
@@ -180,6 +185,37 @@ bool hasRealZero(simdjson::dom::element value) {
     }
 }
 
+// The string value numbered number (from 0, keys not counted) in the order of the text, counting
+// down number as it passes string values.
+std::optional<simdjson::dom::element> stringValue(simdjson::dom::element value, std::size_t &number) {
+    switch (value.type()) {
+    case simdjson::dom::element_type::STRING:
+        if (number == 0)
+            return value;
+        --number;
+        return std::nullopt;
+    case simdjson::dom::element_type::ARRAY: {
+        // Named first: value_unsafe() of a temporary result gives a reference into it.
+        const simdjson::dom::array array = value.get_array().value_unsafe();
+        for (const simdjson::dom::element item : array) {
+            if (const std::optional<simdjson::dom::element> found = stringValue(item, number))
+                return found;
+        }
+        return std::nullopt;
+    }
+    case simdjson::dom::element_type::OBJECT: {
+        const simdjson::dom::object object = value.get_object().value_unsafe();
+        for (const simdjson::dom::key_value_pair member : object) {
+            if (const std::optional<simdjson::dom::element> found = stringValue(member.value, number))
+                return found;
+        }
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
 static_assert(parseRoom >= qsizetype(simdjson::SIMDJSON_PADDING));
 
 // One simdjson parser per thread, reused: it keeps its buffers for the next text. A decode that
@@ -219,6 +255,89 @@ private:
     std::size_t paddedCapacity_ = 0;
 };
 
+// A document simdjson has parsed, and the string of it a stream's GrowingDocument follows, with its
+// text, if there is one.
+struct Parsed {
+    simdjson::dom::element root;
+    std::optional<simdjson::dom::element> kept;
+    QString keptText;
+};
+
+// json as growing reads it shortened, when it repeats the text growing read last up to the end of its
+// long string (see GrowingDocument); nothing when it does not, or when simdjson refuses what is left
+// (or may misread it), so that the whole text's parse decides.
+std::optional<Parsed> parseShortened(simdjson::dom::parser &parser, std::string_view json,
+                                     GrowingDocument &growing) {
+    const std::optional<GrowingDocument::Shortened> shortened = growing.shorten(json, parseRoom);
+    if (!shortened)
+        return std::nullopt;
+    simdjson::dom::element root;
+    std::optional<simdjson::dom::element> kept;
+    std::size_t number = shortened->longValue;
+    if (parser.parse(shortened->json.data(), shortened->json.size(), false).get(root) == simdjson::SUCCESS &&
+        !hasRealZero(root))
+        kept = stringValue(root, number);
+    if (!kept) {
+        growing.forget();
+        return std::nullopt;
+    }
+    return Parsed{root, kept, growing.extend(kept->get_string().value_unsafe())};
+}
+
+// The longest string value of a document, as a stream's GrowingDocument names it.
+struct Longest {
+    std::optional<simdjson::dom::element> element;
+    std::string_view utf8;
+    std::size_t number = 0;        // string values before it
+    std::size_t stringsBefore = 0; // strings before it, keys counted
+};
+
+// Visits value and what it holds in the order of the text, counting its string values and strings.
+void findLongest(simdjson::dom::element value, Longest &longest, std::size_t &values, std::size_t &strings) {
+    switch (value.type()) {
+    case simdjson::dom::element_type::STRING: {
+        const std::string_view utf8 = value.get_string().value_unsafe();
+        if (!longest.element || utf8.size() > longest.utf8.size())
+            longest = {value, utf8, values, strings};
+        ++values;
+        ++strings;
+        return;
+    }
+    case simdjson::dom::element_type::ARRAY: {
+        const simdjson::dom::array array = value.get_array().value_unsafe();
+        for (const simdjson::dom::element item : array)
+            findLongest(item, longest, values, strings);
+        return;
+    }
+    case simdjson::dom::element_type::OBJECT: {
+        const simdjson::dom::object object = value.get_object().value_unsafe();
+        for (const simdjson::dom::key_value_pair member : object) {
+            ++strings; // its key
+            findLongest(member.value, longest, values, strings);
+        }
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+// After json has been parsed whole: growing follows its longest string value from now on, if that is
+// long enough to be worth it.
+void keepLongValue(Parsed &parsed, std::string_view json, GrowingDocument &growing) {
+    Longest longest;
+    std::size_t values = 0;
+    std::size_t strings = 0;
+    findLongest(parsed.root, longest, values, strings);
+    if (!longest.element) {
+        growing.forget();
+        return;
+    }
+    parsed.kept = longest.element;
+    parsed.keptText =
+        growing.remember(json, {longest.number, strings - longest.stringsBefore - 1}, longest.utf8);
+}
+
 [[noreturn]] void notJson(const QString &reason) {
     throw DecodingError(DecodingError::Kind::dataCorrupted, {},
                         QStringLiteral("The given data was not valid JSON. (%1)").arg(reason));
@@ -236,31 +355,41 @@ void readValue(const QJsonValue &value, Reader reader, void *context) {
     reader(context, JsonDecoder(tree.ref(value)));
 }
 
-void read(QByteArrayView text, Reader reader, void *context, GrowingString *growing,
+void read(QByteArrayView text, Reader reader, void *context, GrowingDocument *growing,
           qsizetype readableAfter) {
     thread_local ThreadParser shared;
     const bool ownParser = shared.busy;
     std::optional<simdjson::dom::parser> own;
     simdjson::dom::parser &parser = ownParser ? own.emplace() : shared.parser;
-    simdjson::dom::element root;
     const auto size = std::size_t(text.size());
-    const bool inPlace = readableAfter >= parseRoom;
-    const char *bytes = text.data();
-    if (!ownParser && !text.isEmpty()) {
-        shared.makeRoom(size);
-        if (!inPlace)
-            bytes = shared.padded(text);
-    }
-    // An empty text is no JSON either way (and simdjson would copy from its null pointer).
-    if (text.isEmpty() || parser.parse(bytes, size, ownParser && !inPlace).get(root) != simdjson::SUCCESS ||
-        hasRealZero(root)) {
-        readValue(parse(QByteArray::fromRawData(text.data(), text.size())), reader, context);
-        return;
+    const std::string_view json(text.data(), size);
+    std::optional<Parsed> parsed = growing ? parseShortened(parser, json, *growing) : std::nullopt;
+    if (!parsed) {
+        simdjson::dom::element root;
+        const bool inPlace = readableAfter >= parseRoom;
+        const char *bytes = text.data();
+        if (!ownParser && !text.isEmpty()) {
+            shared.makeRoom(size);
+            if (!inPlace)
+                bytes = shared.padded(text);
+        }
+        // An empty text is no JSON either way (and simdjson would copy from its null pointer).
+        if (text.isEmpty() ||
+            parser.parse(bytes, size, ownParser && !inPlace).get(root) != simdjson::SUCCESS ||
+            hasRealZero(root)) {
+            if (growing)
+                growing->forget();
+            readValue(parse(QByteArray::fromRawData(text.data(), text.size())), reader, context);
+            return;
+        }
+        parsed = Parsed{root, std::nullopt, {}};
+        if (growing)
+            keepLongValue(*parsed, json, *growing);
     }
     const auto release = qScopeGuard([&] { shared.busy = shared.busy && ownParser; });
     shared.busy = true;
-    const SimdJsonTree tree(growing);
-    reader(context, JsonDecoder(tree.ref(root)));
+    const SimdJsonTree tree(parsed->kept, std::move(parsed->keptText));
+    reader(context, JsonDecoder(tree.ref(parsed->root)));
 }
 
 } // namespace detail

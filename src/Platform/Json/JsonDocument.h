@@ -10,7 +10,7 @@
 #include <utility>
 
 namespace API {
-class GrowingString;
+class GrowingDocument;
 }
 
 namespace API::JsonDocument {
@@ -22,7 +22,8 @@ inline constexpr qsizetype parseRoom = 64;
 
 namespace detail {
 using Reader = void (*)(void *context, const JsonDecoder &root);
-void read(QByteArrayView text, Reader reader, void *context, GrowingString *growing, qsizetype readableAfter);
+void read(QByteArrayView text, Reader reader, void *context, GrowingDocument *growing,
+          qsizetype readableAfter);
 void readValue(const QJsonValue &value, Reader reader, void *context);
 } // namespace detail
 
@@ -32,11 +33,13 @@ void readValue(const QJsonValue &value, Reader reader, void *context);
 // and so is text where simdjson may have taken a number Qt refuses (one that reads as zero), so every
 // text reads as it always has. Throws DecodingError (dataCorrupted, "The given data was not
 // valid JSON.") for anything that is not exactly one JSON value, surrounding white space allowed,
-// and whatever read() throws. Safe from any thread. With growing, long strings are read through it
-// (see GrowingString): the reader of a stream whose values repeat a growing text passes its own.
+// and whatever read() throws. Safe from any thread. With growing, a text that repeats the one read
+// before it through growing up to the end of its longest string is parsed without the repeated part
+// of that string (see GrowingDocument): the reader of a stream whose values repeat a growing text
+// passes its own.
 // readableAfter: how many bytes after the text may be read, of any value (see parseRoom).
 template <typename F>
-void read(QByteArrayView text, F &&read, GrowingString *growing = nullptr, qsizetype readableAfter = 0) {
+void read(QByteArrayView text, F &&read, GrowingDocument *growing = nullptr, qsizetype readableAfter = 0) {
     detail::read(
         text,
         [](void *context, const JsonDecoder &root) {
