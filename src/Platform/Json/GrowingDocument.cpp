@@ -85,13 +85,13 @@ std::optional<std::pair<std::size_t, std::size_t>> GrowingDocument::bytesOf(std:
 QString GrowingDocument::remember(std::string_view json, const LongValue &value, std::string_view utf8) {
     const std::optional<std::pair<std::size_t, std::size_t>> bytes =
         utf8.size() >= GrowingString::minBytes ? bytesOf(json, value) : std::nullopt;
-    if (!bytes) {
+    if (bytes) {
+        repeated_.assign(json.substr(0, bytes->second));
+        valueStart_ = bytes->first;
+        valueNumber_ = value.number;
+    } else {
         forget();
-        return text_.read(utf8);
     }
-    repeated_.assign(json.substr(0, bytes->second));
-    valueStart_ = bytes->first;
-    valueNumber_ = value.number;
     return text_.read(utf8);
 }
 

@@ -185,35 +185,46 @@ bool hasRealZero(simdjson::dom::element value) {
     }
 }
 
-// The string value numbered number (from 0, keys not counted) in the order of the text, counting
-// down number as it passes string values.
-std::optional<simdjson::dom::element> stringValue(simdjson::dom::element value, std::size_t &number) {
+// Visits the strings of value in the order of the text: visit(std::nullopt) for a key,
+// visit(element) for a string value; a visit that returns false ends the walk, and so false is
+// returned.
+template <typename Visit>
+bool visitStrings(simdjson::dom::element value, Visit &visit) {
     switch (value.type()) {
     case simdjson::dom::element_type::STRING:
-        if (number == 0)
-            return value;
-        --number;
-        return std::nullopt;
+        return visit(std::optional(value));
     case simdjson::dom::element_type::ARRAY: {
         // Named first: value_unsafe() of a temporary result gives a reference into it.
         const simdjson::dom::array array = value.get_array().value_unsafe();
         for (const simdjson::dom::element item : array) {
-            if (const std::optional<simdjson::dom::element> found = stringValue(item, number))
-                return found;
+            if (!visitStrings(item, visit))
+                return false;
         }
-        return std::nullopt;
+        return true;
     }
     case simdjson::dom::element_type::OBJECT: {
         const simdjson::dom::object object = value.get_object().value_unsafe();
         for (const simdjson::dom::key_value_pair member : object) {
-            if (const std::optional<simdjson::dom::element> found = stringValue(member.value, number))
-                return found;
+            if (!visit(std::optional<simdjson::dom::element>()) || !visitStrings(member.value, visit))
+                return false;
         }
-        return std::nullopt;
+        return true;
     }
     default:
-        return std::nullopt;
+        return true;
     }
+}
+
+// The string value numbered number (from 0, keys not counted) in the order of the text.
+std::optional<simdjson::dom::element> stringValue(simdjson::dom::element root, std::size_t number) {
+    std::optional<simdjson::dom::element> found;
+    auto visit = [&](std::optional<simdjson::dom::element> string) {
+        if (string && number-- == 0)
+            found = string;
+        return !found;
+    };
+    visitStrings(root, visit);
+    return found;
 }
 
 static_assert(parseRoom >= qsizetype(simdjson::SIMDJSON_PADDING));
@@ -273,10 +284,9 @@ std::optional<Parsed> parseShortened(simdjson::dom::parser &parser, std::string_
         return std::nullopt;
     simdjson::dom::element root;
     std::optional<simdjson::dom::element> kept;
-    std::size_t number = shortened->longValue;
     if (parser.parse(shortened->json.data(), shortened->json.size(), false).get(root) == simdjson::SUCCESS &&
         !hasRealZero(root))
-        kept = stringValue(root, number);
+        kept = stringValue(root, shortened->longValue);
     if (!kept) {
         growing.forget();
         return std::nullopt;
@@ -292,43 +302,23 @@ struct Longest {
     std::size_t stringsBefore = 0; // strings before it, keys counted
 };
 
-// Visits value and what it holds in the order of the text, counting its string values and strings.
-void findLongest(simdjson::dom::element value, Longest &longest, std::size_t &values, std::size_t &strings) {
-    switch (value.type()) {
-    case simdjson::dom::element_type::STRING: {
-        const std::string_view utf8 = value.get_string().value_unsafe();
-        if (!longest.element || utf8.size() > longest.utf8.size())
-            longest = {value, utf8, values, strings};
-        ++values;
-        ++strings;
-        return;
-    }
-    case simdjson::dom::element_type::ARRAY: {
-        const simdjson::dom::array array = value.get_array().value_unsafe();
-        for (const simdjson::dom::element item : array)
-            findLongest(item, longest, values, strings);
-        return;
-    }
-    case simdjson::dom::element_type::OBJECT: {
-        const simdjson::dom::object object = value.get_object().value_unsafe();
-        for (const simdjson::dom::key_value_pair member : object) {
-            ++strings; // its key
-            findLongest(member.value, longest, values, strings);
-        }
-        return;
-    }
-    default:
-        return;
-    }
-}
-
 // After json has been parsed whole: growing follows its longest string value from now on, if that is
 // long enough to be worth it.
 void keepLongValue(Parsed &parsed, std::string_view json, GrowingDocument &growing) {
     Longest longest;
     std::size_t values = 0;
     std::size_t strings = 0;
-    findLongest(parsed.root, longest, values, strings);
+    auto visit = [&](std::optional<simdjson::dom::element> string) {
+        if (string) {
+            const std::string_view utf8 = string->get_string().value_unsafe();
+            if (!longest.element || utf8.size() > longest.utf8.size())
+                longest = {string, utf8, values, strings};
+            ++values;
+        }
+        ++strings;
+        return true;
+    };
+    visitStrings(parsed.root, visit);
     if (!longest.element) {
         growing.forget();
         return;
