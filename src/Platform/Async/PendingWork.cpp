@@ -20,8 +20,9 @@ void finishPendingWork(std::chrono::milliseconds bound) {
     };
     givePostedTurns();
     QThreadPool *pool = QThreadPool::globalInstance();
+    const auto busy = [pool] { return pool->activeThreadCount() > 0 || SerialExecutor::workInFlight() > 0; };
     const QDeadlineTimer deadline(bound);
-    while ((pool->activeThreadCount() > 0 || SerialExecutor::workInFlight() > 0) && !deadline.hasExpired()) {
+    while (busy() && !deadline.hasExpired()) {
         // The global pool can be waited for; a serial executor's work is only counted.
         if (pool->activeThreadCount() > 0)
             pool->waitForDone(int(deadline.remainingTime()));
@@ -31,7 +32,7 @@ void finishPendingWork(std::chrono::milliseconds bound) {
     }
     // Said out loud: a caller that goes on (a test comparing results, the end of the process) would
     // otherwise meet half-finished work with no hint of why.
-    if (pool->activeThreadCount() > 0 || SerialExecutor::workInFlight() > 0)
+    if (busy())
         qWarning("finishPendingWork gave up after %lld ms: %d busy thread(s) on the global pool, %d job(s) "
                  "on serial executors",
                  static_cast<long long>(bound.count()), pool->activeThreadCount(),
