@@ -48,6 +48,9 @@ public:
     // end unapplied (their waiters get CancelledError) and the next refresh reads anew. Returns
     // whether a refresh was cut short.
     bool invalidate();
+    // Shows a change the user made here (an install or uninstall) until the list is read again. It
+    // reaches subscribers after any page applied before it, so such a page cannot undo it.
+    void setPlugins(QList<Plugin> plugins) { state_->plugins.set(std::move(plugins)); }
 
 private:
     using Slot = std::optional<Platform::SharedTask<QList<Plugin>>>;

@@ -183,7 +183,8 @@ QCoro::Task<Plugin> PluginManager::install(QString pluginID) {
         co_return plugin;
     installedListChanged(state, installed, log);
     state->replacePlugin(plugin);
-    state->installedPlugins.set(state->installedPluginsAfterInstalling(plugin));
+    if (const auto fetcher = installed.lock())
+        fetcher->setPlugins(state->installedPluginsAfterInstalling(fetcher->plugins(), plugin));
     if (state->selectedPluginIDs.size() < maxSelections)
         state->changeSelection([&pluginID](QSet<QString> &ids) { ids.insert(pluginID); });
     co_return plugin;
@@ -203,9 +204,11 @@ QCoro::Task<Plugin> PluginManager::uninstall(QString pluginID) {
     installedListChanged(state, installed, log);
     state->replacePlugin(plugin);
     state->changeSelection([&pluginID](QSet<QString> &ids) { ids.remove(pluginID); });
-    state->installedPlugins.modify([&pluginID](QList<Plugin> &plugins) {
+    if (const auto fetcher = installed.lock()) {
+        QList<Plugin> plugins = fetcher->plugins();
         plugins.removeIf([&pluginID](const Plugin &p) { return p.id == pluginID; });
-    });
+        fetcher->setPlugins(std::move(plugins));
+    }
     co_return plugin;
 }
 
@@ -259,7 +262,8 @@ void PluginManager::State::replacePlugin(const Plugin &plugin) {
     selectedPlugins.modify(replace);
 }
 
-QList<Plugin> PluginManager::State::installedPluginsAfterInstalling(const Plugin &plugin) const {
+QList<Plugin> PluginManager::State::installedPluginsAfterInstalling(const QList<Plugin> &installed,
+                                                                    const Plugin &plugin) const {
     QList<Plugin> result;
     QSet<QString> taken;
     for (const Plugin &candidate : availablePlugins.get()) {
@@ -268,7 +272,7 @@ QList<Plugin> PluginManager::State::installedPluginsAfterInstalling(const Plugin
             taken.insert(candidate.id);
         }
     }
-    for (const Plugin &candidate : installedPlugins.get()) {
+    for (const Plugin &candidate : installed) {
         if (!taken.contains(candidate.id))
             result.append(candidate);
     }

@@ -122,7 +122,10 @@ private:
         void updateSelectedPlugins();
         // Puts plugin in place of every entry with its id in the three lists.
         void replacePlugin(const Plugin &plugin);
-        QList<Plugin> installedPluginsAfterInstalling(const Plugin &plugin) const;
+        // The installed list after plugin's install: the store's installed plug-ins (plugin among
+        // them) in the store's order, then the rest of installed.
+        QList<Plugin> installedPluginsAfterInstalling(const QList<Plugin> &installed,
+                                                      const Plugin &plugin) const;
     };
 
     // Waits for a page of the installed list; once the whole list is known, forgets the selected ids

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QTest>
+#include <QThreadPool>
 #include <QUrlQuery>
 
 using namespace Tarvik;
@@ -381,9 +382,21 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(transport->held.size(), 2, TestSupport::eventWaitMs); // the installed list
         auto installing = manager_->install("n");
         QTRY_COMPARE_WITH_TIMEOUT(transport->held.size(), 3, TestSupport::eventWaitMs);
-        if (sameTurn)
+        if (sameTurn) {
+            // Both answers are decoded on the worker pool, the page's first, and both are in hand
+            // before either caller resumes: the page's list is still on its way to the manager when
+            // the install resumes.
+            QThreadPool *pool = QThreadPool::globalInstance();
+            const int threads = pool->maxThreadCount();
+            pool->setMaxThreadCount(1);
             transport->answerHeld(1, page({"a"}, 1, true));
-        transport->answerHeld(2, pluginJson("n", true).toUtf8());
+            transport->answerHeld(2, pluginJson("n", true).toUtf8());
+            QCoreApplication::sendPostedEvents();
+            pool->waitForDone();
+            pool->setMaxThreadCount(threads);
+        } else {
+            transport->answerHeld(2, pluginJson("n", true).toUtf8());
+        }
         awaitTask(std::move(installing));
         if (!sameTurn)
             transport->answerHeld(1, page({"a"}, 1, true));
