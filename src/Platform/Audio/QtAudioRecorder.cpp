@@ -22,6 +22,13 @@ namespace {
 // How long a start may take to show progress, and a stop to complete the file.
 constexpr int startLimitMs = 5000;
 constexpr int finaliseLimitMs = 10000;
+// Now and then the capture's source stops for good before its first sound: linking the encoder
+// while the source's streaming thread starts can make it skip negotiating its format, and it
+// pauses, never to resume. A start with no progress after this long is stopped and made once
+// more in a capture of its own. A microphone shows progress within a few tenths of a second; an
+// input that delivers its sound in large blocks (a virtual one) can take two seconds.
+constexpr int stallLimitMs = 3000;
+constexpr int startTries = 2;
 
 bool encodesAAC() {
     QMediaFormat container(QMediaFormat::Mpeg4Audio);
@@ -49,25 +56,6 @@ QtAudioRecorder::QtAudioRecorder(QString path, AudioFormat format,
     // The input and the recorder connect this process to the sound server, whose client must not be
     // torn down at exit.
     skipLibraryTeardownAtExit();
-    connect(&recorder_, &QMediaRecorder::durationChanged, this, [this](qint64 duration) {
-        if (phase_ == Phase::starting && duration > 0)
-            settle(Phase::recording);
-    });
-    connect(&recorder_, &QMediaRecorder::errorOccurred, this,
-            [this](QMediaRecorder::Error, const QString &text) {
-                failure_ = text;
-                if (phase_ == Phase::starting)
-                    settle(Phase::stopped);
-                else if (phase_ == Phase::recording)
-                    interrupt();
-                else if (phase_ == Phase::stopping)
-                    settle(Phase::stopped);
-            });
-    connect(&recorder_, &QMediaRecorder::recorderStateChanged, this,
-            [this](QMediaRecorder::RecorderState state) {
-                if (state == QMediaRecorder::StoppedState && phase_ == Phase::stopping)
-                    settle(Phase::stopped);
-            });
     // The input in use went away: the take is interrupted.
     connect(new QMediaDevices(this), &QMediaDevices::audioInputsChanged, this, [this] {
         if (phase_ == Phase::recording && !QMediaDevices::audioInputs().contains(device_))
@@ -87,18 +75,54 @@ void QtAudioRecorder::interrupt() {
     interruptions_->post(AudioInterruption{AudioInterruption::began});
 }
 
+void QtAudioRecorder::makeCapture() {
+    capture_.reset();
+    capture_ = std::make_unique<Capture>();
+    QMediaRecorder &recorder = capture_->recorder;
+    connect(&recorder, &QMediaRecorder::durationChanged, this, [this](qint64 duration) {
+        if (phase_ == Phase::starting && !restarting_ && duration > 0)
+            settle(Phase::recording);
+    });
+    connect(&recorder, &QMediaRecorder::errorOccurred, this,
+            [this](QMediaRecorder::Error, const QString &text) {
+                failure_ = text;
+                if (phase_ == Phase::starting)
+                    settle(Phase::stopped);
+                else if (phase_ == Phase::recording)
+                    interrupt();
+                else if (phase_ == Phase::stopping)
+                    settle(Phase::stopped);
+            });
+    connect(&recorder, &QMediaRecorder::recorderStateChanged, this,
+            [this](QMediaRecorder::RecorderState state) {
+                if (state == QMediaRecorder::StoppedState && phase_ == Phase::stopping)
+                    settle(Phase::stopped);
+            });
+    capture_->input.setDevice(device_);
+    capture_->session.setAudioInput(&capture_->input);
+    capture_->session.setRecorder(&recorder);
+    QMediaFormat mediaFormat(QMediaFormat::Mpeg4Audio);
+    mediaFormat.setAudioCodec(QMediaFormat::AudioCodec::AAC);
+    recorder.setMediaFormat(mediaFormat);
+    recorder.setAudioSampleRate(int(format_.sampleRate));
+    recorder.setAudioChannelCount(format_.channels);
+    recorder.setQuality(QMediaRecorder::HighQuality);
+    recorder.setEncodingMode(QMediaRecorder::ConstantQualityEncoding);
+    recorder.setOutputLocation(QUrl::fromLocalFile(path_));
+}
+
 void QtAudioRecorder::settle(Phase phase) {
     const Phase before = phase_;
     phase_ = phase;
     if (before == Phase::starting && started_)
         started_->wake();
     if (phase == Phase::stopped) {
-        finalDuration_ = recorder_.duration() / 1000.0;
+        finalDuration_ = capture_->recorder.duration() / 1000.0;
         if (levelSource_)
             levelSource_->stop();
         // The finished take lets go of the input at once, not when the object goes: a capture
         // still open on it can keep the next take's pipeline from receiving any data.
-        session_.setAudioInput(nullptr);
+        capture_->session.setAudioInput(nullptr);
         QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         for (const auto &waiter : std::exchange(finalised_, {}))
             waiter->wake();
@@ -122,31 +146,36 @@ QCoro::Task<void> QtAudioRecorder::record() {
             !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             throw AudioRecorderError(AudioRecorderError::Kind::failed, "the recording's file cannot be made");
     }
-    input_.setDevice(device_);
-    session_.setAudioInput(&input_);
-    session_.setRecorder(&recorder_);
-    QMediaFormat mediaFormat(QMediaFormat::Mpeg4Audio);
-    mediaFormat.setAudioCodec(QMediaFormat::AudioCodec::AAC);
-    recorder_.setMediaFormat(mediaFormat);
-    recorder_.setAudioSampleRate(int(format_.sampleRate));
-    recorder_.setAudioChannelCount(format_.channels);
-    recorder_.setQuality(QMediaRecorder::HighQuality);
-    recorder_.setEncodingMode(QMediaRecorder::ConstantQualityEncoding);
-    recorder_.setOutputLocation(QUrl::fromLocalFile(path_));
+    makeCapture();
 
     phase_ = Phase::starting;
-    started_ = Wakeup::make();
-    const auto started = started_;
-    QTimer::singleShot(startLimitMs, this, [this] {
-        if (phase_ == Phase::starting) {
-            failure_ = QStringLiteral("no progress in time");
-            settle(Phase::stopped);
-        }
-    });
-    recorder_.record();
-    co_await started->wait();
-    if (!self)
-        throw CancelledError();
+    for (int attempt = 1;; ++attempt) {
+        started_ = Wakeup::make();
+        const auto started = started_;
+        const bool lastTry = attempt == startTries;
+        QTimer::singleShot(lastTry ? startLimitMs : stallLimitMs, this, [this, started, lastTry] {
+            if (phase_ != Phase::starting || started_ != started)
+                return;
+            if (lastTry) {
+                failure_ = QStringLiteral("no progress in time");
+                settle(Phase::stopped);
+            } else {
+                started->wake();
+            }
+        });
+        capture_->recorder.record();
+        co_await started->wait();
+        if (!self)
+            throw CancelledError();
+        if (phase_ != Phase::starting || lastTry)
+            break;
+        qCWarning(platformLog) << "the recording showed no progress; starting it once more";
+        co_await restartCapture();
+        if (!self)
+            throw CancelledError();
+        if (phase_ != Phase::starting)
+            break;
+    }
     if (phase_ != Phase::recording) {
         if (failure_.isEmpty())
             throw CancelledError();
@@ -165,6 +194,37 @@ QCoro::Task<void> QtAudioRecorder::record() {
         connect(levelInput_, &QIODevice::readyRead, this, &QtAudioRecorder::readLevelSamples);
 }
 
+QCoro::Task<void> QtAudioRecorder::restartCapture() {
+    QPointer<QtAudioRecorder> self(this);
+    restarting_ = true;
+    QMediaRecorder &recorder = capture_->recorder;
+    if (recorder.recorderState() != QMediaRecorder::StoppedState) {
+        const auto stopped = Wakeup::make();
+        connect(&recorder, &QMediaRecorder::recorderStateChanged, this,
+                [stopped](QMediaRecorder::RecorderState state) {
+                    if (state == QMediaRecorder::StoppedState)
+                        stopped->wake();
+                });
+        QTimer::singleShot(finaliseLimitMs, this, [stopped] { stopped->wake(); });
+        recorder.stop();
+        co_await stopped->wait();
+        if (!self)
+            co_return;
+    }
+    restarting_ = false;
+    // Stopped by the user or failed meanwhile.
+    if (phase_ != Phase::starting)
+        co_return;
+    // A recorder that could not finish its take cannot be let go safely, nor record again.
+    if (capture_->recorder.recorderState() != QMediaRecorder::StoppedState) {
+        failure_ = QStringLiteral("no progress in time");
+        settle(Phase::stopped);
+        co_return;
+    }
+    // A capture of its own: the stopped one still has messages of its take on the way.
+    makeCapture();
+}
+
 void QtAudioRecorder::readLevelSamples() {
     while (levelInput_) {
         const qint64 read = levelInput_->read(readBuffer_.data(), qint64(readBuffer_.size()));
@@ -179,7 +239,7 @@ void QtAudioRecorder::readLevelSamples() {
 }
 
 double QtAudioRecorder::currentTime() const {
-    return phase_ == Phase::stopped ? finalDuration_ : recorder_.duration() / 1000.0;
+    return phase_ == Phase::stopped || !capture_ ? finalDuration_ : capture_->recorder.duration() / 1000.0;
 }
 
 void QtAudioRecorder::setMeteringEnabled(bool enabled) {
@@ -212,18 +272,18 @@ QCoro::Task<double> QtAudioRecorder::stop() {
         if (started_)
             started_->wake();
         phase_ = Phase::stopping;
-        recorder_.stop();
+        capture_->recorder.stop();
         break;
     case Phase::recording:
         phase_ = Phase::stopping;
-        recorder_.stop();
+        capture_->recorder.stop();
         break;
     case Phase::stopping:
         break;
     case Phase::stopped:
         co_return finalDuration_;
     }
-    if (recorder_.recorderState() == QMediaRecorder::StoppedState) {
+    if (capture_->recorder.recorderState() == QMediaRecorder::StoppedState) {
         settle(Phase::stopped);
         co_return finalDuration_;
     }

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 class QAudioSource;
 class QIODevice;
@@ -51,13 +52,22 @@ private:
     void readLevelSamples();
     void settle(Phase phase);
     void interrupt();
+    // A new capture of device_ into path_, wired to this take's phases.
+    void makeCapture();
+    // Stops a start that shows no progress and makes a new capture for another try.
+    QCoro::Task<void> restartCapture();
 
     QString path_;
     AudioFormat format_;
     std::shared_ptr<AudioInterruptions> interruptions_;
-    QMediaCaptureSession session_;
-    QAudioInput input_;
-    QMediaRecorder recorder_;
+    // Qt's capture of the input into the file, made when the take starts and again when a start is
+    // tried once more. Its members go in the order Qt expects: the recorder first.
+    struct Capture {
+        QMediaCaptureSession session;
+        QAudioInput input;
+        QMediaRecorder recorder;
+    };
+    std::unique_ptr<Capture> capture_;
     QAudioDevice device_;
     QAudioSource *levelSource_ = nullptr;
     QIODevice *levelInput_ = nullptr;
@@ -68,6 +78,7 @@ private:
     bool metering_ = false;
     float level_ = 0;
     Phase phase_ = Phase::idle;
+    bool restarting_ = false; // a start that showed no progress is being stopped for another try
     double finalDuration_ = 0;
     QString failure_;
     // Woken when the start settles (recording or failed) and when the file is complete.
