@@ -69,7 +69,20 @@ private slots:
         executor->post([stepsDone] { QThread::msleep(100); });
         TestSupport::drainEvents();
         QCOMPARE(*stepsDone, 2);
-        QCOMPARE(Platform::SerialExecutor::workInFlight(), 0);
+        QCOMPARE(Platform::workInFlight(), 0);
+    }
+
+    // A job that has run is not over while its result waits in the main thread's queue: a drain that
+    // looked only at the pool's threads could return just before it was handed back.
+    void aJobCountsUntilItsResultIsBack() {
+        auto stepsDone = std::make_shared<int>(0);
+        Platform::spawn(twoSlowSteps(stepsDone));
+        QThreadPool::globalInstance()->waitForDone();
+        QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+        QCOMPARE(Platform::workInFlight(), 1);
+        TestSupport::drainEvents();
+        QCOMPARE(*stepsDone, 2);
+        QCOMPARE(Platform::workInFlight(), 0);
     }
 
     // A drain that gives up says so, naming what is left, rather than letting the caller go on to
@@ -82,11 +95,11 @@ private slots:
         QTest::ignoreMessage(
             QtWarningMsg,
             QRegularExpression("gave up after 50 ms: 1 busy thread\\(s\\) on the global pool, 1 "
-                               "job\\(s\\) on serial executors"));
+                               "job\\(s\\) not back yet"));
         Platform::finishPendingWork(std::chrono::milliseconds(50));
         release->release(2);
         TestSupport::drainEvents();
-        QCOMPARE(Platform::SerialExecutor::workInFlight(), 0);
+        QCOMPARE(Platform::workInFlight(), 0);
     }
 };
 

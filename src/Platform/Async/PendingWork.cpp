@@ -20,7 +20,7 @@ void finishPendingWork(std::chrono::milliseconds bound) {
     };
     givePostedTurns();
     QThreadPool *pool = QThreadPool::globalInstance();
-    const auto busy = [pool] { return pool->activeThreadCount() > 0 || SerialExecutor::workInFlight() > 0; };
+    const auto busy = [pool] { return pool->activeThreadCount() > 0 || workInFlight() > 0; };
     const QDeadlineTimer deadline(bound);
     while (busy() && !deadline.hasExpired()) {
         // The global pool can be waited for; a serial executor's work is only counted.
@@ -34,9 +34,8 @@ void finishPendingWork(std::chrono::milliseconds bound) {
     // otherwise meet half-finished work with no hint of why.
     if (busy())
         qWarning("finishPendingWork gave up after %lld ms: %d busy thread(s) on the global pool, %d job(s) "
-                 "on serial executors",
-                 static_cast<long long>(bound.count()), pool->activeThreadCount(),
-                 SerialExecutor::workInFlight());
+                 "not back yet",
+                 static_cast<long long>(bound.count()), pool->activeThreadCount(), workInFlight());
 }
 
 } // namespace Platform

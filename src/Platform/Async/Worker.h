@@ -21,9 +21,9 @@ namespace Platform {
 
 namespace detail {
 
-// Work given to serial executors and not yet over: a job still running or queued, or one whose
-// coroutine has yet to resume on the main thread.
-inline std::atomic<int> serialWorkInFlight{0};
+// Work given to a worker and not yet over: a job still running or queued, or one whose coroutine
+// has yet to resume on the main thread.
+inline std::atomic<int> workInFlight{0};
 
 template <typename R>
 struct WorkerOutcome {
@@ -50,20 +50,18 @@ class PoolAwaiter {
 public:
     using Result = std::invoke_result_t<F &>;
 
-    // inFlight, when given, counts the work from its start until the coroutine has resumed.
-    PoolAwaiter(QThreadPool *pool, F fn, std::atomic<int> *inFlight = nullptr)
+    // The work counts in workInFlight from its start until the coroutine has resumed.
+    PoolAwaiter(QThreadPool *pool, F fn)
         : pool_(pool)
-        , fn_(std::move(fn))
-        , inFlight_(inFlight) {}
+        , fn_(std::move(fn)) {}
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> handle) {
         // The outcome is shared with the pool thread, which may still be unwinding when the
         // coroutine has resumed; the function object moves to the pool thread with it.
         auto outcome = outcome_;
-        if (inFlight_)
-            ++*inFlight_;
-        pool_->start([outcome, handle, fn = std::move(fn_), inFlight = inFlight_]() mutable {
+        ++workInFlight;
+        pool_->start([outcome, handle, fn = std::move(fn_)]() mutable {
             try {
                 if constexpr (std::is_void_v<Result>)
                     fn();
@@ -72,9 +70,8 @@ public:
             } catch (...) {
                 outcome->error = std::current_exception();
             }
-            postToMain([handle, inFlight] {
-                if (inFlight)
-                    --*inFlight;
+            postToMain([handle] {
+                --workInFlight;
                 handle.resume();
             });
         });
@@ -84,11 +81,18 @@ public:
 private:
     QThreadPool *pool_;
     F fn_;
-    std::atomic<int> *inFlight_;
     std::shared_ptr<WorkerOutcome<Result>> outcome_ = std::make_shared<WorkerOutcome<Result>>();
 };
 
 } // namespace detail
+
+// Work given to the shared pool or to a serial executor and not over yet (for a posted job, until it
+// has run; for an awaited one, until its coroutine has resumed): what a test waits for before it
+// takes the process for idle. A job that has run is not over while its result waits in the main
+// thread's queue.
+inline int workInFlight() {
+    return detail::workInFlight;
+}
 
 // Runs fn on the shared worker pool; the awaiting coroutine resumes on the main thread.
 template <typename F>
@@ -110,28 +114,23 @@ public:
     // Submits fn without waiting for it; its exception is logged.
     template <typename F>
     void post(F fn) {
-        ++detail::serialWorkInFlight;
+        ++detail::workInFlight;
         pool_.start([fn = std::move(fn)]() mutable {
             try {
                 fn();
             } catch (const std::exception &e) {
                 qCWarning(platformLog) << "serial work failed:" << e.what();
             }
-            --detail::serialWorkInFlight;
+            --detail::workInFlight;
         });
     }
-
-    // Work given to any serial executor of the process and not over yet (for a posted job, until it
-    // has run; for an awaited one, until its coroutine has resumed): what a test waits for before it
-    // takes the process for idle, beside Qt's global pool.
-    static int workInFlight() { return detail::serialWorkInFlight; }
 
     void waitForDone() { pool_.waitForDone(); }
 
 private:
     template <typename F>
     static QCoro::Task<std::invoke_result_t<F &>> runOn(QThreadPool *pool, F fn) {
-        co_return co_await detail::PoolAwaiter<F>(pool, std::move(fn), &detail::serialWorkInFlight);
+        co_return co_await detail::PoolAwaiter<F>(pool, std::move(fn));
     }
 
     QThreadPool pool_;
