@@ -12,6 +12,9 @@
 #include "Support/Await.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QWheelEvent>
@@ -420,6 +423,42 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(s.isShut(QStringLiteral("settings")), TestSupport::eventWaitMs);
         drainEvents();
         QVERIFY(s.isShut(QStringLiteral("menu")));
+    }
+
+    // A right click on a chat in the history opens the chat's menu over the history, which stays
+    // open; it does not open the chat.
+    void aRightClickInTheHistoryOpensTheChatsMenuOnly() {
+        Screen s;
+        QJsonArray items;
+        for (int i = 0; i < 3; ++i)
+            items.append(QJsonObject{{"id", QStringLiteral("C%1").arg(i)},
+                                     {"title", QStringLiteral("Chat %1").arg(i)},
+                                     {"create_time", "2026-03-18T10:00:00.000Z"},
+                                     {"update_time", "2026-03-18T10:00:00.000Z"}});
+        s.f.transport->route(
+            QStringLiteral("/conversations"),
+            QJsonDocument(QJsonObject{{"items", items}, {"total", 3}, {"limit", 20}, {"offset", 0}})
+                .toJson());
+        QVERIFY(s.open());
+        s.openHistory();
+        QTRY_VERIFY_WITH_TIMEOUT(s.isOpen(QStringLiteral("history")), TestSupport::eventWaitMs);
+        QQuickItem *list = s.item(QStringLiteral("historyList"));
+        QVERIFY(list);
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (QQuickItem *child : list->property("contentItem").value<QQuickItem *>()->childItems()) {
+                    if (child->property("conversationId").toString() == QLatin1String("C0"))
+                        row = child;
+                }
+                return row != nullptr;
+            }(),
+            TestSupport::eventWaitMs);
+        QTest::mouseClick(&s.window, Qt::RightButton, {}, s.sceneRect(row).center().toPoint());
+        QTRY_VERIFY_WITH_TIMEOUT(s.isOpen(QStringLiteral("historyMenu")), TestSupport::eventWaitMs);
+        drainEvents();
+        QVERIFY(s.isOpen(QStringLiteral("history")));
+        QVERIFY(s.root->conversationViewModel()->isNewThread());
     }
 
     // A swipe writes the index and the index moves the pages; an index outside the pages is ignored.

@@ -136,6 +136,9 @@ Rectangle {
             history: page.viewModel // qmllint disable unqualified
             Component.onCompleted: page.controller.rowShown(conversationId) // qmllint disable unqualified
             onChosen: chosenId => {
+                // The right click that opens a chat's menu also ends as a click on its row.
+                if (menu.visible)
+                    return
                 page.viewModel.select(chosenId)
                 page.closeClicked()
             }
