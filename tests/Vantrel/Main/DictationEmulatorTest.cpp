@@ -10,8 +10,11 @@
 #include "TVKMarkdown/CodeHighlighter.h"
 #include "Vantrel/UI/Banners/BannerCardModel.h"
 
+#include <QCoreApplication>
 #include <QMediaDevices>
 #include <QProcess>
+
+#include <algorithm>
 
 using MainTesting::waitMs;
 
@@ -19,21 +22,19 @@ namespace {
 
 const QString dictated = QStringLiteral("Which lighthouse has the brightest lamp on the coast?");
 
-// The sound server's recording streams of clients (the virtual microphone's own stream, which
-// feeds it from the sink, has none): a microphone the app holds open shows as one or more.
+// This process's recording streams on the sound server: a microphone the app holds open shows as one
+// or more. The server is shared with the other recording tests, which may record meanwhile.
 int recordingStreams() {
     QProcess pactl;
-    pactl.start(QStringLiteral("pactl"),
-                {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")});
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("source-outputs")});
     if (!pactl.waitForFinished(waitMs) || pactl.exitCode() != 0)
         return -1;
-    int streams = 0;
-    for (const QByteArray &line : pactl.readAllStandardOutput().split('\n')) {
-        const QList<QByteArray> columns = line.split('\t');
-        if (columns.size() > 2 && columns.at(2) != "-")
-            ++streams;
-    }
-    return streams;
+    const QString ours =
+        QStringLiteral("application.process.id = \"%1\"").arg(QCoreApplication::applicationPid());
+    const QStringList streams =
+        QString::fromUtf8(pactl.readAllStandardOutput()).split(QStringLiteral("Source Output #"));
+    return int(std::count_if(streams.cbegin(), streams.cend(),
+                             [&ours](const QString &stream) { return stream.contains(ours); }));
 }
 
 // A fresh app on the emulator, signed in, on a new chat, its connection up; the banner switch as
