@@ -2,7 +2,6 @@
 // recording, and leaves no file. scripts/test starts such a server (a null sink's monitor would count
 // as an input, so it has none) and names it in VANTREL_TEST_EMPTY_AUDIO_SERVER; elsewhere this skips.
 #include "DesktopRecorder.h"
-#include "Support/Await.h"
 #include "Support/TestMain.h"
 #include "Velisk/RecorderTools.h"
 
@@ -30,12 +29,7 @@ private slots:
         VeliskTest::VoiceServices services;
         Platform::Container container;
         const auto recorder = VeliskTest::makeDesktopRecorder(services, container);
-        std::exception_ptr failure;
-        try {
-            TestSupport::awaitTask(recorder->startRecording());
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        const std::exception_ptr failure = VeliskTest::startFailure(*recorder);
         QVERIFY(failure);
         try {
             std::rethrow_exception(failure);

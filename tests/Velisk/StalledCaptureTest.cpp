@@ -88,12 +88,7 @@ private slots:
         QVERIFY(suspendInput(true));
         QTest::ignoreMessage(QtWarningMsg, retryWarning);
         testHandler = qInstallMessageHandler(resumeInputOnRetry);
-        std::exception_ptr failure;
-        try {
-            TestSupport::awaitTask(recorder->startRecording());
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        const std::exception_ptr failure = VeliskTest::startFailure(*recorder);
         qInstallMessageHandler(testHandler);
         QVERIFY(!failure);
         QVERIFY(recorder->isRecording());
