@@ -272,9 +272,10 @@ QList<Plugin> PluginManager::State::installedPluginsAfterInstalling(const QList<
             taken.insert(candidate.id);
         }
     }
+    // The fetcher's list has not had plugin put in place of its old entry.
     for (const Plugin &candidate : installed) {
         if (!taken.contains(candidate.id))
-            result.append(candidate);
+            result.append(candidate.id == plugin.id ? plugin : candidate);
     }
     return result;
 }

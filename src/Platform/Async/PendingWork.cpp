@@ -23,7 +23,8 @@ void finishPendingWork(std::chrono::milliseconds bound) {
     const auto busy = [pool] { return pool->activeThreadCount() > 0 || workInFlight() > 0; };
     const QDeadlineTimer deadline(bound);
     while (busy() && !deadline.hasExpired()) {
-        // The global pool can be waited for; a serial executor's work is only counted.
+        // The global pool's threads can be waited for; other work, and results on their way back
+        // to the main thread, are only counted.
         if (pool->activeThreadCount() > 0)
             pool->waitForDone(int(deadline.remainingTime()));
         else
