@@ -3,13 +3,13 @@
 // runs when the machine has an audio input.
 #include "DesktopRecorder.h"
 #include "Support/Await.h"
+#include "Support/SoundInputs.h"
 #include "Support/TestMain.h"
 #include "Velisk/RecorderTools.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMediaDevices>
 #include <QProcess>
 #include <QTest>
 
@@ -49,8 +49,7 @@ class CaptureTest : public QObject {
 
 private slots:
     void initTestCase() {
-        Platform::Audio::QtAudioRecorder::selectBackend();
-        if (QMediaDevices::audioInputs().isEmpty() && qEnvironmentVariableIsEmpty("VANTREL_TEST_AUDIO_SINK"))
+        if (TestSupport::soundInputs().isEmpty() && qEnvironmentVariableIsEmpty("VANTREL_TEST_AUDIO_SINK"))
             QSKIP("no audio input on this machine (scripts/test provides a virtual one)");
     }
     void init() {

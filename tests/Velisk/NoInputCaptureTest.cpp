@@ -2,11 +2,11 @@
 // recording, and leaves no file. scripts/test starts such a server (a null sink's monitor would count
 // as an input, so it has none) and names it in VANTREL_TEST_EMPTY_AUDIO_SERVER; elsewhere this skips.
 #include "DesktopRecorder.h"
+#include "Support/SoundInputs.h"
 #include "Support/TestMain.h"
 #include "Velisk/RecorderTools.h"
 
 #include <QDir>
-#include <QMediaDevices>
 
 using namespace Velisk;
 using Platform::Audio::AudioRecorderError;
@@ -21,8 +21,7 @@ private slots:
             QSKIP("needs a sound server without inputs (scripts/test provides one)");
         // Before the first connection of the process: every client of it asks this server.
         qputenv("PULSE_SERVER", server);
-        Platform::Audio::QtAudioRecorder::selectBackend();
-        QVERIFY(QMediaDevices::audioInputs().isEmpty());
+        QVERIFY(TestSupport::soundInputs().isEmpty());
     }
 
     void aStartWithoutInputFails() {

@@ -5,11 +5,11 @@
 // Skips where the sound server cannot be run.
 #include "DesktopRecorder.h"
 #include "Support/Await.h"
+#include "Support/SoundInputs.h"
 #include "Support/TestMain.h"
 #include "Velisk/RecorderTools.h"
 
 #include <QDir>
-#include <QMediaDevices>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -70,8 +70,7 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(suspendInput(false), server_->readAll().constData(), 10000);
         // Before the first connection of the process: every client of it asks this server.
         qputenv("PULSE_SERVER", serverAddress.toUtf8());
-        Platform::Audio::QtAudioRecorder::selectBackend();
-        QVERIFY(!QMediaDevices::audioInputs().isEmpty());
+        QVERIFY(!TestSupport::soundInputs().isEmpty());
     }
 
     void cleanupTestCase() {

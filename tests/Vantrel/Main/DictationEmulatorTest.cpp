@@ -5,13 +5,12 @@
 // listening leaves no recording stream on the sound server.
 #include "EmulatorApp.h"
 #include "Flagpole/FeatureFlagRegistrations.h"
-#include "Platform/Audio/QtAudioRecorder.h"
+#include "Support/SoundInputs.h"
 #include "Support/TestMain.h"
 #include "TVKMarkdown/CodeHighlighter.h"
 #include "Vantrel/UI/Banners/BannerCardModel.h"
 
 #include <QCoreApplication>
-#include <QMediaDevices>
 #include <QProcess>
 
 #include <algorithm>
@@ -92,8 +91,7 @@ class DictationEmulatorTest : public QObject {
 
 private slots:
     void initTestCase() {
-        Platform::Audio::QtAudioRecorder::selectBackend();
-        if (QMediaDevices::audioInputs().isEmpty() && qEnvironmentVariableIsEmpty("VANTREL_TEST_AUDIO_SINK"))
+        if (TestSupport::soundInputs().isEmpty() && qEnvironmentVariableIsEmpty("VANTREL_TEST_AUDIO_SINK"))
             QSKIP("no audio input on this machine (scripts/test provides a virtual one)");
     }
     void cleanupTestCase() { TVKMarkdown::endSharedCodeHighlighter(); }
