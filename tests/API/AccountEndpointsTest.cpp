@@ -182,8 +182,8 @@ private slots:
         std::optional<UserResponse> user;
         QVERIFY(!runMe(user));
         QCOMPARE(user->email, QStringLiteral("ada@example.com"));
-        QCOMPARE(user->picture,
-                 std::optional<QString>(QStringLiteral("https://example.com/avatars/ada.png")));
+        QCOMPARE(user->picture, std::optional<QString>(emulator_.server->origin().toString() +
+                                                       QStringLiteral("/images/avatar.png")));
         QVERIFY(user->created > 0);
         const auto sent = emulator_.only(QStringLiteral("me"));
         QCOMPARE(sent.path, QStringLiteral("/backend-api/me"));

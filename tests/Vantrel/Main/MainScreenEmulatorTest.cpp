@@ -13,6 +13,7 @@
 #include "Vantrel/LoginPresenters.h"
 #include "Vantrel/SharedServices.h"
 
+#include <algorithm>
 #include <optional>
 
 #include <QJsonArray>
@@ -225,6 +226,12 @@ private slots:
                                          app.drawnTypes().contains(QStringLiteral("MarkdownTableItem")),
                                      waitMs);
             QVERIFY(!app.context()->isNewThread());
+            // The prompt's row shows the user's picture, from the emulator's own image host.
+            QTRY_VERIFY_WITH_TIMEOUT(std::ranges::any_of(server.requests(QStringLiteral("image")),
+                                                         [](const Emulator::HttpRequest &request) {
+                                                             return request.path == u"/images/avatar.png";
+                                                         }),
+                                     waitMs);
             app.picture(QStringLiteral("e2e-reply"));
 
             // Regenerate from the reply's menu gives the prompt a second branch, shown in place.

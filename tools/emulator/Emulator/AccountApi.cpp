@@ -12,11 +12,12 @@ constexpr qint64 accountCreated = 1680000000;
 
 } // namespace
 
-AccountApi::AccountApi(Controls &controls, ConversationStore &store, IdentityService &identity,
+AccountApi::AccountApi(Controls &controls, ConversationStore &store, IdentityService &identity, QUrl origin,
                        std::function<void()> stateChanged)
     : m_controls(controls)
     , m_store(store)
     , m_identity(identity)
+    , m_origin(std::move(origin))
     , m_stateChanged(std::move(stateChanged)) {}
 
 void AccountApi::addRoutes(Router &router, const QString &base) {
@@ -86,7 +87,7 @@ ResponsePlan AccountApi::me() const {
                  {QStringLiteral("email"), profile.email},
                  {QStringLiteral("name"), profile.name},
                  {QStringLiteral("picture"),
-                  profile.picture.isEmpty() ? QJsonValue() : QJsonValue(profile.picture)},
+                  profile.picture.isEmpty() ? QJsonValue() : QJsonValue(profile.pictureOn(m_origin))},
                  {QStringLiteral("created"), accountCreated},
                  {QStringLiteral("phone_number"), QJsonValue()},
                  {QStringLiteral("mfa_flag_enabled"), false},

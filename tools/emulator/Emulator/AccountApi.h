@@ -10,7 +10,8 @@ namespace Emulator {
 
 class AccountApi {
 public:
-    AccountApi(Controls &controls, ConversationStore &store, IdentityService &identity,
+    // origin: this emulator's, on which the user's picture lies.
+    AccountApi(Controls &controls, ConversationStore &store, IdentityService &identity, QUrl origin,
                std::function<void()> stateChanged);
 
     void addRoutes(Router &router, const QString &basePath);
@@ -26,6 +27,7 @@ private:
     Controls &m_controls;
     ConversationStore &m_store;
     IdentityService &m_identity;
+    QUrl m_origin;
     std::function<void()> m_stateChanged;
 };
 

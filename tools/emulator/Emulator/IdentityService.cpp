@@ -272,7 +272,7 @@ Credentials IdentityService::issueTokens(const QString &scope, const QString &no
     id.insert(QStringLiteral("name"), knobs.profile.name);
     id.insert(QStringLiteral("email"), knobs.profile.email);
     id.insert(QStringLiteral("email_verified"), knobs.identity.emailVerified);
-    id.insert(QStringLiteral("picture"), knobs.profile.picture);
+    id.insert(QStringLiteral("picture"), knobs.profile.pictureOn(m_deployment.origin));
 
     Credentials credentials;
     credentials.accessToken = QString::fromLatin1(Jwt::sign(access, m_key));

@@ -51,7 +51,14 @@ struct Profile {
     QString subject = QStringLiteral("emulator|100000000000000000001");
     QString email = QStringLiteral("ada@example.com");
     QString name = QStringLiteral("Ada Lovelace");
-    QString picture = QStringLiteral("https://example.com/avatars/ada.png");
+    // A path is a file of this emulator's image host and goes out as an absolute URL on its origin, so
+    // that showing the user's picture never reaches outside the machine; an absolute URL goes out as
+    // it is; empty: no picture.
+    QString picture = QStringLiteral("/images/avatar.png");
+
+    QString pictureOn(const QUrl &origin) const {
+        return picture.isEmpty() ? picture : origin.resolved(QUrl(picture)).toString();
+    }
 };
 
 struct IdentityKnobs {

@@ -89,6 +89,8 @@ std::optional<ImageFile> file(const QString &name) {
         slow.delayMs = 1500;
         return slow;
     }
+    if (name == u"avatar.png")
+        return ImageFile{solidPng(64, 0x9B51E0), QByteArrayLiteral("image/png"), {}, 0};
     if (name == u"missing.svg")
         return std::nullopt;
     static const QRegularExpression logo(

@@ -1,6 +1,6 @@
 #pragma once
-// The image host's built-in files: the plug-ins' logos, raster and vector, well-made and not. Files
-// the knobs put there come first.
+// The image host's built-in files: the plug-ins' logos, raster and vector, well-made and not, and the
+// user's picture. Files the knobs put there come first.
 #include "Emulator/Knobs.h"
 
 #include <optional>
@@ -16,6 +16,7 @@ namespace Emulator::LogoImages {
 // - "oversized.svg": an SVG of about 600 KiB;
 // - "external.svg": an SVG that draws a file of the machine it is opened on;
 // - "slow.svg": an SVG that comes after 1.5 s.
+// - "avatar.png": the signed-in user's picture, a PNG of one colour.
 // "missing.svg" and any other name are not there (the host's 404 page).
 std::optional<ImageFile> file(const QString &name);
 

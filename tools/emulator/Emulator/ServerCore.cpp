@@ -21,7 +21,7 @@ ServerCore::ServerCore(const Options &options, Controls &controls)
     const auto changed = [this] { stateChanged(); };
     m_identity = std::make_unique<IdentityService>(m_controls, m_deployment, changed);
     m_conversations = std::make_unique<ConversationApi>(m_controls, m_store, changed);
-    m_account = std::make_unique<AccountApi>(m_controls, m_store, *m_identity, changed);
+    m_account = std::make_unique<AccountApi>(m_controls, m_store, *m_identity, m_deployment.origin, changed);
     m_plugins = std::make_unique<PluginApi>(m_controls, m_deployment.origin, changed);
     m_public = std::make_unique<PublicApi>(m_controls);
     m_onboarding = std::make_unique<OnboardingPages>(m_controls);
