@@ -1,6 +1,6 @@
 // The header's remote picture: a new URL clears the picture at once, a load that ends after the row
 // moved on to another picture is dropped (a pooled row never shows its previous message's picture),
-// and the picture goes out without the session's cookies or token.
+// the picture goes out without the session's cookies or token, and a corner radius cuts its corners.
 #include "Vantrel/UI/MessageRows/RemoteIconView.h"
 #include "Support/Await.h"
 #include "Support/HostileServer.h"
@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QGuiApplication>
+#include <QPainter>
 
 using TestSupport::HostileReply;
 using TestSupport::HostileServer;
@@ -83,6 +84,36 @@ private slots:
 
         view.setUrl(QUrl());
         QVERIFY(!view.isLoaded());
+    }
+
+    // The background's shape is a circle for a user's picture (Qt Quick clips to rectangles only).
+    void aCornerRadiusCutsThePicturesCorners_data() {
+        QTest::addColumn<qreal>("radius");
+        QTest::addColumn<QColor>("corner");
+        QTest::newRow("square") << 0.0 << QColor(Qt::blue);
+        QTest::newRow("circle") << 10.0 << QColor(Qt::transparent);
+    }
+    void aCornerRadiusCutsThePicturesCorners() {
+        QFETCH(qreal, radius);
+        QFETCH(QColor, corner);
+        HostileServer server;
+        server.answerWith(picture(Qt::blue));
+        TVKMarkdown::ImageLoader loader;
+        Vantrel::RemoteIconView view;
+        view.setLoader(&loader);
+        view.setSize(QSizeF(20, 20));
+        view.setCornerRadius(radius);
+        view.setUrl(server.url(QStringLiteral("/me.png")));
+        QTRY_VERIFY_WITH_TIMEOUT(view.isLoaded(), TestSupport::eventWaitMs);
+
+        QImage drawn(20, 20, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        view.paint(&painter);
+        painter.end();
+        QCOMPARE(drawn.pixelColor(10, 10), QColor(Qt::blue));
+        QCOMPARE(drawn.pixelColor(0, 0), corner);
+        QCOMPARE(drawn.pixelColor(19, 19), corner);
     }
 };
 

@@ -46,6 +46,7 @@ Item {
                 // A plug-in's logo may be a vector one, drawn for the box it shows in, and shows whole;
                 // a user's picture fills the circle.
                 logoSize: header.icon === "pluginLogo" ? header.iconSize - 2 * header.iconPadding : 0
+                cornerRadius: Math.max(0, header.cornerRadius - header.iconPadding)
                 url: visible ? header.iconUrl : ""
             }
         }

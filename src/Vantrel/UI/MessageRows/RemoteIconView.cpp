@@ -99,9 +99,39 @@ void RemoteIconView::setImage(QImage image) {
         emit loadedChanged();
 }
 
+void RemoteIconView::setCornerRadius(qreal radius) {
+    if (qFuzzyCompare(radius, cornerRadius_))
+        return;
+    cornerRadius_ = radius;
+    emit cornerRadiusChanged();
+    update();
+}
+
 void RemoteIconView::paint(QPainter *painter) {
     if (image_.isNull() || width() <= 0 || height() <= 0)
         return;
+    if (cornerRadius_ <= 0) {
+        drawPicture(painter);
+        return;
+    }
+    // A clip path would cut hard edges: the rounded shape is drawn smooth first, and the picture only
+    // where it covers.
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : qApp->devicePixelRatio();
+    QImage shaped((size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    shaped.setDevicePixelRatio(ratio);
+    shaped.fill(Qt::transparent);
+    QPainter shapedPainter(&shaped);
+    shapedPainter.setRenderHint(QPainter::Antialiasing);
+    shapedPainter.setPen(Qt::NoPen);
+    shapedPainter.setBrush(Qt::black);
+    shapedPainter.drawRoundedRect(QRectF(QPointF(), size()), cornerRadius_, cornerRadius_);
+    shapedPainter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    drawPicture(&shapedPainter);
+    shapedPainter.end();
+    painter->drawImage(QRectF(QPointF(), size()), shaped);
+}
+
+void RemoteIconView::drawPicture(QPainter *painter) const {
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     if (logoSize_ > 0) {
         // A logo is shown whole, centred in the item.

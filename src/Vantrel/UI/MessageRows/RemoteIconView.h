@@ -5,7 +5,9 @@
 // load; an older load that ends afterwards is dropped, so a reused row never shows the picture of
 // the message it showed before. A failed load leaves the item empty. A logo view (logoSize set) also
 // takes vector logos, drawn for that size, and shows its picture whole, fitted into the item; its
-// status tells its view when to show a spinner or a placeholder. Main thread.
+// status tells its view when to show a spinner or a placeholder. With a corner radius the picture is
+// cut to that rounded rectangle, with smooth edges: the shape of the background it fills, which Qt
+// Quick's clipping (a rectangle) would not follow. Main thread.
 #include "Platform/Async/TaskHandle.h"
 
 #include <QImage>
@@ -27,6 +29,7 @@ class RemoteIconView : public QQuickPaintedItem {
     Q_PROPERTY(bool loaded READ isLoaded NOTIFY loadedChanged)
     Q_PROPERTY(int logoSize READ logoSize WRITE setLogoSize NOTIFY logoSizeChanged)
     Q_PROPERTY(Status status READ status NOTIFY statusChanged)
+    Q_PROPERTY(qreal cornerRadius READ cornerRadius WRITE setCornerRadius NOTIFY cornerRadiusChanged)
 
 public:
     enum class Status { Empty, Loading, Loaded, Failed };
@@ -41,6 +44,8 @@ public:
     int logoSize() const { return logoSize_; }
     void setLogoSize(int size);
     Status status() const { return status_; }
+    qreal cornerRadius() const { return cornerRadius_; }
+    void setCornerRadius(qreal radius);
 
     // A view made outside QML loads through this one.
     void setLoader(TVKMarkdown::ImageLoader *loader) { loader_ = loader; }
@@ -52,6 +57,7 @@ signals:
     void loadedChanged();
     void logoSizeChanged();
     void statusChanged();
+    void cornerRadiusChanged();
 
 protected:
     void componentComplete() override;
@@ -61,10 +67,12 @@ private:
     QCoro::Task<> load(Platform::TaskSlot::Generation generation, QUrl url, int logoSize, qreal pixelRatio);
     void setImage(QImage image);
     void setStatus(Status status);
+    void drawPicture(QPainter *painter) const;
 
     QUrl url_;
     QImage image_;
     int logoSize_ = 0;
+    qreal cornerRadius_ = 0;
     Status status_ = Status::Empty;
     // The load of the current URL; an older one that ends is dropped.
     Platform::TaskSlot load_;
