@@ -31,7 +31,7 @@ QList<Tarvik::Plugin> PluginScenes::samples() const {
         plugin.nameForHuman = name;
         plugin.descriptionForHuman = description;
         if (!logo.isEmpty())
-            plugin.logoURL = QUrl(world_->server.origin().toString() + QStringLiteral("/images/") + logo);
+            plugin.logoURL = image(logo);
         plugin.auth = auth;
         plugin.isInstalled = installed;
         return plugin;
@@ -103,6 +103,10 @@ Vantrel::PluginStoreViewModel *PluginScenes::store(const QString &content) {
     if (content == u"list")
         store->install(QStringLiteral("quantum"));
     return store;
+}
+
+QUrl PluginScenes::image(const QString &name) const {
+    return QUrl(world_->server.origin().toString() + QStringLiteral("/images/") + name);
 }
 
 bool PluginScenes::logosSettled(QQuickItem *item) const {

@@ -35,6 +35,9 @@ public:
     // "error" or "empty".
     Q_INVOKABLE Vantrel::PluginStoreViewModel *store(const QString &content);
 
+    // A file of the emulator's image host ("weather.png", the user's "avatar.png", ...).
+    Q_INVOKABLE QUrl image(const QString &name) const;
+
     // Whether every logo under item has loaded or failed.
     Q_INVOKABLE bool logosSettled(QQuickItem *item) const;
 

@@ -1,13 +1,19 @@
 import QtQuick
 import Styleguide
 import Vantrel
+import Scenes
 
 // A conversation's rows on the app's background: the user's question, a reply in Markdown with a
-// list, code and two citations, a plug-in's call and the plug-in's answer under its logo.
+// list, code and two citations, a plug-in's call and the plug-in's answer under its logo. The user's
+// picture and the logo come from the emulator's image host.
 Rectangle {
+    id: root
+
     property var fixtures
 
     color: Scheme.colors.appBackground
+
+    function isReady() { return PluginScenes.logosSettled(root) }
 
     Column {
         anchors { left: parent.left; right: parent.right; top: parent.top; topMargin: 40 }
@@ -17,6 +23,7 @@ Rectangle {
             messageId: "u1"
             authorRole: "user"
             userName: "Ada"
+            userPictureUrl: PluginScenes.image("avatar.png")
             displayContent: "Which lighthouses on the coast are open to visitors this winter?"
             displayPlainText: true
         }
@@ -42,6 +49,7 @@ Rectangle {
             messageId: "a3"
             authorRole: "assistant"
             pluginName: "Tide Tables"
+            pluginLogoUrl: PluginScenes.image("weather.png")
             displayContent: "| Day | Low tide |\n|---|---|\n| Saturday | 06:40 |\n| Sunday | 07:25 |"
         }
     }
