@@ -114,21 +114,14 @@ void RemoteIconView::paint(QPainter *painter) {
         drawPicture(painter);
         return;
     }
-    // A clip path would cut hard edges: the rounded shape is drawn smooth first, and the picture only
-    // where it covers.
-    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : qApp->devicePixelRatio();
-    QImage shaped((size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    shaped.setDevicePixelRatio(ratio);
-    shaped.fill(Qt::transparent);
-    QPainter shapedPainter(&shaped);
-    shapedPainter.setRenderHint(QPainter::Antialiasing);
-    shapedPainter.setPen(Qt::NoPen);
-    shapedPainter.setBrush(Qt::black);
-    shapedPainter.drawRoundedRect(QRectF(QPointF(), size()), cornerRadius_, cornerRadius_);
-    shapedPainter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    drawPicture(&shapedPainter);
-    shapedPainter.end();
-    painter->drawImage(QRectF(QPointF(), size()), shaped);
+    // The item paints on its own transparent texture: the rounded shape goes first, drawn smooth (a
+    // clip path would cut hard edges), and the picture only where it covers.
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(Qt::black);
+    painter->drawRoundedRect(QRectF(QPointF(), size()), cornerRadius_, cornerRadius_);
+    painter->setCompositionMode(QPainter::CompositionMode_SourceIn);
+    drawPicture(painter);
 }
 
 void RemoteIconView::drawPicture(QPainter *painter) const {
