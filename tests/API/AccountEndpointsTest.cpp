@@ -3,6 +3,7 @@
 // connection, waited on a clock the test turns.
 #include "API/AccountBodies.h"
 #include "API/UserBodies.h"
+#include "Emulator/LogoImages.h"
 #include "EmulatorClient.h"
 #include "Support/TestMain.h"
 
@@ -182,8 +183,9 @@ private slots:
         std::optional<UserResponse> user;
         QVERIFY(!runMe(user));
         QCOMPARE(user->email, QStringLiteral("ada@example.com"));
-        QCOMPARE(user->picture, std::optional<QString>(emulator_.server->origin().toString() +
-                                                       QStringLiteral("/images/avatar.png")));
+        QCOMPARE(user->picture, std::optional<QString>(Emulator::LogoImages::url(emulator_.server->origin(),
+                                                                                 QStringLiteral("avatar.png"))
+                                                           .toString()));
         QVERIFY(user->created > 0);
         const auto sent = emulator_.only(QStringLiteral("me"));
         QCOMPARE(sent.path, QStringLiteral("/backend-api/me"));

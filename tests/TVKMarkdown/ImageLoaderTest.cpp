@@ -1,6 +1,7 @@
 #include "Support/Await.h"
 #include "Support/TestMain.h"
 
+#include "Emulator/LogoImages.h"
 #include "Emulator/Server.h"
 #include "Platform/Memory/MemoryPressure.h"
 #include "TVKMarkdown/Views/ImageLoader.h"
@@ -57,9 +58,7 @@ class ImageLoaderTest : public QObject {
 
     std::unique_ptr<Emulator::Server> server;
 
-    QUrl image(const QString &name) const {
-        return server->origin().resolved(QUrl(QStringLiteral("/images/") + name));
-    }
+    QUrl image(const QString &name) const { return Emulator::LogoImages::url(server->origin(), name); }
     void put(const QString &name, Emulator::ImageFile file) {
         server->updateKnobs([&](Emulator::Knobs &knobs) { knobs.images.insert(name, file); });
     }

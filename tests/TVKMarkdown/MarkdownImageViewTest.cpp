@@ -1,5 +1,6 @@
 #include "Support/TestMain.h"
 
+#include "Emulator/LogoImages.h"
 #include "Emulator/Server.h"
 #include "Support/Await.h"
 #include "TVKMarkdown/Views/ImageLoader.h"
@@ -45,9 +46,7 @@ class MarkdownImageViewTest : public QObject {
     std::unique_ptr<Emulator::Server> server;
     std::unique_ptr<ImageLoader> loader;
 
-    QUrl image(const QString &name) const {
-        return server->origin().resolved(QUrl(QStringLiteral("/images/") + name));
-    }
+    QUrl image(const QString &name) const { return Emulator::LogoImages::url(server->origin(), name); }
     void put(const QString &name, QSize size) {
         server->updateKnobs([&](Emulator::Knobs &knobs) {
             knobs.images.insert(name, {png(size), "image/png", {}});

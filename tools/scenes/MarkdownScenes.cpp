@@ -2,6 +2,7 @@
 // application, and the image hosts of the scenes.
 #include "MarkdownScenes.h"
 
+#include "Emulator/LogoImages.h"
 #include "Emulator/Server.h"
 #include "TVKMarkdown/CodeHighlighter.h"
 #include "TVKMarkdown/Views/ItemViewColumn.h"
@@ -62,15 +63,15 @@ MarkdownScenes::MarkdownScenes()
 MarkdownScenes::~MarkdownScenes() = default;
 
 QUrl MarkdownScenes::chart() const {
-    return answering_->origin().resolved(QUrl(QStringLiteral("/images/chart.png")));
+    return Emulator::LogoImages::url(answering_->origin(), QStringLiteral("chart.png"));
 }
 
 QUrl MarkdownScenes::missing() const {
-    return answering_->origin().resolved(QUrl(QStringLiteral("/images/missing.png")));
+    return Emulator::LogoImages::url(answering_->origin(), QStringLiteral("missing.png"));
 }
 
 QUrl MarkdownScenes::pending() const {
-    return silent_->origin().resolved(QUrl(QStringLiteral("/images/chart.png")));
+    return Emulator::LogoImages::url(silent_->origin(), QStringLiteral("chart.png"));
 }
 
 bool MarkdownScenes::settled(QQuickItem *markdownView) const {

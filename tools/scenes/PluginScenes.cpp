@@ -1,5 +1,6 @@
 #include "PluginScenes.h"
 
+#include "Emulator/LogoImages.h"
 #include "Support/EmulatorMainScreen.h"
 #include "Support/ScriptedPluginService.h"
 #include "Vantrel/Registrations.h"
@@ -106,7 +107,7 @@ Vantrel::PluginStoreViewModel *PluginScenes::store(const QString &content) {
 }
 
 QUrl PluginScenes::image(const QString &name) const {
-    return QUrl(world_->server.origin().toString() + QStringLiteral("/images/") + name);
+    return Emulator::LogoImages::url(world_->server.origin(), name);
 }
 
 bool PluginScenes::logosSettled(QQuickItem *item) const {

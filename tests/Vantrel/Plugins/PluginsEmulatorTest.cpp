@@ -3,6 +3,7 @@
 // logo view that goes while its logo loads is left alone; and the store installs a plug-in for real,
 // keeps the ones that need a login away from the backend, and recovers from a failed install.
 #include "API/EmulatorClient.h"
+#include "Emulator/LogoImages.h"
 #include "Support/Await.h"
 #include "Support/RecordingLogger.h"
 #include "Support/TestMain.h"
@@ -36,7 +37,7 @@ class PluginsEmulatorTest : public QObject {
     APITestSupport::EmulatorClient emulator;
 
     QUrl image(const QString &name) const {
-        return QUrl(emulator.server->origin().toString() + QStringLiteral("/images/") + name);
+        return Emulator::LogoImages::url(emulator.server->origin(), name);
     }
 
 private slots:

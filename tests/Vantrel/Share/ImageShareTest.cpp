@@ -1,6 +1,7 @@
 // A reply's image shared from its menu: "Share" opens the share dialog over the view's window with
 // the image written to the share folder, and closing the dialog takes the dialog and the file away.
 #include "Vantrel/UI/Share/ImageShare.h"
+#include "Emulator/LogoImages.h"
 #include "Emulator/Server.h"
 #include "Support/Await.h"
 #include "Support/TestMain.h"
@@ -78,7 +79,7 @@ private slots:
         std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem *>(component.create()));
         QVERIFY2(view, qPrintable(component.errorString()));
         view->setParentItem(window.contentItem());
-        const QUrl url = server.origin().resolved(QUrl(QStringLiteral("/images/shared-chart.png")));
+        const QUrl url = Emulator::LogoImages::url(server.origin(), QStringLiteral("shared-chart.png"));
         view->setProperty("text", QStringLiteral("![Chart](%1)").arg(url.toString()));
         window.show();
 

@@ -1,4 +1,5 @@
 #include "Emulator/Catalog.h"
+#include "Emulator/LogoImages.h"
 
 namespace Emulator {
 namespace {
@@ -91,9 +92,7 @@ QString Catalog::defaultModel() {
 }
 
 QList<QJsonObject> Catalog::plugins(const QUrl &origin, int generated) {
-    const auto logo = [&origin](const QString &file) {
-        return origin.toString() + QStringLiteral("/images/") + file;
-    };
+    const auto logo = [&origin](const QString &file) { return LogoImages::url(origin, file).toString(); };
     QList<QJsonObject> plugins{
         plugin(QStringLiteral("plugin-0c1b8a4e-1d2f-4a5b-9c3d-7e6f5a4b3c21"), QStringLiteral("weather"),
                QStringLiteral("Weather Now"),

@@ -52,6 +52,10 @@ ImageFile svg(QByteArray bytes) {
 
 } // namespace
 
+QUrl url(const QUrl &origin, const QString &name) {
+    return origin.resolved(QUrl(QStringLiteral("/images/") + name));
+}
+
 QByteArray solidPng(int size, quint32 rgb) {
     QByteArray header = bigEndian(quint32(size)) + bigEndian(quint32(size));
     header += QByteArray::fromHex("0802000000"); // 8 bits, RGB, no interlace

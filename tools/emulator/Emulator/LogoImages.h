@@ -20,6 +20,9 @@ namespace Emulator::LogoImages {
 // "missing.svg" and any other name are not there (the host's 404 page).
 std::optional<ImageFile> file(const QString &name);
 
+// The address of "/images/<name>" (a query may follow the name) on the emulator at origin.
+QUrl url(const QUrl &origin, const QString &name);
+
 // A PNG of size x size pixels in one colour (0xRRGGBB).
 QByteArray solidPng(int size, quint32 rgb);
 
