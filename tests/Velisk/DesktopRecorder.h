@@ -2,10 +2,7 @@
 // The voice recorder over the desktop's own platform recorder (Qt Multimedia on a real sound server),
 // with the rest of its platform faked as in VoiceServices: for the tests that record for real.
 #include "Platform/Audio/QtAudioRecorder.h"
-#include "Support/Await.h"
 #include "VoiceServices.h"
-
-#include <exception>
 
 namespace VeliskTest {
 
@@ -17,16 +14,6 @@ inline std::shared_ptr<Velisk::SimpleRecorder> makeDesktopRecorder(VoiceServices
                            Platform::Audio::QtAudioRecorder::factory(services.interruptions)));
     return Platform::makeService<Velisk::SimpleRecorder>(
         Velisk::SimpleRecorder::Dependencies::resolve(container));
-}
-
-// What a start of the recording throws; null when it records.
-inline std::exception_ptr startFailure(Velisk::SimpleRecorder &recorder) {
-    try {
-        TestSupport::awaitTask(recorder.startRecording());
-    } catch (...) {
-        return std::current_exception();
-    }
-    return nullptr;
 }
 
 } // namespace VeliskTest

@@ -2,6 +2,8 @@
 // recording, and leaves no file. scripts/test starts such a server (a null sink's monitor would count
 // as an input, so it has none) and names it in VANTREL_TEST_EMPTY_AUDIO_SERVER; elsewhere this skips.
 #include "DesktopRecorder.h"
+#include "Support/Await.h"
+#include "Support/Errors.h"
 #include "Support/SoundInputs.h"
 #include "Support/TestMain.h"
 #include "Velisk/RecorderTools.h"
@@ -28,15 +30,12 @@ private slots:
         VeliskTest::VoiceServices services;
         Platform::Container container;
         const auto recorder = VeliskTest::makeDesktopRecorder(services, container);
-        const std::exception_ptr failure = VeliskTest::startFailure(*recorder);
+        const std::exception_ptr failure =
+            TestSupport::failureOf([&] { TestSupport::awaitTask(recorder->startRecording()); });
         QVERIFY(failure);
-        try {
-            std::rethrow_exception(failure);
-        } catch (const AudioRecorderError &error) {
-            QCOMPARE(error.kind(), AudioRecorderError::Kind::noInput);
-        } catch (...) {
-            QFAIL("the start failed with another error");
-        }
+        const auto *error = TestSupport::as<AudioRecorderError>(failure);
+        QVERIFY2(error, "the start failed with another error");
+        QCOMPARE(error->kind(), AudioRecorderError::Kind::noInput);
         QVERIFY(!recorder->isRecording());
         QVERIFY(!recorder->recordingURL());
         QCOMPARE(QDir(RecorderTools::recordingsFolder()).entryList(QDir::Files), QStringList());

@@ -5,6 +5,7 @@
 // Skips where the sound server cannot be run.
 #include "DesktopRecorder.h"
 #include "Support/Await.h"
+#include "Support/Errors.h"
 #include "Support/SoundInputs.h"
 #include "Support/TestMain.h"
 #include "Velisk/RecorderTools.h"
@@ -87,7 +88,8 @@ private slots:
         QVERIFY(suspendInput(true));
         QTest::ignoreMessage(QtWarningMsg, retryWarning);
         testHandler = qInstallMessageHandler(resumeInputOnRetry);
-        const std::exception_ptr failure = VeliskTest::startFailure(*recorder);
+        const std::exception_ptr failure =
+            TestSupport::failureOf([&] { TestSupport::awaitTask(recorder->startRecording()); });
         qInstallMessageHandler(testHandler);
         QVERIFY(!failure);
         QVERIFY(recorder->isRecording());
