@@ -17,6 +17,10 @@
 #include <QNetworkReply>
 #include <QTest>
 
+// Before any use of the type in a data table: a declaration after its first use does not compile
+// once optimised.
+Q_DECLARE_METATYPE(std::shared_ptr<Velisk::VeliskError>)
+
 using namespace Velisk;
 using APITestSupport::fault;
 using TestSupport::as;
@@ -310,8 +314,6 @@ private slots:
         QCOMPARE(error->errorDescription(), text);
     }
 };
-
-Q_DECLARE_METATYPE(std::shared_ptr<Velisk::VeliskError>)
 
 VANTREL_TEST_CLASS(EngineTest)
 #include "EngineTest.moc"
