@@ -46,8 +46,15 @@ Rectangle {
         let row = list.indexAt(1, list.contentY + 1)
         if (row < 0)
             row = list.indexAt(1, list.contentY + 40)
-        const item = row >= 0 ? list.itemAtIndex(row) : null
-        page.controller.closing(top, row, item ? list.contentY - item.y : 0)
+        // A plain if, not `? :` with null: the QML compiler would keep the item in a variant and
+        // read its y from the variant's storage.
+        let offset = 0
+        if (row >= 0) {
+            const item = list.itemAtIndex(row)
+            if (item)
+                offset = list.contentY - item.y
+        }
+        page.controller.closing(top, row, offset)
     }
     function followPlace() {
         if (!page.controller)
