@@ -41,9 +41,21 @@ void ItemViewColumn::geometryChange(const QRectF &newGeometry, const QRectF &old
     QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.width() != oldGeometry.width()) {
         // Released rows keep their last height until they are made again at the new width.
-        for (const qsizetype row : std::as_const(live_))
-            slots_.at(row).view->setWidth(newGeometry.width());
+        const qsizetype moved = withPlacingHeld([this, width = newGeometry.width()] {
+            for (const qsizetype row : std::as_const(live_))
+                slots_.at(row).view->setWidth(width);
+        });
+        if (moved >= 0)
+            placeFrom(moved);
     }
+}
+
+qsizetype ItemViewColumn::withPlacingHeld(const std::function<void()> &walk) {
+    Q_ASSERT(!placingHeld_);
+    placingHeld_ = true;
+    walk();
+    placingHeld_ = false;
+    return std::exchange(heldFrom_, -1);
 }
 
 void ItemViewColumn::setModel(MarkdownItemsModel *model) {
@@ -229,10 +241,14 @@ void ItemViewColumn::removeSlots(int first, int last) {
 }
 
 void ItemViewColumn::renumberFrom(qsizetype first) {
-    for (const qsizetype row : std::as_const(live_)) {
-        if (row >= first)
-            slots_.at(row).source->setRow(int(row));
-    }
+    // A view fed another row may change its height; the callers place every row from `first` on
+    // afterwards, which covers it.
+    withPlacingHeld([this, first] {
+        for (const qsizetype row : std::as_const(live_)) {
+            if (row >= first)
+                slots_.at(row).source->setRow(int(row));
+        }
+    });
 }
 
 void ItemViewColumn::refeed(const QModelIndex &topLeft, const QModelIndex &bottomRight) {
@@ -256,7 +272,12 @@ void ItemViewColumn::viewResized(QQuickItem *view) {
     if (it == slots_.rend())
         return;
     it->height = view->height();
-    placeFrom(slots_.rend() - it);
+    const qsizetype below = slots_.rend() - it;
+    if (placingHeld_) {
+        heldFrom_ = heldFrom_ < 0 ? below : std::min(heldFrom_, below);
+        return;
+    }
+    placeFrom(below);
 }
 
 void ItemViewColumn::placeFrom(qsizetype first) {

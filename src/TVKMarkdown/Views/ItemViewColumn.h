@@ -27,6 +27,7 @@
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <memory>
 
 namespace TVKMarkdown {
@@ -115,6 +116,10 @@ private:
     bool makeView(qsizetype row);
     void release(qsizetype row);
     void viewResized(QQuickItem *view);
+    // Runs a walk over the made item views with placing held: a view resized during it only
+    // records its height, since placing brings views in and out, which changes `live_` under the
+    // walk. Returns the first row to place again afterwards, or -1 when no height changed.
+    qsizetype withPlacingHeld(const std::function<void()> &walk);
     // Places the rows from `first` on under the one before it, then brings the item views in and
     // out.
     void placeFrom(qsizetype first);
@@ -133,6 +138,8 @@ private:
     QList<qsizetype> live_;
     bool updating_ = false;
     bool updateAgain_ = false;
+    bool placingHeld_ = false;
+    qsizetype heldFrom_ = -1;
     // Where the item views out of the shown area wait: no window, far to the side.
     std::unique_ptr<QQuickItem> waiting_;
 };

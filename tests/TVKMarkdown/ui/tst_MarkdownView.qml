@@ -397,5 +397,32 @@ Item {
             verify(column.itemAt(2).feeder.accessibleText.startsWith("A much longer part."))
             compare(column.itemAt(3).y, places[3] + grown)
         }
+
+        // Any width holds, down to a point and back, with the shown area narrower than the reply:
+        // a width change rewraps rows, which moves others in and out of the made area while the
+        // column is still setting its rows' widths.
+        function test_anyWidthHolds() {
+            const parts = Array.from({ length: 8 }, (_, i) =>
+                "Words that wrap at narrow widths, part " + i + ". ".repeat(3)
+                + "\n\n| A | B |\n|---|---|\n| cell " + i + " | more |\n\n```\ncode " + i + "\n```")
+            const view = settledView(parts.join("\n\n"))
+            const column = view.itemViews
+            compare(column.count, 24)
+            showArea(view, 0, 120)
+            const widths = [1, 390, 2, 200, 1, 120, 390, 7, 300, 1, 390]
+            for (let round = 0; round < 4; ++round) {
+                for (const width of widths) {
+                    view.width = width
+                    verify(column.itemAt(0), "the first row's view at width " + width)
+                    compare(column.itemAt(0).width, width)
+                }
+            }
+            showArea(view, 0, 0)
+            for (let i = 0; i < column.count; ++i)
+                compare(column.itemAt(i).width, 390)
+            // The rows lie one after another again at the full width.
+            for (let i = 1; i < column.count; ++i)
+                verify(column.itemAt(i).y >= column.itemAt(i - 1).y + column.itemAt(i - 1).height)
+        }
     }
 }
