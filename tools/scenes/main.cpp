@@ -1,9 +1,10 @@
 // Renders named QML scenes to PNG for review: offscreen, with the software scene graph, at the
 // size of a phone (390 x 844), in the light and the dark scheme. Scenes are never compared pixel by
 // pixel; rendering each once in CI keeps them from rotting, so a scene that does not load, or any
-// QML warning while it renders, fails the run.
+// QML warning while it renders, fails the run. `--size` renders every scene in another window, such
+// as the window's smallest, to see that each still lays out there.
 //
-//     vantrel-scenes [--out DIR] [--list] [SCENE...]     (default: every scene, into ./scenes)
+//     vantrel-scenes [--out DIR] [--size WxH] [--list] [SCENE...]   (default: every scene, into ./scenes)
 #include "SceneFixtures.h"
 
 #include "Logging/Log.h"
@@ -24,6 +25,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <optional>
 
 Q_IMPORT_QML_PLUGIN(StyleguidePlugin)
 
@@ -54,9 +56,10 @@ struct Job {
 // scenes' pictures load through one loader for the run, as the app's do through the app's.
 class SceneRenderer final : public QObject {
 public:
-    SceneRenderer(QString outDir, std::deque<Job> jobs)
+    SceneRenderer(QString outDir, std::deque<Job> jobs, std::optional<QSize> size)
         : outDir_(std::move(outDir))
-        , jobs_(std::move(jobs)) {
+        , jobs_(std::move(jobs))
+        , size_(size) {
         // The app's module lies at the resource root (qrc:/Vantrel), where the app loads its files by
         // path; scenes import it by name, which needs the root among the import paths.
         engine_.addImportPath(QStringLiteral("qrc:/"));
@@ -102,8 +105,10 @@ public:
             });
             return;
         }
-        // A scene may ask for another window than a phone's.
-        if (const QVariant size = view_->rootObject()->property("windowSize"); size.isValid())
+        // A scene may ask for another window than a phone's; a size given to the tool holds for all.
+        if (size_)
+            view_->resize(*size_);
+        else if (const QVariant size = view_->rootObject()->property("windowSize"); size.isValid())
             view_->resize(size.toSize());
         view_->show();
         QTimer::singleShot(700, this, [this, job] { grabWhenReady(job, 0); });
@@ -171,6 +176,7 @@ private:
 
     QString outDir_;
     std::deque<Job> jobs_;
+    std::optional<QSize> size_;
     SceneFixtures fixtures_;
     std::shared_ptr<TVKMarkdown::ImageLoader> images_ = std::make_shared<TVKMarkdown::ImageLoader>();
     QQmlEngine engine_;
@@ -195,6 +201,8 @@ int main(int argc, char **argv) {
     parser.addOption({QStringLiteral("out"), QStringLiteral("Folder of the pictures."), QStringLiteral("dir"),
                       QStringLiteral("scenes")});
     parser.addOption({QStringLiteral("list"), QStringLiteral("Lists the scenes.")});
+    parser.addOption(
+        {QStringLiteral("size"), QStringLiteral("Window size of every scene."), QStringLiteral("WxH")});
     parser.addPositionalArgument(QStringLiteral("scene"), QStringLiteral("Scenes to render (default: all)."));
     parser.process(app);
     if (parser.isSet(QStringLiteral("list"))) {
@@ -208,6 +216,17 @@ int main(int argc, char **argv) {
             std::fprintf(stderr, "unknown scene %s\n", qPrintable(scene));
             return 2;
         }
+    std::optional<QSize> size;
+    if (parser.isSet(QStringLiteral("size"))) {
+        const QStringList parts = parser.value(QStringLiteral("size")).split(QLatin1Char('x'));
+        bool wide = false, high = false;
+        if (parts.size() == 2)
+            size = QSize(parts.at(0).toInt(&wide), parts.at(1).toInt(&high));
+        if (!wide || !high || size->isEmpty()) {
+            std::fprintf(stderr, "--size takes WxH, such as 320x480\n");
+            return 2;
+        }
+    }
     const QString outDir = parser.value(QStringLiteral("out"));
     if (!QDir().mkpath(outDir)) {
         std::fprintf(stderr, "cannot make %s\n", qPrintable(outDir));
@@ -218,7 +237,7 @@ int main(int argc, char **argv) {
     for (const QString &scene : scenes)
         for (const bool dark : {false, true})
             jobs.push_back({scene, dark});
-    SceneRenderer renderer(outDir, std::move(jobs));
+    SceneRenderer renderer(outDir, std::move(jobs), size);
     QTimer::singleShot(0, &renderer, [&renderer] { renderer.next(); });
     const int status = app.exec();
     // What the last scene left waiting ends on turns the ended loop no longer gives; give them, as the

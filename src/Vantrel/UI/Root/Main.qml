@@ -18,6 +18,10 @@ Window {
     // margin leaves room for the window's title bar, which the window manager adds above.
     width: Math.min(390, Screen.desktopAvailableWidth)
     height: Math.min(844, Screen.desktopAvailableHeight - 48)
+    // The smallest phone the screens are laid out for, 320 wide; below it rows and sheets would cut
+    // their texts and buttons.
+    minimumWidth: 320
+    minimumHeight: 480
     visible: true
     title: "Vantrel"
     color: Appearance.colors.appBackground
