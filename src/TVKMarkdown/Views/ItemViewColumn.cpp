@@ -327,8 +327,9 @@ void ItemViewColumn::updateShown() {
                                                ? std::pair(qsizetype(0), slots_.size())
                                                : rowsIn(shownTop_ - shownHeight_, shownBottom + shownHeight_);
         const qsizetype lastRow = slots_.size() - 1;
-        const auto kept = [&](qsizetype row) {
-            return (row >= keptFirst && row < keptLast) || row == lastRow;
+        // Copied into the capture: clang before 16 cannot capture a structured binding itself.
+        const auto kept = [first = keptFirst, last = keptLast, lastRow](qsizetype row) {
+            return (row >= first && row < last) || row == lastRow;
         };
         for (const qsizetype row : QList<qsizetype>(live_)) {
             if (!kept(row))
