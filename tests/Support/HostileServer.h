@@ -122,6 +122,11 @@ public:
         QMutexLocker lock(&mutex_);
         return requests_;
     }
+    // Forgets the requests so far, for a long run that would otherwise keep them all.
+    void clearRequests() {
+        QMutexLocker lock(&mutex_);
+        requests_.clear();
+    }
     // Bytes of all replies that the client's connections took so far.
     qint64 bytesSent() const { return bytesSent_.load(); }
     // What the two kernel sockets of one local connection may hold at most (the receiver's and the

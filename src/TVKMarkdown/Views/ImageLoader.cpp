@@ -50,9 +50,9 @@ QString vectorKey(const QUrl &url, QSize box, qreal devicePixelRatio) {
 
 const QList<QByteArray> kRasterFormats{"png", "jpeg", "jpg", "gif", "webp", "bmp"};
 
-// Decodes on a worker: the format must be a raster one and the size within the cap before any pixel
-// is decoded.
-QImage decode(const QByteArray &bytes, qint64 maxPixels) {
+} // namespace
+
+QImage ImageLoader::decode(const QByteArray &bytes, qint64 maxPixels) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -67,8 +67,6 @@ QImage decode(const QByteArray &bytes, qint64 maxPixels) {
         throw ImageLoadError(ImageLoadError::Kind::NotAnImage, "image does not decode");
     return image;
 }
-
-} // namespace
 
 ImageLoader::ImageLoader(Limits limits, QString diskFolder)
     : limits_(limits)
@@ -168,7 +166,7 @@ QCoro::Task<QImage> ImageLoader::fetch(QUrl url, std::stop_token stop) {
             throw Platform::CancelledError();
         // Made before the await: GCC 12 destroys a capturing temporary inside co_await twice.
         auto work = [bytes = std::move(*kept), maxPixels = limits_.maxPixels] {
-            return decode(bytes, maxPixels);
+            return ImageLoader::decode(bytes, maxPixels);
         };
         try {
             QImage image = co_await Platform::onWorker(std::move(work));
@@ -197,7 +195,9 @@ QCoro::Task<QImage> ImageLoader::fetch(QUrl url, std::stop_token stop) {
     if (!type.startsWith("image/") || type.startsWith("image/svg"))
         throw ImageLoadError(ImageLoadError::Kind::NotAnImage, "answer is not a raster image");
     // Made before the await: GCC 12 destroys a capturing temporary inside co_await twice.
-    auto work = [bytes = response.body, maxPixels = limits_.maxPixels] { return decode(bytes, maxPixels); };
+    auto work = [bytes = response.body, maxPixels = limits_.maxPixels] {
+        return ImageLoader::decode(bytes, maxPixels);
+    };
     QImage image = co_await Platform::onWorker(std::move(work));
     if (alive.expired())
         throw Platform::CancelledError();

@@ -79,6 +79,11 @@ public:
     void clear();
     qsizetype cachedCount() const { return cache_.count(); }
 
+    // Any thread: the image that bytes from the network or the disk hold. The format must be a raster
+    // one and the size within maxPixels before any pixel is decoded; ImageLoadError (NotAnImage,
+    // TooManyPixels) otherwise.
+    static QImage decode(const QByteArray &bytes, qint64 maxPixels);
+
     // The views that engine shows load through loader.
     static void provide(QQmlEngine &engine, std::shared_ptr<ImageLoader> loader);
     // The loader of the engine that made object; null when it was given none.
