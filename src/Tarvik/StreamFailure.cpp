@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
+
 namespace Tarvik {
 
 namespace {
@@ -71,9 +73,11 @@ std::optional<DetailError> detailError(const QJsonObject &body) {
     const QJsonValue clearsIn = object.value(QStringLiteral("clearsIn"));
     if (clearsIn.isUndefined() || clearsIn.isNull())
         return decoded;
-    // Only a whole number is an Int; anything else fails this shape.
+    // Only a whole number an Int holds is an Int; anything else fails this shape. The range is
+    // checked before the cast, which is undefined for a number beyond it (1e300).
     const double number = clearsIn.toDouble();
-    if (!clearsIn.isDouble() || number != double(qint64(number)))
+    constexpr double intRange = 0x1p63;
+    if (!clearsIn.isDouble() || !(number >= -intRange && number < intRange) || number != std::trunc(number))
         return std::nullopt;
     decoded.clearsIn = qint64(number);
     return decoded;

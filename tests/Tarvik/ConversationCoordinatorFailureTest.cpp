@@ -66,6 +66,13 @@ private slots:
             << 400 << withoutCode << erroredOut(ErrorKind::httpError, QString::fromUtf8(withoutCode))
             << QString::fromUtf8(withoutCode)
             << "400, string: " + QString::fromUtf8(withoutCode) + ", requestId: ";
+        // A number no Int holds is no clearsIn, however whole it looks.
+        const QByteArray hugeClearsIn =
+            R"({"detail": {"message": "Later", "code": "busy", "clearsIn": 1e300}})";
+        QTest::newRow("clearsIn beyond an Int is read as text")
+            << 429 << hugeClearsIn << erroredOut(ErrorKind::httpError, QString::fromUtf8(hugeClearsIn))
+            << QString::fromUtf8(hugeClearsIn)
+            << "429, string: " + QString::fromUtf8(hugeClearsIn) + ", requestId: ";
         QTest::newRow("detail text")
             << 503 << QByteArray(R"({"detail": "overloaded"})")
             << erroredOut(ErrorKind::httpError, "overloaded") << "overloaded"
