@@ -41,10 +41,13 @@ void checkDecoding(QByteArrayView body) {
     FUZZ_CHECK(decoded<T>(QJsonDocument(object).toJson(QJsonDocument::Compact)) == value);
 }
 
-// A refused reply's failure: never throws, and the reason and log line stay short however long the
-// body is (they go into uploaded records), while the text shown is the body's own.
-void checkRefusal(QByteArrayView body) {
-    const int status = 400 + uint8_t(body.isEmpty() ? 0 : body[0]) % 200;
+// A refused reply's failure (the first byte picks its status): never throws, and the reason and log line stay
+// short however long the body is (they go into uploaded records), while the text shown is the body's own.
+void checkRefusal(QByteArrayView input) {
+    if (input.isEmpty())
+        return;
+    const int status = 400 + uint8_t(input[0]) % 200;
+    const QByteArrayView body = input.sliced(1);
     const auto error = std::make_exception_ptr(API::APIError::codeError(
         status, body.toByteArray(), QStringLiteral("request-1"), QUrl(QStringLiteral("https://b.test/c"))));
     const Tarvik::StreamFailure failure = Tarvik::StreamFailure::read(error, false);

@@ -51,6 +51,8 @@ void checkLogo(const QByteArray &bytes, QSize box, qreal devicePixelRatio) {
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
     // A logo may hold text, which needs the fonts of a GUI application.
     new QGuiApplication(*argc, *argv);
+    // Every damaged body makes the decoders complain; millions of lines would slow the fuzzer down.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     return 0;
 }
 
