@@ -109,6 +109,10 @@ private slots:
         QTest::newRow("profile claim with a path") << "VANTREL_PROFILE_CLAIM_ORIGIN"
                                                    << "https://api.example.org/profile"
                                                    << "profile_claim_origin";
+        // A JSON file may write half a character ("\ud800"); the address would not be the one opened.
+        QTest::newRow("half a character") << "VANTREL_HELP_CENTER_URL"
+                                          << "https://help.example.org/a" + QString(QChar(0xd800)) + "b"
+                                          << "help_center_url";
         QTest::newRow("page in clear") << "VANTREL_PRIVACY_POLICY_URL"
                                        << "http://tarvik.example/privacy"
                                        << "privacy_policy_url";

@@ -21,8 +21,10 @@ struct Setting {
 QUrl parseUrl(const QString &name, const QString &text, bool originOnly) {
     const QUrl url(text, QUrl::StrictMode);
     const bool web = url.scheme() == "http" || url.scheme() == "https";
-    if (!url.isValid() || !web || url.host().isEmpty() || url.hasQuery() || url.hasFragment() ||
-        !url.userInfo().isEmpty())
+    // Half a character (a JSON file may write "\ud800") survives in the QUrl but not in the address
+    // that is sent or opened, which would then differ from the one configured.
+    if (!text.isValidUtf16() || !url.isValid() || !web || url.host().isEmpty() || url.hasQuery() ||
+        url.hasFragment() || !url.userInfo().isEmpty())
         throw ConfigError("setting " + name.toStdString() + " is not an http(s) URL");
     if (originOnly && !(url.path().isEmpty() || url.path() == "/"))
         throw ConfigError("setting " + name.toStdString() + " must be an origin without a path");
