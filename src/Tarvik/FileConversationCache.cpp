@@ -20,7 +20,8 @@ QString filePath(const QString &directory, const QString &id) {
     return directory + u'/' + id + fileExtension;
 }
 
-// QSaveFile writes next to the target under "<name>.json.XXXXXX" and renames; a crash leaves that.
+// Platform::writeFileAtomically writes next to the target under "<name>.json.XXXXXX" and renames;
+// a crash on the way leaves that behind.
 bool isLeftoverTemporaryFile(const QString &name) {
     static const QRegularExpression pattern(QStringLiteral(R"(\.json\.[A-Za-z0-9]{6}$)"));
     return pattern.match(name).hasMatch();

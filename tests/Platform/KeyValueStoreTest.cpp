@@ -1,6 +1,7 @@
 #include "Platform/Storage/KeyValueStore.h"
 #include "Platform/Storage/AppFiles.h"
 #include "Support/Await.h"
+#include "Support/FileSizeLimit.h"
 #include "Support/TestMain.h"
 
 #include <QDir>
@@ -316,6 +317,34 @@ private slots:
         awaitTask(store.flush());
         QCOMPARE(QJsonDocument::fromJson(contentOf(store.filePath())).object().size(), 4);
         QCOMPARE(errors.messages().size(), 1);
+    }
+
+    // A full disk fails the write, which is logged; the suite on disk keeps every value it had, so
+    // the next start reads the user's choices, not the defaults.
+    void aFullDiskKeepsTheStoredSuite() {
+        QTemporaryDir dir;
+        std::optional<KeyValueStore> store;
+        store.emplace("standard", dir.path());
+        store->setValue("historyEnabled", false);
+        store->setValue("seenDisclosures", QJsonArray{"voice"});
+        awaitTask(store->flush());
+        const QByteArray stored = contentOf(store->filePath());
+        PlatformErrors errors;
+        {
+            TestSupport::FileSizeLimit fullDisk(stored.size() / 2);
+            store->setValue("microphone", "granted");
+            awaitTask(store->flush());
+        }
+        QCOMPARE(errors.messages().size(), 1);
+        QVERIFY2(errors.messages().first().contains("standard"), qPrintable(errors.messages().first()));
+        QCOMPARE(contentOf(store->filePath()), stored);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"standard.json"});
+
+        store.reset();
+        KeyValueStore reopened("standard", dir.path());
+        QCOMPARE(reopened.boolValue("historyEnabled"), std::optional<bool>(false));
+        QCOMPARE(reopened.stringListValue("seenDisclosures"),
+                 std::optional<QStringList>(QStringList{"voice"}));
     }
 
     void appDataFolderIsPrivate() {

@@ -1,15 +1,18 @@
 // The repository's table, its published list and its events when a caller files a conversation:
 // history on and off deciding the file write, a local key moving to the remote key, the event's
-// source, a failed write changing nothing, no replay for late subscribers, and a reset that forgets
-// everything even when a file cannot be removed; removal hides on the backend first; one shared
-// fetch per conversation that files nothing once removed or cancelled; the cache read once and
-// pruned to the newest.
+// source, a failed write changing nothing (a full disk included), no replay for late subscribers,
+// and a reset that forgets everything even when a file cannot be removed; removal hides on the
+// backend first; one shared fetch per conversation that files nothing once removed or cancelled;
+// the cache read once and pruned to the newest.
 #include "RepositoryFixture.h"
 #include "Support/Await.h"
+#include "Support/FileSizeLimit.h"
 #include "Support/TestMain.h"
 #include "Tarvik/FileConversationCache.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,6 +24,11 @@ using Type = ConversationRepository::Event::Type;
 
 class ConversationRepositoryTest : public QObject {
     Q_OBJECT
+
+    static QByteArray contentOf(const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
 
 private slots:
     void startsEmptyIdleWithMoreItems() {
@@ -96,6 +104,31 @@ private slots:
         QVERIFY(f.repository.conversations().get().isEmpty());
         f.deliver();
         QVERIFY(f.events.empty());
+    }
+
+    // On a full disk neither a changed conversation nor a new one counts as stored: the caller gets
+    // the error, the stored file keeps the earlier version, and the list shows what it showed.
+    void aFullDiskKeepsTheStoredFileAndTheList() {
+        QTemporaryDir folder;
+        Fixture f(true, std::make_shared<FileConversationCache>(folder.path()));
+        awaitTask(f.repository.update(conversation(QStringLiteral("a"), 1), false));
+        const QString stored = folder.filePath(QStringLiteral("a.json"));
+        const QByteArray before = contentOf(stored);
+        QVERIFY(!before.isEmpty());
+        {
+            TestSupport::FileSizeLimit fullDisk(before.size() / 2);
+            QVERIFY_THROWS_EXCEPTION(Platform::FileError, awaitTask(f.repository.update(
+                                                              conversation(QStringLiteral("a"), 2), false)));
+            QVERIFY_THROWS_EXCEPTION(Platform::FileError, awaitTask(f.repository.update(
+                                                              conversation(QStringLiteral("b"), 3), false)));
+        }
+        QCOMPARE(contentOf(stored), before);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.json"});
+        const auto listed = f.repository.conversations().get();
+        QCOMPARE(ids(listed), QStringList{QStringLiteral("a")});
+        QCOMPARE(listed[0].modificationDate, Instant{1});
+        f.deliver();
+        QCOMPARE(int(f.events.size()), 1);
     }
 
     void lateSubscriberSeesNoEarlierEvent() {

@@ -1,13 +1,15 @@
 #include "Platform/Storage/AppFiles.h"
 
+#include "Platform/Storage/WholeFile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -36,7 +38,7 @@ private:
     int fd_;
 };
 
-std::string describe(const QString &path, const char *problem) {
+std::string describe(const QString &path, const std::string &problem) {
     return path.toStdString() + ": " + problem;
 }
 
@@ -51,7 +53,7 @@ NotAFolderError::NotAFolderError(const QString &path)
     : FileError(describe(path, "not a folder of the app (a file or a link stands there)")) {}
 
 FileTooLargeError::FileTooLargeError(const QString &path, qint64 cap)
-    : FileError(describe(path, ("larger than " + std::to_string(cap) + " bytes").c_str())) {}
+    : FileError(describe(path, "larger than " + std::to_string(cap) + " bytes")) {}
 
 QString appDataDirectory() {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -140,21 +142,24 @@ std::optional<QByteArray> readPrivateFile(const QString &path, qint64 maxBytes) 
 }
 
 void writeFileAtomically(const QString &path, const QByteArray &bytes) {
-    // QSaveFile writes to the target of a link; a link here is refused instead.
+    const QByteArray target = QFile::encodeName(path);
+    // Renaming over a link would replace it, and writing through it would reach a file outside the
+    // app's folder: a link here is refused.
     struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode))
+    if (::lstat(target.constData(), &info) == 0 && !S_ISREG(info.st_mode))
         throw FileError(
             describe(path, S_ISLNK(info.st_mode) ? "a link, not written through" : "not a plain file"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw FileError("cannot open " + path.toStdString() +
-                        " for writing: " + file.errorString().toStdString());
-    if (!file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
-        file.cancelWriting();
-        throw FileError("cannot restrict access to " + path.toStdString());
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw FileError("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+    // Beside the file, so that the rename stays within one file system, and named as an interrupted
+    // write leaves it: "<name>.XXXXXX", six letters or digits, which the folders' owners clear away.
+    // Made new (never an existing file or link), 0600.
+    QByteArray temporary = target + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        throw FileError(describe(path, std::string("cannot make a temporary file: ") + std::strerror(errno)));
+    const bool written = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 &&
+                         WholeFile::writeAll(fd, bytes.constData(), std::size_t(bytes.size()));
+    if (!WholeFile::commit(fd, temporary.constData(), target.constData(), written))
+        throw FileError(describe(path, std::string("cannot write: ") + std::strerror(errno)));
 }
 
 QString moveAside(const QString &path) {

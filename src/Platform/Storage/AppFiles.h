@@ -1,7 +1,7 @@
 #pragma once
 // The app's own folders and the one way app files are read and written: written atomically (to a
-// temporary file, then renamed over the old one) and readable by the owner only; QSaveFile alone
-// would create new files 0644. Links are never followed: whatever a link at an app path points to
+// temporary file, then renamed over the old one once every byte is on the disk) and readable by the
+// owner only. Links are never followed: whatever a link at an app path points to
 // lies outside the app's folder and is none of its business, so it is neither read, replaced,
 // emptied nor given other permissions. The app's folders inside the app data folder are usable only
 // as far as that folder is: a link, a file or an unreadable folder in its place fails them all.
@@ -65,8 +65,9 @@ void ensurePrivateDirectory(const QString &directory);
 // cannot be read: a link, anything but a plain file, or a failed read.
 std::optional<QByteArray> readPrivateFile(const QString &path, qint64 maxBytes);
 
-// Replaces path with bytes atomically, 0600. Throws FileError, also for a link or anything but a
-// plain file at path; the old file stays as it was.
+// Replaces path with bytes atomically, 0600: path holds either its old content or all of bytes,
+// never a part (a full disk fails the write). Throws FileError, also for a link or anything but a
+// plain file at path; the old file stays as it was, and no temporary file is left beside it.
 void writeFileAtomically(const QString &path, const QByteArray &bytes);
 
 // Moves a damaged file aside (to "<path>.corrupt-<UTC time>") so that its content is kept for
