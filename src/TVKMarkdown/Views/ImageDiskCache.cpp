@@ -1,11 +1,15 @@
 #include "TVKMarkdown/Views/ImageDiskCache.h"
 
+#include "Platform/Storage/AppFiles.h"
+
 #include <QCryptographicHash>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace TVKMarkdown {
 
@@ -24,9 +28,10 @@ void trim(const QString &folder, qint64 maxBytes) {
 
 } // namespace
 
-ImageDiskCache::ImageDiskCache(QString folder, qint64 maxBytes)
+ImageDiskCache::ImageDiskCache(QString folder, qint64 maxBytes, qint64 maxImageBytes)
     : folder_(std::move(folder))
-    , maxBytes_(maxBytes) {}
+    , maxBytes_(maxBytes)
+    , maxImageBytes_(maxImageBytes) {}
 
 QString ImageDiskCache::defaultFolder() {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
@@ -41,23 +46,35 @@ QString ImageDiskCache::pathFor(const QUrl &url) const {
 QCoro::Task<std::optional<QByteArray>> ImageDiskCache::read(QUrl url) {
     const auto files = files_; // the executor outlives this cache while the read runs
     // Made before the await: GCC 12 destroys a capturing temporary inside co_await twice.
-    auto work = [path = pathFor(url)]() -> std::optional<QByteArray> {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadWrite))
+    auto work = [path = pathFor(url), maxImageBytes = maxImageBytes_]() -> std::optional<QByteArray> {
+        std::optional<QByteArray> bytes;
+        try {
+            bytes = Platform::readPrivateFile(path, maxImageBytes);
+        } catch (const Platform::FileError &) {
+            // A link, something other than a plain file, or more than an image may hold: not ours
+            // to show. A download written later takes the name.
             return std::nullopt;
-        file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
-        return file.readAll();
+        }
+        // Marked as just used, for trim(); the link itself if one took the file's place meanwhile.
+        if (bytes)
+            ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), nullptr, AT_SYMLINK_NOFOLLOW);
+        return bytes;
     };
     co_return co_await files->run(std::move(work));
 }
 
 void ImageDiskCache::write(const QUrl &url, QByteArray bytes) {
-    files_->post([folder = folder_, path = pathFor(url), bytes = std::move(bytes), maxBytes = maxBytes_] {
-        if (bytes.size() > maxBytes || !QDir(folder).mkpath(QStringLiteral(".")))
+    files_->post([folder = folder_, path = pathFor(url), bytes = std::move(bytes), maxBytes = maxBytes_,
+                  maxImageBytes = maxImageBytes_] {
+        if (bytes.size() > std::min(maxBytes, maxImageBytes))
             return;
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        // A cache: an image that cannot be kept is downloaded again next time.
+        try {
+            Platform::ensurePrivateDirectory(folder);
+            Platform::writeFileAtomically(path, bytes);
+        } catch (const Platform::FileError &) {
             return;
+        }
         trim(folder, maxBytes);
     });
 }

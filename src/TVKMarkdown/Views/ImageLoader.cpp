@@ -71,7 +71,7 @@ QImage ImageLoader::decode(const QByteArray &bytes, qint64 maxPixels) {
 ImageLoader::ImageLoader(Limits limits, QString diskFolder)
     : limits_(limits)
     , manager_(std::make_shared<QNetworkAccessManager>())
-    , disk_(std::move(diskFolder), limits.diskCacheBytes) {
+    , disk_(std::move(diskFolder), limits.diskCacheBytes, limits.maxBytes) {
     manager_->setCookieJar(new NoCookies);
     cache_.setMaxCost(limits_.memoryCacheBytes);
     // The decoded images are what memory holds; the disk keeps them for the next load.
