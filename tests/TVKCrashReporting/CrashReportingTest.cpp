@@ -1,10 +1,12 @@
 // Crash reporting: the facade's rules, the report a fatal signal leaves behind (in a
-// child process that really dies, a stack overflow included), a second fatal signal while the first
-// is handled, and the report's delivery at the next start to the emulator's crash intake.
+// child process that really dies, a stack overflow included) or not (a full disk), a second fatal
+// signal while the first is handled, and the report's delivery at the next start to the emulator's
+// crash intake.
 #include "TVKCrashReporting/CrashReporting.h"
 #include "Emulator/Server.h"
 #include "Support/Await.h"
 #include "Support/DeathTest.h"
+#include "Support/FileSizeLimit.h"
 #include "Support/TestMain.h"
 
 #include <QDir>
@@ -29,6 +31,7 @@ namespace {
 constexpr auto directoryVariable = "VANTREL_TEST_CRASH_DIR";
 constexpr auto signalVariable = "VANTREL_TEST_CRASH_SIGNAL";
 constexpr auto secondFaultVariable = "VANTREL_TEST_SECOND_FAULT";
+constexpr auto roomVariable = "VANTREL_TEST_CRASH_DISK_ROOM"; // bytes a file may hold when the signal comes
 
 class FakeReporter final : public CrashReporter {
 public:
@@ -78,6 +81,9 @@ VANTREL_DEATH_SCENARIO(crashAfterSetup) {
     CrashReporting::setUserInfo(std::nullopt, {{"device_id", "D1"}});
     CrashReporting::setUserInfo(QStringLiteral("user-1"), {{"auth0_id", "auth0|1"}, {"device_id", "D1"}});
     CrashReporting::setUserInfo(std::nullopt, {{"device_id", "D1"}}); // signed out
+    std::optional<TestSupport::FileSizeLimit> fullDisk;
+    if (qEnvironmentVariableIsSet(roomVariable))
+        fullDisk.emplace(qEnvironmentVariableIntValue(roomVariable));
     const QString how = qEnvironmentVariable(signalVariable);
     if (how == "abort")
         std::abort();
@@ -250,6 +256,18 @@ private slots:
         QCOMPARE(files.size(), 1);
         QCOMPARE(readJson(QDir(reports.path()).filePath(files[0]))["signal"].toString(),
                  QStringLiteral("SIGABRT"));
+    }
+
+    // A report the disk has no room for is not kept: a cut one would be no report at all.
+    void aFullDiskLeavesNoReport() {
+        QTemporaryDir reports;
+        QProcessEnvironment env;
+        env.insert(directoryVariable, reports.path());
+        env.insert(signalVariable, "abort");
+        env.insert(roomVariable, "40");
+        const auto child = TestSupport::runDeathScenario("crashAfterSetup", env);
+        QVERIFY2(child.crashed || child.exitCode != 0, qPrintable(child.standardError));
+        QCOMPARE(QDir(reports.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     void reportsStayWhileTheIntakeIsDownOrUnconfigured() {

@@ -4,6 +4,7 @@
 #include "Platform/Async/Spawn.h"
 #include "Platform/Http/Request.h"
 #include "Platform/Storage/AppFiles.h"
+#include "Platform/Storage/WholeFile.h"
 #include "Platform/Telemetry/IntakeUpload.h"
 
 #include <QCoreApplication>
@@ -74,24 +75,11 @@ std::atomic<bool> reportDone{false};
 constexpr timespec reportWaitStep{0, 10'000'000}; // 10 ms
 constexpr int reportWaitSteps = 500;              // 5 s
 
-void writeAll(int fd, const char *data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        data += written;
-        size -= std::size_t(written);
-    }
+bool writeText(int fd, const char *text) {
+    return WholeFile::writeAll(fd, text, std::strlen(text));
 }
 
-void writeText(int fd, const char *text) {
-    writeAll(fd, text, std::strlen(text));
-}
-
-void writeNumber(int fd, long long value) {
+bool writeNumber(int fd, long long value) {
     char digits[24];
     char *end = digits + sizeof digits;
     char *p = end;
@@ -103,7 +91,7 @@ void writeNumber(int fd, long long value) {
     } while (magnitude > 0);
     if (negative)
         *--p = '-';
-    writeAll(fd, p, std::size_t(end - p));
+    return WholeFile::writeAll(fd, p, std::size_t(end - p));
 }
 
 int indexOf(int signal) {
@@ -113,29 +101,23 @@ int indexOf(int signal) {
     return -1;
 }
 
+// The report is put in place only whole: a cut one (a full disk) is removed, not left to be read as
+// a damaged report at the next start.
 void writeReport(const HandlerState &state, int signal) {
     const int fd = ::open(state.temporaryPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    writeText(fd, "{\"type\":\"crash\",\"signal\":\"");
-    writeText(fd, signalName(signal));
-    writeText(fd, "\",\"signal_number\":");
-    writeNumber(fd, signal);
-    writeText(fd, ",\"time\":");
-    writeNumber(fd, now.tv_sec);
-    writeText(fd, ",\"context\":");
-    writeAll(fd, state.context.data(), state.context.size());
-    writeText(fd, ",\"user\":");
     const std::string *user = state.user.load();
-    if (user)
-        writeAll(fd, user->data(), user->size());
-    else
-        writeText(fd, "null");
-    writeText(fd, "}\n");
-    ::close(fd);
-    ::rename(state.temporaryPath.c_str(), state.reportPath.c_str());
+    const bool written =
+        writeText(fd, "{\"type\":\"crash\",\"signal\":\"") && writeText(fd, signalName(signal)) &&
+        writeText(fd, "\",\"signal_number\":") && writeNumber(fd, signal) && writeText(fd, ",\"time\":") &&
+        writeNumber(fd, now.tv_sec) && writeText(fd, ",\"context\":") &&
+        WholeFile::writeAll(fd, state.context.data(), state.context.size()) && writeText(fd, ",\"user\":") &&
+        (user ? WholeFile::writeAll(fd, user->data(), user->size()) : writeText(fd, "null")) &&
+        writeText(fd, "}\n");
+    WholeFile::commit(fd, state.temporaryPath.c_str(), state.reportPath.c_str(), written);
 }
 
 void awaitReport() {
@@ -176,8 +158,8 @@ void handOn(const HandlerState *state, int signal) {
     ::raise(signal);
 }
 
-// Async-signal-safe: open, write, close, rename, clock_gettime, nanosleep, gettid, sigaction,
-// pthread_sigmask, raise, _exit.
+// Async-signal-safe: open, write, fsync, close, rename, unlink, clock_gettime, nanosleep, gettid,
+// sigaction, pthread_sigmask, raise, _exit.
 void onFatalSignal(int signal, siginfo_t *, void *) {
     HandlerState *state = installed.load();
     if (state) {
