@@ -1,7 +1,8 @@
-// The share view model's slice and footer, the private share files, the preview's layout engine and
-// the share dialog's states.
+// The share view model's slice and footer, the private share files, the copy saved where the user
+// chose, the preview's layout engine and the share dialog's states.
 #include "Platform/Reactive/Published.h"
 #include "Support/Await.h"
+#include "Support/FileSizeLimit.h"
 #include "Support/RecordingLogger.h"
 #include "Support/TestMain.h"
 #include "Vantrel/UI/MessageRows/MessageDisplayContent.h"
@@ -12,8 +13,10 @@
 #include "Vantrel/UI/Share/ShareImageFiles.h"
 #include "Vantrel/UI/Share/ShareMessageViewModel.h"
 #include "Vantrel/UI/Share/ShareSheetController.h"
+#include "Vantrel/UI/Share/ShareTargets.h"
 #include "Vantrel/UI/Share/SharedMessages.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLocale>
@@ -293,6 +296,31 @@ private slots:
         QCOMPARE(TestSupport::awaitTask(std::move(saving)), std::nullopt);
         TestSupport::drainEvents();
         QVERIFY(!QFile::exists(root.filePath("share/Screenshot.png")));
+    }
+
+    // A full disk fails "Save image as": the failure is logged, and what the user had at the chosen
+    // place keeps its content, with nothing left beside it.
+    void savingAsOnAFullDiskKeepsTheUsersFile() {
+        QTemporaryDir root;
+        const QString shared = root.filePath("Screenshot.png");
+        const QString chosen = root.filePath("mine.png");
+        for (const auto &[path, bytes] : {std::pair{shared, QByteArray(5'000, 'p')},
+                                          std::pair{chosen, QByteArray("the user's own picture")}}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        }
+        const auto logger = std::make_shared<TestSupport::RecordingLogger>();
+        const ShareTargets targets([](const QUrl &) { return true; }, Logging::Log(logger));
+        {
+            TestSupport::FileSizeLimit fullDisk(4'096);
+            QVERIFY(!TestSupport::awaitTask(targets.saveAs(shared, QUrl::fromLocalFile(chosen))));
+        }
+        QFile kept(chosen);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("the user's own picture"));
+        QCOMPARE(QDir(root.path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"mine.png", "Screenshot.png"}));
+        QCOMPARE(logger->lines(), QStringList{"error: Error saving shared screenshot file"});
     }
 
     void compressionLayoutTilesOrCentres_data() {

@@ -26,11 +26,14 @@ QCoro::Task<bool> ShareTargets::saveAs(QString file, QUrl target) const {
                   Platform::FileError("the chosen place is not a local file"));
         co_return false;
     }
-    // The user chose the place, so it is written as any of their files would be.
+    // The user chose the place, so it is written as any of their files would be. Unbuffered: a
+    // buffered QSaveFile takes a write the disk cut short for a whole one and commits the cut file,
+    // while here each write answers for itself, and one that fails leaves the old file in place.
     auto copy = [file, path = target.toLocalFile()] {
         const auto bytes = Platform::readPrivateFile(file, Platform::FileCap::shareImage);
         QSaveFile out(path);
-        if (!bytes || !out.open(QIODevice::WriteOnly) || out.write(*bytes) != bytes->size() || !out.commit())
+        if (!bytes || !out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+            out.write(*bytes) != bytes->size() || !out.commit())
             throw Platform::FileError("cannot write " + path.toStdString() + ": " +
                                       out.errorString().toStdString());
     };
