@@ -192,7 +192,7 @@ public:
     streamingConversation(ConversationStreamRequest request, std::stop_token stop = {});
 
     // The account (AccountEndpoints.cpp; bodies in AccountBodies.h, UserBodies.h). Export and deactivation
-    // succeed on any 2xx, whatever its body.
+    // succeed on a 2xx whose body is any JSON value.
     QCoro::Task<AccountStatusResponse> accountStatus(std::stop_token stop = {});
     QCoro::Task<void> exportAccountData(std::stop_token stop = {});
     QCoro::Task<void> deleteAccount(std::stop_token stop = {});
@@ -230,8 +230,6 @@ private:
                                                      EventSource::Ending ending);
     // The POST of a streamed request with its headers; awaits the token.
     QCoro::Task<Request> streamRequest(QByteArray encoded, QUrl url);
-    // A POST whose 2xx answer is not read.
-    QCoro::Task<void> acceptedPost(QUrl target, QByteArray body, std::stop_token stop);
     static APIError refusedStream(const EventSource::EventSourceError &error, const QUrl &url);
     // The deployment's backend origin with path (from "/"), then the components and the query: for
     // the endpoints the override must not move.

@@ -34,4 +34,12 @@ QJsonValue JsonCodec<AccountDeletionRequest>::encode(const AccountDeletionReques
     return QJsonObject();
 }
 
+AccountDataExportResponse JsonCodec<AccountDataExportResponse>::decode(const JsonDecoder &) {
+    return {};
+}
+
+AccountDeletionResponse JsonCodec<AccountDeletionResponse>::decode(const JsonDecoder &) {
+    return {};
+}
+
 } // namespace API

@@ -1,6 +1,6 @@
 #pragma once
 // Bodies of the account endpoints: the status check that feeds the remote feature switches, and the
-// empty requests of data export and deactivation (their answers are not read).
+// empty requests of data export and deactivation with their answers, of which nothing is read.
 #include "Flagpole/RemoteFeatureFlagKey.h"
 #include "Platform/Json/JsonDecoder.h"
 
@@ -37,6 +37,10 @@ struct AccountStatusResponse {
 
 struct AccountDataExportRequest {};
 struct AccountDeletionRequest {};
+// Any JSON value: the backend's acceptance says nothing more. A body that is not JSON (an empty one,
+// a captive portal's page) still fails decoding, as the request may never have reached the backend.
+struct AccountDataExportResponse {};
+struct AccountDeletionResponse {};
 
 API_DECLARE_JSON_DECODER(AccountStatusResponseFeature)
 API_DECLARE_JSON_DECODER(AccountStatusResponseAccount)
@@ -44,5 +48,7 @@ API_DECLARE_JSON_DECODER(AccountStatusResponseAccountInfo)
 API_DECLARE_JSON_DECODER(AccountStatusResponse)
 API_DECLARE_JSON_ENCODER(AccountDataExportRequest)
 API_DECLARE_JSON_ENCODER(AccountDeletionRequest)
+API_DECLARE_JSON_DECODER(AccountDataExportResponse)
+API_DECLARE_JSON_DECODER(AccountDeletionResponse)
 
 } // namespace API

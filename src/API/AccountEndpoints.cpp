@@ -11,21 +11,17 @@ QCoro::Task<AccountStatusResponse> API::accountStatus(std::stop_token stop) {
     return get<AccountStatusResponse>(url({"accounts", "check", "v4-2023-04-27"}), true, std::move(stop));
 }
 
-// The backend has accepted the irreversible action with any 2xx, an empty 204 included, so the
-// answer is not decoded: failing on its body would tell the user that a queued deletion did not
-// happen.
+// Whatever JSON value the backend answers with is its acceptance; a 2xx whose body is no JSON at all
+// (a captive portal's page, an empty answer) may come from something other than the backend, so it
+// fails decoding and the caller reports a failure rather than an action that may not have happened.
 QCoro::Task<void> API::exportAccountData(std::stop_token stop) {
-    return acceptedPost(url({"accounts", "data_export"}), apiEncoder.encode(AccountDataExportRequest{}),
-                        std::move(stop));
+    const QUrl target = url({"accounts", "data_export"}); // braced list outside any co_await (g++ 12)
+    co_await post<AccountDataExportResponse>(AccountDataExportRequest(), target, true, std::move(stop));
 }
 
 QCoro::Task<void> API::deleteAccount(std::stop_token stop) {
-    return acceptedPost(url({"accounts", "deactivate"}), apiEncoder.encode(AccountDeletionRequest{}),
-                        std::move(stop));
-}
-
-QCoro::Task<void> API::acceptedPost(QUrl target, QByteArray body, std::stop_token stop) {
-    co_await request(std::move(target), QByteArrayLiteral("POST"), std::move(body), true, std::move(stop));
+    const QUrl target = url({"accounts", "deactivate"});
+    co_await post<AccountDeletionResponse>(AccountDeletionRequest(), target, true, std::move(stop));
 }
 
 QCoro::Task<UserResponse> API::me(std::stop_token stop) {

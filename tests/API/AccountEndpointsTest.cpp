@@ -1,10 +1,11 @@
 // The account endpoints against the emulator: the status check and its feature values, data export
-// and deactivation (any 2xx is success), and the current user with its one retry after a dropped
-// connection, waited on a clock the test turns.
+// and deactivation (a 2xx with any JSON value is success, one without JSON a decoding failure), and
+// the current user with its one retry after a dropped connection, waited on a clock the test turns.
 #include "API/AccountBodies.h"
 #include "API/UserBodies.h"
 #include "Emulator/LogoImages.h"
 #include "EmulatorClient.h"
+#include "Support/RecordingLogger.h"
 #include "Support/TestMain.h"
 
 #include <QTest>
@@ -129,35 +130,61 @@ private slots:
             QCOMPARE(entry.features->size(), features);
     }
 
-    // The backend has taken the irreversible request on any 2xx, whatever the body says.
-    void exportAndDeactivationSucceedOnAny2xx_data() {
+    // Any JSON value in a 2xx is the backend's acceptance; a 2xx without JSON (an empty answer, a
+    // captive portal's page) may not come from the backend at all, so it fails as a decoding error,
+    // logged once with the response's type.
+    void exportAndDeactivationAnswers_data() {
         QTest::addColumn<QString>("route");
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("succeeds");
         for (const QString &route : {QStringLiteral("dataExport"), QStringLiteral("deactivate")}) {
             const QByteArray name = route.toLatin1();
-            QTest::newRow(name + " 200 {}") << route << 200 << QByteArray("{}");
-            QTest::newRow(name + " 204 empty") << route << 204 << QByteArray();
-            QTest::newRow(name + " 202 not JSON") << route << 202 << QByteArray("accepted");
-            QTest::newRow(name + " 200 null") << route << 200 << QByteArray("null");
+            QTest::newRow(name + " 200 {}") << route << 200 << QByteArray("{}") << true;
+            QTest::newRow(name + " 200 null") << route << 200 << QByteArray("null") << true;
+            QTest::newRow(name + " 201 array") << route << 201 << QByteArray(R"([1, {"a": []}])") << true;
+            QTest::newRow(name + " 202 string") << route << 202 << QByteArray(R"("queued")") << true;
+            QTest::newRow(name + " 200 number") << route << 200 << QByteArray(" 7 ") << true;
+            QTest::newRow(name + " 204 empty") << route << 204 << QByteArray() << false;
+            QTest::newRow(name + " 202 not JSON") << route << 202 << QByteArray("accepted") << false;
+            QTest::newRow(name + " 200 HTML page")
+                << route << 200 << QByteArray("<html><body>Sign in to the network</body></html>") << false;
+            QTest::newRow(name + " 200 cut JSON") << route << 200 << QByteArray(R"({"status": )") << false;
         }
     }
-    void exportAndDeactivationSucceedOnAny2xx() {
+    void exportAndDeactivationAnswers() {
         QFETCH(QString, route);
         QFETCH(int, status);
         QFETCH(QByteArray, body);
+        QFETCH(bool, succeeds);
         emulator_.server->setFault(route, fault([&](Emulator::Fault &f) {
                                        f.status = status;
                                        f.body = body;
                                    }));
-        if (route == u"dataExport")
-            awaitTask(api_->exportAccountData());
-        else
-            awaitTask(api_->deleteAccount());
+        const auto logger = std::make_shared<TestSupport::RecordingLogger>();
+        ClientOptions options;
+        options.logger = logger;
+        const auto api = emulator_.client(options);
+        const bool exporting = route == u"dataExport";
+        const auto failure = failureOf([&] {
+            if (exporting)
+                awaitTask(api->exportAccountData());
+            else
+                awaitTask(api->deleteAccount());
+        });
+        QCOMPARE(!failure, succeeds);
+        if (succeeds) {
+            QCOMPARE(logger->lines(), QStringList());
+        } else {
+            QVERIFY(as<DecodingError>(failure));
+            QCOMPARE(logger->lines(), QStringList(QStringLiteral("error: Cannot decode object of type %1.")
+                                                      .arg(exporting ? "AccountDataExportResponse"
+                                                                     : "AccountDeletionResponse")));
+        }
         const auto sent = emulator_.only(route);
         QCOMPARE(sent.method, QByteArray("POST"));
-        QCOMPARE(sent.path, route == u"dataExport" ? QStringLiteral("/backend-api/accounts/data_export")
-                                                   : QStringLiteral("/backend-api/accounts/deactivate"));
+        QCOMPARE(sent.path, exporting ? QStringLiteral("/backend-api/accounts/data_export")
+                                      : QStringLiteral("/backend-api/accounts/deactivate"));
         QCOMPARE(sent.header("Content-Type"), QByteArray("application/json"));
         QCOMPARE(bodyObject(sent), QJsonObject());
         QCOMPARE(QJsonDocument::fromJson(sent.body).isObject(), true);

@@ -174,15 +174,34 @@ private slots:
         QCOMPARE(unseen->accountDeletionStatus(), Deletion::deleted);
     }
 
-    void aFailedDeletionIsLoggedAndReported() {
+    // A refusal, or a 2xx that is no JSON (a captive portal's page, an empty answer), shows as a
+    // failure: nothing says exported or deleted, and the user stays signed in.
+    void aFailedExportOrDeletionIsLoggedAndReported_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("500") << 500 << QByteArray("{}");
+        QTest::newRow("200 HTML page")
+            << 200 << QByteArray("<html><body>Sign in to the network</body></html>");
+        QTest::newRow("204 empty") << 204 << QByteArray();
+    }
+    void aFailedExportOrDeletionIsLoggedAndReported() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
         SettingsServices services;
-        services.transport->route(QStringLiteral("/accounts/deactivate"), "{}", 500);
+        services.transport->route(QStringLiteral("/accounts/data_export"), body, status);
+        services.transport->route(QStringLiteral("/accounts/deactivate"), body, status);
         auto model = services.dataControls();
+        model->exportData();
+        QTRY_COMPARE_WITH_TIMEOUT(model->dataExportStatus(), Status::failed, TestSupport::eventWaitMs);
         model->deleteAccount();
         QTRY_COMPARE_WITH_TIMEOUT(model->accountDeletionStatus(), Deletion::failed, TestSupport::eventWaitMs);
-        QCOMPARE(services.eventNames(), (QStringList{"iOS: Account: Account Deletion Request",
-                                                     "iOS: Account: Account Deletion Error"}));
+        QCOMPARE(
+            services.eventNames(),
+            (QStringList{"iOS: Account: Data Export Request", "iOS: Account: Data Export Error",
+                         "iOS: Account: Account Deletion Request", "iOS: Account: Account Deletion Error"}));
+        QCOMPARE(services.logger->lines().filter(QStringLiteral("Unable to export account data")).size(), 1);
         QCOMPARE(services.logger->lines().filter(QStringLiteral("Unable to delete account")).size(), 1);
+        QCoreApplication::processEvents();
         QCOMPARE(services.session->logouts, 0);
     }
 
