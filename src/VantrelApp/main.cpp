@@ -14,6 +14,7 @@
 #include "Platform/Async/PendingWork.h"
 #include "Platform/Async/Spawn.h"
 #include "Platform/Intents/IntentRunner.h"
+#include "Platform/Launch/BundleInfo.h"
 #include "Platform/Launch/OpenUrlHandler.h"
 #include "Platform/Memory/AllocatorSetup.h"
 #include "Platform/Process/ProcessEnd.h"
@@ -272,8 +273,7 @@ int run(int argc, char **argv) {
     else
         VantrelApp::WebEnginePagePresenter::prepare();
     QGuiApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Tarvik"));
-    QCoreApplication::setApplicationName(QStringLiteral("Vantrel"));
+    Platform::setApplicationIdentity();
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Vantrel"));
     QGuiApplication::setDesktopFileName(QStringLiteral("vantrel"));
     const Arguments arguments = parseArguments(app);

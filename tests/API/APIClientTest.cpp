@@ -8,6 +8,7 @@
 #include "API/TransportError.h"
 #include "API/UserAgentBuilder.h"
 #include "Logging/LogRecorder.h"
+#include "Platform/Launch/BundleInfo.h"
 #include "Settings/UserDefaultsSettings.h"
 #include "Support/Await.h"
 #include "Support/Errors.h"
@@ -382,7 +383,11 @@ private slots:
         const QString machine = UserAgentBuilder::machineIdentifier();
         QVERIFY(!machine.isEmpty());
         QVERIFY(!machine.contains(QChar(0)));
-        QVERIFY(API::API::userAgent().startsWith(QStringLiteral("Vantrel/")));
+        // The process is named and versioned as the app is (the test main does it as the app does).
+        QVERIFY(Platform::bundleVersion());
+        QVERIFY2(
+            API::API::userAgent().startsWith(QStringLiteral("Vantrel/%1 (").arg(*Platform::bundleVersion())),
+            qPrintable(API::API::userAgent()));
     }
 };
 

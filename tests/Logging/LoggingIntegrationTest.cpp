@@ -3,6 +3,7 @@
 #include "Emulator/Server.h"
 #include "LogRecorder.h"
 #include "Logging/LoggingSystem.h"
+#include "Platform/Launch/BundleInfo.h"
 #include "Support/Await.h"
 #include "Support/TestMain.h"
 
@@ -63,6 +64,10 @@ private slots:
         QCOMPARE(record["message"].toString(), QStringLiteral("Failed to decode the body."));
         QCOMPARE(record["logger"].toObject()["name"].toString(), QStringLiteral("ios-api"));
         QCOMPARE(record["env"].toString(), QStringLiteral("release"));
+        // The app's version, as the test main names the process the way the app does.
+        const QString version = Platform::bundleVersion().value_or(QString());
+        QVERIFY(!version.isEmpty());
+        QCOMPARE(record["version"].toString(), version);
         QCOMPARE(record["attributes"].toObject(), (QJsonObject{{"build", "1234"}, {"path", "me"}}));
         QCOMPARE(record["usr"].toObject(),
                  (QJsonObject{{"id", "user-7"}, {"extra_info", QJsonObject{{"device_id", "D7"}}}}));
@@ -79,6 +84,7 @@ private slots:
             QCOMPARE(r.toObject()["application"].toObject()["id"].toString(),
                      QStringLiteral("5b6f0c4e-8a51-4e0e-9f7d-0d3f6a9b1c2d"));
             QCOMPARE(r.toObject()["session"], rum[0].toObject()["session"]);
+            QCOMPARE(r.toObject()["version"].toString(), version);
         }
         const QJsonObject resource = rum[2].toObject()["resource"].toObject();
         QCOMPARE(resource["url"].toString(), server.backendBaseUrl().toString() + "/me");

@@ -4,6 +4,7 @@
 
 #include "Logging/Log.h"
 #include "Platform/Async/PendingWork.h"
+#include "Platform/Launch/BundleInfo.h"
 #include "Platform/Memory/AllocatorSetup.h"
 
 #include <QCoreApplication>
@@ -86,8 +87,8 @@ void prepareEnvironment() {
 }
 
 void prepareApplication() {
-    QCoreApplication::setOrganizationName("Tarvik");
-    QCoreApplication::setApplicationName("Vantrel");
+    // Named and versioned as the app is, so what reads the version reads the app's.
+    Platform::setApplicationIdentity();
     // Logging is set up once per test program, with no endpoints: tests send nothing through the
     // Log statics. A fatal-path child that must start unconfigured runs with the variable "off".
     if (qEnvironmentVariable(loggingVariable) != QLatin1String("off"))

@@ -4,6 +4,7 @@
 // crash intake.
 #include "TVKCrashReporting/CrashReporting.h"
 #include "Emulator/Server.h"
+#include "Platform/Launch/BundleInfo.h"
 #include "Support/Await.h"
 #include "Support/DeathTest.h"
 #include "Support/FileSizeLimit.h"
@@ -221,6 +222,8 @@ private slots:
         const QJsonObject context = report["context"].toObject();
         QCOMPARE(context["environment"].toString(), QStringLiteral("release"));
         QCOMPARE(context["application"].toString(), QStringLiteral("Vantrel"));
+        QVERIFY(Platform::bundleVersion());
+        QCOMPARE(context["release"].toString(), *Platform::bundleVersion());
 
         // The next start sends it to the intake and removes it.
         Emulator::Server server;

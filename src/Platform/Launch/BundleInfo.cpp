@@ -1,5 +1,7 @@
 #include "Platform/Launch/BundleInfo.h"
 
+#include <QCoreApplication>
+
 namespace Platform {
 
 namespace {
@@ -18,6 +20,12 @@ std::optional<QString> bundleVersion() {
 std::optional<QString> bundleBuildNumber() {
     static const std::optional<QString> number = nonEmpty(QStringLiteral(VANTREL_BUNDLE_BUILD));
     return number;
+}
+
+void setApplicationIdentity() {
+    QCoreApplication::setOrganizationName(QStringLiteral("Tarvik"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vantrel"));
+    QCoreApplication::setApplicationVersion(bundleVersion().value_or(QString()));
 }
 
 } // namespace Platform

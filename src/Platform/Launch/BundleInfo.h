@@ -12,4 +12,9 @@ std::optional<QString> bundleVersion();
 // "1"; absent when the build gives none.
 std::optional<QString> bundleBuildNumber();
 
+// Names the process as the app: its organisation, its name and bundleVersion(), on QCoreApplication,
+// where logs, telemetry, crash reports and the user agent read them. Call it once the application
+// object exists, before any of those is set up.
+void setApplicationIdentity();
+
 } // namespace Platform
