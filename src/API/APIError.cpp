@@ -63,4 +63,14 @@ QString APIError::errorDescription() const {
     return QStringLiteral("The response is invalid. Please try again.");
 }
 
+QString excerptForRecord(const QString &text) {
+    constexpr qsizetype recordedLength = 200;
+    if (text.size() <= recordedLength)
+        return text;
+    qsizetype length = recordedLength;
+    if (text.at(length - 1).isHighSurrogate())
+        --length;
+    return text.left(length) + QStringLiteral("…");
+}
+
 } // namespace API

@@ -51,4 +51,9 @@ private:
     std::optional<QString> message_;
 };
 
+// The start of a text the backend chose (an error body, its message), for a log line or an event
+// record: the backend may make it megabytes long and may echo the user's words in it. Up to 200
+// characters, then "…" when cut; never half a character. The screens show the text whole.
+QString excerptForRecord(const QString &text);
+
 } // namespace API

@@ -13,18 +13,9 @@ namespace {
 
 using Kind = ConversationCoordinatorError::Kind;
 
-// The backend's error text is its own to choose, may run to a megabyte and may echo the user's words:
-// the log line and the completion-error event keep only its start. The error row shows it whole.
-constexpr qsizetype recordedTextLength = 200;
-
-QString forRecord(const QString &text) {
-    if (text.size() <= recordedTextLength)
-        return text;
-    qsizetype length = recordedTextLength;
-    if (text.at(length - 1).isHighSurrogate())
-        --length; // never half a character
-    return text.left(length) + QStringLiteral("…");
-}
+// The backend's error texts reach the log line and the completion-error event through
+// API::excerptForRecord; the error row shows them whole.
+using API::excerptForRecord;
 
 // {"detail": {"message": "...", "code": "...", "clearsIn": 30}}; the keys are read exactly as
 // written, so a snake-case "clears_in" is not seen.
@@ -37,7 +28,7 @@ struct DetailError {
     QString description() const {
         return QStringLiteral("ConversationStreamDetailError(detail: Detail(message: \"%1\", code: \"%2\", "
                               "clearsIn: %3))")
-            .arg(forRecord(message), forRecord(code),
+            .arg(excerptForRecord(message), excerptForRecord(code),
                  clearsIn ? QString::number(*clearsIn) : QStringLiteral("none"));
     }
 };
@@ -48,7 +39,7 @@ struct StringError {
 
     // For the log line.
     QString description() const {
-        return QStringLiteral("ConversationStreamStringError(detail: \"%1\")").arg(forRecord(detail));
+        return QStringLiteral("ConversationStreamStringError(detail: \"%1\")").arg(excerptForRecord(detail));
     }
 };
 
@@ -93,8 +84,8 @@ std::optional<StringError> stringError(const QJsonObject &body) {
 StreamFailure showing(Kind kind, std::optional<QString> text, std::optional<QString> reason,
                       QString logMessage, std::exception_ptr logError = nullptr) {
     return StreamFailure{ConversationCoordinatorError(kind, std::move(text)),
-                         reason ? std::optional(forRecord(*reason)) : std::nullopt, std::move(logMessage),
-                         std::move(logError)};
+                         reason ? std::optional(excerptForRecord(*reason)) : std::nullopt,
+                         std::move(logMessage), std::move(logError)};
 }
 
 StreamFailure refusal(const API::APIError &error, std::exception_ptr thrown) {
@@ -109,7 +100,7 @@ StreamFailure refusal(const API::APIError &error, std::exception_ptr thrown) {
                        status + QStringLiteral(", object: ") + decoded->description() + requestId);
     if (const std::optional<QString> &text = error.bodyText())
         return showing(Kind::httpError, *text, *text,
-                       status + QStringLiteral(", string: ") + forRecord(*text) + requestId);
+                       status + QStringLiteral(", string: ") + excerptForRecord(*text) + requestId);
     return showing(Kind::unknown, std::nullopt, QStringLiteral("unknown"),
                    QStringLiteral("Conversation stream failed") + requestId, std::move(thrown));
 }

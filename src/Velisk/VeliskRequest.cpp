@@ -278,9 +278,10 @@ void VeliskRequest::handleTranscriptionFailure(std::exception_ptr failure) {
         // The owner's own cancel: no failure to log.
     } catch (const API::APIError &e) {
         if (e.kind() == API::APIError::Kind::code && e.bodyText()) {
+            // The body's start only: it is the backend's to fill, and a log record is uploaded.
             d_.log->error(QStringLiteral("Error receiving response from API. ") +
                               e.requestId().value_or(QString()) + QStringLiteral(" Message: ") +
-                              *e.bodyText(),
+                              API::excerptForRecord(*e.bodyText()),
                           e);
         } else {
             d_.log->error(QStringLiteral("Error receiving response from API"), e);

@@ -183,10 +183,21 @@ private slots:
                      "The recording could not be processed. Please check your internet connection. (-1001)"));
     }
 
+    // The log line carries the request id and the body's start: a body the backend fills with a
+    // megabyte would otherwise go whole into an uploaded record.
+    void aRefusalLogsItsRequestIdAndMessage_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("short") << QByteArray(R"({"detail": "too large"})") << R"({"detail": "too large"})";
+        const QByteArray huge = "{\"detail\": \"" + QByteArray(1024 * 1024, 'x') + "\"}";
+        QTest::newRow("a megabyte") << huge << QString::fromLatin1(huge.left(200)) + QStringLiteral("…");
+    }
     void aRefusalLogsItsRequestIdAndMessage() {
-        emulator_.server->setFault(QStringLiteral("transcribe"), fault([](Emulator::Fault &f) {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, logged);
+        emulator_.server->setFault(QStringLiteral("transcribe"), fault([&](Emulator::Fault &f) {
                                        f.status = 413;
-                                       f.body = R"({"detail": "too large"})";
+                                       f.body = body;
                                    }));
         const auto request = recorded(2);
         awaitTask(request->finishListening());
@@ -199,11 +210,11 @@ private slots:
         });
         QVERIFY(line != calls.end());
         // The edge network's request id, then the body.
-        QVERIFY2(QRegularExpression(QStringLiteral(R"(^Error receiving response from API\. \S+ Message: )"
-                                                   R"(\{"detail": "too large"\}$)"))
-                     .match(line->message)
-                     .hasMatch(),
-                 qPrintable(line->message));
+        const QRegularExpression shape(
+            QStringLiteral(R"(^Error receiving response from API\. (\S+) Message: )"));
+        const auto match = shape.match(line->message);
+        QVERIFY2(match.hasMatch(), qPrintable(line->message.left(300)));
+        QCOMPARE(line->message.mid(match.capturedLength()), logged);
         QCOMPARE(line->level, QStringLiteral("error"));
         QVERIFY(!line->error.isEmpty());
     }
