@@ -198,6 +198,9 @@ void registerSharedServices(Container &container, const AppServicesOptions &opti
     container.registerFactory(pasteboardKey, Scope::Singleton, [](Container &) {
         return std::shared_ptr<Platform::Pasteboard>(std::make_shared<Platform::SystemPasteboard>());
     });
+    container.registerFactory(secretPasteboardKey, Scope::Session, [](Container &c) {
+        return std::make_shared<Platform::SecretPasteboard>(c.resolve(pasteboardKey), c.resolve(clockKey));
+    });
     container.registerFactory(appIconServiceKey, Scope::Singleton, [](Container &c) {
         return std::shared_ptr<AppIconService>(
             std::make_shared<DesktopAppIconService>(c.resolve(Settings::settingsKey)));

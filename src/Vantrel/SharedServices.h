@@ -12,6 +12,7 @@
 #include "Platform/Container/Container.h"
 #include "Platform/Launch/SystemEvents.h"
 #include "Platform/Pasteboard/Pasteboard.h"
+#include "Platform/Pasteboard/SecretPasteboard.h"
 #include "Platform/Reactive/SyncPublished.h"
 
 #include <QTimeZone>
@@ -36,6 +37,8 @@ inline constexpr Platform::Key<QTimeZone> timeZoneKey{"timeZone"};
 // The screens' log (the category "main" in the app).
 inline constexpr Platform::Key<Logging::Log> logKey{"log"};
 inline constexpr Platform::Key<Platform::Pasteboard> pasteboardKey{"pasteboard"};
+// Secrets copied onto the pasteboard for a while, never past the login (a session service).
+inline constexpr Platform::Key<Platform::SecretPasteboard> secretPasteboardKey{"secretPasteboard"};
 inline constexpr Platform::Key<Platform::ScreenshotNotifier> screenshotNotifierKey{"screenshotNotifier"};
 inline constexpr Platform::Key<TVKMarkdown::ImageLoader> imageLoaderKey{"imageLoader"};
 // The keyboard's will-show and will-hide events (a test sends its own).

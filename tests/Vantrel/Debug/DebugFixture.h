@@ -3,7 +3,8 @@
 // over a scripted transport (made when a test says, as at a start, so that it reads the stored
 // base-URL override), the real sunset and outage observers on a manual clock, the real flag
 // managers over suites in a temporary folder, preferences there too, and stand-ins for the
-// session's refresh token, the current user, the clipboard and the app icon.
+// session's refresh token, the current user, the clipboard and the app icon; the secret pasteboard
+// as the app registers it.
 #include "API/API.h"
 #include "Auth/Auth.h"
 #include "Flagpole/FeatureFlagRegistrations.h"
@@ -127,6 +128,11 @@ struct DebugServices {
         container.override(Vantrel::pasteboardKey,
                            std::static_pointer_cast<Platform::Pasteboard>(pasteboard));
         container.override(Vantrel::clockKey, std::static_pointer_cast<Platform::Clock>(clock));
+        // As the app registers it: one per login, shut down at sign-out (a reset of the session scope).
+        container.registerFactory(Vantrel::secretPasteboardKey, Platform::Scope::Session,
+                                  [pasteboard = pasteboard, clock = clock](Platform::Container &) {
+                                      return std::make_shared<Platform::SecretPasteboard>(pasteboard, clock);
+                                  });
         container.override(Vantrel::logKey, std::make_shared<Logging::Log>(logger));
         container.override(Vantrel::deploymentKey, std::make_shared<Platform::DeploymentConfig>(deployment));
         container.override(Vantrel::appIconServiceKey,

@@ -1,6 +1,7 @@
 // The debug screen's model: the backend environment both ways, the write-backs that only a change
 // makes, the ids and their copies, the refresh token read from the session only when it is copied
-// and taken off the clipboard a minute later, and the triggers of the made-up service states.
+// and taken off the clipboard a minute later (the screen gone or not) or at sign-out, and the
+// triggers of the made-up service states.
 #include "DebugFixture.h"
 #include "Support/Await.h"
 #include "Support/TestMain.h"
@@ -191,6 +192,49 @@ private slots:
         TestSupport::drainEvents();
         QCOMPARE(s.pasteboard->text(), QStringLiteral("copied since"));
         QCOMPARE(s.logger->calls().size(), std::size_t(0));
+    }
+
+    // The minute is the clipboard's, not the screen's: leaving the screen does not keep the token
+    // there.
+    void theTokenLeavesTheClipboardAfterTheScreenHasGone() {
+        DebugServices s;
+        s.session->storedToken = QStringLiteral("rt-Kd93hZ");
+        auto model = s.model();
+        model->copyRefreshToken();
+        QVERIFY(
+            TestSupport::runUntil([&] { return s.clock->pendingSleepers() == 1; }, TestSupport::eventWaitMs));
+        model.reset();
+        TestSupport::drainEvents();
+        s.clock->advance(60s);
+        QTRY_COMPARE_WITH_TIMEOUT(s.pasteboard->writes, (QStringList{"rt-Kd93hZ", ""}),
+                                  TestSupport::eventWaitMs);
+    }
+
+    // Signing out takes the token off at once, the screen open or not, unless something else was
+    // copied since; a copy that finishes after it puts nothing there.
+    void signingOutTakesTheTokenOffAtOnce_data() {
+        QTest::addColumn<bool>("copiedSince");
+        QTest::addColumn<QStringList>("writes");
+        QTest::newRow("still on the clipboard") << false << QStringList{"rt-Kd93hZ", ""};
+        QTest::newRow("something copied since") << true << QStringList{"rt-Kd93hZ", "copied since"};
+    }
+    void signingOutTakesTheTokenOffAtOnce() {
+        QFETCH(bool, copiedSince);
+        QFETCH(QStringList, writes);
+        DebugServices s;
+        s.session->storedToken = QStringLiteral("rt-Kd93hZ");
+        auto model = s.model();
+        model->copyRefreshToken();
+        QTRY_COMPARE_WITH_TIMEOUT(s.pasteboard->writes, QStringList{"rt-Kd93hZ"}, TestSupport::eventWaitMs);
+        if (copiedSince)
+            s.pasteboard->setText(QStringLiteral("copied since"));
+
+        s.container.resetScope(Platform::Scope::Session);
+        QCOMPARE(s.pasteboard->writes, writes);
+        s.clock->advance(60s);
+        model->copyRefreshToken();
+        TestSupport::drainEvents();
+        QCOMPARE(s.pasteboard->writes, writes);
     }
 
     void aMissingOrUnreadableTokenCopiesNothingOfIt() {

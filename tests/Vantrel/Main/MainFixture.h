@@ -181,7 +181,7 @@ public:
                 .sunsetStateObserver = nullptr,
                 .failwhaleStateObserver = nullptr,
                 .pasteboard = std::make_shared<Platform::RecordingPasteboard>(),
-                .clock = sharedClock,
+                .secretPasteboard = nullptr,
                 .deployment = {},
                 .log = Logging::Log(logger),
                 .featureFlags = {localFlags, flags},

@@ -18,7 +18,7 @@ DebugViewModel::Dependencies DebugViewModel::Dependencies::resolve(Platform::Con
         .sunsetStateObserver = container.resolve(sunsetStateObserverKey),
         .failwhaleStateObserver = container.resolve(failwhaleStateObserverKey),
         .pasteboard = container.resolve(pasteboardKey),
-        .clock = container.resolve(clockKey),
+        .secretPasteboard = container.resolve(secretPasteboardKey),
         .deployment = *container.resolve(deploymentKey),
         .log = *container.resolve(logKey),
         .featureFlags = FeatureFlagViewModel::Dependencies::resolve(container),
@@ -105,8 +105,6 @@ void DebugViewModel::copyRefreshToken() {
 QCoro::Task<void> DebugViewModel::copyStoredRefreshToken(std::stop_token stop,
                                                          Platform::TaskSlot::Generation generation) {
     QPointer<DebugViewModel> self(this);
-    const auto pasteboard = dependencies_.pasteboard;
-    const auto clock = dependencies_.clock;
     const Logging::Log log = dependencies_.log;
     std::optional<QString> token;
     try {
@@ -117,26 +115,11 @@ QCoro::Task<void> DebugViewModel::copyStoredRefreshToken(std::stop_token stop,
             refreshTokenCopy_.finish(generation);
         co_return;
     }
-    if (!self || !refreshTokenCopy_.isCurrent(generation))
-        co_return;
-    const QString text = token.value_or(QString());
-    pasteboard->setText(text);
-    if (text.isEmpty()) {
-        refreshTokenCopy_.finish(generation);
-        co_return;
-    }
-    // Clipboard managers and other clients read the clipboard: the token leaves it after a while,
-    // unless something else was copied since. A later copy or the model's end cancels the wait.
-    try {
-        co_await clock->sleep(refreshTokenClipboardLifetime, stop);
-    } catch (const Platform::CancelledError &) {
-        co_return;
-    }
-    if (!self || !refreshTokenCopy_.isCurrent(generation))
+    // A screen left or a later copy meanwhile: nothing goes on the clipboard.
+    if (!self || !refreshTokenCopy_.isCurrent(generation) || stop.stop_requested())
         co_return;
     refreshTokenCopy_.finish(generation);
-    if (pasteboard->text() == text)
-        pasteboard->setText(QString());
+    dependencies_.secretPasteboard->copy(token.value_or(QString()), refreshTokenClipboardLifetime);
 }
 
 void DebugViewModel::triggerSoftSunset() {

@@ -1,18 +1,19 @@
 #pragma once
 // The staff debug screen's model: the ids of the signed-in user and of the device (each copied as
 // is, never as the "ID missing!" text shown in its place), the refresh token (read from the secure
-// store only when it is copied, never held or shown, and taken off the clipboard after a minute if
-// still there while this model lives), the backend environment of the running client and the
+// store only when it is copied, never held or shown, and taken off the clipboard after a minute or
+// at sign-out if still there, by the session's secret pasteboard, so leaving the screen does not
+// leave it there), the backend environment of the running client and the
 // experimental interface (each written to the preferences only when changed here, applied at the
 // next start), the made-up sunset and outage states, and the models of the two screens it opens.
 // The main screen keeps one for the experimental interface alone. Main thread.
 #include "API/API.h"
 #include "Auth/Auth.h"
 #include "Logging/Log.h"
-#include "Platform/Async/Clock.h"
 #include "Platform/Async/TaskHandle.h"
 #include "Platform/Config/DeploymentConfig.h"
 #include "Platform/Pasteboard/Pasteboard.h"
+#include "Platform/Pasteboard/SecretPasteboard.h"
 #include "Platform/Reactive/Subscription.h"
 #include "Settings/SettingsManager.h"
 #include "Tarvik/UserProvider.h"
@@ -66,7 +67,7 @@ public:
         std::shared_ptr<SunsetStateObserver> sunsetStateObserver;
         std::shared_ptr<FailwhaleStateObserver> failwhaleStateObserver;
         std::shared_ptr<Platform::Pasteboard> pasteboard;
-        std::shared_ptr<Platform::Clock> clock;
+        std::shared_ptr<Platform::SecretPasteboard> secretPasteboard;
         Platform::DeploymentConfig deployment;
         Logging::Log log;
         FeatureFlagViewModel::Dependencies featureFlags;
