@@ -275,11 +275,13 @@ void registerShell(Container &container, const AppServicesOptions &options) {
     container.registerFactory(Platform::Haptics::hapticEngineKey, Scope::Singleton, [](Container &c) {
         return makeHapticEngine(c, c.resolve(powerStateObserverKey));
     });
-    // Each typing label taps with an engine of its own. The function belongs to the container, so
-    // the container it reaches outlives every call.
+    // Each typing label taps with an engine of its own. Whoever holds the function may hold it past the
+    // container: a call then fails with ContainerError.
     container.registerFactory(typingHapticsKey, Scope::Singleton, [](Container &c) {
-        return std::make_shared<TypingHapticsFactory>(
-            [&c] { return makeHapticEngine(c, c.resolve(powerStateObserverKey)); });
+        return std::make_shared<TypingHapticsFactory>([weak = c.weak()] {
+            Container &current = weak.container();
+            return makeHapticEngine(current, current.resolve(powerStateObserverKey));
+        });
     });
     container.registerFactory(cursorEventsKey, Scope::Singleton,
                               [](Container &) { return std::make_shared<CursorEvents>(); });

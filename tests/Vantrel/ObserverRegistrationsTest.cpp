@@ -1,9 +1,11 @@
 // The app's registrations of what conversations are observed with: one haptic engine and one banner
 // manager (not started) for the process, and a coordinator provider that gives each coordinator it makes its
-// observers (they show as listeners of the session's fakes) and drops them at its reset.
+// observers (they show as listeners of the session's fakes) and drops them at its reset. The functions
+// the container hands out for later fail with a typed error once it has gone.
 #include "Platform/Device/FakeDevice.h"
 #include "Platform/Storage/InMemorySecureStore.h"
 #include "Support/Await.h"
+#include "Support/Errors.h"
 #include "Support/TestMain.h"
 #include "Tarvik/Conversation.h"
 #include "Vantrel/ConversationObservers/ConversationObserverServices.h"
@@ -11,6 +13,8 @@
 #include "Vantrel/LoginPresenters.h"
 #include "Vantrel/Registrations.h"
 #include "Vantrel/UI/Banners/BannerSources.h"
+#include "Vantrel/UI/MessageList/ConversationMessages.h"
+#include "Vantrel/UI/TypingLabel/TypingGreeting.h"
 
 #include <QGuiApplication>
 
@@ -71,6 +75,21 @@ private slots:
         manager->start();
         QTRY_VERIFY_WITH_TIMEOUT(manager->currentBannerWithType(), TestSupport::eventWaitMs);
         QCOMPARE(manager->currentBannerWithType()->typePriority, Vantrel::BannerTypePriority::network);
+    }
+
+    // A typing label's engine maker and the message list's voice panel maker may be held past the
+    // container (whatever holds a view model may): a call then fails, never reaching freed memory.
+    void functionsHeldPastTheContainerFailWithATypedError() {
+        auto services = std::make_unique<Services>();
+        const auto typingHaptics = services->container.resolve(Vantrel::typingHapticsKey);
+        QVERIFY((*typingHaptics)());
+        const auto makePanel =
+            Vantrel::ConversationMessages::Dependencies::resolve(services->container).makePanel;
+        services.reset();
+        QVERIFY(
+            TestSupport::as<Platform::ContainerError>(TestSupport::failureOf([&] { (*typingHaptics)(); })));
+        QVERIFY(
+            TestSupport::as<Platform::ContainerError>(TestSupport::failureOf([&] { makePanel(false, 0); })));
     }
 
     void eachCoordinatorGetsItsObserversUntilTheProviderIsReset() {

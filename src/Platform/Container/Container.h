@@ -147,12 +147,14 @@ public:
         return container().resolve(key);
     }
     void resetScope(Scope scope) const { container().resetScope(scope); }
+    // The container, for a call that resolves through it at once (a Dependencies::resolve); never
+    // keep the reference. Throws ContainerError once it has gone.
+    Container &container() const;
 
 private:
     friend class Container;
     explicit WeakContainer(std::weak_ptr<Container *> container)
         : container_(std::move(container)) {}
-    Container &container() const;
 
     std::weak_ptr<Container *> container_;
 };

@@ -58,10 +58,10 @@ std::shared_ptr<BannerManager> makeBannerManager(Platform::Container &container)
     const auto flags = container.resolve(Flagpole::localFeatureFlagManagerKey);
     const auto clock = container.resolve(clockKey);
     // The engine is made only when the switch asks for its banner.
-    const auto velisk = [&container, flags]() -> std::shared_ptr<Velisk::Velisk> {
+    const auto velisk = [weak = container.weak(), flags]() -> std::shared_ptr<Velisk::Velisk> {
         if (!flags->boolFor(Flagpole::LocalFeatureFlagKey::bannerVeliskUI))
             return nullptr;
-        return container.resolve(Velisk::veliskKey);
+        return weak.resolve(Velisk::veliskKey);
     }();
     return Platform::makeService<BannerManager>([=] {
         BannerSourceStates states{failwhale->state().publisher(),

@@ -102,9 +102,10 @@ ConversationMessages::Dependencies::resolve(Platform::Container &container) {
         .voiceKillswitch =
             [remote] { return remote->boolFor(Flagpole::RemoteFeatureFlagKey::veliskKillswitch); },
         // Resolved when the user asks for voice input: the engine and its recorder are made then.
-        // The panel's height comes from where the view shows it.
-        .makePanel = [&container](bool errorOnly, double) -> std::unique_ptr<VoicePanel> {
-            return std::make_unique<VeliskViewModel>(VeliskViewModel::Dependencies::resolve(container),
+        // The panel's height comes from where the view shows it. A call after the container has gone
+        // fails with ContainerError.
+        .makePanel = [weak = container.weak()](bool errorOnly, double) -> std::unique_ptr<VoicePanel> {
+            return std::make_unique<VeliskViewModel>(VeliskViewModel::Dependencies::resolve(weak.container()),
                                                      errorOnly);
         },
         .keyboard = container.resolve(keyboardSourceKey)->events(),
