@@ -17,6 +17,7 @@ Dialog {
         flat: true
         contentItem: Text {
             text: choice.text
+            textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             color: choice.textColor

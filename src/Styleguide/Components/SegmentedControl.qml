@@ -117,6 +117,7 @@ Item {
                     // labelText is a function the control's user may replace, so a property; qmllint wants a
                     // method.
                     text: root.labelText(segment.modelData) // qmllint disable type
+                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter

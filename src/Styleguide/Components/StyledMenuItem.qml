@@ -47,6 +47,7 @@ MenuItem {
                 anchors.centerIn: parent
                 visible: item.glyph.length > 0
                 text: item.glyph
+                textFormat: Text.PlainText
                 color: item.labelColor
                 font.pixelSize: 22
             }

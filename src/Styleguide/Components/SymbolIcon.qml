@@ -32,6 +32,7 @@ Item {
         Text {
             anchors.centerIn: parent
             text: root._symbol.number !== undefined ? root._symbol.number : ""
+            textFormat: Text.PlainText
             color: Scheme.colors.appBackground
             font.pixelSize: root.size * (text.length > 1 ? 0.48 : 0.6)
             font.weight: Font.Bold
@@ -49,6 +50,7 @@ Item {
         Text {
             anchors.centerIn: parent
             text: "?"
+            textFormat: Text.PlainText
             color: Scheme.colors.systemRed
             font.pixelSize: root.size * 0.7
             font.weight: Font.Bold

@@ -59,6 +59,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: "Error loading image"
+                textFormat: Text.PlainText
                 color: root.view ? root.view.textColor : "black"
                 font.pixelSize: 12
             }
@@ -81,6 +82,7 @@ Item {
         anchors.bottom: image.bottom
         anchors.horizontalCenter: image.horizontalCenter
         text: image.notice
+        textFormat: Text.PlainText
         color: root.view ? root.view.textColor : "black"
     }
 

@@ -1,12 +1,16 @@
 // The configurator on the rendered main screen: when it shows, a tap on a segment choosing its model,
 // a second tap opening and closing the details (a popover in a wide window, a drawer with a Close
-// button in a compact one, never for the unknown category), and the Plugins button opening the
-// plug-in selection.
+// button in a compact one, never for the unknown category), the Plugins button opening the
+// plug-in selection, and a category's name shown as the plain text it is.
 #include "Support/Await.h"
 #include "Vantrel/Configurator/ConfiguratorFixture.h"
 #include "Vantrel/Main/RenderedMainScreen.h"
 
+#include <QFontMetricsF>
+#include <QQuickImageProvider>
+
 #include <algorithm>
+#include <atomic>
 
 using namespace ConfiguratorTest;
 
@@ -21,6 +25,25 @@ void collectItems(QQuickItem *item, const QString &name, QList<QQuickItem *> &fo
         collectItems(child, name, found);
     }
 }
+
+// Counts the images asked of it (from any thread), as a listener would count requests.
+class ProbeImages final : public QQuickImageProvider {
+public:
+    explicit ProbeImages(std::shared_ptr<std::atomic<int>> requests)
+        : QQuickImageProvider(QQuickImageProvider::Image)
+        , requests_(std::move(requests)) {}
+    QImage requestImage(const QString &, QSize *size, const QSize &) override {
+        ++*requests_;
+        QImage image(40, 40, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        if (size)
+            *size = image.size();
+        return image;
+    }
+
+private:
+    std::shared_ptr<std::atomic<int>> requests_;
+};
 
 // The main screen over a models list with the given offer, loaded once the screen is open.
 struct ConfiguratorScreen : MainTest::RenderedMainScreen {
@@ -142,6 +165,30 @@ private slots:
         // The tap's handlers run as it is delivered: a popup asked to open would be visible now.
         s.click(s.segments().at(2));
         QVERIFY(s.isShut(QStringLiteral("modelDetails")));
+    }
+
+    // The name is the backend's to choose: markup in it shows as its characters, and an image it
+    // names is never fetched (a fetch would tell any address that the app opened a new chat).
+    void aCategoryNameIsShownAsPlainText() {
+        const QString name = QStringLiteral("<img src=\"image://probe/pixel.png\"><b>Fast</b>");
+        ConfiguratorScreen s(allModels,
+                             {{"qrm_3.5", name, "qrm-3.5"}, threeCategories[1], threeCategories[2]});
+        const auto requests = std::make_shared<std::atomic<int>>(0);
+        s.engine.addImageProvider(QStringLiteral("probe"), new ProbeImages(requests));
+        QVERIFY(s.openWithModels());
+        QTRY_COMPARE_WITH_TIMEOUT(s.segments().size(), 3, TestSupport::eventWaitMs);
+
+        QList<QQuickItem *> labels;
+        collectItems(s.segments().at(0), QStringLiteral("categoryName"), labels);
+        QCOMPARE(labels.size(), 1);
+        QQuickItem *label = labels.first();
+        QCOMPARE(label->property("text").toString(), name);
+        // Every character takes its room: no tag was read as markup.
+        const qreal literalWidth =
+            QFontMetricsF(label->property("font").value<QFont>()).horizontalAdvance(name);
+        QTRY_VERIFY_WITH_TIMEOUT(label->implicitWidth() >= literalWidth - 1, TestSupport::eventWaitMs);
+        QVERIFY(!s.window.grabWindow().isNull()); // a frame drawn with it
+        QCOMPARE(requests->load(), 0);
     }
 
     void thePluginsButtonOpensTheSelection() {

@@ -14,6 +14,7 @@ Rectangle {
         y: 24
         width: parent.width - 32
         text: "Chat history"
+        textFormat: Text.PlainText
         color: Scheme.colors.label
         font.pixelSize: Typography.title2
         font.weight: Font.DemiBold

@@ -14,6 +14,7 @@ Rectangle {
         color: Scheme.colors.secondaryLabel
         font.pixelSize: Typography.caption1
         font.weight: Font.DemiBold
+        textFormat: Text.PlainText
     }
 
     Column {

@@ -13,11 +13,13 @@ Rectangle {
         color: Scheme.colors.label
         font.pixelSize: Typography.headline
         font.weight: Font.DemiBold
+        textFormat: Text.PlainText
     }
     component Caption: Text {
         color: Scheme.colors.secondaryLabel
         font.pixelSize: Typography.caption2
         elide: Text.ElideRight
+        textFormat: Text.PlainText
     }
 
     Column {
@@ -72,6 +74,7 @@ Rectangle {
                         width: parent.width - 12
                         horizontalAlignment: Text.AlignHCenter
                         text: "Let’s create\n" + parent.modelData.name
+                        textFormat: Text.PlainText
                         color: parent.modelData.foreground
                         font.family: Typography.serifFamily
                         font.pixelSize: Typography.footnote

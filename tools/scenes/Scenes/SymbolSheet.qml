@@ -35,6 +35,7 @@ Rectangle {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: parent.modelData
+                    textFormat: Text.PlainText
                     color: Scheme.colors.secondaryLabel
                     font.pixelSize: 8
                     elide: Text.ElideMiddle

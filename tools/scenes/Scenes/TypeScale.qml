@@ -28,6 +28,7 @@ Rectangle {
                 required property var modelData
                 width: parent.width
                 text: modelData[0] + " · " + modelData[1] + " px"
+                textFormat: Text.PlainText
                 color: Scheme.colors.label
                 font.pixelSize: modelData[1]
                 font.weight: modelData[2]
@@ -44,6 +45,7 @@ Rectangle {
                 required property string modelData
                 width: parent.width
                 text: modelData === "recordTimer" ? "0:42" : modelData
+                textFormat: Text.PlainText
                 color: Scheme.colors.label
                 font: Typography.kitFonts[modelData]
                 elide: Text.ElideRight

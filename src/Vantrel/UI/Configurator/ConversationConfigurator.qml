@@ -52,6 +52,7 @@ Item {
         }
         contentItem: Text {
             text: "Plugins"
+            textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             color: Scheme.colors.label

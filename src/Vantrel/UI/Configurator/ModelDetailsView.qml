@@ -58,6 +58,7 @@ Rectangle {
                     objectName: "detailsTitle"
                     width: parent.width
                     text: view.details.title
+                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     color: Scheme.colors.label
                     font.pixelSize: Typography.title1 * 34 / 28
@@ -67,6 +68,7 @@ Rectangle {
                     objectName: "detailsSubtitle"
                     width: parent.width
                     text: view.details.subtitle
+                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     color: Scheme.colors.secondaryLabel
                     font.pixelSize: Typography.body
@@ -99,6 +101,7 @@ Rectangle {
                             Text {
                                 width: parent.width
                                 text: feature.modelData.title
+                                textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
                                 color: Scheme.colors.label
                                 font.pixelSize: Typography.body
@@ -108,6 +111,7 @@ Rectangle {
                                 width: parent.width
                                 visible: text !== ""
                                 text: feature.modelData.subtitle
+                                textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
                                 color: Scheme.colors.secondaryLabel
                                 font.pixelSize: Typography.body

@@ -94,8 +94,10 @@ Item {
                 }
             }
             Text {
+                objectName: "categoryName"
                 anchors.verticalCenter: parent.verticalCenter
                 text: content.segmentItem.name || ""
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: content.segmentSelected ? Scheme.colors.label : Scheme.colors.secondaryLabel
                 font.pixelSize: Typography.footnote

@@ -46,6 +46,7 @@ SettingsPage {
                     }
                     Text {
                         text: "Copy"
+                        textFormat: Text.PlainText
                         color: Scheme.colors.label
                         font.pixelSize: Typography.body
                     }

@@ -159,6 +159,7 @@ Item {
             font.pixelSize: Typography.callout
             font.bold: true
             text: panel.viewModel?.recordingTimestamp ?? ""
+            textFormat: Text.PlainText
         }
         AbstractButton {
             objectName: "closeButton"
