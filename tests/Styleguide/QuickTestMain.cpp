@@ -1,6 +1,8 @@
 // The runner of the design system's QML tests (qml/tst_*.qml). The fixture singleton (import
-// StyleguideTest) gives the tests a manual clock for the async buttons and segmented-control
-// supports over the real haptic engine on a recording backend, in the two sizes.
+// StyleguideTest) gives the tests a manual clock for the async buttons, segmented-control supports
+// over the real haptic engine on a recording backend, in the two sizes, and the messages of the log
+// records the components hand to the process's logging.
+#include "Logging/LoggingSystem.h"
 #include "Platform/Async/Clock.h"
 #include "Platform/Device/FakeDevice.h"
 #include "Platform/Haptics/RecordingHapticsBackend.h"
@@ -12,12 +14,20 @@
 
 #include <QQmlEngine>
 #include <QTemporaryDir>
+
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
+#include <mutex>
 
 Q_IMPORT_QML_PLUGIN(StyleguidePlugin)
 
 namespace {
+
+// The messages of the log records handed to the shared logging, from any thread.
+struct LogMessages {
+    std::mutex mutex;
+    QStringList messages;
+};
 
 class Fixture final : public QObject {
     Q_OBJECT
@@ -26,7 +36,8 @@ class Fixture final : public QObject {
         Styleguide::SegmentedControlSupport *compactSegmentedControl READ compactSegmentedControl CONSTANT)
 
 public:
-    Fixture() {
+    explicit Fixture(std::shared_ptr<LogMessages> logs)
+        : logs_(std::move(logs)) {
         Styleguide::AsyncButtonModel::setClock(clock_);
         Vantrel::HapticEngine::Dependencies d;
         d.backend = backend_;
@@ -50,6 +61,15 @@ public:
     // What the haptic hardware was asked to do since the last clear.
     Q_INVOKABLE QStringList haptics() const { return backend_->calls(); }
     Q_INVOKABLE void clearHaptics() { backend_->clear(); }
+    // The messages logged since the last clear, oldest first.
+    Q_INVOKABLE QStringList logMessages() const {
+        std::lock_guard lock(logs_->mutex);
+        return logs_->messages;
+    }
+    Q_INVOKABLE void clearLogMessages() {
+        std::lock_guard lock(logs_->mutex);
+        logs_->messages.clear();
+    }
 
 private:
     std::shared_ptr<Settings::UserDefaultsSettings> settings(const QString &suite) {
@@ -57,6 +77,7 @@ private:
             std::make_shared<Platform::KeyValueStore>(suite, folder_.path()), *clock_);
     }
 
+    std::shared_ptr<LogMessages> logs_;
     QTemporaryDir folder_;
     std::shared_ptr<Platform::ManualClock> clock_ = std::make_shared<Platform::ManualClock>();
     std::shared_ptr<Platform::Haptics::RecordingHapticsBackend> backend_ =
@@ -76,8 +97,18 @@ public:
 
 public slots:
     void applicationAvailable() {
+        // The shared logging, set up by the test main, shows the fixture every record it is handed.
+        auto logs = std::make_shared<LogMessages>();
+        Logging::LoggingSystem::Options logging;
+        logging.tap = [logs](Platform::Monitoring::RecordKind kind, const QJsonObject &record) {
+            if (kind != Platform::Monitoring::RecordKind::log)
+                return;
+            std::lock_guard lock(logs->mutex);
+            logs->messages.append(record.value(QStringLiteral("message")).toString());
+        };
+        Logging::LoggingSystem::configureShared(std::move(logging));
         TestSupport::prepareApplication();
-        fixture_ = std::make_unique<Fixture>();
+        fixture_ = std::make_unique<Fixture>(std::move(logs));
         qmlRegisterSingletonInstance("StyleguideTest", 1, 0, "Fixture", fixture_.get());
     }
     void cleanupTestCase() { fixture_.reset(); }

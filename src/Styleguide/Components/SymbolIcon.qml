@@ -3,14 +3,16 @@ import Styleguide
 
 // A symbol by the name the screens use ("xmark.circle.fill"), in one colour, size x size. A circled
 // number ("3.circle.fill") is drawn as a disc with the number cut out in the background colour. An
-// unknown name shows a visible placeholder (a red-framed question mark) and is logged.
+// unknown name shows a visible placeholder (a red-framed question mark) and is logged. An empty name
+// is no symbol: nothing is drawn or looked up (a menu entry or a row without one, as most entries
+// of a picker's menu are).
 Item {
     id: root
 
     property string name
     property real size: 17
     property color color: Scheme.colors.appForeground
-    readonly property var _symbol: Symbols.symbol(name)
+    readonly property var _symbol: name !== "" ? Symbols.symbol(name) : ({})
     readonly property bool known: _symbol.paths !== undefined || _symbol.number !== undefined
 
     implicitWidth: size
@@ -42,7 +44,7 @@ Item {
     Rectangle {
         objectName: "unknownSymbol"
         anchors.fill: parent
-        visible: !root.known
+        visible: !root.known && root.name !== ""
         color: "transparent"
         border.color: Scheme.colors.systemRed
         border.width: 1

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Styleguide
+import StyleguideTest
 import "Tree.js" as Tree
 
 TestCase {
@@ -19,6 +20,10 @@ TestCase {
     Component {
         id: symbolComponent
         SymbolIcon { size: 20 }
+    }
+    Component {
+        id: menuItemComponent
+        StyledMenuItem { width: 200; text: "Plain" }
     }
 
     function test_roundedCorners_data() {
@@ -48,5 +53,20 @@ TestCase {
         const unknown = createTemporaryObject(symbolComponent, testCase, { name: "no.such.symbol" })
         verify(!unknown.known)
         verify(Tree.find(unknown, "unknownSymbol")[0].visible, "a visible placeholder")
+    }
+
+    // A menu entry or a row without a symbol passes an empty name: nothing is drawn, looked up or
+    // logged. An unknown name is logged once.
+    function test_anEmptyNameIsNoSymbol() {
+        Fixture.clearLogMessages()
+        const none = createTemporaryObject(symbolComponent, testCase, { name: "" })
+        verify(!none.known)
+        compare(Tree.find(none, "unknownSymbol")[0].visible, false)
+        createTemporaryObject(menuItemComponent, testCase)
+        createTemporaryObject(menuItemComponent, testCase, { glyph: "…" })
+        compare(Fixture.logMessages(), [])
+
+        createTemporaryObject(symbolComponent, testCase, { name: "no.such.symbol" })
+        compare(Fixture.logMessages(), ["Unknown symbol"])
     }
 }
