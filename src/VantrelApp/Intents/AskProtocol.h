@@ -13,7 +13,7 @@
 // does not fit is refused with AskProtocolError. Any thread.
 #include "Platform/Async/Error.h"
 #include "Platform/Intents/AppIntent.h"
-#include "VantrelApp/Intents/IntentEntities.h"
+#include "VantrelApp/Intents/ModelEntity.h"
 
 #include <QByteArray>
 #include <QJsonObject>

@@ -4,7 +4,7 @@
 // come from outside: their control characters (but newline and tab) are dropped before printing.
 // A boolean question takes y, yes, n or no; end of input dismisses a question.
 #include "Platform/Intents/AppIntent.h"
-#include "VantrelApp/Intents/IntentEntities.h"
+#include "VantrelApp/Intents/ModelEntity.h"
 
 #include <QLocalSocket>
 

@@ -2,12 +2,6 @@
 
 namespace VantrelApp {
 
-QString ModelEntity::describe(const std::optional<ModelEntity> &entity) {
-    if (!entity)
-        return QStringLiteral("nil");
-    return QStringLiteral("ModelEntity(slug: %1, name: %2)").arg(entity->slug, entity->name);
-}
-
 QCoro::Task<QList<ModelEntity>> ModelQuery::entities(QStringList ids) const {
     const auto service = intentService_;
     const QList<Vantrel::SendableModel> models = co_await service->fetchDefaultModels();

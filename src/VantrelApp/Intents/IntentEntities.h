@@ -1,8 +1,9 @@
 #pragma once
-// The values the intents offer the system: a model choice of the signed-in account (the Ask
-// intent's model and the shortcuts' model placeholder) and a message of a conversation, each with
-// the query through which the system finds them. Plain values; the queries keep no state. Main thread.
+// The values the intents offer the system, each with the query through which the system finds it: a
+// model choice of the signed-in account (ModelEntity) and a message of a conversation. Plain values;
+// the queries keep no state. Main thread.
 #include "Vantrel/Intents/IntentService.h"
+#include "VantrelApp/Intents/ModelEntity.h"
 
 #include <QString>
 #include <qcoro/qcorotask.h>
@@ -11,20 +12,6 @@
 #include <optional>
 
 namespace VantrelApp {
-
-struct ModelEntity {
-    static inline const QString typeName = QStringLiteral("Model");
-
-    QString slug; // also the entity's identifier
-    QString name; // what the system shows: the model category's name
-
-    const QString &id() const { return slug; }
-    QString displayTitle() const { return name; }
-    // How the entity reads in a log line.
-    static QString describe(const std::optional<ModelEntity> &entity);
-
-    bool operator==(const ModelEntity &) const = default;
-};
 
 // The account's model choices, always fetched afresh. The service's failures pass unchanged.
 class ModelQuery {
