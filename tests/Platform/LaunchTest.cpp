@@ -1,5 +1,6 @@
 // How URLs reach the app: the strict parse of one URL, and one instance per user, a second start
-// handing its argument over the local socket (from a real second process) and exiting.
+// handing its argument over the local socket (from a real second process) and exiting; the channel
+// that a request opens, with its messages and its bounds.
 #include "Platform/Launch/OpenUrl.h"
 #include "Platform/Launch/OpenUrlHandler.h"
 #include "Support/Await.h"
@@ -40,6 +41,33 @@ struct RuntimeFolder {
         if (log)
             o.log = [log](const QString &message) { log->append(message); };
         return o;
+    }
+};
+
+// A running instance and a peer of the test's own whose first bytes opened a channel to it.
+struct PeerChannel {
+    RuntimeFolder runtime;
+    std::unique_ptr<OpenUrlHandler> handler;
+    QObject context;
+    Platform::Subscription opened;
+    std::shared_ptr<Platform::LaunchChannel> channel;
+    QLocalSocket peer;
+
+    explicit PeerChannel(int receiveTimeoutMs = 2000) {
+        OpenUrlHandler::Options options = runtime.options();
+        options.receiveTimeoutMs = receiveTimeoutMs;
+        handler = std::make_unique<OpenUrlHandler>(options);
+        opened = handler->requests().subscribe(&context, [this](const auto &open) { channel = open; });
+    }
+    // Sends bytes as the peer's first; whether a channel opened.
+    bool connect(const QByteArray &bytes) {
+        if (handler->start({}) != OpenUrlHandler::Role::primary)
+            return false;
+        peer.connectToServer(handler->socketPath());
+        if (!runUntil([&] { return peer.state() == QLocalSocket::ConnectedState; }, TestSupport::eventWaitMs))
+            return false;
+        peer.write(bytes);
+        return runUntil([&] { return channel != nullptr; }, TestSupport::eventWaitMs);
     }
 };
 
@@ -179,35 +207,82 @@ private slots:
     }
 
     // A first line that is a JSON object opens a channel that outlives the first line's time-out,
-    // carries lines both ways, and ends when a line over its limit arrives.
+    // carries messages both ways, the request first, and ends when a line over its limit arrives.
     void aRequestOpensAChannel() {
-        RuntimeFolder runtime;
-        OpenUrlHandler::Options options = runtime.options();
-        options.receiveTimeoutMs = 50;
-        OpenUrlHandler first(options);
-        QCOMPARE(first.start({}), OpenUrlHandler::Role::primary);
-        std::shared_ptr<Platform::LaunchChannel> channel;
-        QObject context;
-        auto s = first.requests().subscribe(&context, [&](const auto &opened) { channel = opened; });
-        QLocalSocket socket;
-        socket.connectToServer(first.socketPath());
-        QVERIFY(runUntil([&] { return socket.state() == QLocalSocket::ConnectedState; },
-                         TestSupport::eventWaitMs));
-        socket.write("{\"ask\": {}}\n{\"answer\": \"early\"}\n");
-        QVERIFY(runUntil([&] { return channel != nullptr; }, TestSupport::eventWaitMs));
-        QCOMPARE(channel->request(), QByteArray("{\"ask\": {}}"));
+        PeerChannel open(50);
+        QVERIFY(open.connect("{\"ask\": {}}\n{\"answer\": \"early\"}\n"));
+        const auto &channel = open.channel;
+        QCOMPARE(TestSupport::awaitTask(channel->nextMessage()), std::optional<QByteArray>("{\"ask\": {}}"));
         // The first line's time-out runs on a real timer: twice its length passes.
-        QTest::qWait(2 * options.receiveTimeoutMs);
+        QTest::qWait(2 * 50);
         QVERIFY(channel->isOpen());
-        QCOMPARE(TestSupport::awaitTask(channel->nextLine()),
+        QCOMPARE(TestSupport::awaitTask(channel->nextMessage()),
                  std::optional<QByteArray>("{\"answer\": \"early\"}"));
         channel->send("{\"question\": 1}");
-        QVERIFY(runUntil([&] { return socket.canReadLine(); }, TestSupport::eventWaitMs));
-        QCOMPARE(socket.readLine(), QByteArray("{\"question\": 1}\n"));
+        QVERIFY(runUntil([&] { return open.peer.canReadLine(); }, TestSupport::eventWaitMs));
+        QCOMPARE(open.peer.readLine(), QByteArray("{\"question\": 1}\n"));
 
-        socket.write(QByteArray(Platform::LaunchChannel::maxLine + 1, 'a'));
-        QVERIFY(!TestSupport::awaitTask(channel->nextLine()));
+        open.peer.write(QByteArray(Platform::LaunchMessages::maxLine + 1, 'a'));
+        QVERIFY(!TestSupport::awaitTask(channel->nextMessage()));
         QVERIFY(!channel->isOpen());
+    }
+
+    // A message of any length travels whole both ways, in lines; the last one a closed channel sends
+    // reaches its peer although the channel is gone before the system has taken it all.
+    void longMessagesTravelWhole() {
+        PeerChannel open;
+        const QByteArray request = "{\"ask\": \"" + QByteArray(200'000, 'q') + "\"}";
+        QVERIFY(open.connect(Platform::LaunchMessages::frame(request)));
+        QCOMPARE(TestSupport::awaitTask(open.channel->nextMessage()), std::optional<QByteArray>(request));
+
+        const QByteArray reply = "{\"result\": \"" + QByteArray(4 * 1024 * 1024, 'r') + "\"}";
+        open.channel->send(reply);
+        open.channel->close();
+        open.channel.reset();
+        Platform::LaunchMessageReader reader(Platform::LaunchMessages::maxFromInstance);
+        QList<QByteArray> received;
+        QVERIFY(runUntil(
+            [&] {
+                while (open.peer.canReadLine()) {
+                    if (std::optional<QByteArray> message = reader.add(open.peer.readLine().chopped(1)))
+                        received.append(*message);
+                }
+                return open.peer.state() == QLocalSocket::UnconnectedState;
+            },
+            TestSupport::eventWaitMs));
+        QCOMPARE(received.size(), 1);
+        QVERIFY(received.first() == reply);
+    }
+
+    // A message over the limit is refused after the messages before it; the channel stays open, so
+    // that its run can say why.
+    void aMessageOverTheLimitIsRefused() {
+        PeerChannel open;
+        QVERIFY(open.connect("{\"ask\": {}}\n" + Platform::LaunchMessages::frame(QByteArray(
+                                                     Platform::LaunchMessages::maxToInstance + 1, 'x'))));
+        QCOMPARE(TestSupport::awaitTask(open.channel->nextMessage()),
+                 std::optional<QByteArray>("{\"ask\": {}}"));
+        for (int call = 0; call < 2; ++call) {
+            QVERIFY_THROWS_EXCEPTION(Platform::LaunchMessageError,
+                                     TestSupport::awaitTask(open.channel->nextMessage()));
+        }
+        QVERIFY(open.channel->isOpen());
+    }
+
+    // Any process of the user may write to the socket: a channel holds about one message's worth that
+    // its run has not read, and the rest waits with the peer until the run reads on.
+    void aPeerThatSendsMoreWaits() {
+        PeerChannel open;
+        const QByteArray message = '{' + QByteArray(1024 * 1024, 'm');
+        QByteArray flood;
+        for (int i = 0; i < 24; ++i)
+            flood += Platform::LaunchMessages::frame(message);
+        QVERIFY(open.connect(flood));
+        QVERIFY(!runUntil([&] { return open.peer.bytesToWrite() == 0; }, 1000));
+        QVERIFY2(open.peer.bytesToWrite() > 12 * 1024 * 1024, QByteArray::number(open.peer.bytesToWrite()));
+        for (int i = 0; i < 24; ++i)
+            QCOMPARE(TestSupport::awaitTask(open.channel->nextMessage()), std::optional<QByteArray>(message));
+        QCOMPARE(open.peer.bytesToWrite(), 0);
     }
 
     // A process of another user is refused before anything it sends is read.

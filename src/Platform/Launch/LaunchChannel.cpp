@@ -4,11 +4,13 @@
 #include "Platform/Launch/SocketLines.h"
 
 #include <QLocalSocket>
+#include <QTimer>
 
 namespace Platform {
 
-std::shared_ptr<LaunchChannel> LaunchChannel::make(std::unique_ptr<QLocalSocket> socket, QByteArray request) {
-    auto channel = std::make_shared<LaunchChannel>(PrivateTag{}, std::move(socket), std::move(request));
+std::shared_ptr<LaunchChannel> LaunchChannel::make(std::unique_ptr<QLocalSocket> socket,
+                                                   QByteArray firstLine) {
+    auto channel = std::make_shared<LaunchChannel>(PrivateTag{}, std::move(socket));
     const std::weak_ptr<LaunchChannel> weak = channel;
     QObject::connect(channel->socket_.get(), &QLocalSocket::readyRead, channel->socket_.get(), [weak] {
         if (const auto strong = weak.lock())
@@ -18,6 +20,7 @@ std::shared_ptr<LaunchChannel> LaunchChannel::make(std::unique_ptr<QLocalSocket>
         if (const auto strong = weak.lock())
             strong->end();
     });
+    channel->take(firstLine);
     if (channel->socket_->state() != QLocalSocket::ConnectedState)
         channel->end();
     else
@@ -25,42 +28,54 @@ std::shared_ptr<LaunchChannel> LaunchChannel::make(std::unique_ptr<QLocalSocket>
     return channel;
 }
 
-LaunchChannel::LaunchChannel(PrivateTag, std::unique_ptr<QLocalSocket> socket, QByteArray request)
-    : socket_(std::move(socket))
-    , request_(std::move(request)) {
-    socket_->setReadBufferSize(maxLine + 1);
+LaunchChannel::LaunchChannel(PrivateTag, std::unique_ptr<QLocalSocket> socket)
+    : socket_(std::move(socket)) {
+    socket_->setReadBufferSize(LaunchMessages::maxLine + 1);
 }
 
 LaunchChannel::~LaunchChannel() {
     // The socket goes with the channel; its signals must not reach a channel being destroyed.
     socket_->disconnect();
-    socket_->abort();
+    if (socket_->state() != QLocalSocket::ClosingState) {
+        socket_->abort();
+        return;
+    }
+    // A closed channel's last message may be longer than the system buffers at once: the socket
+    // stays until it has written it, the peer is gone, or the peer took too long to read it.
+    QLocalSocket *closing = socket_.release();
+    QObject::connect(closing, &QLocalSocket::disconnected, closing, &QObject::deleteLater);
+    QTimer::singleShot(closingMs, closing, [closing] { closing->abort(); });
 }
 
-void LaunchChannel::send(const QByteArray &line) {
-    if (line.contains('\n') || line.size() > maxLine)
-        throw std::logic_error("a launch channel line must be one line within the limit");
+void LaunchChannel::send(const QByteArray &message) {
+    const QByteArray lines = LaunchMessages::frame(message);
     if (ended_)
         return;
-    socket_->write(line + '\n');
+    socket_->write(lines);
 }
 
 bool LaunchChannel::isOpen() const {
     return !ended_;
 }
 
-QCoro::Task<std::optional<QByteArray>> LaunchChannel::nextLine(std::stop_token stop) {
+QCoro::Task<std::optional<QByteArray>> LaunchChannel::nextMessage(std::stop_token stop) {
     const auto self = shared_from_this();
-    while (self->lines_.empty() && !self->ended_) {
+    while (self->messages_.empty() && !self->refusal_ && !self->ended_) {
         self->waiter_ = Wakeup::make();
         const auto waiter = self->waiter_;
         co_await waiter->wait(stop);
     }
-    if (self->lines_.empty())
+    if (self->messages_.empty()) {
+        if (self->refusal_)
+            throw *self->refusal_;
         co_return std::nullopt;
-    QByteArray line = std::move(self->lines_.front());
-    self->lines_.pop_front();
-    co_return line;
+    }
+    QByteArray message = std::move(self->messages_.front());
+    self->messages_.pop_front();
+    self->held_ -= message.size();
+    // What waited in the socket while the channel held enough.
+    self->receive();
+    co_return message;
 }
 
 void LaunchChannel::close() {
@@ -71,28 +86,51 @@ void LaunchChannel::close() {
     end();
 }
 
+void LaunchChannel::take(const QByteArray &line) {
+    try {
+        if (std::optional<QByteArray> message = reader_.add(line)) {
+            held_ += message->size();
+            messages_.push_back(std::move(*message));
+            wakeReader();
+        }
+    } catch (const LaunchMessageError &error) {
+        refusal_ = error;
+        wakeReader();
+    }
+}
+
 void LaunchChannel::receive() {
-    if (ended_)
+    if (ended_ || refusal_)
         return;
     // One scan over what arrived: many short lines in one read do not each copy the rest again.
-    SocketLines taken = takeSocketLines(socket_->peek(socket_->bytesAvailable()), maxLine);
-    socket_->skip(taken.consumed);
-    for (QByteArray &line : taken.lines)
-        lines_.push_back(std::move(line));
-    if (!taken.lines.isEmpty() && waiter_)
-        std::exchange(waiter_, nullptr)->wake();
-    if (taken.tooLong) {
+    const SocketLines taken =
+        takeSocketLines(socket_->peek(socket_->bytesAvailable()), LaunchMessages::maxLine);
+    qsizetype consumed = 0;
+    for (const QByteArray &line : taken.lines) {
+        // While the run has a message to read and the channel holds a message's worth, the rest
+        // stays in the socket, whose buffer is full then, so the peer's writes wait.
+        if (refusal_ || (held_ > 0 && held_ + reader_.pending() >= LaunchMessages::maxToInstance))
+            break;
+        consumed += line.size() + 1;
+        take(line);
+    }
+    socket_->skip(consumed);
+    if (taken.tooLong && consumed == taken.consumed) {
         socket_->abort();
         end();
     }
+}
+
+void LaunchChannel::wakeReader() {
+    if (waiter_)
+        std::exchange(waiter_, nullptr)->wake();
 }
 
 void LaunchChannel::end() {
     if (ended_)
         return;
     ended_ = true;
-    if (waiter_)
-        std::exchange(waiter_, nullptr)->wake();
+    wakeReader();
     closed_.send(std::monostate{});
 }
 

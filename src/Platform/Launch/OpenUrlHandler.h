@@ -8,7 +8,7 @@
 // file or another user's socket there is removed and the path taken over, so that a start never
 // hands its URL to a listener elsewhere. A connection from a process of another user is refused.
 //
-// A first line that starts with "{" is a request instead (a JSON object, see LaunchChannel): the
+// A first line that starts with "{" begins a request instead (a JSON object, see LaunchChannel): the
 // connection is handed over as a channel that lives as long as the request's run. Main thread.
 #include "Platform/Launch/LaunchChannel.h"
 #include "Platform/Launch/OpenUrl.h"
@@ -32,8 +32,8 @@ namespace Platform {
 struct LaunchSocketLines {
     // A URL to open, or nothing (come forward).
     static constexpr qsizetype openUrl = maxOpenUrlBytes;
-    // A request that opens a channel.
-    static constexpr qsizetype request = LaunchChannel::maxLine;
+    // The first line of a request that opens a channel.
+    static constexpr qsizetype request = LaunchMessages::maxLine;
     // The most the listener reads before it finds the end of a line.
     static constexpr qsizetype longest = std::max(openUrl, request);
 };

@@ -13,6 +13,12 @@ using Platform::LaunchChannel;
 using Platform::Intents::IntentParameter;
 using Platform::Intents::IntentResult;
 
+// Tells the start why its channel is refused, then hangs up.
+void refuse(const std::shared_ptr<LaunchChannel> &channel, const Platform::Error &error) {
+    channel->send(encodeReply(AskFailure{QString::fromUtf8(error.what())}));
+    channel->close();
+}
+
 // The host of a run whose user sits at the other end of a channel.
 class ChannelHost final : public Platform::Intents::IntentHost {
 public:
@@ -22,22 +28,29 @@ public:
     QCoro::Task<std::optional<QString>> askValue(IntentParameter parameter, QString dialog) override {
         const auto channel = channel_;
         channel->send(encodeReply(AskQuestion{parameter.name, parameter.kind, dialog}));
-        const std::optional<QByteArray> line = co_await channel->nextLine();
-        if (!line)
-            co_return std::nullopt;
         try {
-            co_return decodeAnswer(*line);
+            const std::optional<QByteArray> message = co_await channel->nextMessage();
+            if (!message)
+                co_return std::nullopt;
+            co_return decodeAnswer(*message);
         } catch (const AskProtocolError &error) {
-            channel->send(encodeReply(AskFailure{QString::fromUtf8(error.what())}));
-            channel->close();
-            co_return std::nullopt;
+            refuse(channel, error);
+        } catch (const Platform::LaunchMessageError &error) {
+            refuse(channel, error);
         }
+        co_return std::nullopt;
     }
     void present(const IntentResult &result) override { channel_->send(encodeReply(result)); }
     void fail(const QString &text) override { channel_->send(encodeReply(AskFailure{text})); }
 
 private:
     std::shared_ptr<LaunchChannel> channel_;
+};
+
+// Closes the channel when its run ends, however it ends.
+struct ChannelCloser {
+    std::shared_ptr<LaunchChannel> channel;
+    ~ChannelCloser() { channel->close(); }
 };
 
 QCoro::Task<void> answerModels(std::shared_ptr<LaunchChannel> channel,
@@ -68,7 +81,8 @@ QCoro::Task<void> runAsk(std::shared_ptr<LaunchChannel> channel, AskRequest requ
 } // namespace
 
 AskChannelServer::AskChannelServer(Platform::Container &container)
-    : container_(container.weak()) {}
+    : container_(container.weak())
+    , log_(*container.resolve(Vantrel::intentsLogKey)) {}
 
 void AskChannelServer::follow(const Platform::Publisher<std::shared_ptr<LaunchChannel>> &requests) {
     subscriptions_ += requests.subscribe(
@@ -77,24 +91,33 @@ void AskChannelServer::follow(const Platform::Publisher<std::shared_ptr<LaunchCh
 }
 
 QCoro::Task<void> AskChannelServer::serve(std::shared_ptr<LaunchChannel> channel) {
-    LaunchRequest request;
+    const ChannelCloser closer{channel};
+    const Platform::WeakContainer container = container_;
+    const Logging::Log log = log_;
     try {
-        request = decodeRequest(channel->request());
+        const std::optional<QByteArray> message = co_await channel->nextMessage();
+        if (!message)
+            co_return;
+        const LaunchRequest request = decodeRequest(*message);
+        channel->send(encodeReply(AskAccepted{}));
+        const auto service = container.resolve(Vantrel::intentServiceKey);
+        if (std::holds_alternative<ModelsRequest>(request)) {
+            co_await answerModels(channel, service);
+        } else {
+            AskIntent::Dependencies dependencies{service, container.resolve(Vantrel::trackerKey),
+                                                 *container.resolve(Vantrel::intentsLogKey)};
+            co_await runAsk(channel, std::get<AskRequest>(request), std::move(dependencies));
+        }
     } catch (const AskProtocolError &error) {
-        channel->send(encodeReply(AskFailure{QString::fromUtf8(error.what())}));
-        channel->close();
-        co_return;
+        refuse(channel, error);
+    } catch (const Platform::LaunchMessageError &error) {
+        refuse(channel, error);
+    } catch (const std::exception &error) {
+        // A fault of ours: the start still hears that its ask ended, and the channel still closes.
+        log.error(QStringLiteral("An ask over the launch socket failed."), error);
+        channel->send(
+            encodeReply(AskFailure{QStringLiteral("The running Vantrel could not complete the ask.")}));
     }
-    channel->send(encodeReply(AskAccepted{}));
-    const auto service = container_.resolve(Vantrel::intentServiceKey);
-    if (std::holds_alternative<ModelsRequest>(request)) {
-        co_await answerModels(channel, service);
-    } else {
-        AskIntent::Dependencies dependencies{service, container_.resolve(Vantrel::trackerKey),
-                                             *container_.resolve(Vantrel::intentsLogKey)};
-        co_await runAsk(channel, std::get<AskRequest>(request), std::move(dependencies));
-    }
-    channel->close();
 }
 
 } // namespace VantrelApp

@@ -2,7 +2,9 @@
 // Runs the asks that later starts hand the running app over its launch socket: the request is
 // acknowledged at once, the Ask intent runs inside the app (so its chat is the app's current one)
 // and its questions and answers travel over the channel; a request for the model choices is
-// answered from the model query. A start that hangs up dismisses its run. Main thread.
+// answered from the model query. A start that hangs up dismisses its run. However a run ends, its
+// channel closes. Main thread.
+#include "Logging/Log.h"
 #include "Platform/Container/Container.h"
 #include "Platform/Launch/LaunchChannel.h"
 #include "Platform/Reactive/Subscription.h"
@@ -15,7 +17,7 @@ namespace VantrelApp {
 
 class AskChannelServer {
 public:
-    // Resolves "intentService", "tracker" and "intentsLog" from container for each request.
+    // Resolves "intentService" and "tracker" from container for each request, "intentsLog" once.
     explicit AskChannelServer(Platform::Container &container);
 
     // Serves every channel that requests delivers.
@@ -25,6 +27,7 @@ public:
 
 private:
     Platform::WeakContainer container_;
+    Logging::Log log_;
     Platform::SubscriptionBag subscriptions_;
     std::shared_ptr<int> alive_ = std::make_shared<int>();
 };

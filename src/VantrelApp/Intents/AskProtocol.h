@@ -1,5 +1,6 @@
 #pragma once
-// The lines of an ask handed to the running app over its launch socket, one JSON object a line.
+// The messages of an ask handed to the running app over its launch channel, one JSON object a
+// message (a long one goes in several lines of the socket, see LaunchMessages).
 //
 //     start -> app   {"ask": {"prompt": "..." | null, "newChat": false, "model": "..." | null,
 //                              "continuous": false}}      or {"models": {}}

@@ -1,10 +1,11 @@
 #include "VantrelApp/Intents/AskTerminal.h"
 
 #include "Platform/Async/Worker.h"
+#include "Platform/Launch/LaunchMessages.h"
 #include "VantrelApp/Intents/AskProtocol.h"
 #include "VantrelApp/Intents/VantrelShortcuts.h"
 
-#include <cstdlib>
+#include <string>
 
 namespace VantrelApp {
 
@@ -15,18 +16,42 @@ namespace {
 
 const QString applicationName = QStringLiteral("Vantrel");
 
-// Reads one line from socket, waiting at most timeoutMs (-1: as long as it takes); nothing when the
-// app hung up, took too long or sent a line over the limit.
-std::optional<QByteArray> receiveLine(QLocalSocket &socket, int timeoutMs) {
-    while (!socket.canReadLine()) {
-        if (socket.bytesAvailable() > Platform::LaunchChannel::maxLine)
-            return std::nullopt;
-        if (socket.state() != QLocalSocket::ConnectedState && socket.bytesAvailable() == 0)
-            return std::nullopt;
-        if (!socket.waitForReadyRead(timeoutMs) && !socket.canReadLine())
-            return std::nullopt;
+using Platform::LaunchMessages;
+
+// Hands message to the app and waits until the system took it (bounded by writeMs while the app takes
+// nothing at all).
+void sendMessage(QLocalSocket &socket, const QByteArray &message, int writeMs = 5000) {
+    socket.write(LaunchMessages::frame(message));
+    while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(writeMs)) {
     }
-    return socket.readLine(Platform::LaunchChannel::maxLine + 2).chopped(1);
+}
+
+// The app's next message, waiting at most timeoutMs for each of its lines (-1: as long as it takes);
+// nothing when the app hung up or took too long. A line or a message over the limit throws
+// LaunchMessageError.
+std::optional<QByteArray> receiveMessage(QLocalSocket &socket, Platform::LaunchMessageReader &reader,
+                                         int timeoutMs) {
+    const auto tooLong = [] {
+        return Platform::LaunchMessageError("a line is longer than " +
+                                            std::to_string(LaunchMessages::maxLine) + " bytes");
+    };
+    for (;;) {
+        while (!socket.canReadLine()) {
+            if (socket.bytesAvailable() > LaunchMessages::maxLine)
+                throw tooLong();
+            if (socket.state() != QLocalSocket::ConnectedState && socket.bytesAvailable() == 0)
+                return std::nullopt;
+            if (!socket.waitForReadyRead(timeoutMs) && !socket.canReadLine())
+                return std::nullopt;
+        }
+        // The line is in the socket's buffer already, whole.
+        QByteArray line = socket.readLine();
+        line.chop(1);
+        if (line.size() > LaunchMessages::maxLine)
+            throw tooLong();
+        if (std::optional<QByteArray> message = reader.add(line))
+            return message;
+    }
 }
 
 } // namespace
@@ -104,27 +129,37 @@ void AskTerminal::listShortcuts(const QList<ModelEntity> &models) const {
 
 int AskTerminal::relay(QLocalSocket &socket, const QByteArray &request, QList<ModelEntity> *models,
                        int acknowledgeMs) const {
-    socket.write(request + '\n');
-    socket.waitForBytesWritten(1000);
-    const std::optional<QByteArray> first = receiveLine(socket, acknowledgeMs);
+    Platform::LaunchMessageReader reader(LaunchMessages::maxFromInstance);
+    const auto notUnderstood = [this](const Platform::Error &error) {
+        fail(QStringLiteral("The running Vantrel sent a message that is not understood: ") +
+             QString::fromUtf8(error.what()));
+        return 1;
+    };
     try {
-        if (!first || !std::holds_alternative<AskAccepted>(decodeReply(*first))) {
+        sendMessage(socket, request);
+        const std::optional<QByteArray> first = receiveMessage(socket, reader, acknowledgeMs);
+        const std::optional<AskReply> acknowledgement =
+            first ? std::optional(decodeReply(*first)) : std::nullopt;
+        if (const auto *refusal = acknowledgement ? std::get_if<AskFailure>(&*acknowledgement) : nullptr) {
+            fail(refusal->text);
+            return 1;
+        }
+        if (!acknowledgement || !std::holds_alternative<AskAccepted>(*acknowledgement)) {
             fail(QStringLiteral("The running Vantrel does not take asks. Quit it and try again."));
             return 1;
         }
         for (;;) {
-            const std::optional<QByteArray> line = receiveLine(socket, -1);
-            if (!line) {
+            const std::optional<QByteArray> message = receiveMessage(socket, reader, -1);
+            if (!message) {
                 fail(QStringLiteral("The running Vantrel ended the ask."));
                 return 1;
             }
-            const AskReply reply = decodeReply(*line);
+            const AskReply reply = decodeReply(*message);
             if (const auto *question = std::get_if<AskQuestion>(&reply)) {
                 const std::optional<QString> answer = ask(question->kind, question->dialog);
                 if (!answer)
                     return 1; // hanging up dismisses the question
-                socket.write(encodeAnswer(*answer) + '\n');
-                socket.waitForBytesWritten(1000);
+                sendMessage(socket, encodeAnswer(*answer));
             } else if (const auto *result = std::get_if<IntentResult>(&reply)) {
                 present(*result);
                 return 0;
@@ -138,9 +173,9 @@ int AskTerminal::relay(QLocalSocket &socket, const QByteArray &request, QList<Mo
             }
         }
     } catch (const AskProtocolError &error) {
-        fail(QStringLiteral("The running Vantrel sent a line that is not understood: ") +
-             QString::fromUtf8(error.what()));
-        return 1;
+        return notUnderstood(error);
+    } catch (const Platform::LaunchMessageError &error) {
+        return notUnderstood(error);
     }
 }
 

@@ -17,6 +17,7 @@
 
 #include <QFileInfo>
 #include <QLocalSocket>
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -127,6 +128,73 @@ private slots:
                  QStringLiteral("first|One.|second|Two.|  third  |Three \x1b[31mred\x1b[0m."));
     }
 
+    // Replies of any length reach the terminal whole, as the result and as a continuous run's question.
+    void longRepliesReachTheTerminal_data() {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<bool>("continuous");
+        const auto repeated = [](const QString &text, qsizetype length) {
+            return text.repeated(length / text.size() + 1).left(length);
+        };
+        const QString latin = repeated(QStringLiteral("Lighthouses guide ships past the rocks. "), 100'000);
+        const QString cjk = repeated(QStringLiteral("灯塔为船只指引方向。"), 100'000);
+        QTest::newRow("100,000 characters") << latin << false;
+        QTest::newRow("100,000 CJK characters") << cjk << false;
+        QTest::newRow("the question of a continuous run") << cjk << true;
+    }
+    void longRepliesReachTheTerminal() {
+        QFETCH(QString, reply);
+        QFETCH(bool, continuous);
+        Emulator::Server server;
+        // Few events, each carrying the reply so far.
+        server.updateKnobs([](Emulator::Knobs &knobs) { knobs.stream.chunkChars = 25'000; });
+        RunningApp app(server);
+        QVERIFY(app.listen());
+        app.signIn();
+        QTemporaryDir profile;
+        server.queueReply(reply);
+        QStringList arguments{QStringLiteral("--ask"), QStringLiteral("hi")};
+        if (continuous)
+            arguments << QStringLiteral("--continuous");
+        Ask ask(server, app.runtime.path(), arguments, "\n", profile.path());
+        QVERIFY2(ask.finish(), qPrintable(ask.err.left(1000)));
+        QVERIFY2(ask.process.exitCode() == 0, qPrintable(ask.err.left(1000)));
+        QVERIFY(ask.out == reply + u'\n');
+        QCOMPARE(ask.err.contains(reply), continuous);
+    }
+
+    // Inputs longer than a line of the socket are carried too, so what the app says is true.
+    void longArgumentsAreCarried_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("a prompt of 70,000 characters")
+            << QStringList{QStringLiteral("--ask"), QString(70'000, u'p')} << 0
+            << QStringLiteral("Answered.\n") << QString();
+        QTest::newRow("a model of 100 KB")
+            << QStringList{QStringLiteral("--ask"), QStringLiteral("hi"), QStringLiteral("--new-chat"),
+                           QStringLiteral("--model"), QString(100'000, u'm')}
+            << 1 << QString()
+            << QStringLiteral("Can't determine the right Vantrel model to use. Please try again.");
+    }
+    void longArgumentsAreCarried() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        Emulator::Server server;
+        RunningApp app(server);
+        QVERIFY(app.listen());
+        app.signIn();
+        QTemporaryDir profile;
+        server.queueReply(QStringLiteral("Answered."));
+        Ask ask(server, app.runtime.path(), arguments, {}, profile.path());
+        QVERIFY2(ask.finish(), qPrintable(ask.err));
+        QCOMPARE(ask.process.exitCode(), exitCode);
+        QCOMPARE(ask.out, out);
+        QVERIFY2(ask.err.contains(err), qPrintable(ask.err));
+    }
+
     // End of input at a question dismisses the run.
     void endOfInputDismisses() {
         Emulator::Server server;
@@ -213,6 +281,9 @@ private slots:
         QTest::newRow("not JSON") << QByteArrayLiteral("{ask");
         QTest::newRow("a wrong type") << QByteArrayLiteral(R"({"ask": {"prompt": 7}})");
         QTest::newRow("an unknown request") << QByteArrayLiteral(R"({"fly": {}})");
+        QTest::newRow("over the limit")
+            << Platform::LaunchMessages::frame('{' + QByteArray(Platform::LaunchMessages::maxToInstance, 'a'))
+                   .chopped(1);
     }
     void badRequestsAreRefused() {
         QFETCH(QByteArray, line);
