@@ -18,6 +18,10 @@ const QString applicationName = QStringLiteral("Vantrel");
 
 using Platform::LaunchMessages;
 
+// An answer of the longest line of input fits a message to the running app even when every character
+// of it is escaped (six bytes for a control character); a prompt on the command line is shorter still.
+static_assert(6 * AskTerminal::maxInputLine + 64 <= LaunchMessages::maxToInstance);
+
 // Hands message to the app and waits until the system took it (bounded by writeMs while the app takes
 // nothing at all).
 void sendMessage(QLocalSocket &socket, const QByteArray &message, int writeMs = 5000) {
@@ -56,6 +60,15 @@ std::optional<QByteArray> receiveMessage(QLocalSocket &socket, Platform::LaunchM
 
 } // namespace
 
+AskInputError::AskInputError(qsizetype limit)
+    : Error("a line of input is longer than the limit")
+    , limit_(limit) {}
+
+QString AskInputError::errorDescription() const {
+    return QStringLiteral("The input line is longer than %1 bytes, the most an ask takes: it was not sent.")
+        .arg(limit_);
+}
+
 QString AskTerminal::printable(const QString &text) {
     QString kept;
     kept.reserve(text.size());
@@ -77,6 +90,8 @@ std::optional<QString> AskTerminal::readLine() const {
     for (int c = std::fgetc(in_); c != '\n'; c = std::fgetc(in_)) {
         if (c == EOF)
             return line.isEmpty() ? std::nullopt : std::optional<QString>(QString::fromUtf8(line));
+        if (line.size() == maxInput_)
+            throw AskInputError(maxInput_);
         line.append(char(c));
     }
     return QString::fromUtf8(line);
@@ -172,6 +187,9 @@ int AskTerminal::relay(QLocalSocket &socket, const QByteArray &request, QList<Mo
                 return 1;
             }
         }
+    } catch (const AskInputError &error) {
+        fail(error.errorDescription());
+        return 1;
     } catch (const AskProtocolError &error) {
         return notUnderstood(error);
     } catch (const Platform::LaunchMessageError &error) {

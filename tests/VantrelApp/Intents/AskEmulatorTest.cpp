@@ -195,6 +195,36 @@ private slots:
         QVERIFY2(ask.err.contains(err), qPrintable(ask.err));
     }
 
+    // An input without line breaks is read only up to the limit of a line, then refused with the
+    // reason: whatever more is offered stays unread.
+    void anInputWithoutLineBreaksIsRefused() {
+        Emulator::Server server;
+        RunningApp app(server);
+        QVERIFY(app.listen());
+        QTemporaryDir profile;
+        Ask ask(server, app.runtime.path(), {QStringLiteral("--ask")}, {}, profile.path(), false);
+        const QByteArray block(64 * 1024, 'x');
+        qint64 offered = 0;
+        QVERIFY(TestSupport::runUntil(
+            [&] {
+                if (ask.process.state() == QProcess::NotRunning)
+                    return true;
+                // Up to 300 MB, a block at a time as the reader takes them.
+                if (ask.process.bytesToWrite() < block.size() && offered < 300 * 1024 * 1024) {
+                    ask.process.write(block);
+                    offered += block.size();
+                }
+                return false;
+            },
+            waitMs));
+        QVERIFY(ask.finish());
+        QVERIFY2(offered < 4 * 1024 * 1024, QByteArray::number(offered));
+        QVERIFY(ask.process.exitCode() != 0);
+        QVERIFY2(ask.err.contains(QStringLiteral(
+                     "The input line is longer than 1048576 bytes, the most an ask takes: it was not sent.")),
+                 qPrintable(ask.err.right(1000)));
+    }
+
     // End of input at a question dismisses the run.
     void endOfInputDismisses() {
         Emulator::Server server;

@@ -1,6 +1,7 @@
 #pragma once
 // A run of the app's executable on the emulator, in a profile of its own, with a given standard
-// input; this process's event loop runs while it waits, so an app in this process answers meanwhile.
+// input, ended or left open for more; this process's event loop runs while it waits, so an app in
+// this process answers meanwhile.
 #include "Emulator/Server.h"
 #include "Support/Await.h"
 
@@ -17,7 +18,7 @@ struct Ask {
     QString err;
 
     Ask(const Emulator::Server &server, const QString &runtime, const QStringList &arguments,
-        const QByteArray &input, const QString &profile) {
+        const QByteArray &input, const QString &profile, bool endInput = true) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char *folder : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
             environment.insert(QLatin1String(folder), profile + u'/' + QLatin1String(folder));
@@ -33,7 +34,8 @@ struct Ask {
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral(VANTREL_EXECUTABLE), arguments);
         process.write(input);
-        process.closeWriteChannel();
+        if (endInput)
+            process.closeWriteChannel();
     }
     // Waits while this process's event loop runs (the app in this process answers meanwhile).
     bool finish(int boundMs = waitMs) {
