@@ -17,6 +17,7 @@
 #include "Platform/Launch/BundleInfo.h"
 #include "Platform/Launch/OpenUrlHandler.h"
 #include "Platform/Memory/AllocatorSetup.h"
+#include "Platform/Process/InterruptSignals.h"
 #include "Platform/Process/ProcessEnd.h"
 #include "Platform/Storage/AppFiles.h"
 #include "TVKMarkdown/CodeHighlighter.h"
@@ -135,6 +136,8 @@ struct Running {
     std::unique_ptr<VantrelApp::AskChannelServer> asks;
     std::unique_ptr<QQmlApplicationEngine> engine;
     Platform::SubscriptionBag subscriptions;
+    // The signal that interrupted an ask run here, once it has: the process ends by it.
+    int interruptedBy = 0;
 };
 
 // The onboarding page's in-app browser, over the main window; the app's own links it catches go to
@@ -201,7 +204,19 @@ QCoro::Task<void> runWithoutWindow(Running *running, Vantrel::StartupFacades *fa
     if (ask.model)
         intent->model = VantrelApp::ModelEntity{*ask.model, *ask.model};
     const auto host = std::make_shared<VantrelApp::TerminalHost>(terminal);
-    const auto result = co_await Platform::Intents::IntentRunner::run(intent, host);
+    // Ctrl-C or the terminal's hang-up stops the run as the app's stop button stops a reply, which
+    // ends with what it has and is kept; then the process ends by the signal. At a question nothing
+    // runs that could be lost, and the read of the input cannot be stopped: the process ends at once.
+    const auto stop = std::make_shared<std::stop_source>();
+    const Platform::InterruptSignals interrupts;
+    const Platform::Subscription interrupted =
+        interrupts.received().subscribe(std::weak_ptr<void>(stop), [running, stop, host](const int &number) {
+            if (host->isAsking())
+                Platform::InterruptSignals::endProcessBy(number);
+            running->interruptedBy = number;
+            stop->request_stop();
+        });
+    const auto result = co_await Platform::Intents::IntentRunner::run(intent, host, stop->get_token());
     QCoreApplication::exit(result ? 0 : 1);
 }
 
@@ -344,6 +359,7 @@ int run(int argc, char **argv) {
     else
         Platform::spawn(startApp(&running, &facades, deployment, &handler, launchUrl, arguments));
     const int status = app.exec();
+    const int interruptedBy = running.interruptedBy;
     running.engine.reset();
     running.asks.reset();
     running.shell.reset();
@@ -352,6 +368,8 @@ int run(int argc, char **argv) {
     Platform::finishPendingWork();
     // The code highlighter's script engine and its thread go before the application object.
     TVKMarkdown::endSharedCodeHighlighter();
+    if (interruptedBy != 0)
+        Platform::InterruptSignals::endProcessBy(interruptedBy);
     return status;
 }
 

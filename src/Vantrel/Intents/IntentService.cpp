@@ -129,9 +129,23 @@ QCoro::Task<SendableMessage> IntentService::submit(QString prompt, CoordinatorPt
     const auto dependencies = dependencies_;
     const NewChatCheckReset reset{std::shared_ptr<bool>(state_, &state_->ranNewChatCheck)};
     const Logging::Log &log = dependencies->log;
+    const std::weak_ptr<Tarvik::ConversationCoordinator> stopped = coordinator;
     for (int attempt = 0;; ++attempt) {
         const bool mayRetry = attempt + 1 < maxAttempts;
-        co_await coordinator->singleShotSubmit(prompt);
+        if (stop.stop_requested())
+            throw Platform::CancelledError();
+        {
+            // A stop ends the reply as the app's stop button does: it keeps what it has received.
+            const std::stop_callback stopReply(stop, [stopped] {
+                Platform::postToMain([stopped] {
+                    if (const auto strong = stopped.lock())
+                        strong->cancel();
+                });
+            });
+            co_await coordinator->singleShotSubmit(prompt);
+        }
+        if (stop.stop_requested())
+            throw Platform::CancelledError();
         const Tarvik::ConversationState state = coordinator->state();
         if (state.kind() == Tarvik::ConversationState::Kind::erroredOut) {
             if (!mayRetry) {

@@ -75,6 +75,8 @@ public:
     // Sends prompt to coordinator and answers the assistant's reply, trying up to maxAttempts times
     // when the reply fails (then erroredOut) or brings no assistant text (then emptyResponse); a
     // conversation without messages fails at once with noResponse. Every end clears the new-chat check.
+    // A stop ends the reply under way as the app's stop button does (it keeps what it has received)
+    // and the submit with CancelledError.
     QCoro::Task<SendableMessage> submit(QString prompt, CoordinatorPtr coordinator,
                                         std::stop_token stop = {});
     // Whether the current conversation's last message lies more than newChatAfter from now, in either

@@ -71,7 +71,8 @@ QCoro::Task<void> runAsk(std::shared_ptr<LaunchChannel> channel, AskRequest requ
     if (request.model)
         intent->model = ModelEntity{*request.model, *request.model};
     auto stop = std::make_shared<std::stop_source>();
-    // Hanging up dismisses the run: a retry's wait ends at once, a question gets no answer.
+    // Hanging up dismisses the run: a reply under way stops as the app's stop button stops it, a
+    // retry's wait ends at once, a question gets no answer.
     Platform::Subscription hangUp = channel->closed().subscribe(
         std::weak_ptr<void>(stop), [stop](const std::monostate &) { stop->request_stop(); });
     auto host = std::make_shared<ChannelHost>(channel);

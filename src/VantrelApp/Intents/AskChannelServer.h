@@ -2,8 +2,8 @@
 // Runs the asks that later starts hand the running app over its launch socket: the request is
 // acknowledged at once, the Ask intent runs inside the app (so its chat is the app's current one)
 // and its questions and answers travel over the channel; a request for the model choices is
-// answered from the model query. A start that hangs up dismisses its run. However a run ends, its
-// channel closes. Main thread.
+// answered from the model query. A start that hangs up dismisses its run, and stops a reply under
+// way as the app's stop button does. However a run ends, its channel closes. Main thread.
 #include "Logging/Log.h"
 #include "Platform/Container/Container.h"
 #include "Platform/Launch/LaunchChannel.h"

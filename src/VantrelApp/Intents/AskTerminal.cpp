@@ -58,6 +58,16 @@ std::optional<QByteArray> receiveMessage(QLocalSocket &socket, Platform::LaunchM
     }
 }
 
+// Marks a question as waiting for its answer while it lives.
+struct AskingNow {
+    explicit AskingNow(std::shared_ptr<bool> flag)
+        : flag(std::move(flag)) {
+        *this->flag = true;
+    }
+    ~AskingNow() { *flag = false; }
+    std::shared_ptr<bool> flag;
+};
+
 } // namespace
 
 AskInputError::AskInputError(qsizetype limit)
@@ -201,6 +211,7 @@ QCoro::Task<std::optional<QString>> TerminalHost::askValue(IntentParameter param
     const AskTerminal terminal = terminal_;
     const auto kind = parameter.kind;
     auto read = [terminal, kind, dialog] { return terminal.ask(kind, dialog); };
+    const AskingNow asking{asking_};
     co_return co_await Platform::onWorker(std::move(read));
 }
 

@@ -71,9 +71,12 @@ public:
                                                  QString dialog) override;
     void present(const Platform::Intents::IntentResult &result) override { terminal_.present(result); }
     void fail(const QString &text) override { terminal_.fail(text); }
+    // Whether a question waits for its answer from the input now.
+    bool isAsking() const { return *asking_; }
 
 private:
     AskTerminal terminal_;
+    std::shared_ptr<bool> asking_ = std::make_shared<bool>(false);
 };
 
 } // namespace VantrelApp

@@ -38,6 +38,33 @@ std::optional<Kind> failureOf(const std::exception_ptr &error) {
     return std::nullopt;
 }
 
+bool isCancelled(const std::exception_ptr &error) {
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const Platform::CancelledError &) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
+// Runs submit in the background: its end once it has ended, nullptr for a value.
+std::shared_ptr<std::optional<std::exception_ptr>>
+inBackground(QCoro::Task<Vantrel::SendableMessage> submit) {
+    auto ended = std::make_shared<std::optional<std::exception_ptr>>();
+    Platform::spawn([](QCoro::Task<Vantrel::SendableMessage> submit,
+                       std::shared_ptr<std::optional<std::exception_ptr>> ended) -> QCoro::Task<void> {
+        try {
+            co_await submit;
+            *ended = nullptr;
+        } catch (...) {
+            *ended = std::current_exception();
+        }
+    }(std::move(submit), ended));
+    return ended;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<StreamScript>)
@@ -108,16 +135,7 @@ private slots:
         const auto coordinator = f.context->currentCoordinator();
         const StreamScript held = StreamScript::heldAt(0, {IntentTest::assistantLine("Hi")});
         f.streams->scripts.push_back(held);
-        auto ended = std::make_shared<std::optional<std::exception_ptr>>();
-        Platform::spawn([](QCoro::Task<Vantrel::SendableMessage> submit,
-                           std::shared_ptr<std::optional<std::exception_ptr>> ended) -> QCoro::Task<void> {
-            try {
-                co_await submit;
-                *ended = nullptr;
-            } catch (...) {
-                *ended = std::current_exception();
-            }
-        }(f.service->submit(QStringLiteral("Hello"), coordinator), ended));
+        const auto ended = inBackground(f.service->submit(QStringLiteral("Hello"), coordinator));
         QVERIFY(TestSupport::runUntil([&] { return coordinator->state().isStreaming(); },
                                       TestSupport::eventWaitMs));
 
@@ -134,6 +152,33 @@ private slots:
         QCOMPARE(f.intentsLog->lines(),
                  QStringList{"error: Conversation coordinator did not have a message"});
         QCOMPARE(f.intentEvents(), QStringList{"Intent Error"});
+    }
+
+    // A stop during a reply ends it as the app's stop button does: the reply keeps what has arrived,
+    // nothing is tried again, and the submit ends with CancelledError, which is no failure.
+    void aStopEndsTheReplyAndKeepsIt() {
+        IntentFixture f;
+        const auto coordinator = f.context->currentCoordinator();
+        f.streams->scripts.push_back(
+            StreamScript::heldAt(1, {IntentTest::assistantLine("Half"), IntentTest::assistantLine("Whole")}));
+        std::stop_source stop;
+        const auto ended =
+            inBackground(f.service->submit(QStringLiteral("Hello"), coordinator, stop.get_token()));
+        const auto lastText = [&] {
+            const Tarvik::MessageList messages = coordinator->messages();
+            return messages.isEmpty() ? QString() : messages.last().text();
+        };
+        QVERIFY(TestSupport::runUntil([&] { return lastText() == QLatin1String("Half"); },
+                                      TestSupport::eventWaitMs));
+
+        stop.request_stop();
+        QVERIFY(TestSupport::runUntil([&] { return ended->has_value(); }, TestSupport::eventWaitMs));
+        QVERIFY(isCancelled(**ended));
+        QCOMPARE(lastText(), QStringLiteral("Half"));
+        QVERIFY(!coordinator->state().isStreaming());
+        QCOMPARE(f.streams->requests.size(), 1);
+        QCOMPARE(f.intentsLog->lines(), QStringList());
+        QCOMPARE(f.intentEvents(), QStringList());
     }
 
     // The app shows another conversation while a run retries: the retry stays where it began.

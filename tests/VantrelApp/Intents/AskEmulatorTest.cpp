@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 
 namespace {
 
@@ -223,6 +224,45 @@ private slots:
         QVERIFY2(ask.err.contains(QStringLiteral(
                      "The input line is longer than 1048576 bytes, the most an ask takes: it was not sent.")),
                  qPrintable(ask.err.right(1000)));
+    }
+
+    // The terminal closing or Ctrl-C ends the command during a reply; the app stops the reply as its
+    // stop button does, keeping what has arrived.
+    void aStartGoingAwayStopsTheReply_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("hang-up") << SIGHUP;
+        QTest::newRow("Ctrl-C") << SIGINT;
+    }
+    void aStartGoingAwayStopsTheReply() {
+        QFETCH(int, signal);
+        Emulator::Server server;
+        server.updateKnobs([](Emulator::Knobs &knobs) {
+            knobs.stream.chunkChars = 8;
+            knobs.stream.paceMs = 50;
+        });
+        RunningApp app(server);
+        QVERIFY(app.listen());
+        app.signIn();
+        QTemporaryDir profile;
+        // About 20 seconds of reply.
+        const QString reply = QStringLiteral("A slow reply. ").repeated(240);
+        server.queueReply(reply);
+        Ask ask(server, app.runtime.path(), {QStringLiteral("--ask"), QStringLiteral("hi")}, {},
+                profile.path());
+        const auto coordinator = app.context()->currentCoordinator();
+        QVERIFY(TestSupport::runUntil(
+            [&] {
+                const Tarvik::MessageList messages = coordinator->messages();
+                return !messages.isEmpty() && messages.last().text().startsWith(QStringLiteral("A slow"));
+            },
+            waitMs));
+        QCOMPARE(::kill(pid_t(ask.process.processId()), signal), 0);
+        ask.finish();
+        QCOMPARE(ask.process.state(), QProcess::NotRunning);
+        QCOMPARE(ask.process.exitStatus(), QProcess::CrashExit);
+        QVERIFY(TestSupport::runUntil([&] { return !coordinator->state().isStreaming(); }, waitMs));
+        const QString kept = coordinator->messages().last().text();
+        QVERIFY2(kept.size() < reply.size() && reply.startsWith(kept), qPrintable(kept));
     }
 
     // End of input at a question dismisses the run.
