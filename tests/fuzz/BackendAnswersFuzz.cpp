@@ -3,6 +3,7 @@
 // bodies (the geo-IP refusal and the failure a refused reply shows). The first byte picks the answer,
 // the rest is the body. Invariants: a value or DecodingError, nothing else; a member the client does
 // not know changes nothing; an error body, however long, leaves a bounded reason and log line.
+#include "FuzzDecoding.h"
 #include "FuzzSupport.h"
 
 #include "API/APIError.h"
@@ -20,14 +21,7 @@
 
 namespace {
 
-template <typename T>
-std::optional<T> decoded(QByteArrayView body) {
-    try {
-        return API::apiDecoder.decode<T>(body);
-    } catch (const API::DecodingError &) {
-        return std::nullopt;
-    }
-}
+using Fuzz::decoded;
 
 // Decodes body, and again with a member of no meaning added: both fail or both give one value.
 template <typename T>
@@ -61,10 +55,11 @@ void checkRefusal(QByteArrayView input) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    if (size == 0)
+    const auto input = Fuzz::choiceAndBody(data, size);
+    if (!input)
         return 0;
-    const QByteArrayView body(reinterpret_cast<const char *>(data) + 1, qsizetype(size - 1));
-    switch (data[0] % 10) {
+    const auto [choice, body] = *input;
+    switch (choice % 10) {
     case 0:
         checkDecoding<API::SpeechToTextResponse>(body);
         break;

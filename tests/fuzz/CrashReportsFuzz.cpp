@@ -11,7 +11,6 @@
 #include "Support/Await.h"
 #include "Support/HostileServer.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -69,17 +68,16 @@ void checkRecord(const QByteArray &posted, const QJsonObject &report) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
-    new QCoreApplication(*argc, *argv);
-    Fuzz::setUpQuietLogging();
-    return 0;
+    return Fuzz::startQuietCoreApplication(argc, argv);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    if (size == 0)
+    const auto input = Fuzz::choiceAndBody(data, size);
+    if (!input)
         return 0;
     World &w = world();
-    const QByteArray bytes(reinterpret_cast<const char *>(data) + 1, qsizetype(size - 1));
-    const int status = std::array{202, 400, 503}[data[0] % 3];
+    const QByteArray bytes = input->second.toByteArray();
+    const int status = std::array{202, 400, 503}[input->first % 3];
     w.intake.clearRequests();
     w.intake.answerWith(HostileReply::status(status));
     const QDir folder(w.folder.path());

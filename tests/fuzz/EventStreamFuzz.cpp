@@ -13,8 +13,6 @@
 #include "Platform/Json/GrowingDocument.h"
 #include "Platform/Json/JsonCoding.h"
 
-#include <QCoreApplication>
-
 #include <variant>
 
 namespace {
@@ -98,10 +96,7 @@ Outcome read(const QList<QByteArrayView> &chunks) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
-    // Logging is set up on the main thread, which the application names.
-    new QCoreApplication(*argc, *argv);
-    Fuzz::setUpQuietLogging();
-    return 0;
+    return Fuzz::startQuietCoreApplication(argc, argv);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

@@ -16,6 +16,8 @@
 #include <QList>
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 namespace Fuzz {
 
@@ -42,6 +44,14 @@ inline std::pair<uint16_t, QByteArrayView> seedAndBody(const uint8_t *data, size
     if (all.size() < 2)
         return {0, all};
     return {uint16_t((uint8_t(all[0]) << 8) | uint8_t(all[1])), all.sliced(2)};
+}
+
+// The first byte, with which a target of several readers picks one, and the rest of the input;
+// nothing for an empty input.
+inline std::optional<std::pair<uint8_t, QByteArrayView>> choiceAndBody(const uint8_t *data, size_t size) {
+    if (size == 0)
+        return std::nullopt;
+    return std::pair{data[0], QByteArrayView(reinterpret_cast<const char *>(data) + 1, qsizetype(size - 1))};
 }
 
 } // namespace Fuzz

@@ -90,10 +90,11 @@ void checkDeploymentFile(const QByteArray &bytes) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    if (size == 0)
+    const auto input = Fuzz::choiceAndBody(data, size);
+    if (!input)
         return 0;
-    const QByteArray bytes(reinterpret_cast<const char *>(data) + 1, qsizetype(size - 1));
-    if (data[0] % 2 == 0)
+    const QByteArray bytes = input->second.toByteArray();
+    if (input->first % 2 == 0)
         checkHandOver(bytes);
     else
         checkDeploymentFile(bytes);

@@ -57,10 +57,11 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    if (size == 0)
+    const auto input = Fuzz::choiceAndBody(data, size);
+    if (!input)
         return 0;
-    const QByteArray bytes(reinterpret_cast<const char *>(data) + 1, qsizetype(size - 1));
-    const uint8_t choice = data[0];
+    const QByteArray bytes = input->second.toByteArray();
+    const uint8_t choice = input->first;
     if (choice % 8 < std::size(pixelCaps))
         checkRaster(bytes, pixelCaps[choice % 8]);
     else

@@ -82,9 +82,7 @@ int statusOf(const QByteArray &answer) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
-    new QCoreApplication(*argc, *argv);
-    Fuzz::setUpQuietLogging();
-    return 0;
+    return Fuzz::startQuietCoreApplication(argc, argv);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

@@ -14,7 +14,6 @@
 #include "Support/Await.h"
 #include "Tarvik/FileConversationCache.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -120,16 +119,15 @@ void checkCredentialsRecord(QByteArrayView bytes) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
-    new QCoreApplication(*argc, *argv);
-    Fuzz::setUpQuietLogging();
-    return 0;
+    return Fuzz::startQuietCoreApplication(argc, argv);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    if (size == 0)
+    const auto input = Fuzz::choiceAndBody(data, size);
+    if (!input)
         return 0;
-    const QByteArrayView bytes(reinterpret_cast<const char *>(data) + 1, qsizetype(size - 1));
-    if (data[0] % 3 == 2) {
+    const auto [choice, bytes] = *input;
+    if (choice % 3 == 2) {
         checkCredentialsRecord(bytes);
         return 0;
     }

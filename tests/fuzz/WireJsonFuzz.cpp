@@ -1,6 +1,7 @@
 // Every top-level body the client decodes from the backend and the identity service. The first byte
 // picks the type, the rest is the body. Invariants: a value or DecodingError, nothing else; where the
 // type also encodes, decoding its encoding gives the same value back.
+#include "FuzzDecoding.h"
 #include "FuzzSupport.h"
 
 #include "API/AccountBodies.h"
@@ -17,19 +18,12 @@
 
 namespace {
 
+using Fuzz::decoded;
+
 template <typename T>
 void checkRoundTrip(const T &value) {
     const QByteArray encoded = API::apiEncoder.encode(value);
     FUZZ_CHECK(API::apiDecoder.decode<T>(encoded) == value);
-}
-
-template <typename T>
-std::optional<T> decoded(QByteArrayView body) {
-    try {
-        return API::apiDecoder.decode<T>(body);
-    } catch (const API::DecodingError &) {
-        return std::nullopt;
-    }
 }
 
 void checkTokenAnswer(QByteArrayView body) {
@@ -52,10 +46,11 @@ void checkTokenAnswer(QByteArrayView body) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    if (size == 0)
+    const auto input = Fuzz::choiceAndBody(data, size);
+    if (!input)
         return 0;
-    const QByteArrayView body(reinterpret_cast<const char *>(data) + 1, qsizetype(size - 1));
-    switch (data[0] % 9) {
+    const auto [choice, body] = *input;
+    switch (choice % 9) {
     case 0:
         (void)decoded<API::ConversationResponse>(body);
         break;
