@@ -17,6 +17,8 @@ struct ListedConversation {
     // None: listed as the backend lists an untitled conversation.
     std::optional<QString> title;
     QDateTime modified;
+    // None: "Prompt of <id>".
+    std::optional<QString> prompt;
 };
 
 class HistoryBackend {
@@ -53,7 +55,8 @@ public:
                 {"id", entry.id + "-m1"},
                 {"author", QJsonObject{{"role", "user"}}},
                 {"content",
-                 QJsonObject{{"content_type", "text"}, {"parts", QJsonArray{"Prompt of " + entry.id}}}}};
+                 QJsonObject{{"content_type", "text"},
+                             {"parts", QJsonArray{entry.prompt.value_or("Prompt of " + entry.id)}}}}};
             QJsonObject item{
                 {"id", entry.id},
                 // The backend's own placeholder for a conversation it has no title for.

@@ -417,6 +417,32 @@ private slots:
                  QStringLiteral("New Chat"));
     }
 
+    // A row's one-line preview of a message of several lines shows more of it when the window widens
+    // again after it narrowed, as a single line does.
+    void aPreviewFollowsTheWidth() {
+        HistoryScreen s;
+        s.backend.list.append(
+            {QStringLiteral("C0"), QStringLiteral("Chat"), berlin(2026, 3, 18, 11),
+             QStringLiteral("A first line long enough to be cut short in a narrow window of "
+                            "the phone\n\nand a second paragraph")});
+        QVERIFY(s.open({330, 844}));
+        QQuickItem *row = s.row(QStringLiteral("C0"));
+        QVERIFY(row);
+        QQuickItem *preview = HistoryScreen::visualChild(row, QStringLiteral("rowSecondary"));
+        QVERIFY(preview);
+        QTRY_VERIFY(preview->property("text").toString().startsWith(QStringLiteral("A first line")));
+        const qreal narrow = preview->property("contentWidth").toReal();
+        for (const int width : {200, 600}) {
+            s.window.resize(width, 844);
+            s.view->setWidth(width);
+            s.frames();
+        }
+        QVERIFY2(
+            preview->property("contentWidth").toReal() > narrow + 100,
+            qPrintable(
+                QStringLiteral("%1 after %2").arg(preview->property("contentWidth").toReal()).arg(narrow)));
+    }
+
     // Of 5,000 conversations the list makes rows, cell view models and coordinators only for those
     // that show and the few it keeps ready.
     void onlyShownRowsAreMade() {

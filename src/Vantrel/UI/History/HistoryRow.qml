@@ -58,6 +58,8 @@ SwipeDelegate {
                     width: parent.width
                     text: row.cell ? row.cell.title : ""
                     textFormat: Text.PlainText
+                    // As the line below: a title can hold line breaks too.
+                    wrapMode: Text.Wrap
                     maximumLineCount: 1
                     elide: Text.ElideRight
                     color: Scheme.colors.label
@@ -71,6 +73,9 @@ SwipeDelegate {
                 visible: text !== ""
                 text: row.secondaryText
                 textFormat: Text.PlainText
+                // Wrapped and cut to one line rather than unwrapped: an unwrapped message of several
+                // lines, once elided, stays elided at its narrowest width when the window widens again.
+                wrapMode: Text.Wrap
                 maximumLineCount: 1
                 elide: Text.ElideRight
                 color: Scheme.colors.secondaryLabel
