@@ -280,6 +280,9 @@ private slots:
         QVERIFY(open.connect(flood));
         QVERIFY(!runUntil([&] { return open.peer.bytesToWrite() == 0; }, 1000));
         QVERIFY2(open.peer.bytesToWrite() > 12 * 1024 * 1024, QByteArray::number(open.peer.bytesToWrite()));
+        // Stalled, not slowly drained: however fast the channel runs, it takes nothing more.
+        const qint64 waiting = open.peer.bytesToWrite();
+        QVERIFY(!runUntil([&] { return open.peer.bytesToWrite() != waiting; }, 500));
         for (int i = 0; i < 24; ++i)
             QCOMPARE(TestSupport::awaitTask(open.channel->nextMessage()), std::optional<QByteArray>(message));
         QCOMPARE(open.peer.bytesToWrite(), 0);

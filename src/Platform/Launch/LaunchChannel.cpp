@@ -99,17 +99,23 @@ void LaunchChannel::take(const QByteArray &line) {
     }
 }
 
+bool LaunchChannel::holdsEnough() const {
+    return held_ > 0 && held_ + reader_.pending() >= LaunchMessages::maxToInstance;
+}
+
 void LaunchChannel::receive() {
-    if (ended_ || refusal_)
+    // While the run has a message to read and the channel holds a message's worth, the rest stays in
+    // the socket, whose buffer is full then, so the peer's writes wait. Not even a peek: it would
+    // move what the socket buffered into the device's own buffer, which has no bound, and let the
+    // socket read on.
+    if (ended_ || refusal_ || holdsEnough())
         return;
     // One scan over what arrived: many short lines in one read do not each copy the rest again.
     const SocketLines taken =
         takeSocketLines(socket_->peek(socket_->bytesAvailable()), LaunchMessages::maxLine);
     qsizetype consumed = 0;
     for (const QByteArray &line : taken.lines) {
-        // While the run has a message to read and the channel holds a message's worth, the rest
-        // stays in the socket, whose buffer is full then, so the peer's writes wait.
-        if (refusal_ || (held_ > 0 && held_ + reader_.pending() >= LaunchMessages::maxToInstance))
+        if (refusal_ || holdsEnough())
             break;
         consumed += line.size() + 1;
         take(line);

@@ -51,6 +51,8 @@ public:
 private:
     void take(const QByteArray &line);
     void receive();
+    // The channel holds a message for its run and about LaunchMessages::maxToInstance in all.
+    bool holdsEnough() const;
     void wakeReader();
     void end();
 
