@@ -103,7 +103,9 @@ Arguments parseArguments(const QGuiApplication &app) {
                                    QStringLiteral("slug"));
     const QCommandLineOption continuous(
         QStringLiteral("continuous"),
-        QStringLiteral("With --ask: go on asking after each reply until a blank line."));
+        QStringLiteral("With --ask: go on asking after each reply until a blank line. Each reply but the "
+                       "last comes with the next question on standard error; only the last reply goes to "
+                       "standard output."));
     const QCommandLineOption listShortcuts(QStringLiteral("list-shortcuts"),
                                            QStringLiteral("Prints the phrases of the app's shortcuts."));
     parser.addOption(headless);

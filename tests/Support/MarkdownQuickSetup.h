@@ -24,7 +24,11 @@ public:
         QQuickStyle::setStyle(QStringLiteral("Basic"));
         highlighter_ = std::make_unique<TVKMarkdown::DefaultCodeHighlighter>();
         TVKMarkdown::setCodeViewHighlighter(highlighter_.get());
-        TVKMarkdown::LinkPolicy::shared().setOpener(std::move(linkOpened));
+        // Every link the recorder is given counts as opened, as a browser would take it.
+        TVKMarkdown::LinkPolicy::shared().setOpener([record = std::move(linkOpened)](const QUrl &url) {
+            record(url);
+            return true;
+        });
         images_ = std::make_shared<TVKMarkdown::ImageLoader>();
     }
     // The modules' qmldirs lie at the root of the resources, which 6.4 does not search by itself.

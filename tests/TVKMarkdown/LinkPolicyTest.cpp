@@ -34,9 +34,18 @@ private slots:
         QFETCH(QString, url);
         QFETCH(bool, opened);
         QList<QUrl> recorded;
-        LinkPolicy::shared().setOpener([&](const QUrl &u) { recorded.append(u); });
+        LinkPolicy::shared().setOpener([&](const QUrl &u) {
+            recorded.append(u);
+            return true;
+        });
         QCOMPARE(LinkPolicy::shared().open(QUrl(url)), opened);
         QCOMPARE(recorded, opened ? QList<QUrl>{QUrl(url)} : QList<QUrl>{});
+    }
+
+    // A link the rule allows but nothing on the desktop took (no browser) is not reported as opened.
+    void aLinkNothingTookIsNotOpened() {
+        LinkPolicy::shared().setOpener([](const QUrl &) { return false; });
+        QVERIFY(!LinkPolicy::shared().open(QUrl(QStringLiteral("https://example.com/page"))));
     }
 };
 

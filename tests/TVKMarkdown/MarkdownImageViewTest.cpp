@@ -144,7 +144,10 @@ private slots:
     // The menu before and after loading; "Open in Browser" goes through the link policy.
     void menus() {
         QList<QUrl> opened;
-        LinkPolicy::shared().setOpener([&](const QUrl &url) { opened.append(url); });
+        LinkPolicy::shared().setOpener([&](const QUrl &url) {
+            opened.append(url);
+            return true;
+        });
         auto view = makeView();
         MarkdownItemActions actions;
         actions.setProperty("imageView", QVariant::fromValue(view.get()));

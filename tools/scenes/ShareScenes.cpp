@@ -9,7 +9,7 @@ const QString reply =
                    "1. Wake up without an alarm and open the curtains.\n"
                    "2. Make a pot of tea and write down three things to do.\n"
                    "3. Take a short walk before the shops open.\n\n"
-                   "| Time | Activity |\n|---|---|\n| 8:00 | Tea and notes |\n| 9:00 | Walk |\n\n"
+                   "| Time | Activity |\n|---|---|\n| Early morning | Tea and `notes` |\n| 9:00 | Walk |\n\n"
                    "```python\nplan = [\"tea\", \"notes\", \"walk\"]\nprint(\", \".join(plan))\n```\n");
 
 Message message(const QString &id, Message::Role role, const QString &text) {

@@ -7,7 +7,7 @@
 namespace TVKMarkdown {
 
 LinkPolicy::LinkPolicy()
-    : opener_([](const QUrl &url) { QDesktopServices::openUrl(url); }) {}
+    : opener_([](const QUrl &url) { return QDesktopServices::openUrl(url); }) {}
 
 LinkPolicy &LinkPolicy::shared() {
     static LinkPolicy policy;
@@ -31,8 +31,7 @@ bool LinkPolicy::open(const QUrl &url) const {
             QStringLiteral("link not opened: scheme \"%1\" is not for content").arg(url.scheme().left(32)));
         return false;
     }
-    opener_(url);
-    return true;
+    return opener_(url);
 }
 
 } // namespace TVKMarkdown

@@ -13,12 +13,14 @@ namespace TVKMarkdown {
 class LinkPolicy {
 public:
     enum class Decision { OpenInBrowser, OpenInMailClient, Refuse };
-    // Hands a URL to the desktop; tests record instead.
-    using Opener = std::function<void(const QUrl &)>;
+    // Hands a URL to the desktop: false when nothing took it (no browser or mail client could be
+    // started). Tests record instead.
+    using Opener = std::function<bool(const QUrl &)>;
 
     static Decision decide(const QUrl &url);
 
-    // Opens the URL when the rule allows it; true when it was handed on.
+    // Opens the URL when the rule allows it; true when the desktop took it, false when the rule
+    // refused it or nothing on the desktop could open it.
     bool open(const QUrl &url) const;
 
     // The policy every view uses.

@@ -5,6 +5,8 @@
 #include "Tarvik/DomainServices.h"
 #include "Vantrel/Registrations.h"
 
+#include <QJsonArray>
+
 #include <cmath>
 
 namespace Vantrel {
@@ -62,8 +64,9 @@ QCoro::Task<void> IntentService::checkIfLoggedIn() {
     } catch (const Platform::CancelledError &) {
         throw;
     } catch (...) {
-        // The cause stays here: the user is only told to sign in.
-        dependencies->log.error(QStringLiteral("Using intents while logged out"));
+        // The user is only told to sign in; the log keeps why: no sign-in stored, or a keyring or
+        // identity service that could not be reached.
+        dependencies->log.error(QStringLiteral("Using intents while logged out"), std::current_exception());
         trackError(*dependencies);
         throw IntentsError(IntentsError::Kind::notLoggedIn);
     }
@@ -78,6 +81,8 @@ QCoro::Task<SendableModel> IntentService::defaultModel() {
     } catch (const Platform::CancelledError &) {
         throw;
     } catch (...) {
+        // The user is told only that there is no model; the log keeps why (the service unreachable).
+        dependencies->log.error(QStringLiteral("Cannot fetch the default model"), std::current_exception());
         trackError(*dependencies);
         throw IntentsError(IntentsError::Kind::noModel);
     }
@@ -97,13 +102,18 @@ QCoro::Task<Tarvik::Model> IntentService::model(std::shared_ptr<const Dependenci
             if (model.slug == *slug)
                 co_return model;
         }
-        dependencies->log.error(QStringLiteral("Missing models for passed slug"));
+        // The models that exist, so that the log shows what the name should have been.
+        QJsonArray slugs;
+        for (const Tarvik::Model &model : provider->models())
+            slugs.append(model.slug);
+        dependencies->log.error(QStringLiteral("Missing models for passed slug"), {},
+                                {{QStringLiteral("slug"), *slug}, {QStringLiteral("models"), slugs}});
         trackError(*dependencies);
         throw IntentsError(IntentsError::Kind::noModel);
     } catch (const Platform::CancelledError &) {
         throw;
     } catch (...) {
-        dependencies->log.error(QStringLiteral("Cannot fetch models for slug"));
+        dependencies->log.error(QStringLiteral("Cannot fetch models for slug"), std::current_exception());
         trackError(*dependencies);
         throw IntentsError(IntentsError::Kind::noModel);
     }
@@ -194,7 +204,8 @@ QCoro::Task<QList<SendableModel>> IntentService::fetchDefaultModels() {
     } catch (const Platform::CancelledError &) {
         throw;
     } catch (...) {
-        dependencies->log.error(QStringLiteral("Could not fetch default models for the intents"));
+        dependencies->log.error(QStringLiteral("Could not fetch default models for the intents"),
+                                std::current_exception());
         trackError(*dependencies);
         throw IntentsError(IntentsError::Kind::noModel);
     }

@@ -67,7 +67,10 @@ class BannerCardTest : public QObject {
 private slots:
     void initTestCase() {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        TVKMarkdown::LinkPolicy::shared().setOpener([this](const QUrl &url) { opened << url; });
+        TVKMarkdown::LinkPolicy::shared().setOpener([this](const QUrl &url) {
+            opened << url;
+            return true;
+        });
         ServiceLinks::setBackendOrigin(QUrl(QStringLiteral("https://api.vantrel.example")));
     }
     void init() { opened.clear(); }

@@ -62,7 +62,10 @@ class BlockingScreensTest : public QObject {
 private slots:
     void initTestCase() {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        TVKMarkdown::LinkPolicy::shared().setOpener([this](const QUrl &url) { opened << url; });
+        TVKMarkdown::LinkPolicy::shared().setOpener([this](const QUrl &url) {
+            opened << url;
+            return true;
+        });
     }
     void init() {
         tracked.clear();

@@ -1,9 +1,9 @@
 // The history rendered offscreen over its view model, the repository and coordinators real and the
 // backend scripted, acted on with the mouse: the pull that refreshes past 80 pixels and is armed
-// again at the top, no paging while searching, a tap that opens and closes, the position kept for
-// the next opening, the search's keyboard inset, swipe deletion, the row menu (Rename only on the
-// backend, prefilled as the title state says) with its live preview, and rows, cells and
-// coordinators made only for what shows.
+// again at the top, no paging while searching, "No results" for a search that matches nothing, a
+// tap that opens and closes, the position kept for the next opening, the search's keyboard inset,
+// swipe deletion, the row menu (Rename only on the backend, prefilled as the title state says) with
+// its live preview, and rows, cells and coordinators made only for what shows.
 #include "HistoryBackend.h"
 #include "HistoryConversations.h"
 #include "Support/Await.h"
@@ -247,6 +247,27 @@ private slots:
         s.frames();
         QCOMPARE(s.pageRequests(), before + 1);
         QTRY_COMPARE_WITH_TIMEOUT(s.history->conversations().size(), 40, TestSupport::eventWaitMs);
+    }
+
+    // A search that matches nothing says so over the empty list; one that matches, or none, does not.
+    void aSearchWithoutMatchesSaysNoResults() {
+        HistoryScreen s;
+        s.listed(3);
+        QVERIFY(s.open());
+        QQuickItem *search = s.item(QStringLiteral("historySearch"));
+        QQuickItem *noResults = s.item(QStringLiteral("noSearchResults"));
+        QVERIFY(noResults);
+        QVERIFY(!noResults->isVisible());
+        const std::pair<QString, int> searches[] = {{QStringLiteral("zebra"), 0},
+                                                    {QStringLiteral("Chat 1"), 1},
+                                                    {QStringLiteral("zebra"), 0},
+                                                    {QString(), 3}};
+        for (const auto &[text, rows] : searches) {
+            search->setProperty("text", text);
+            QTRY_COMPARE_WITH_TIMEOUT(s.list()->property("count").toInt(), rows, TestSupport::eventWaitMs);
+            s.frames();
+            QCOMPARE(noResults->isVisible(), rows == 0);
+        }
     }
 
     // The keyboard that comes up for the search lifts the list's end above it, and goes back down

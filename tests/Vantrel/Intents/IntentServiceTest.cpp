@@ -3,6 +3,7 @@
 // their log lines and events; a run stays in the conversation it started in.
 #include "IntentFixture.h"
 
+#include <QJsonArray>
 #include <QTest>
 
 using IntentTest::IntentFixture;
@@ -277,6 +278,13 @@ private slots:
         }
         TarvikTest::drainEvents();
         QCOMPARE(f.intentsLog->lines(), logLines);
+        // The log names the slug asked for and the models there are.
+        if (!logLines.isEmpty()) {
+            const QJsonObject attributes = f.intentsLog->calls().front().attributes;
+            QCOMPARE(attributes.value(QStringLiteral("slug")).toString(), slug);
+            QCOMPARE(attributes.value(QStringLiteral("models")).toArray(),
+                     (QJsonArray{QStringLiteral("qrm-3.5"), QStringLiteral("qrm-4")}));
+        }
         QCOMPARE(f.intentEvents().count(QStringLiteral("Intent Error")), errorEvents);
         if (model.isEmpty()) {
             QVERIFY(failureOf(error) == Kind::noModel);
@@ -293,9 +301,13 @@ private slots:
     void modelsThatCannotBeFetched() {
         IntentFixture f;
         f.transport->route(QStringLiteral("/models"), QByteArrayLiteral("{}"), 500);
+        // Each failure's text hides its cause, which the log keeps.
         QVERIFY(failureOf(f.drive(f.service->defaultModel()).second) == Kind::noModel);
-        QCOMPARE(f.intentsLog->lines(), QStringList{});
+        QCOMPARE(f.intentsLog->lines(), QStringList{"error: Cannot fetch the default model"});
+        QVERIFY(!f.intentsLog->calls().front().error.isEmpty());
         QCOMPARE(f.intentEvents(), QStringList{"Intent Error"});
+
+        f.intentsLog->clear();
 
         f.events->clear();
         QVERIFY(failureOf(f.drive(f.service->setUpNewChat(std::nullopt)).second) == Kind::noModel);
@@ -334,6 +346,8 @@ private slots:
         QVERIFY(failureOf(f.drive(f.service->fetchDefaultModels()).second) == Kind::notLoggedIn);
         QCOMPARE(f.intentsLog->lines(), (QStringList{"error: Using intents while logged out",
                                                      "error: Using intents while logged out"}));
+        // Why: nothing stored, which a keyring that could not be reached would not say.
+        QVERIFY(f.intentsLog->calls().front().error.contains(QStringLiteral("AuthError")));
         QCOMPARE(f.intentEvents(), (QStringList{"Intent Error", "Intent Error"}));
         QCOMPARE(f.transport->requests.size(), 0);
     }

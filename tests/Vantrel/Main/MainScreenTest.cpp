@@ -316,6 +316,20 @@ private slots:
         QCOMPARE(tops.count(), 1);
     }
 
+    // The list scrolled to its top starts below the bar floated over it, so the bar's buttons cover no
+    // text of the first message.
+    void theListStartsBelowTheBar() {
+        Screen s;
+        s.storeTrip();
+        QVERIFY(s.open());
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = s.item(QStringLiteral("messageList"))), TestSupport::eventWaitMs);
+        const QRectF bar = s.sceneRect(s.item(QStringLiteral("capsule")));
+        QVERIFY(bar.height() > 0);
+        QVERIFY2(s.sceneRect(list).top() + list->property("topMargin").toReal() >= bar.bottom(),
+                 qPrintable(QString::number(list->property("topMargin").toReal())));
+    }
+
     // A screen placed in its window only after it completed still presents the first-run cover.
     void theCoverWaitsForTheWindow() {
         Screen s;

@@ -302,7 +302,10 @@ private slots:
 
     void theAlertOpensOnlyTheConfiguredWebInterface() {
         QList<QUrl> opened;
-        TVKMarkdown::LinkPolicy::shared().setOpener([&opened](const QUrl &url) { opened << url; });
+        TVKMarkdown::LinkPolicy::shared().setOpener([&opened](const QUrl &url) {
+            opened << url;
+            return true;
+        });
         auto malicious = PluginsTest::plugin("p", Auth::oauth);
         malicious.logoURL = QUrl(QStringLiteral("https://evil.example/login"));
         service->available.set({malicious});

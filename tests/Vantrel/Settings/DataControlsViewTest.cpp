@@ -84,7 +84,10 @@ private slots:
         services = std::make_unique<SettingsTest::SettingsServices>();
         model = services->dataControls();
         opened.clear();
-        TVKMarkdown::LinkPolicy::shared().setOpener([this](const QUrl &url) { opened << url; });
+        TVKMarkdown::LinkPolicy::shared().setOpener([this](const QUrl &url) {
+            opened << url;
+            return true;
+        });
     }
     void cleanup() {
         screen.reset();

@@ -95,7 +95,10 @@ private slots:
     void init() {
         services = std::make_unique<SettingsTest::SettingsServices>();
         opened.clear();
-        TVKMarkdown::LinkPolicy::shared().setOpener([this](const QUrl &url) { opened << url; });
+        TVKMarkdown::LinkPolicy::shared().setOpener([this](const QUrl &url) {
+            opened << url;
+            return true;
+        });
     }
     void cleanup() {
         window.resize(tallWindow);
@@ -149,6 +152,24 @@ private slots:
         }
         const auto &pages = services->deployment;
         QCOMPARE(opened, (QList<QUrl>{pages.helpCenterURL, pages.termsOfUseURL, pages.privacyPolicyURL}));
+    }
+
+    // Without a browser, the page's address shows, selectable, until a page opens again.
+    void aPageNoBrowserOpenedShowsItsAddress() {
+        show();
+        QVERIFY(!shows("pageToOpen"));
+        TVKMarkdown::LinkPolicy::shared().setOpener([](const QUrl &) { return false; });
+        click("termsRow");
+        QTRY_VERIFY_WITH_TIMEOUT(shows("pageToOpen"), TestSupport::eventWaitMs);
+        QQuickItem *address = item("pageAddress");
+        QCOMPARE(address->property("text").toString(), services->deployment.termsOfUseURL.toString());
+        QVERIFY(address->property("selectByMouse").toBool());
+        click("privacyRow");
+        QCOMPARE(address->property("text").toString(), services->deployment.privacyPolicyURL.toString());
+
+        TVKMarkdown::LinkPolicy::shared().setOpener([](const QUrl &) { return true; });
+        click("helpCenterRow");
+        QTRY_VERIFY_WITH_TIMEOUT(!shows("pageToOpen"), TestSupport::eventWaitMs);
     }
 
     void signingOutClosesTheSheetOnceTheSessionEnds() {

@@ -3,11 +3,13 @@
 #include "Support/TestMain.h"
 #include "TVKMarkdown/Views/StyledTextDocument.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -95,6 +97,34 @@ private slots:
         QCOMPARE(formatAt(document, 0).font().weight(), QFont::Bold);
         if (expected.size() > 4)
             QCOMPARE(formatAt(document, 4).font().weight(), QFont::Normal);
+    }
+
+    // Inline code loses its backquotes, and every cell starts where its column's header does, however
+    // wide the cells before it.
+    void tableCellsStandUnderTheirHeaders() {
+        const auto text = selectableText(markdown("| Name | Slug | Kind |\n|---|---|---|\n| Typical use | "
+                                                  "`climate` | reports |\n| A | b | c |\n"),
+                                         look);
+        QCOMPARE(text.plainText(),
+                 QStringLiteral("Name\tSlug\tKind\nTypical use\tclimate\treports\nA\tb\tc"));
+        QTextDocument document;
+        document.setTextWidth(2000);
+        fillDocument(document, text);
+        document.documentLayout()->documentSize();
+        const auto columnStarts = [&document](int blockNumber) {
+            const QTextBlock block = document.findBlockByNumber(blockNumber);
+            const QTextLine line = block.layout()->lineAt(0);
+            QList<qreal> starts{line.cursorToX(0)};
+            for (qsizetype tab = block.text().indexOf('\t'); tab >= 0;
+                 tab = block.text().indexOf('\t', tab + 1))
+                starts << line.cursorToX(int(tab + 1));
+            return starts;
+        };
+        const QList<qreal> header = columnStarts(0);
+        QCOMPARE(header.size(), 3);
+        QVERIFY(header[1] > QFontMetricsF(formatAt(document, 0).font()).horizontalAdvance("Name"));
+        QCOMPARE(columnStarts(1), header);
+        QCOMPARE(columnStarts(2), header);
     }
 
     void oneItemKeepsItsTextAndAnImageGivesNothing() {

@@ -20,7 +20,9 @@
 #include "Vantrel/UI/Share/SelectTextSheetModel.h"
 #include "Vantrel/UI/Share/ShareMessageViewModel.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -434,6 +436,12 @@ private slots:
         QCOMPARE(edit->property("selectedText").toString().replace(QChar::ParagraphSeparator, '\n'),
                  QStringLiteral("First paragraph.\n\nA\tB\n1\t2"));
         QCOMPARE(edit->property("readOnly").toBool(), true);
+        // What shows selected is what the keyboard copies, before any click into the text.
+        QVERIFY(edit->hasActiveFocus());
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(&window, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text().replace(QChar::ParagraphSeparator, '\n'),
+                 QStringLiteral("First paragraph.\n\nA\tB\n1\t2"));
 
         model.setSource(SelectTextSheetModel::MessageSource{
             "m1", {TVKMarkdown::MarkdownContent::Kind::PlainText, "Now *this*"}});

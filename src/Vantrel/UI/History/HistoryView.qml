@@ -1,8 +1,9 @@
-// The history presentation: a search field over the list of past conversations in date sections,
-// or, as the main screen decides, "No chats" or "Chat History is off." in its place. The list pages
-// as it scrolls, refreshes when pulled down past its top, opens a conversation on a tap, and offers
-// a row's actions by swipe (Delete) and by its menu (Rename, Delete) over a live preview of the
-// conversation. The presenter calls opening(), shown() and closing() as it opens and closes.
+// The history presentation: a search field over the list of past conversations in date sections
+// ("No results" under a search that matches nothing), or, as the main screen decides, "No chats" or
+// "Chat History is off." in its place. The list pages as it scrolls, refreshes when pulled down past
+// its top, opens a conversation on a tap, and offers a row's actions by swipe (Delete) and by its menu
+// (Rename, Delete) over a live preview of the conversation. The presenter calls opening(), shown()
+// and closing() as it opens and closes.
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
@@ -177,6 +178,20 @@ Rectangle {
         onContentHeightChanged: followFetchRow()
         onHeightChanged: followFetchRow()
         onVisibleChanged: followFetchRow()
+    }
+
+    // A search that matches no conversation: the list alone would stand empty, as if it had failed.
+    Text {
+        objectName: "noSearchResults"
+        visible: list.visible && page.viewModel.searching && list.count === 0
+        anchors { left: parent.left; right: parent.right; top: search.bottom; topMargin: 40
+                  leftMargin: 24; rightMargin: 24 }
+        text: "No results"
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
+        color: Scheme.colors.secondaryLabel
+        font.pixelSize: Typography.body
     }
 
     EmptyHistoryView {

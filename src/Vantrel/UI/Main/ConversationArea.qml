@@ -27,6 +27,8 @@ Item {
     property bool keyboardVisible: Qt.inputMethod.visible // qmllint disable type
     // Where the sheets are presented (a PresentationLayer); without one they open by themselves.
     property var presenter: null
+    // How far the bar floated over the area reaches down; the list starts below it.
+    property real topInset: 0
     readonly property bool compact: width < 600
     readonly property alias messagesView: messages.item
     readonly property alias shareSheet: shareSheet
@@ -156,6 +158,7 @@ Item {
             id: messagesView
             // The view model hands its parts out as objects, so that its header includes none of theirs.
             messages: area.viewModel.messagesViewModel // qmllint disable type
+            topInset: area.topInset
             voicePanelView: Component {
                 VeliskView {
                     objectName: "voicePanel"

@@ -45,6 +45,7 @@ Rectangle {
         anchors.fill: parent
         viewModel: screen.viewModel.conversationViewModel
         presenter: layer
+        topInset: topBar.height
         isFocused: screen.viewModel.conversationActive
         // Cleared on the next turn: cleared while the request still propagates, the binding above
         // would loop and keep the request set, so the next one would never reach the composer.

@@ -25,6 +25,9 @@ Item {
     property bool focusRequested: false
     // The voice panel's view, made for the panel the host shows.
     property Component voicePanelView
+    // How far what floats over the list's top (the main screen's bar) reaches down: the first row
+    // starts below it, so that the bar's buttons cover no text of a list scrolled to its top.
+    property real topInset: 0
 
     readonly property alias list: list
     readonly property alias scroller: scroller
@@ -132,7 +135,7 @@ Item {
         model: root.messages.viewModel.listModel
         reuseItems: true
         // The top padding: in the margin, or (flag) in the content as a header.
-        topMargin: root.messages.insetsInContent ? 0 : 20
+        topMargin: root.topInset + (root.messages.insetsInContent ? 0 : 20)
         bottomMargin: root.messages.host.bottomInset + 10
         header: Item { width: 1; height: root.messages.insetsInContent ? 10 : 0 }
         boundsBehavior: Flickable.StopAtBounds

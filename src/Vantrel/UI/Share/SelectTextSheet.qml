@@ -1,5 +1,7 @@
 // The select-text sheet: the text of a message or of one of its items in a read-only text view that
-// selects and scrolls, all of it selected when it shows and again after each change of its text.
+// selects and scrolls, all of it selected when it shows and again after each change of its text. The
+// text takes the keyboard focus as the sheet shows, so that Ctrl+C copies the selection it shows
+// without a click first.
 import QtQuick
 import QtQuick.Controls
 import Styleguide
@@ -26,7 +28,10 @@ Rectangle {
         target: sheet.model
         function onSourceChanged() { sheet.refill() }
     }
-    Component.onCompleted: refill()
+    Component.onCompleted: {
+        refill()
+        edit.forceActiveFocus()
+    }
 
     SheetBar {
         id: bar

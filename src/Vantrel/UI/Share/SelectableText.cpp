@@ -2,7 +2,10 @@
 
 #include "TVKMarkdown/Views/StyledTextDocument.h"
 
+#include <QFontMetricsF>
 #include <QTextDocument>
+
+#include <algorithm>
 
 namespace Vantrel {
 namespace {
@@ -19,22 +22,62 @@ TextAttributes attributes(FontSpec font, const QColor &color) {
     return result;
 }
 
-StyledText tableText(const TVKMarkdown::MarkdownTable &table, const SelectableTextLook &look) {
-    auto cellsLine = [](const QList<TVKMarkdown::MarkdownTable::Cell> &cells) {
-        QStringList texts;
-        for (const auto &cell : cells)
-            texts << cell.text;
-        return texts.join(QLatin1Char('\t'));
+// Each cell as the table view shows it: inline code without its backquotes.
+QStringList shownTexts(const QList<TVKMarkdown::MarkdownTable::Cell> &cells) {
+    QStringList texts;
+    for (const auto &cell : cells)
+        texts << cell.shownText();
+    return texts;
+}
+
+// A tab stop after each column but the last, at the end of its widest cell and a gap, so every
+// row's cells stand under their header. The default stops, every 80 pixels, would carry a cell wider
+// than that past the next column's start, and that column would read as blank in its row.
+QList<TVKMarkdown::TabStop> columnStops(const QStringList &head, const QList<QStringList> &rows,
+                                        const FontSpec &headerFont, const FontSpec &bodyFont) {
+    const QFontMetricsF headerMetrics(headerFont.toFont());
+    const QFontMetricsF bodyMetrics(bodyFont.toFont());
+    const auto widest = [](const QFontMetricsF &metrics, const QString &text) {
+        qreal width = 0;
+        for (const QStringView line : QStringView(text).split(QLatin1Char('\n')))
+            width = std::max(width, metrics.horizontalAdvance(line.toString()));
+        return width;
     };
-    QStringList rows;
-    for (const auto &row : table.body.rows)
-        rows << cellsLine(row.cells);
+    const qreal gap = bodyFont.pixelSize;
+    QList<TVKMarkdown::TabStop> stops;
+    qreal end = 0;
+    for (qsizetype column = 0; column + 1 < head.size(); ++column) {
+        qreal width = widest(headerMetrics, head.at(column));
+        for (const QStringList &row : rows) {
+            if (column < row.size())
+                width = std::max(width, widest(bodyMetrics, row.at(column)));
+        }
+        end += width + gap;
+        stops.append({end, TVKMarkdown::TabAlignment::Left});
+    }
+    return stops;
+}
+
+StyledText tableText(const TVKMarkdown::MarkdownTable &table, const SelectableTextLook &look) {
+    const QStringList head = shownTexts(table.head.cells);
+    QList<QStringList> rows;
+    QStringList lines;
+    for (const auto &row : table.body.rows) {
+        rows << shownTexts(row.cells);
+        lines << rows.constLast().join(QLatin1Char('\t'));
+    }
     const FontSpec body = FontSpec::preferred(TextStyle::Body, look.textScale);
     FontSpec header = body;
     header.weight = QFont::Bold;
-    StyledText text(cellsLine(table.head.cells), attributes(header, look.label));
+    TVKMarkdown::ParagraphStyle columns;
+    columns.tabStops = columnStops(head, rows, header, body);
+    TextAttributes headerAttributes = attributes(header, look.label);
+    headerAttributes.paragraphStyle = columns;
+    TextAttributes bodyAttributes = attributes(body, look.label);
+    bodyAttributes.paragraphStyle = columns;
+    StyledText text(head.join(QLatin1Char('\t')), headerAttributes);
     text.append(StyledText(u"\n", TextAttributes{}));
-    text.append(StyledText(rows.join(QLatin1Char('\n')), attributes(body, look.label)));
+    text.append(StyledText(lines.join(QLatin1Char('\n')), bodyAttributes));
     return text;
 }
 

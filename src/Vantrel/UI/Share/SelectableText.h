@@ -1,8 +1,9 @@
 #pragma once
 // The text of a message, or of one rendered item of it, flattened for selecting and copying: Markdown
-// is compiled again and each item becomes text (a table as tab-separated lines under a bold header, code
-// in monospace at the subheadline size, images left out), the items joined by a blank line. A plain-text
-// message stays literal. Pure: the result is a StyledText that fillDocument writes into a document.
+// is compiled again and each item becomes text (a table as tab-separated lines under a bold header, its
+// cells as the table shows them and its tab stops at the columns' edges; code in monospace at the
+// subheadline size; images left out), the items joined by a blank line. A plain-text message stays
+// literal. Pure: the result is a StyledText that fillDocument writes into a document.
 #include "TVKMarkdown/MarkdownCompiler.h"
 #include "TVKMarkdown/MarkdownResult.h"
 #include "TVKMarkdown/Views/MarkdownViewModel.h"
