@@ -55,10 +55,12 @@ struct Arguments {
     std::optional<VantrelApp::LaunchRequest> request;
 };
 
-bool isAskCommand(int argc, char **argv) {
+// An ask, the list of shortcuts or the help: a run that only writes to the terminal.
+bool isTerminalCommand(int argc, char **argv) {
     for (int i = 1; i < argc; ++i) {
         const QByteArray argument(argv[i]);
-        if (argument == "--ask" || argument.startsWith("--ask=") || argument == "--list-shortcuts")
+        if (argument == "--ask" || argument.startsWith("--ask=") || argument == "--list-shortcuts" ||
+            argument == "--help" || argument == "-h" || argument == "-?" || argument == "--help-all")
             return true;
     }
     return false;
@@ -284,8 +286,9 @@ QCoro::Task<void> startApp(Running *running, Vantrel::StartupFacades *facades,
 // The process's whole run: every object of it is gone when this returns.
 int run(int argc, char **argv) {
     Platform::setUpAllocator();
-    // An ask never shows a window: no display is needed, whether it is handed on or runs here.
-    if (isAskCommand(argc, argv))
+    // An ask never shows a window: no display is needed, whether it is handed on or runs here; nor
+    // does the help, which a terminal without a display must be able to print.
+    if (isTerminalCommand(argc, argv))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     else
         VantrelApp::WebEnginePagePresenter::prepare();

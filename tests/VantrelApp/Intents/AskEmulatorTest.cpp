@@ -328,6 +328,19 @@ private slots:
             QVERIFY2(ask.out.contains(QLatin1String(phrase)), qPrintable(ask.out));
     }
 
+    // The help is for a terminal, which may have no display.
+    void theHelpNeedsNoDisplay() {
+        QProcess help;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            environment.remove(QLatin1String(name));
+        help.setProcessEnvironment(environment);
+        help.start(QStringLiteral(VANTREL_EXECUTABLE), {QStringLiteral("--help")});
+        QVERIFY(help.waitForFinished(waitMs));
+        QCOMPARE(help.exitCode(), 0);
+        QVERIFY(help.readAllStandardOutput().contains("--continuous"));
+    }
+
     // The socket is its user's alone; a peer of another user is refused before it is read.
     void onlyItsUserIsServed() {
         Emulator::Server server;
