@@ -8,8 +8,10 @@
 // published result, with the wall time until that result as a counter.
 #include "API/API.h"
 #include "BenchMain.h"
+#include "FramePhases.h"
 #include "Platform/Async/Clock.h"
 #include "Platform/Config/DeploymentConfig.h"
+#include "RepositoryBench.h"
 #include "Support/FakeRequestMaker.h"
 #include "Support/FakeTokenProvider.h"
 #include "Vantrel/UI/History/HistoryListModel.h"
@@ -21,8 +23,6 @@
 #include <QJsonObject>
 #include <QTimeZone>
 #include <QUrlQuery>
-
-#include <time.h>
 
 using namespace Vantrel;
 
@@ -191,34 +191,6 @@ void listModelDiff(benchmark::State &state) {
 }
 BENCHMARK(listModelDiff)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
-qint64 threadCpuNanoseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-// Writes nothing; hands the conversations it is given to the first load.
-class BenchCache final : public Tarvik::ConversationCache {
-public:
-    QList<Tarvik::Conversation> stored;
-    QCoro::Task<QList<Tarvik::Conversation>> loadConversations() override { co_return stored; }
-    QCoro::Task<void> persist(Tarvik::Conversation) override { co_return; }
-    QCoro::Task<void> deleteConversation(Tarvik::Conversation) override { co_return; }
-    QCoro::Task<void> deleteAll() override { co_return; }
-};
-
-QCoro::Task<void> runAndMark(QCoro::Task<void> task, bool *done) {
-    co_await task;
-    *done = true;
-}
-
-void runToEnd(QCoro::Task<void> task) {
-    bool done = false;
-    auto running = runAndMark(std::move(task), &done);
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
 // Everything posted meanwhile, the repository's deliveries and the view model's rebuild included.
 void drain() {
     for (int round = 0; round < 4; ++round)
@@ -230,7 +202,7 @@ void drain() {
 struct HistoryWorld {
     std::shared_ptr<TestSupport::FakeRequestMaker> transport =
         std::make_shared<TestSupport::FakeRequestMaker>();
-    std::shared_ptr<BenchCache> cache = std::make_shared<BenchCache>();
+    std::shared_ptr<Bench::DiscardingCache> cache = std::make_shared<Bench::DiscardingCache>();
     Platform::EventStream<std::monostate> settingsChanged;
     std::shared_ptr<Tarvik::ConversationRepository> repository;
     std::unique_ptr<HistoryViewModel> history;
@@ -280,15 +252,15 @@ void historyPage(benchmark::State &state) {
     const qint64 listed = state.range(0);
     constexpr int pages = 25;
     HistoryWorld world(listed + 20 * pages);
-    runToEnd(world.repository->refreshConversationList());
+    Bench::runToEnd(world.repository->refreshConversationList());
     while (world.repository->conversations().get().size() < listed)
-        runToEnd(world.repository->fetchMoreItems());
+        Bench::runToEnd(world.repository->fetchMoreItems());
     drain();
     for (auto _ : state) {
-        const qint64 start = threadCpuNanoseconds();
-        runToEnd(world.repository->fetchMoreItems());
+        const qint64 start = Bench::threadCpuNanoseconds();
+        Bench::runToEnd(world.repository->fetchMoreItems());
         drain();
-        state.SetIterationTime(double(threadCpuNanoseconds() - start) / 1e9);
+        state.SetIterationTime(double(Bench::threadCpuNanoseconds() - start) / 1e9);
     }
     if (world.history->listModel()->rowCount() != world.repository->conversations().get().size())
         state.SkipWithError("the rows did not follow the pages");
@@ -309,7 +281,7 @@ void searchPublished(benchmark::State &state) {
     const int n = int(state.range(0));
     HistoryWorld world(0);
     world.cache->stored = spreadConversations(n, 20);
-    runToEnd(world.repository->refreshConversationList());
+    Bench::runToEnd(world.repository->refreshConversationList());
     drain();
     HistoryViewModel &history = *world.history;
     const QString search = searchText(state.range(1));
@@ -322,11 +294,11 @@ void searchPublished(benchmark::State &state) {
                                                  [&published] { published = true; });
         QElapsedTimer wall;
         wall.start();
-        const qint64 start = threadCpuNanoseconds();
+        const qint64 start = Bench::threadCpuNanoseconds();
         history.updateSearch(search);
         while (!published)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        state.SetIterationTime(double(threadCpuNanoseconds() - start) / 1e9);
+        state.SetIterationTime(double(Bench::threadCpuNanoseconds() - start) / 1e9);
         latency += double(wall.nsecsElapsed()) / 1e6;
         QObject::disconnect(connection);
     }
