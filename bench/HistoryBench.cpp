@@ -224,8 +224,18 @@ struct HistoryWorld {
         auto clock = std::make_shared<Platform::ManualClock>();
         clock->advance(
             std::chrono::milliseconds(benchNow.toMSecsSinceEpoch() - clock->now().toMSecsSinceEpoch()));
+        // No coordinators, context or previews: the list's work alone.
         history = std::make_unique<HistoryViewModel>(HistoryViewModel::Dependencies{
-            .repository = repository, .clock = clock, .timeZone = benchZone, .log = Logging::Log::main()});
+            .coordinatorProvider = nullptr,
+            .repository = repository,
+            .context = nullptr,
+            .track = {},
+            .clock = clock,
+            .timeZone = benchZone,
+            .keyboard = std::nullopt,
+            .makeMessagesViewModel = {},
+            .log = Logging::Log::main(),
+        });
     }
 
     static QByteArray page(const QUrl &url, qint64 total) {
