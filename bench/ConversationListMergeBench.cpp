@@ -5,6 +5,7 @@
 #include "BenchMain.h"
 #include "Logging/Log.h"
 #include "Platform/Config/DeploymentConfig.h"
+#include "RepositoryBench.h"
 #include "Support/FakeRequestMaker.h"
 #include "Support/FakeTokenProvider.h"
 #include "Tarvik/ConversationRepository.h"
@@ -40,27 +41,6 @@ QByteArray firstPage(int stored) {
     return QJsonDocument(QJsonObject{{"items", items}, {"total", stored}}).toJson(QJsonDocument::Compact);
 }
 
-// Writes nothing: the file work is measured by the cache's own benchmark.
-class DiscardingCache final : public ConversationCache {
-public:
-    QCoro::Task<QList<Conversation>> loadConversations() override { co_return {}; }
-    QCoro::Task<void> persist(Conversation) override { co_return; }
-    QCoro::Task<void> deleteConversation(Conversation) override { co_return; }
-    QCoro::Task<void> deleteAll() override { co_return; }
-};
-
-QCoro::Task<void> runAndMark(QCoro::Task<void> task, bool *done) {
-    co_await task;
-    *done = true;
-}
-
-void runToEnd(QCoro::Task<void> task) {
-    bool done = false;
-    auto running = runAndMark(std::move(task), &done);
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
 // A conversation with a user question and an answer, as a coordinator stores it.
 Conversation storedConversation(int index) {
     Conversation conversation(QStringLiteral("c%1").arg(index), ConversationConfig::defaultConfig());
@@ -93,13 +73,13 @@ void mergeFirstPage(benchmark::State &state) {
                                    std::nullopt, deployment, QStringLiteral("DEVICE-1"));
     Platform::EventStream<std::monostate> settingsChanged;
     ConversationRepository repository(
-        std::make_shared<ConversationService>(api), std::make_shared<DiscardingCache>(), [] { return false; },
-        settingsChanged.publisher(), [] { return true; });
+        std::make_shared<ConversationService>(api), std::make_shared<Bench::DiscardingCache>(),
+        [] { return false; }, settingsChanged.publisher(), [] { return true; });
     for (int index = 1; index <= stored; ++index)
-        runToEnd(repository.update(storedConversation(index), false));
+        Bench::runToEnd(repository.update(storedConversation(index), false));
 
     for (auto _ : state)
-        runToEnd(repository.refreshConversationList());
+        Bench::runToEnd(repository.refreshConversationList());
     if (repository.conversations().get().size() != stored ||
         repository.fetchState().get() != ConversationRepository::FetchState::idle)
         state.SkipWithError("the page did not merge as expected");

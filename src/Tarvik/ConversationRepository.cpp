@@ -10,6 +10,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace Tarvik {
 
 namespace {
@@ -105,7 +107,21 @@ bool ConversationRepository::historyEnabled() {
 }
 
 void ConversationRepository::publishConversations() {
-    conversations_.set(sorted(conversationsByID_.values()));
+    QList<ConversationList::Shared> list = conversationsByID_.values();
+    std::stable_sort(list.begin(), list.end(),
+                     [](const auto &a, const auto &b) { return a->modificationDate > b->modificationDate; });
+    conversations_.set(ConversationList(std::move(list)));
+}
+
+void ConversationRepository::publishAppended(QList<ConversationList::Shared> tail) {
+    std::stable_sort(tail.begin(), tail.end(),
+                     [](const auto &a, const auto &b) { return a->modificationDate > b->modificationDate; });
+    conversations_.set(conversations_.get().appended(std::move(tail)));
+}
+
+void ConversationRepository::file(const Conversation &conversation) {
+    conversationsByID_.insert(RepositoryID::of(conversation),
+                              std::make_shared<const Conversation>(conversation));
 }
 
 void ConversationRepository::send(Event::Type type, const Conversation &conversation, Event::Source source) {
@@ -124,7 +140,7 @@ QCoro::Task<void> ConversationRepository::update(Conversation conversation, bool
     // its remoteId must not stay listed twice.
     conversationsByID_.remove(RepositoryID{RepositoryID::Kind::local, conversation.id});
     publishConversations();
-    conversationsByID_.insert(RepositoryID::of(conversation), conversation);
+    file(conversation);
     publishConversations();
     send(Event::Type::update, conversation, isRefresh ? Event::Source::refresh : Event::Source::external);
 }
@@ -171,7 +187,7 @@ QCoro::Task<void> ConversationRepository::loadFromCache(bool prune) {
         for (const auto &conversation : loaded) {
             const RepositoryID key = RepositoryID::of(conversation);
             if (!conversationsByID_.contains(key))
-                conversationsByID_.insert(key, conversation);
+                conversationsByID_.insert(key, std::make_shared<const Conversation>(conversation));
         }
         publishConversations();
     }
@@ -182,7 +198,7 @@ QCoro::Task<void> ConversationRepository::loadFromCache(bool prune) {
 // Removes the files beyond the newest prunedToCount one at a time, each key from the live table as
 // its file goes, so what others filed in between stays.
 QCoro::Task<void> ConversationRepository::pruneCache() {
-    const QList<Conversation> listed = conversations_.get();
+    const ConversationList listed = conversations_.get();
     if (listed.size() <= prunedToCount)
         co_return;
     Logging::Log::main().info(
@@ -263,7 +279,7 @@ QCoro::Task<Conversation> ConversationRepository::fetchConversation(Conversation
         std::rethrow_exception(failure);
     }
 
-    conversationsByID_.insert(RepositoryID::of(*fetched), *fetched);
+    file(*fetched);
     publishConversations();
     send(Event::Type::update, *fetched, Event::Source::refresh);
     Conversation result = *fetched;

@@ -9,6 +9,7 @@
 #include "Platform/Reactive/EventStream.h"
 #include "Platform/Reactive/Published.h"
 #include "Tarvik/ConversationCache.h"
+#include "Tarvik/ConversationList.h"
 #include "Tarvik/ConversationService.h"
 
 #include <QHash>
@@ -65,7 +66,7 @@ public:
     // token. reset() still works afterwards.
     void shutdown();
 
-    const Platform::Published<QList<Conversation>> &conversations() const { return conversations_; }
+    const Platform::Published<ConversationList> &conversations() const { return conversations_; }
     const Platform::Published<bool> &hasMoreItems() const { return hasMoreItems_; }
     const Platform::Published<bool> &hasLoadedFromCache() const { return hasLoadedFromCache_; }
     const Platform::Published<FetchState> &fetchState() const { return fetchState_; }
@@ -110,7 +111,7 @@ private:
     // shown in the fetch state, never thrown.
     QCoro::Task<void> loadListPage(bool fromStart);
     QCoro::Task<void> fetchPage(qint64 offset);
-    QCoro::Task<void> merge(ConversationPage page, QList<Conversation> previous, bool hasMoreItems,
+    QCoro::Task<void> merge(ConversationPage page, ConversationList previous, bool hasMoreItems,
                             Instant requestedAt);
     Conversation mergeWithStored(const Conversation &item, bool listedWithTree) const;
     void followHistorySetting(bool enabled);
@@ -120,7 +121,12 @@ private:
     QCoro::Task<void> loadFromCache(bool prune);
     QCoro::Task<void> pruneCache();
     bool historyEnabled();
+    // The whole table, sorted.
     void publishConversations();
+    // The published list followed by conversations the table did not hold and that are no newer than
+    // its last one: what publishConversations() would give, for the cost of the tail.
+    void publishAppended(QList<ConversationList::Shared> tail);
+    void file(const Conversation &conversation);
     void send(Event::Type type, const Conversation &conversation, Event::Source source);
 
     std::shared_ptr<ConversationService> service_;
@@ -131,7 +137,7 @@ private:
     Platform::SharedTask<bool> loadFromCacheTask_;
     std::optional<bool> historyEnabled_;
 
-    Platform::Published<QList<Conversation>> conversations_;
+    Platform::Published<ConversationList> conversations_;
     Platform::Published<bool> hasMoreItems_{true};
     Platform::Published<bool> hasLoadedFromCache_{false};
     Platform::Published<FetchState> fetchState_{FetchState::idle};
@@ -150,7 +156,7 @@ private:
     Platform::TaskHandle historyTask_;
     Platform::Subscription historySubscription_;
 
-    QHash<RepositoryID, Conversation> conversationsByID_;
+    QHash<RepositoryID, ConversationList::Shared> conversationsByID_;
     Platform::KeyedSharedTasks<RepositoryID, Conversation> refreshTasks_;
 };
 

@@ -92,7 +92,7 @@ Conversation ConversationRepository::mergeWithStored(const Conversation &item, b
     const auto found = conversationsByID_.constFind(RepositoryID::of(item));
     if (found == conversationsByID_.cend())
         return item;
-    const Conversation &stored = *found;
+    const Conversation &stored = **found;
     // Listed without its node table, the item carries a placeholder tree: the stored tree, its leaf
     // and the model read from it stay, or an open conversation would lose its messages.
     Conversation merged = listedWithTree ? item : Conversation(stored.id, item.configuration, stored.tree());
@@ -117,7 +117,7 @@ Conversation ConversationRepository::mergeWithStored(const Conversation &item, b
 
 // The page's result goes into the live table at the end, key by key: what others filed while the
 // files were written stays, and only conversations the backend stopped listing are removed.
-QCoro::Task<void> ConversationRepository::merge(ConversationPage page, QList<Conversation> previous,
+QCoro::Task<void> ConversationRepository::merge(ConversationPage page, ConversationList previous,
                                                 bool hasMoreItems, Instant requestedAt) {
     if (page.conversations.isEmpty())
         co_return;
@@ -165,9 +165,9 @@ QCoro::Task<void> ConversationRepository::merge(ConversationPage page, QList<Con
     QList<Conversation> removed;
     for (const RepositoryID &key : staleKeys) {
         const auto found = conversationsByID_.constFind(key);
-        if (found == conversationsByID_.cend() || !mayBeStale(*found))
+        if (found == conversationsByID_.cend() || !mayBeStale(**found))
             continue;
-        const Conversation stale = *found;
+        const Conversation stale = **found;
         co_await cache->deleteConversation(stale);
         if (!alive)
             co_return;
@@ -175,15 +175,31 @@ QCoro::Task<void> ConversationRepository::merge(ConversationPage page, QList<Con
         send(Event::Type::remove, stale, Event::Source::list);
     }
 
-    for (const Conversation &conversation : page.conversations)
-        conversationsByID_.insert(RepositoryID::of(conversation), conversation);
+    // A page of conversations new to the table, none newer than the last one listed, only adds a
+    // tail (the next page while paging back): the list grows by it without sorting the whole table.
+    // The published list must hold the table as it is; a pruning under way has removed keys from
+    // the table that it publishes only at its end.
+    const ConversationList listed = conversations_.get();
+    bool appendsOnly = removed.isEmpty() && listed.size() == conversationsByID_.size();
+    QList<ConversationList::Shared> added;
+    added.reserve(page.conversations.size());
+    for (const Conversation &conversation : page.conversations) {
+        const RepositoryID key = RepositoryID::of(conversation);
+        appendsOnly = appendsOnly && !conversationsByID_.contains(key) &&
+                      (listed.isEmpty() || !(listed.last().modificationDate < conversation.modificationDate));
+        added.append(std::make_shared<const Conversation>(conversation));
+        conversationsByID_.insert(key, added.last());
+    }
     for (const Conversation &conversation : removed) {
         // Stored again by its coordinator while its file was being removed: that copy is newer.
         const auto live = conversationsByID_.constFind(RepositoryID::of(conversation));
-        if (live != conversationsByID_.cend() && mayBeStale(*live))
+        if (live != conversationsByID_.cend() && mayBeStale(**live))
             conversationsByID_.erase(live);
     }
-    publishConversations();
+    if (appendsOnly)
+        publishAppended(std::move(added));
+    else
+        publishConversations();
     syncedToModificationDate_ = lower;
 }
 

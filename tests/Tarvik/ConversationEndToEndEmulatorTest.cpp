@@ -69,7 +69,7 @@ private slots:
 
         // The backend lists it; the merge keeps the device's id for it.
         awaitTask(repository->refreshConversationList());
-        const QList<Conversation> listed = repository->conversations().get();
+        const ConversationList listed = repository->conversations().get();
         QCOMPARE(listed.size(), 1);
         QCOMPARE(listed.first().id, started.id);
         QCOMPARE(listed.first().remoteId, remoteId);

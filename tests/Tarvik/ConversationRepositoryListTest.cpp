@@ -226,7 +226,7 @@ private slots:
 
         f.backend.transport->answer(200, listBody({{"r", 50, withTree}}, 1));
         awaitTask(f.repository.refreshConversationList());
-        const QList<Conversation> listed = f.repository.conversations().get();
+        const ConversationList listed = f.repository.conversations().get();
         QCOMPARE(listed.size(), 1);
         QCOMPARE(listed[0].id, QStringLiteral("LOCAL"));
         QCOMPARE(listed[0].title, std::optional<QString>("Listed r"));

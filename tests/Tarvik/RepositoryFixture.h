@@ -61,7 +61,7 @@ inline std::shared_ptr<Outcome> start(QCoro::Task<Conversation> task) {
 
 using TestSupport::runUntil;
 
-inline QStringList ids(const QList<Conversation> &conversations) {
+inline QStringList ids(const ConversationList &conversations) {
     QStringList out;
     for (const auto &c : conversations)
         out << c.id;

@@ -1,8 +1,10 @@
 // The history's date titles (US English, from local calendar dates in a zone given explicitly),
-// the search's items and previews, and the grouping of items into runs of equal titles.
+// the search's items and previews, its case-insensitive finder, and the grouping of items into runs
+// of equal titles.
 #include "Vantrel/UI/History/HistorySections.h"
 #include "HistoryConversations.h"
 #include "Support/TestMain.h"
+#include "Vantrel/UI/History/CaseInsensitiveFinder.h"
 
 #include <QTest>
 
@@ -169,6 +171,46 @@ private slots:
             API::Content::Unsupported{},
         };
         QCOMPARE(Vantrel::matchPreview(contents.at(kind)), preview);
+    }
+
+    // The search's finder agrees with QString's own search ignoring case: folding beyond ASCII, a
+    // match at either end, one longer than the text, and characters outside the basic plane.
+    void theFinderIgnoresCaseAsQStringDoes_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("needle");
+        QTest::newRow("ascii") << "Take the TRAM up"
+                               << "tram";
+        QTest::newRow("at the start") << "Tram up"
+                                      << "tRAM";
+        QTest::newRow("at the end") << "up the hill"
+                                    << "HILL";
+        QTest::newRow("longer than the text") << "hill"
+                                              << "hills";
+        QTest::newRow("miss") << "Take the tram up the hill"
+                              << "ferry";
+        QTest::newRow("repeated prefix") << "aaaab"
+                                         << "aab";
+        QTest::newRow("greek final sigma") << "ΟΔΟΣ"
+                                           << "οδος";
+        QTest::newRow("greek, other sigma") << "οδος"
+                                            << "ΟΔΟΣ";
+        QTest::newRow("sharp s") << "Straße"
+                                 << "STRASSE";
+        QTest::newRow("kelvin sign") << "20 \u212A"
+                                     << "20 k";
+        QTest::newRow("accents count") << "Café"
+                                       << "cafe";
+        QTest::newRow("accented upper") << "CAFÉ"
+                                        << "café";
+        QTest::newRow("deseret") << QString::fromUcs4(U"x\U00010400y") << QString::fromUcs4(U"\U00010428Y");
+        QTest::newRow("empty needle") << "text"
+                                      << "";
+    }
+    void theFinderIgnoresCaseAsQStringDoes() {
+        QFETCH(QString, text);
+        QFETCH(QString, needle);
+        QCOMPARE(Vantrel::CaseInsensitiveFinder(needle).isFoundIn(text),
+                 text.contains(needle, Qt::CaseInsensitive));
     }
 
     // Items join the last section while their title repeats; a title that comes back after another

@@ -9,6 +9,7 @@
 #include "Vantrel/Main/MainFixture.h"
 #include "Vantrel/UI/History/HistoryCellViewModel.h"
 #include "Vantrel/UI/History/HistoryListController.h"
+#include "Vantrel/UI/History/HistoryListModel.h"
 
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -62,6 +63,28 @@ QStringList titlesOf(const HistoryViewModel &history) {
         for (const auto &item : section.items)
             titles << section.title + "/" + item.conversationID;
     return titles;
+}
+
+// The sections as the full rebuild makes them from the view model's list at the clock's day, and the
+// list model's rows as the sections' items, each "<section>/<conversation>".
+void checkSectionsAreAFullRebuild(const HistoryViewModel &history, const Platform::Clock &clock) {
+    const Vantrel::HistoryDateFormatter formatter(QTimeZone(QByteArrayLiteral("Europe/Berlin")));
+    const QDate today = formatter.localDate(Tarvik::Instant::fromDateTime(clock.now()));
+    const auto rebuilt = Vantrel::historySections(history.conversations(), std::nullopt, formatter, today);
+    QStringList expected;
+    for (const auto &section : rebuilt)
+        for (const auto &item : section.items)
+            expected << section.title + "/" + item.conversationID;
+    QCOMPARE(titlesOf(history), expected);
+    QVERIFY(history.sections() == rebuilt);
+    QStringList rows;
+    const Vantrel::HistoryListModel &model = *history.listModel();
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex index = model.index(row);
+        rows << model.data(index, Vantrel::HistoryListModel::sectionRole).toString() + "/" +
+                    model.data(index, Vantrel::HistoryListModel::conversationIdRole).toString();
+    }
+    QCOMPARE(rows, expected);
 }
 
 } // namespace
@@ -183,6 +206,48 @@ private slots:
         history->fetchMore();
         drainEvents();
         QCOMPARE(w.pageRequests(), before + 3);
+    }
+
+    // Pages added to the sections one by one give what a rebuild of the whole list gives: a page that
+    // goes on with the last section, one that crosses into new days and sections, a page loaded after
+    // midnight (every title moves on a day), and one that is no plain tail (the backend's list moved
+    // by a new conversation, so the page repeats one already listed).
+    void pagedSectionsEqualAFullRebuild() {
+        HistoryWorld w;
+        // Five hours apart from 11:00 back: a page of 20 spans about four days.
+        for (int i = 0; i < 90; ++i)
+            w.backend.list.append({QStringLiteral("C%1").arg(i), QStringLiteral("Chat %1").arg(i),
+                                   berlin(2026, 3, 18, 11).addSecs(-5 * 3600 * i)});
+        auto history = w.history();
+        QSignalSpy inserted(history->listModel(), &QAbstractItemModel::rowsInserted);
+        w.refresh();
+        checkSectionsAreAFullRebuild(*history, *w.f.sharedClock);
+        QCOMPARE(history->sections().size(), 5);
+
+        const auto nextPage = [&] {
+            history->fetchMore();
+            drainEvents();
+        };
+        nextPage();
+        QCOMPARE(history->conversations().size(), 40);
+        checkSectionsAreAFullRebuild(*history, *w.f.sharedClock);
+        // The page came in as one insert at the end.
+        QCOMPARE(inserted.size(), 2);
+        QCOMPARE(inserted.last().at(1).toInt(), 20);
+
+        w.f.sharedClock->advance(std::chrono::hours(24));
+        nextPage();
+        QCOMPARE(history->conversations().size(), 60);
+        QCOMPARE(history->sections().first().title, QStringLiteral("Yesterday"));
+        checkSectionsAreAFullRebuild(*history, *w.f.sharedClock);
+
+        w.backend.list.prepend(
+            {QStringLiteral("N"), QStringLiteral("New chat about tides"), berlin(2026, 3, 19, 9)});
+        nextPage();
+        QCOMPARE(history->conversations().size(), 79);
+        checkSectionsAreAFullRebuild(*history, *w.f.sharedClock);
+        nextPage();
+        checkSectionsAreAFullRebuild(*history, *w.f.sharedClock);
     }
 
     void selectingMakesTheConversationCurrent() {

@@ -84,6 +84,23 @@ void HistoryListModel::setSections(const QList<HistorySection> &sections) {
     }
 }
 
+void HistoryListModel::appendSections(const QList<HistorySection> &sections) {
+    qsizetype count = 0;
+    for (const HistorySection &section : sections)
+        count += section.items.size();
+    if (count == 0)
+        return;
+    const int first = int(rows_.size());
+    beginInsertRows({}, first, int(first + count - 1));
+    for (const HistorySection &section : sections) {
+        for (const HistoryItem &item : section.items) {
+            ids_.append(item.id);
+            rows_.append(Row{item, section.title});
+        }
+    }
+    endInsertRows();
+}
+
 int HistoryListModel::rowOf(const QString &conversationId) const {
     return int(ids_.indexOf(QStringLiteral("history_") + conversationId));
 }

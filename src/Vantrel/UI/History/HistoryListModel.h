@@ -29,6 +29,9 @@ public:
 
     // Brings the rows to the sections' items (the first of each id), by id.
     void setSections(const QList<HistorySection> &sections);
+    // Adds the sections' items after the last row, in one insert: the sections that follow the ones
+    // shown (the first may continue the last one's title), holding no id the rows hold.
+    void appendSections(const QList<HistorySection> &sections);
 
     // The row of a conversation; -1 when it is not listed.
     Q_INVOKABLE int rowOf(const QString &conversationId) const;

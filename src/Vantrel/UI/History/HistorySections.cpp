@@ -1,5 +1,7 @@
 #include "Vantrel/UI/History/HistorySections.h"
 
+#include "Vantrel/UI/History/CaseInsensitiveFinder.h"
+
 #include <QHash>
 #include <QSet>
 
@@ -7,28 +9,34 @@ namespace Vantrel {
 
 namespace {
 
-// The first conversation of each id, in list order: a second one would give a second row of one id.
-template <typename Visit>
-void visitFirstOfEachId(const QList<Tarvik::Conversation> &conversations, Visit &&visit) {
-    QSet<QString> listed;
-    listed.reserve(conversations.size());
-    for (const Tarvik::Conversation &conversation : conversations) {
-        if (listed.contains(conversation.id))
-            continue;
-        listed.insert(conversation.id);
-        visit(conversation);
-    }
+// A text's parts are searched as the one text the preview shows; most texts have one part, which is
+// searched in place.
+bool textHolds(const API::Content &content, const CaseInsensitiveFinder &finder) {
+    if (const API::TextContent *text = content.text(); text && text->parts().size() == 1)
+        return finder.isFoundIn(text->parts().first());
+    return finder.isFoundIn(matchPreview(content));
 }
 
-HistoryItem itemOf(const QString &conversationID, Tarvik::Instant date) {
-    return HistoryItem{QStringLiteral("history_") + conversationID, conversationID, date, std::nullopt,
-                       std::nullopt};
+std::optional<HistoryItem> itemOf(const HistorySearchEntry &entry, const QString &searchText,
+                                  const CaseInsensitiveFinder &finder) {
+    HistoryItem item{QStringLiteral("history_") + entry.conversationID, entry.conversationID, entry.date,
+                     std::nullopt, std::nullopt};
+    if (searchText.isEmpty() || (entry.title && finder.isFoundIn(*entry.title)))
+        return item;
+    for (const HistorySearchEntry::Message &message : entry.messages) {
+        if (!textHolds(message.content, finder))
+            continue;
+        item.searchPreview = matchPreview(message.content);
+        item.searchMessageID = message.id;
+        return item;
+    }
+    return std::nullopt;
 }
 
 } // namespace
 
-HistorySearchEntry HistorySearchEntry::of(const Tarvik::Conversation &conversation) {
-    HistorySearchEntry entry{conversation.id, conversation.modificationDate, conversation.title, {}};
+HistorySearchEntry HistorySearchEntry::of(const Tarvik::Conversation &conversation, QDate day) {
+    HistorySearchEntry entry{conversation.id, conversation.modificationDate, day, conversation.title, {}};
     conversation.visitShownMessages([&entry](const API::ConversationMessage &message) {
         entry.messages.append({message.id, message.content});
         return false;
@@ -36,12 +44,21 @@ HistorySearchEntry HistorySearchEntry::of(const Tarvik::Conversation &conversati
     return entry;
 }
 
-QList<HistorySearchEntry> historySearchSnapshot(const QList<Tarvik::Conversation> &conversations) {
-    QList<HistorySearchEntry> snapshot;
+HistorySearchSnapshot historySearchSnapshot(const Tarvik::ConversationList &conversations,
+                                            const HistoryDateFormatter *formatter) {
+    HistorySearchSnapshot snapshot;
     snapshot.reserve(conversations.size());
-    visitFirstOfEachId(conversations, [&snapshot](const Tarvik::Conversation &conversation) {
-        snapshot.append(HistorySearchEntry::of(conversation));
-    });
+    // The first conversation of each id only: a second one would give a second row of one id.
+    QSet<QString> listed;
+    listed.reserve(conversations.size());
+    for (const Tarvik::Conversation &conversation : conversations) {
+        if (listed.contains(conversation.id))
+            continue;
+        listed.insert(conversation.id);
+        const QDate day = formatter ? formatter->localDate(conversation.modificationDate) : QDate();
+        snapshot.append(
+            std::make_shared<const HistorySearchEntry>(HistorySearchEntry::of(conversation, day)));
+    }
     return snapshot;
 }
 
@@ -62,62 +79,59 @@ QString matchPreview(const API::Content &content) {
 }
 
 std::optional<HistoryItem> HistoryItem::make(const HistorySearchEntry &entry, const QString &searchText) {
-    HistoryItem item = itemOf(entry.conversationID, entry.date);
-    if (searchText.isEmpty() || (entry.title && entry.title->contains(searchText, Qt::CaseInsensitive)))
-        return item;
-    for (const HistorySearchEntry::Message &message : entry.messages) {
-        // A message's text is what its preview shows.
-        QString text = matchPreview(message.content);
-        if (!text.contains(searchText, Qt::CaseInsensitive))
-            continue;
-        item.searchPreview = std::move(text);
-        item.searchMessageID = message.id;
-        return item;
-    }
-    return std::nullopt;
+    return itemOf(entry, searchText, CaseInsensitiveFinder(searchText));
 }
 
-QList<HistoryItem> searchHistory(const QList<HistorySearchEntry> &snapshot, const QString &searchText,
-                                 std::stop_token stop) {
-    QList<HistoryItem> items;
-    for (const HistorySearchEntry &entry : snapshot) {
+QList<HistoryDayRun> searchHistoryByDay(const HistorySearchSnapshot &snapshot, const QString &searchText,
+                                        std::stop_token stop) {
+    const CaseInsensitiveFinder finder(searchText);
+    QList<HistoryDayRun> runs;
+    for (const auto &entry : snapshot) {
         if (stop.stop_requested())
             break;
-        if (auto item = HistoryItem::make(entry, searchText))
-            items.append(std::move(*item));
+        auto item = itemOf(*entry, searchText, finder);
+        if (!item)
+            continue;
+        if (runs.isEmpty() || runs.last().day != entry->day)
+            runs.append(HistoryDayRun{entry->day, {}});
+        runs.last().items.append(std::move(*item));
     }
+    return runs;
+}
+
+QList<HistoryItem> searchHistory(const HistorySearchSnapshot &snapshot, const QString &searchText,
+                                 std::stop_token stop) {
+    QList<HistoryItem> items;
+    for (const HistoryDayRun &run : searchHistoryByDay(snapshot, searchText, std::move(stop)))
+        items.append(run.items);
     return items;
 }
 
-QList<HistorySection> groupHistorySections(const QList<HistoryItem> &items,
-                                           const HistoryDateFormatter &formatter, QDate today) {
-    QList<HistorySection> sections;
-    QHash<QDate, QString> titles;
-    for (const HistoryItem &item : items) {
-        const QDate date = formatter.localDate(item.date);
-        auto title = titles.constFind(date);
-        if (title == titles.cend())
-            title = titles.insert(date, formatter.sectionTitle(date, today));
-        if (sections.isEmpty() || sections.last().title != *title)
-            sections.append(HistorySection{*title, *title, {}});
-        sections.last().items.append(item);
+void appendHistoryDayRuns(QList<HistorySection> &sections, const QList<HistoryDayRun> &runs,
+                          const std::function<QString(QDate)> &titleOf) {
+    for (const HistoryDayRun &run : runs) {
+        const QString title = titleOf(run.day);
+        if (sections.isEmpty() || sections.last().title != title)
+            sections.append(HistorySection{title, title, {}});
+        sections.last().items.append(run.items);
     }
-    return sections;
 }
 
-QList<HistorySection> historySections(const QList<Tarvik::Conversation> &conversations,
+QList<HistorySection> historySections(const Tarvik::ConversationList &conversations,
                                       const std::optional<QString> &searchText,
                                       const HistoryDateFormatter &formatter, QDate today) {
-    QList<HistoryItem> items;
-    if (searchText && !searchText->isEmpty()) {
-        items = searchHistory(historySearchSnapshot(conversations), *searchText);
-    } else {
-        items.reserve(conversations.size());
-        visitFirstOfEachId(conversations, [&items](const Tarvik::Conversation &conversation) {
-            items.append(itemOf(conversation.id, conversation.modificationDate));
+    QList<HistorySection> sections;
+    QHash<QDate, QString> titles;
+    appendHistoryDayRuns(
+        sections,
+        searchHistoryByDay(historySearchSnapshot(conversations, &formatter), searchText.value_or(QString())),
+        [&](QDate day) {
+            auto title = titles.constFind(day);
+            if (title == titles.cend())
+                title = titles.insert(day, formatter.sectionTitle(day, today));
+            return *title;
         });
-    }
-    return groupHistorySections(items, formatter, today);
+    return sections;
 }
 
 } // namespace Vantrel

@@ -1,22 +1,25 @@
 #pragma once
 // The history list's content as values: one item per listed conversation that the search keeps,
-// grouped into runs of equal date titles. A search reads a snapshot of the list, so that it can run
-// on a worker while the conversations' trees change on the main thread; the date titles are worked
-// out on the main thread (the date formatter lives there).
-#include "Tarvik/Conversation.h"
+// grouped into runs of equal date titles. A search reads entries made from the conversations, so
+// that it can run on a worker while the conversations' trees change on the main thread; the date
+// titles are worked out on the main thread (the date formatter lives there).
+#include "Tarvik/ConversationList.h"
 #include "Vantrel/UI/History/HistoryDateFormatter.h"
 
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <stop_token>
 
 namespace Vantrel {
 
 // What a search reads of one conversation: its title and the user and assistant messages of its
-// shown branch, newest first. Contents are implicitly shared, so the copy costs little, and later
-// changes to the conversation's tree leave it as it was. Made on the main thread, read on any.
+// shown branch, newest first, and the calendar day its section is named by. Contents are implicitly
+// shared, so the copy costs little, and later changes to the conversation's tree leave it as it was.
+// Made on the main thread, read on any.
 struct HistorySearchEntry {
     struct Message {
         QString id;
@@ -25,14 +28,22 @@ struct HistorySearchEntry {
 
     QString conversationID;
     Tarvik::Instant date;
+    // The local date of `date`; null when made without a formatter.
+    QDate day;
     std::optional<QString> title;
     QList<Message> messages;
 
-    static HistorySearchEntry of(const Tarvik::Conversation &conversation);
+    static HistorySearchEntry of(const Tarvik::Conversation &conversation, QDate day = {});
 };
 
-// The first conversation of each id, in list order, as the search reads them. Main thread.
-QList<HistorySearchEntry> historySearchSnapshot(const QList<Tarvik::Conversation> &conversations);
+// Entries in list order, shared: a copy for a worker costs nothing, and an entry is made again only
+// when its conversation is.
+using HistorySearchSnapshot = QList<std::shared_ptr<const HistorySearchEntry>>;
+
+// The first conversation of each id, in list order, as the search reads them, with their days when a
+// formatter is given. Main thread.
+HistorySearchSnapshot historySearchSnapshot(const Tarvik::ConversationList &conversations,
+                                            const HistoryDateFormatter *formatter = nullptr);
 
 struct HistoryItem {
     // "history_" followed by the conversation's id.
@@ -59,22 +70,32 @@ struct HistorySection {
     bool operator==(const HistorySection &) const = default;
 };
 
+// Items of consecutive entries of one day.
+struct HistoryDayRun {
+    QDate day;
+    QList<HistoryItem> items;
+};
+
 // What a matching message shows in place of the last message, by its content's kind.
 QString matchPreview(const API::Content &content);
 
-// The items a search keeps, in the snapshot's order. Any thread; a stop requested meanwhile ends the
-// search early with what it has found so far (which nobody reads).
-QList<HistoryItem> searchHistory(const QList<HistorySearchEntry> &snapshot, const QString &searchText,
+// The items a search keeps (every entry's for an empty text), in the snapshot's order, in runs of
+// one day. Any thread; a stop requested meanwhile ends the search early with what it has found so
+// far (which nobody reads).
+QList<HistoryDayRun> searchHistoryByDay(const HistorySearchSnapshot &snapshot, const QString &searchText,
+                                        std::stop_token stop = {});
+// The same items without their days.
+QList<HistoryItem> searchHistory(const HistorySearchSnapshot &snapshot, const QString &searchText,
                                  std::stop_token stop = {});
 
-// Each item appended to the last section when its date title equals that section's, else opening a
-// new one. Titles are worked out once per local date. Main thread.
-QList<HistorySection> groupHistorySections(const QList<HistoryItem> &items,
-                                           const HistoryDateFormatter &formatter, QDate today);
+// Appends the runs' items to sections: to the last section while the day's title equals its title,
+// else to a new one. So sections grown run by run are those grouped from all the items at once.
+void appendHistoryDayRuns(QList<HistorySection> &sections, const QList<HistoryDayRun> &runs,
+                          const std::function<QString(QDate)> &titleOf);
 
 // The whole rebuild in one call on the main thread: the items of the list in its order (the first
 // conversation of each id only) that the search keeps, grouped.
-QList<HistorySection> historySections(const QList<Tarvik::Conversation> &conversations,
+QList<HistorySection> historySections(const Tarvik::ConversationList &conversations,
                                       const std::optional<QString> &searchText,
                                       const HistoryDateFormatter &formatter, QDate today);
 

@@ -50,18 +50,13 @@ HistoryViewModel::Dependencies HistoryViewModel::Dependencies::resolve(Platform:
 HistoryViewModel::HistoryViewModel(Dependencies dependencies, QObject *parent)
     : QObject(parent)
     , dependencies_(std::move(dependencies))
-    , dateFormatter_(dependencies_.timeZone) {
+    , dateFormatter_(dependencies_.timeZone)
+    , index_(dateFormatter_) {
     listModel_ = new HistoryListModel(this);
     controller_ = new HistoryListController(this, dependencies_.track, dependencies_.keyboard, this);
     list_ = dependencies_.repository->conversations().subscribe(
-        this, [this](const QList<Tarvik::Conversation> &conversations) {
-            conversations_ = conversations;
-            searchSnapshot_.reset();
-            conversationsByID_.clear();
-            for (const auto &conversation : conversations) {
-                if (!conversationsByID_.contains(conversation.id))
-                    conversationsByID_.insert(conversation.id, conversation);
-            }
+        this, [this](const Tarvik::ConversationList &conversations) {
+            index_.update(conversations);
             scheduleSectionsUpdate();
         });
     paging_ = Platform::combineLatest(dependencies_.repository->hasMoreItems().publisher(),
@@ -125,33 +120,60 @@ void HistoryViewModel::scheduleSectionsUpdate() {
 }
 
 void HistoryViewModel::rebuildSections() {
-    if (!searching()) {
-        search_.cancel();
-        publishSections(historySections(conversations_, std::nullopt, dateFormatter_, today()));
+    if (searching()) {
+        // The trees change on the main thread meanwhile: the worker reads the index's entries, made
+        // as the conversations were listed and shared with it as they are.
+        shown_.reset();
+        search_.start([this, snapshot = index_.entries(),
+                       text = *searchText_](std::stop_token stop, Platform::TaskSlot::Generation generation) {
+            return search(generation, snapshot, text, std::move(stop));
+        });
         return;
     }
-    // The trees change on the main thread meanwhile: the worker reads a copy of what it matches,
-    // taken once per list and shared by the keystrokes that follow.
-    if (!searchSnapshot_)
-        searchSnapshot_ = historySearchSnapshot(conversations_);
-    search_.start([this, snapshot = *searchSnapshot_,
-                   text = *searchText_](std::stop_token stop, Platform::TaskSlot::Generation generation) {
-        return search(generation, snapshot, text, std::move(stop));
-    });
+    search_.cancel();
+    const QDate today = this->today();
+    const HistorySearchSnapshot &entries = index_.entries();
+    // Titles read relative to the day, so a new day titles every section anew.
+    if (shown_ && shown_->generation == index_.generation() && shown_->today == today) {
+        if (entries.size() > shown_->count)
+            appendSections(searchHistoryByDay(entries.mid(shown_->count), QString()), today);
+        else
+            emit sectionsChanged();
+    } else {
+        publishSections(sectionsOf(searchHistoryByDay(entries, QString()), today));
+    }
+    shown_ = Shown{index_.generation(), entries.size(), today};
 }
 
 QCoro::Task<void> HistoryViewModel::search(Platform::TaskSlot::Generation generation,
-                                           QList<HistorySearchEntry> snapshot, QString text,
+                                           HistorySearchSnapshot snapshot, QString text,
                                            std::stop_token stop) {
     QPointer<HistoryViewModel> self(this);
     const auto match = [snapshot = std::move(snapshot), text = std::move(text), stop] {
-        return searchHistory(snapshot, text, stop);
+        return searchHistoryByDay(snapshot, text, stop);
     };
-    const QList<HistoryItem> items = co_await Platform::onWorker(match);
+    const QList<HistoryDayRun> runs = co_await Platform::onWorker(match);
     if (!self || !self->search_.isCurrent(generation))
         co_return; // gone, or a later keystroke or list came first
     self->search_.finish(generation);
-    publishSections(groupHistorySections(items, dateFormatter_, today()));
+    publishSections(sectionsOf(runs, today()));
+}
+
+QList<HistorySection> HistoryViewModel::sectionsOf(const QList<HistoryDayRun> &runs, QDate today) {
+    QList<HistorySection> sections;
+    appendHistoryDayRuns(sections, runs, [this, today](QDate day) { return sectionTitle(day, today); });
+    return sections;
+}
+
+QString HistoryViewModel::sectionTitle(QDate day, QDate today) {
+    if (titlesToday_ != today) {
+        titles_.clear();
+        titlesToday_ = today;
+    }
+    auto title = titles_.constFind(day);
+    if (title == titles_.cend())
+        title = titles_.insert(day, dateFormatter_.sectionTitle(day, today));
+    return *title;
 }
 
 QDate HistoryViewModel::today() const {
@@ -161,6 +183,15 @@ QDate HistoryViewModel::today() const {
 void HistoryViewModel::publishSections(QList<HistorySection> sections) {
     sections_ = std::move(sections);
     listModel_->setSections(sections_);
+    emit sectionsChanged();
+}
+
+void HistoryViewModel::appendSections(const QList<HistoryDayRun> &runs, QDate today) {
+    const auto titleOf = [this, today](QDate day) { return sectionTitle(day, today); };
+    appendHistoryDayRuns(sections_, runs, titleOf);
+    QList<HistorySection> tail;
+    appendHistoryDayRuns(tail, runs, titleOf);
+    listModel_->appendSections(tail);
     emit sectionsChanged();
 }
 
@@ -187,16 +218,16 @@ QCoro::Task<void> HistoryViewModel::loadPage(QPointer<HistoryViewModel> self,
 }
 
 void HistoryViewModel::select(const QString &conversationId) {
-    const auto found = conversationsByID_.constFind(conversationId);
-    if (found == conversationsByID_.cend())
+    const auto &found = index_.conversation(conversationId);
+    if (!found)
         return;
     dependencies_.track(Analytics::AnalyticsEvent::thread(Analytics::ThreadEvent::loadThread), std::nullopt);
     dependencies_.context->setCurrentCoordinator(dependencies_.coordinatorProvider->coordinator(*found));
 }
 
 bool HistoryViewModel::hasFetched(const QString &conversationId) const {
-    const auto found = conversationsByID_.constFind(conversationId);
-    if (found == conversationsByID_.cend())
+    const auto &found = index_.conversation(conversationId);
+    if (!found)
         return true;
     return dependencies_.repository->hasFetched(*found);
 }
@@ -213,9 +244,10 @@ HistoryCellViewModel *HistoryViewModel::historyCellViewModel(const QString &conv
 }
 
 void HistoryViewModel::generateMissingTitle() {
-    const qsizetype count = std::min(conversations_.size(), titleScanCount);
+    const Tarvik::ConversationList &conversations = index_.list();
+    const qsizetype count = std::min(conversations.size(), titleScanCount);
     for (qsizetype i = 0; i < count; ++i) {
-        const Tarvik::Conversation &conversation = conversations_.at(i);
+        const Tarvik::Conversation &conversation = conversations.at(i);
         // "New chat" is the backend's placeholder; "New Chat", the one shown here, is a real title.
         const bool untitled = !conversation.title || *conversation.title == QLatin1String("New chat");
         if (!untitled || !conversation.remoteId)
@@ -280,8 +312,8 @@ void HistoryViewModel::closePreview() {
 
 std::shared_ptr<Tarvik::ConversationCoordinator>
 HistoryViewModel::coordinator(const QString &conversationId) const {
-    const auto found = conversationsByID_.constFind(conversationId);
-    if (found == conversationsByID_.cend())
+    const auto &found = index_.conversation(conversationId);
+    if (!found)
         return nullptr;
     return dependencies_.coordinatorProvider->coordinator(*found);
 }

@@ -15,7 +15,7 @@
 #include "Tarvik/ConversationRepository.h"
 #include "Vantrel/SharedServices.h"
 #include "Vantrel/UI/History/HistoryDateFormatter.h"
-#include "Vantrel/UI/History/HistorySections.h"
+#include "Vantrel/UI/History/HistoryIndex.h"
 
 #include <QHash>
 #include <QObject>
@@ -128,7 +128,7 @@ public:
     // The first page again; ends whatever the repository did (it logs its own failures).
     QCoro::Task<void> refreshList();
 
-    const QList<Tarvik::Conversation> &conversations() const { return conversations_; }
+    const Tarvik::ConversationList &conversations() const { return index_.list(); }
     // How many cell view models exist (one per conversation a row has shown).
     qsizetype cellViewModelCount() const { return cellViewModels_.size(); }
 
@@ -142,9 +142,13 @@ signals:
 private:
     void scheduleSectionsUpdate();
     void rebuildSections();
-    QCoro::Task<void> search(Platform::TaskSlot::Generation generation, QList<HistorySearchEntry> snapshot,
+    QCoro::Task<void> search(Platform::TaskSlot::Generation generation, HistorySearchSnapshot snapshot,
                              QString text, std::stop_token stop);
     void publishSections(QList<HistorySection> sections);
+    // Adds the rows of the runs after the ones shown.
+    void appendSections(const QList<HistoryDayRun> &runs, QDate today);
+    QList<HistorySection> sectionsOf(const QList<HistoryDayRun> &runs, QDate today);
+    QString sectionTitle(QDate day, QDate today);
     QDate today() const;
     void setFetchState(FetchState state);
     static QCoro::Task<void> deleteFromSwipe(QPointer<HistoryViewModel> self, QString conversationId);
@@ -158,12 +162,21 @@ private:
     FetchState fetchState_ = Idle;
     std::optional<QString> searchText_;
     QHash<QString, HistoryCellViewModel *> cellViewModels_;
-    QHash<QString, Tarvik::Conversation> conversationsByID_;
-    QList<Tarvik::Conversation> conversations_;
+    // The repository's list with what a search reads of each conversation, made as each is listed (a
+    // reply still streaming is searched as it was then, until its conversation is listed again).
+    HistoryIndex index_;
+    // What the sections show: all of the index's entries up to count, of its generation, titled for
+    // that day; the next rebuild adds only the rows of a tail when nothing else changed.
+    struct Shown {
+        quint64 generation = 0;
+        qsizetype count = 0;
+        QDate today;
+    };
+    std::optional<Shown> shown_;
+    // Section titles by day, for titlesToday_.
+    QHash<QDate, QString> titles_;
+    QDate titlesToday_;
     bool updatePending_ = false;
-    // What a search reads, copied at the first search after the list changed (a reply still
-    // streaming is searched as it was then, until its conversation is listed again).
-    std::optional<QList<HistorySearchEntry>> searchSnapshot_;
     // The search on its worker; every rebuild replaces it, so a stale one never publishes.
     Platform::TaskSlot search_;
     bool pageLoading_ = false;

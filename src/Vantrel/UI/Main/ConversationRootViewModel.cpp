@@ -120,7 +120,7 @@ ConversationRootViewModel::ConversationRootViewModel(Dependencies dependencies, 
                            dependencies_.context->currentCoordinator()->conversation().id;
             })
             .subscribe(this, [this](const Tarvik::ConversationRepository::Event &) { startNewThread(true); });
-    bag_ += d.repository->conversations().subscribe(this, [this](const QList<Tarvik::Conversation> &list) {
+    bag_ += d.repository->conversations().subscribe(this, [this](const Tarvik::ConversationList &list) {
         if (list.isEmpty() == emptyHistory_)
             return;
         emptyHistory_ = list.isEmpty();
