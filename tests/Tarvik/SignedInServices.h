@@ -25,12 +25,9 @@ public:
 inline void registerSignedInServices(Platform::Container &container,
                                      const APITestSupport::EmulatorClient &emulator) {
     container.override(API::apiKey, std::shared_ptr<API::API>(emulator.client()));
-    container.override(Settings::settingsKey,
-                       std::static_pointer_cast<Settings::SettingsManager>(emulator.settings));
+    container.override(Settings::settingsKey, emulator.settings);
     Flagpole::registerFeatureFlags(container);
-    container.override(
-        Flagpole::accountStatusFetcherKey,
-        std::static_pointer_cast<Flagpole::AccountStatusFetcher>(std::make_shared<NoAccountStatus>()));
+    container.override(Flagpole::accountStatusFetcherKey, std::make_shared<NoAccountStatus>());
     Tarvik::registerDomainServices(container);
     emulator.settings->setHistoryEnabled(true);
 }

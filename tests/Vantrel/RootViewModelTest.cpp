@@ -54,10 +54,10 @@ struct RootFixture : ShellFixture {
     RootViewModel::Dependencies resolveRoot() {
         Vantrel::registerLoggedInScreens(services);
         overrideIn(services);
-        services.override(Tarvik::userProviderKey, std::static_pointer_cast<Tarvik::UserProviderType>(users));
+        services.override(Tarvik::userProviderKey, users);
         services.override(Tarvik::conversationRepositoryKey, {});
         services.override(Tarvik::modelsProviderKey, {});
-        services.override(Vantrel::clockKey, std::static_pointer_cast<Platform::Clock>(clock));
+        services.override(Vantrel::clockKey, clock);
         services.override(Vantrel::conversationRootFactoryKey,
                           std::make_shared<Vantrel::ConversationRootViewModel::Factory>());
         services.override(Vantrel::migrationRunnerKey,

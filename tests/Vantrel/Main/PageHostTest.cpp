@@ -17,7 +17,7 @@ struct HostFixture : MainFixture {
 
     // Signing out is not a part of these tests: there is no session.
     Vantrel::PageHostViewModel::Dependencies hostDependencies() {
-        services.override(Tarvik::userProviderKey, std::static_pointer_cast<Tarvik::UserProviderType>(users));
+        services.override(Tarvik::userProviderKey, users);
         services.override(Auth::authKey, {});
         return Vantrel::PageHostViewModel::Dependencies::resolve(services);
     }
