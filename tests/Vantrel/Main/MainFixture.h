@@ -155,7 +155,7 @@ public:
                               [](const Vantrel::ConversationViewModel::CoordinatorPtr &coordinator) {
                                   return new Child(coordinator->conversation().id);
                               }));
-        // The main screen reads only the experimental interface of its debug model, from the settings.
+        // The settings sheet's debug screen, over the settings and the backend client.
         services.override(Vantrel::debugViewModelFactoryKey,
                           std::make_shared<Vantrel::DebugViewModel::Factory>([this](QObject *parent) {
                               return new Vantrel::DebugViewModel(debugDependencies(), parent);

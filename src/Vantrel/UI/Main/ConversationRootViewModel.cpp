@@ -73,7 +73,6 @@ ConversationRootViewModel::Dependencies::resolve(Platform::Container &container)
         .sheets = *container.resolve(sheetFactoriesKey),
         .track = *container.resolve(trackerKey),
         .log = *container.resolve(logKey),
-        .makeDebugViewModel = *container.resolve(debugViewModelFactoryKey),
         .makeConfigurator = *container.resolve(conversationConfiguratorFactoryKey),
     };
 }
@@ -207,9 +206,9 @@ void ConversationRootViewModel::setModelName(const QString &name) {
 }
 
 bool ConversationRootViewModel::experimentalInterface() {
-    if (!debugViewModel_)
-        debugViewModel_ = dependencies_.makeDebugViewModel(this);
-    return debugViewModel_->experimentalInterfaceEnabled();
+    if (!experimentalInterface_)
+        experimentalInterface_ = dependencies_.settings->experimentalInterfaceEnabled();
+    return *experimentalInterface_;
 }
 
 void ConversationRootViewModel::readSettings() {

@@ -21,7 +21,6 @@
 #include "Vantrel/UI/Banners/BannerCardModel.h"
 #include "Vantrel/UI/Banners/BannerManager.h"
 #include "Vantrel/UI/Configurator/ConversationConfiguratorViewModel.h"
-#include "Vantrel/UI/Debug/DebugViewModel.h"
 #include "Vantrel/UI/History/HistoryViewModel.h"
 #include "Vantrel/UI/Main/ConversationViewModel.h"
 #include "Vantrel/UI/Main/SheetFactories.h"
@@ -52,8 +51,8 @@ class ConversationRootViewModel : public QObject {
     Q_PROPERTY(bool historyEnabled READ historyEnabled NOTIFY historyEnabledChanged)
     Q_PROPERTY(bool emptyHistory READ emptyHistory NOTIFY emptyHistoryChanged)
     Q_PROPERTY(HistoryContent historyContent READ historyContent NOTIFY historyContentChanged)
-    // Read once, from the screen's own debug model: a change on the debug screen applies to a new
-    // main screen (at the next start).
+    // Read once, on first use: a change on the debug screen applies to a new main screen (at the
+    // next start).
     Q_PROPERTY(bool experimentalInterface READ experimentalInterface CONSTANT)
     Q_PROPERTY(Vantrel::BannerCardModel *bannerCard READ bannerCard CONSTANT)
     Q_PROPERTY(Vantrel::ConversationViewModel *conversationViewModel READ conversationViewModel CONSTANT)
@@ -90,8 +89,6 @@ public:
         SheetFactories sheets;
         Tracker track;
         Logging::Log log;
-        // Makes the screen's debug model on its first use.
-        DebugViewModel::Factory makeDebugViewModel;
         ConversationConfiguratorViewModel::Factory makeConfigurator;
 
         static Dependencies resolve(Platform::Container &container);
@@ -191,7 +188,7 @@ private:
     bool hasModels_ = false;
     bool historyEnabled_ = true;
     bool emptyHistory_ = false;
-    QPointer<DebugViewModel> debugViewModel_;
+    std::optional<bool> experimentalInterface_;
     std::shared_ptr<Tarvik::ConversationCoordinator> coordinator_;
     BannerCardModel *bannerCard_ = nullptr;
     std::map<QString, QPointer<QObject>> sheets_;

@@ -1,11 +1,11 @@
 #pragma once
 // How the logged-in screens' view models are made: the page host of each login, the main screen's
-// view model under it, its debug model (the experimental interface), the sheets it presents
-// (SheetFactories), the sheets of its conversation area (the message list of each conversation, the
-// share screen of each message) and the configurator of a new conversation with its plug-in
-// selection. Each is made by the view model above it through one factory from the container. The
-// factories live in the session scope and resolve what they make when they are made, once per login,
-// so no view model keeps the container; a test overrides a factory to stand in for a sheet.
+// view model under it, the sheets it presents (SheetFactories) and the settings' debug screen, the
+// sheets of its conversation area (the message list of each conversation, the share screen of each
+// message) and the configurator of a new conversation with its plug-in selection. Each is made by
+// the view model above it through one factory from the container. The factories live in the session
+// scope and resolve what they make when they are made, once per login, so no view model keeps the
+// container; a test overrides a factory to stand in for a sheet.
 #include "Platform/Container/Container.h"
 #include "Vantrel/UI/Configurator/ConversationConfiguratorViewModel.h"
 #include "Vantrel/UI/Main/ConversationViewModel.h"
