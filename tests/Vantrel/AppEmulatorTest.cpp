@@ -598,7 +598,7 @@ private slots:
         const QString cache = keepConversationFile();
         QCOMPARE(jsonFiles(cache).size(), 1);
 
-        app.root().pageHostViewModel()->signOut();
+        Platform::spawn(app.container().resolve(Auth::authKey)->logout());
         QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), screenWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(jsonFiles(cache).isEmpty(), screenWaitMs);
         QVERIFY(!app.hasCredentials());

@@ -3,6 +3,7 @@
 // logged-out state), the logout reaction, onboarding links, the outage retry, and the scene's
 // migration step.
 #include "Vantrel/RootViewModel.h"
+#include "Platform/Async/Spawn.h"
 #include "ShellFixture.h"
 #include "Support/Await.h"
 #include "Support/FakeUserProvider.h"
@@ -165,7 +166,7 @@ private slots:
         const QPointer<Vantrel::PageHostViewModel> host = f.root.pageHostViewModel();
         QVERIFY(host);
         const int refreshes = f.users->refreshes;
-        host->signOut();
+        Platform::spawn(f.auth->logout());
         QTRY_COMPARE_WITH_TIMEOUT(f.root.screen(), RootViewModel::LoggedOut, TestSupport::eventWaitMs);
         QCOMPARE(f.session->logouts, 1);
         QCOMPARE(f.root.pageHostViewModel(), nullptr);

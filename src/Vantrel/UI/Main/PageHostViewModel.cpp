@@ -10,7 +10,6 @@ namespace Vantrel {
 
 PageHostViewModel::Dependencies PageHostViewModel::Dependencies::resolve(Platform::Container &container) {
     return {
-        .auth = container.resolve(Auth::authKey),
         .repository = container.resolve(Tarvik::conversationRepositoryKey),
         .modelsProvider = container.resolve(Tarvik::modelsProviderKey),
         .userProvider = container.resolve(Tarvik::userProviderKey),
@@ -54,14 +53,6 @@ void PageHostViewModel::fetchModels() {
         fetch(dependencies_.modelsProvider, dependencies_.settings->historyEnabled(), dependencies_.log));
 }
 
-void PageHostViewModel::signOut() {
-    if (isSigningOut_)
-        return;
-    isSigningOut_ = true;
-    emit isSigningOutChanged();
-    Platform::spawn(logout(dependencies_.auth));
-}
-
 // The tasks never keep a session's service alive: each is started, then the service is let go, so
 // one that ends with its session (or the app) finds itself gone and stops.
 QCoro::Task<void> PageHostViewModel::refreshList(std::shared_ptr<Tarvik::ConversationRepository> repository) {
@@ -92,10 +83,6 @@ QCoro::Task<void> PageHostViewModel::fetch(std::shared_ptr<Tarvik::ModelsProvide
     } catch (const std::exception &error) {
         log.error(QStringLiteral("Unable to fetch the list of available models"), error);
     }
-}
-
-QCoro::Task<void> PageHostViewModel::logout(std::shared_ptr<Auth::Auth> auth) {
-    co_await auth->logout();
 }
 
 } // namespace Vantrel
