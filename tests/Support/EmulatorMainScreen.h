@@ -11,7 +11,7 @@
 #include "Platform/Storage/InMemorySecureStore.h"
 #include "Support/EmulatorAppOptions.h"
 #include "Tarvik/DomainServices.h"
-#include "Vantrel/UI/Main/ConversationContext.h"
+#include "Vantrel/ConversationContext.h"
 #include "Vantrel/UI/Main/LoggedInScreens.h"
 
 #include <QFile>

@@ -11,7 +11,7 @@
 #include "Platform/Reactive/Subscription.h"
 #include "Tarvik/ConversationCoordinatorProvider.h"
 #include "Tarvik/ConversationRepository.h"
-#include "Vantrel/UI/Main/ConversationContext.h"
+#include "Vantrel/ConversationContext.h"
 #include "Vantrel/UI/Share/SelectTextSheetModel.h"
 
 #include <QObject>
