@@ -2,6 +2,7 @@
 
 #include "Platform/Async/Error.h"
 #include "Platform/Async/Spawn.h"
+#include "Platform/Async/StartThenRelease.h"
 #include "Tarvik/Constants.h"
 #include "Tarvik/DomainServices.h"
 #include "Vantrel/Registrations.h"
@@ -33,11 +34,9 @@ QCoro::Task<void> remove(QPointer<HistoryViewModel> history, QString conversatio
     co_await history->deleteConversation(std::move(conversationId));
 }
 
-// Started, then let go: the repository's life is its session's, never this task's.
+// The repository's life is its session's, never this task's.
 QCoro::Task<void> refreshList(std::shared_ptr<Tarvik::ConversationRepository> repository) {
-    QCoro::Task<void> refresh = repository->refreshConversationList();
-    repository.reset();
-    co_await std::move(refresh);
+    co_await Platform::startThenRelease(repository, &Tarvik::ConversationRepository::refreshConversationList);
 }
 
 QString titleOf(const Tarvik::TitleState &state) {

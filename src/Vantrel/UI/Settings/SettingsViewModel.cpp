@@ -2,6 +2,7 @@
 
 #include "Platform/Async/Error.h"
 #include "Platform/Async/Spawn.h"
+#include "Platform/Async/StartThenRelease.h"
 #include "Platform/Launch/BundleInfo.h"
 #include "Styleguide/Appearance.h"
 #include "TVKMarkdown/Views/LinkPolicy.h"
@@ -242,9 +243,7 @@ DebugViewModel *SettingsViewModel::makeDebugViewModel(QObject *owner) const {
 QCoro::Task<void> SettingsViewModel::refresh(std::shared_ptr<Tarvik::UserProviderType> userProvider,
                                              Logging::Log log) {
     try {
-        auto refresh = userProvider->refreshCurrentUser();
-        userProvider.reset();
-        co_await std::move(refresh);
+        co_await Platform::startThenRelease(userProvider, &Tarvik::UserProviderType::refreshCurrentUser);
     } catch (const Platform::CancelledError &) {
     } catch (const std::exception &error) {
         log.error(QStringLiteral("Unable to refresh current user"), error);
