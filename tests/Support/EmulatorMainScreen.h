@@ -12,6 +12,7 @@
 #include "Support/EmulatorAppOptions.h"
 #include "Tarvik/DomainServices.h"
 #include "Vantrel/ConversationContext.h"
+#include "Vantrel/UI/Main/ConversationRootViewModel.h"
 #include "Vantrel/UI/Main/LoggedInScreens.h"
 
 #include <QFile>

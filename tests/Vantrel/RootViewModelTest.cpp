@@ -11,7 +11,9 @@
 #include "Tarvik/DomainServices.h"
 #include "Vantrel/AppScene.h"
 #include "Vantrel/Registrations.h"
+#include "Vantrel/UI/Main/ConversationRootViewModel.h"
 #include "Vantrel/UI/Main/LoggedInScreens.h"
+#include "Vantrel/UI/Main/PageHostViewModel.h"
 
 #include <QSignalSpy>
 

@@ -16,6 +16,7 @@
 #include "Vantrel/ShellFixture.h"
 #include "Vantrel/UI/Banners/BannerSources.h"
 #include "Vantrel/UI/Debug/DebugViewModel.h"
+#include "Vantrel/UI/Main/ConversationRootViewModel.h"
 #include "Vantrel/UI/Main/LoggedInScreens.h"
 
 #include <QJsonArray>

@@ -5,9 +5,7 @@
 #include "Platform/Async/StartThenRelease.h"
 #include "Tarvik/Constants.h"
 #include "Tarvik/DomainServices.h"
-#include "Vantrel/Registrations.h"
 #include "Vantrel/UI/Banners/BannerSources.h"
-#include "Vantrel/UI/Main/LoggedInScreens.h"
 
 namespace Vantrel {
 

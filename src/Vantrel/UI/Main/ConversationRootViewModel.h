@@ -198,4 +198,7 @@ private:
     Platform::SubscriptionBag coordinatorBag_;
 };
 
+inline constexpr Platform::Key<ConversationRootViewModel::Factory> conversationRootFactoryKey{
+    "conversationRootFactory"};
+
 } // namespace Vantrel

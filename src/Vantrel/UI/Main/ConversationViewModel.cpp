@@ -4,9 +4,7 @@
 #include "Platform/Async/Error.h"
 #include "Platform/Async/StartThenRelease.h"
 #include "Tarvik/DomainServices.h"
-#include "Vantrel/Registrations.h"
 #include "Vantrel/SharedServices.h"
-#include "Vantrel/UI/Main/LoggedInScreens.h"
 #include "Vantrel/UI/TypingLabel/TypingGreeting.h"
 
 namespace Vantrel {

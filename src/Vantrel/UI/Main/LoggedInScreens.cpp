@@ -1,8 +1,12 @@
 #include "Vantrel/UI/Main/LoggedInScreens.h"
 
+#include "Vantrel/UI/Configurator/ConversationConfiguratorViewModel.h"
 #include "Vantrel/UI/Debug/DebugViewModel.h"
 #include "Vantrel/UI/History/HistoryViewModel.h"
+#include "Vantrel/UI/Main/ConversationRootViewModel.h"
+#include "Vantrel/UI/Main/PageHostViewModel.h"
 #include "Vantrel/UI/MessageList/ConversationMessages.h"
+#include "Vantrel/UI/Plugins/PluginSelectionViewModel.h"
 #include "Vantrel/UI/Settings/SettingsViewModel.h"
 #include "Vantrel/UI/Share/ShareMessageViewModel.h"
 

@@ -5,7 +5,6 @@
 #include "Platform/Async/StartThenRelease.h"
 #include "Tarvik/DomainServices.h"
 #include "Vantrel/SharedServices.h"
-#include "Vantrel/UI/Main/LoggedInScreens.h"
 
 namespace Vantrel {
 

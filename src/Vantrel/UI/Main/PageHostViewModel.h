@@ -71,4 +71,6 @@ private:
     QDateTime lastModelsFetch_;
 };
 
+inline constexpr Platform::Key<PageHostViewModel::Factory> pageHostFactoryKey{"pageHostFactory"};
+
 } // namespace Vantrel

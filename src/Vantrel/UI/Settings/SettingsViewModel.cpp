@@ -6,7 +6,8 @@
 #include "Platform/Launch/BundleInfo.h"
 #include "Styleguide/Appearance.h"
 #include "TVKMarkdown/Views/LinkPolicy.h"
-#include "Vantrel/Registrations.h"
+#include "Vantrel/Observers/PowerStateObserver.h"
+#include "Vantrel/SharedServices.h"
 #include "Vantrel/Voice/VeliskLanguage.h"
 
 namespace Vantrel {
