@@ -616,8 +616,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), screenWaitMs);
         app.root().loginViewModel()->login(Vantrel::LoginViewModel::All);
         QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedIn"), screenWaitMs);
-        auto *settings = qobject_cast<Vantrel::SettingsViewModel *>(
-            app.root().pageHostViewModel()->conversationRootViewModel()->sheet(Vantrel::settingsSheet));
+        auto *settings = app.root().pageHostViewModel()->conversationRootViewModel()->settingsViewModel();
         QVERIFY(settings);
         const QPointer<Vantrel::DataControlsViewModel> controls = settings->dataControlsViewModel();
         auto repository = app.container().resolve(Tarvik::conversationRepositoryKey);

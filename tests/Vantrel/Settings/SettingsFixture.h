@@ -23,6 +23,7 @@
 #include "Vantrel/Registrations.h"
 #include "Vantrel/SharedServices.h"
 #include "Vantrel/ShellFixture.h"
+#include "Vantrel/UI/Main/LoggedInScreens.h"
 #include "Vantrel/UI/Settings/SettingsViewModel.h"
 
 #include <QTemporaryDir>
@@ -102,6 +103,8 @@ struct SettingsServices {
             std::make_shared<Tarvik::ConversationService>(api), cache,
             [s = settings] { return s->historyEnabled(); }, settings->changePublisher(),
             [] { return false; });
+        // The screens' factories as the app registers them, over the services below.
+        Vantrel::registerLoggedInScreens(container);
         container.override(API::apiKey, api);
         container.override(Tarvik::conversationRepositoryKey, repository);
         container.override(Settings::settingsKey, settings);

@@ -6,6 +6,7 @@
 #include "Tarvik/Constants.h"
 #include "Tarvik/DomainServices.h"
 #include "Vantrel/UI/Banners/BannerSources.h"
+#include "Vantrel/UI/Settings/SettingsViewModel.h"
 
 namespace Vantrel {
 
@@ -67,7 +68,8 @@ ConversationRootViewModel::Dependencies::resolve(Platform::Container &container)
         .haptics = container.resolve(Platform::Haptics::hapticEngineKey),
         .clock = container.resolve(clockKey),
         .conversation = ConversationViewModel::Dependencies::resolve(container),
-        .sheets = *container.resolve(sheetFactoriesKey),
+        .makeHistory = *container.resolve(historyViewModelFactoryKey),
+        .makeSettings = *container.resolve(settingsViewModelFactoryKey),
         .track = *container.resolve(trackerKey),
         .log = *container.resolve(logKey),
         .makeConfigurator = *container.resolve(conversationConfiguratorFactoryKey),
@@ -239,18 +241,16 @@ ConversationRootViewModel::HistoryContent ConversationRootViewModel::historyCont
     return emptyHistory_ ? NoChats : List;
 }
 
-QObject *ConversationRootViewModel::sheet(const QString &name) {
-    QPointer<QObject> &made = sheets_[name];
-    if (!made) {
-        const auto factory = dependencies_.sheets.find(name);
-        if (factory != dependencies_.sheets.end())
-            made = factory->second(this);
-    }
-    return made;
+HistoryViewModel *ConversationRootViewModel::historyViewModel() {
+    if (!history_)
+        history_ = dependencies_.makeHistory(this);
+    return history_;
 }
 
-HistoryViewModel *ConversationRootViewModel::historyViewModel() {
-    return qobject_cast<HistoryViewModel *>(sheet(historySheet));
+SettingsViewModel *ConversationRootViewModel::settingsViewModel() {
+    if (!settings_)
+        settings_ = dependencies_.makeSettings(this);
+    return settings_;
 }
 
 ConversationViewModel *ConversationRootViewModel::conversationViewModel() {

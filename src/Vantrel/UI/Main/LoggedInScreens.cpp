@@ -28,14 +28,6 @@ void registerFactoryOf(Platform::Container &container, Platform::Key<Factory> ke
     });
 }
 
-// The factory of a sheet's view model, made from its dependencies and its parent.
-template <typename ViewModel>
-SheetFactories::value_type sheet(QString name, Platform::Container &container) {
-    return {std::move(name), [dependencies = ViewModel::Dependencies::resolve(container)](QObject *parent) {
-                return static_cast<QObject *>(new ViewModel(dependencies, parent));
-            }};
-}
-
 } // namespace
 
 void registerLoggedInScreens(Platform::Container &container) {
@@ -68,12 +60,15 @@ void registerLoggedInScreens(Platform::Container &container) {
         [](const auto &d, const CoordinatorPtr &coordinator, QObject *parent) {
             return new ConversationConfiguratorViewModel(d, coordinator, parent);
         });
-    container.registerFactory(sheetFactoriesKey, Platform::Scope::Session, [](Platform::Container &c) {
-        return std::make_shared<SheetFactories>(SheetFactories{
-            sheet<HistoryViewModel>(historySheet, c),
-            sheet<SettingsViewModel>(settingsSheet, c),
-        });
-    });
+    registerFactoryOf<HistoryViewModel>(
+        container, historyViewModelFactoryKey,
+        [](const auto &d, QObject *parent) { return new HistoryViewModel(d, parent); });
+    registerFactoryOf<DataControlsViewModel>(
+        container, dataControlsViewModelFactoryKey,
+        [](const auto &d, QObject *parent) { return new DataControlsViewModel(d, parent); });
+    registerFactoryOf<SettingsViewModel>(
+        container, settingsViewModelFactoryKey,
+        [](const auto &d, QObject *parent) { return new SettingsViewModel(d, parent); });
 }
 
 } // namespace Vantrel

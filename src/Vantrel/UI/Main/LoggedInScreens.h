@@ -1,6 +1,6 @@
 #pragma once
 // How the logged-in screens' view models are made: the page host of each login, the main screen's
-// view model under it, the sheets it presents (SheetFactories) and the settings' debug screen, the
+// view model under it, the sheets it presents (history, settings) and the settings' debug screen, the
 // sheets of its conversation area (the message list of each conversation, the share screen of each
 // message) and the configurator of a new conversation with its plug-in selection. Each is made by
 // the view model above it through one factory from the container, whose key lies beside the view

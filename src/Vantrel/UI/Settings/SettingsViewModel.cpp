@@ -39,7 +39,7 @@ SettingsViewModel::Dependencies SettingsViewModel::Dependencies::resolve(Platfor
         .bundleVersion = Platform::bundleVersion(),
         .bundleBuildNumber = Platform::bundleBuildNumber(),
         .makeDebugViewModel = *container.resolve(debugViewModelFactoryKey),
-        .dataControls = DataControlsViewModel::Dependencies::resolve(container),
+        .makeDataControls = *container.resolve(dataControlsViewModelFactoryKey),
     };
 }
 
@@ -231,7 +231,7 @@ void SettingsViewModel::logout() {
 
 DataControlsViewModel *SettingsViewModel::dataControlsViewModel() {
     if (!dataControlsViewModel_)
-        dataControlsViewModel_ = new DataControlsViewModel(dependencies_.dataControls, this);
+        dataControlsViewModel_ = dependencies_.makeDataControls(this);
     return dataControlsViewModel_;
 }
 
