@@ -207,8 +207,13 @@ void registerSharedServices(Container &container, const AppServicesOptions &opti
     });
     container.registerFactory(screenshotNotifierKey, Scope::Singleton,
                               [](Container &) { return std::make_shared<Platform::ScreenshotNotifier>(); });
-    container.registerFactory(imageLoaderKey, Scope::Singleton,
-                              [](Container &) { return std::make_shared<TVKMarkdown::ImageLoader>(); });
+    container.registerFactory(Platform::memoryPressureKey, Scope::Singleton,
+                              [](Container &) { return std::make_shared<Platform::MemoryPressure>(); });
+    container.registerFactory(imageLoaderKey, Scope::Singleton, [](Container &c) {
+        return std::make_shared<TVKMarkdown::ImageLoader>(TVKMarkdown::ImageLoader::Limits{},
+                                                          TVKMarkdown::ImageDiskCache::defaultFolder(),
+                                                          c.resolve(Platform::memoryPressureKey)->warnings());
+    });
     container.registerFactory(
         webInterfaceKey, Scope::Singleton,
         [address = options.deployment.webInterface](Container &) { return std::make_shared<QUrl>(address); });
