@@ -65,6 +65,10 @@ RootViewModel::~RootViewModel() {
     dependencies_.log.debug(QStringLiteral("Goodbye!"));
 }
 
+PageHostViewModel *RootViewModel::pageHostViewModel() const {
+    return pageHost_;
+}
+
 void RootViewModel::onAppear() {
     appState_ = dependencies_.appState->statePublisher().removeDuplicates().subscribe(
         this, [this](const AppState::State &state) {

@@ -29,6 +29,7 @@
 #include "Vantrel/UI/Blocking/BlockingScreens.h"
 #include "Vantrel/UI/Debug/DebugViewModel.h"
 #include "Vantrel/UI/Main/ConversationRootViewModel.h"
+#include "Vantrel/UI/Main/PageHostViewModel.h"
 #include "Vantrel/UI/Settings/SettingsViewModel.h"
 
 #include <QDir>

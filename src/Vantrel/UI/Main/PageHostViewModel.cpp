@@ -5,6 +5,7 @@
 #include "Platform/Async/StartThenRelease.h"
 #include "Tarvik/DomainServices.h"
 #include "Vantrel/SharedServices.h"
+#include "Vantrel/UI/Main/ConversationRootViewModel.h"
 
 namespace Vantrel {
 

@@ -10,7 +10,6 @@
 #include "Tarvik/ConversationRepository.h"
 #include "Tarvik/ModelsProvider.h"
 #include "Tarvik/UserProvider.h"
-#include "Vantrel/UI/Main/ConversationRootViewModel.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -19,7 +18,11 @@
 
 #include <functional>
 
+Q_MOC_INCLUDE("Vantrel/UI/Main/ConversationRootViewModel.h")
+
 namespace Vantrel {
+
+class ConversationRootViewModel;
 
 class PageHostViewModel : public QObject {
     Q_OBJECT
@@ -40,7 +43,8 @@ public:
         std::shared_ptr<Tarvik::UserProviderType> userProvider;
         std::shared_ptr<Settings::SettingsManager> settings;
         std::shared_ptr<Platform::Clock> clock;
-        ConversationRootViewModel::Factory makeConversationRootViewModel;
+        // ConversationRootViewModel::Factory.
+        std::function<ConversationRootViewModel *(QObject *parent)> makeConversationRootViewModel;
         Logging::Log log;
 
         static Dependencies resolve(Platform::Container &container);
