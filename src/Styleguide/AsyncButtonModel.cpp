@@ -3,19 +3,23 @@
 #include "Platform/Async/Error.h"
 
 #include <QPointer>
+#include <QQmlEngine>
 
 namespace Styleguide {
 
 namespace {
-std::shared_ptr<Platform::Clock> &componentClock() {
-    static std::shared_ptr<Platform::Clock> clock = std::make_shared<Platform::SystemClock>();
-    return clock;
+// The engine's dynamic property that holds the buttons' clock.
+constexpr const char *providedClock = "styleguideAsyncButtonClock";
+
+std::shared_ptr<Platform::Clock> clockOf(const QObject *button) {
+    const QQmlEngine *engine = qmlEngine(button);
+    auto clock = engine ? engine->property(providedClock).value<std::shared_ptr<Platform::Clock>>() : nullptr;
+    return clock ? std::move(clock) : std::make_shared<Platform::SystemClock>();
 }
 } // namespace
 
-void AsyncButtonModel::setClock(std::shared_ptr<Platform::Clock> clock) {
-    Platform::assertMainThread("AsyncButtonModel::setClock");
-    componentClock() = std::move(clock);
+void AsyncButtonModel::provideClock(QQmlEngine &engine, std::shared_ptr<Platform::Clock> clock) {
+    engine.setProperty(providedClock, QVariant::fromValue(std::move(clock)));
 }
 
 AsyncButtonModel::AsyncButtonModel(QObject *parent)
@@ -35,7 +39,7 @@ int AsyncButtonModel::begin() {
     if (options_.testFlag(DisableButton))
         setDisabled(true);
     if (options_.testFlag(ShowProgressView)) {
-        auto start = [self = QPointer(this), clock = componentClock()](std::stop_token stop) {
+        auto start = [self = QPointer(this), clock = clockOf(this)](std::stop_token stop) {
             return showProgressLater(self, clock, std::move(stop));
         };
         progressDelays_.emplace(run, Platform::TaskHandle::start(start));

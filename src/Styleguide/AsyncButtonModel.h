@@ -2,12 +2,15 @@
 // The state of a button whose action runs asynchronously: disabled while the action runs, and a
 // spinner in place of the label once the action has run for 150 ms; which of the two applies is the
 // button's option set. Each run ends on its own: when any run ends, the button is enabled and the
-// spinner hidden. Time goes through the components' clock (a manual one in tests). Main thread.
+// spinner hidden. Time goes through the clock of the button's QML engine (provideClock; a manual one
+// in tests), else the system clock. Main thread.
 #include "Platform/Async/Clock.h"
 #include "Platform/Async/TaskHandle.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
 
 #include <map>
 #include <memory>
@@ -41,8 +44,8 @@ public:
     // The action of that run has ended, however it ended.
     Q_INVOKABLE void end(int run);
 
-    // The clock of every async button from now on; the system clock by default.
-    static void setClock(std::shared_ptr<Platform::Clock> clock);
+    // The clock of the async buttons that engine makes; the system clock without one.
+    static void provideClock(QQmlEngine &engine, std::shared_ptr<Platform::Clock> clock);
 
 signals:
     void optionsChanged();

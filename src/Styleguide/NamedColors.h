@@ -52,11 +52,7 @@ inline constexpr auto namedColors = std::to_array<NamedColor>({
     {"UltraThinMaterial", 0x66E6E6EB, 0x662C2C33},
     // The onboarding screen's buttons: a light grey, and the platform's tertiary background in dark.
     {"OnboardingButtonBackground", 0xFFEDEDED, 0xFF2C2C2E},
-    // The screens that stand in for features still to come, and the start-up progress view.
-    {"StandInBackground", 0xFFFFFFFF, 0xFF121214},
-    {"StandInForeground", 0xFF1A1A1F, 0xFFECECF1},
-    {"StandInSecondary", 0xFF5F5F6B, 0xFFA0A0AB},
-    {"StandInAccent", 0xFF5B5BD6, 0xFF5B5BD6},
+    // The start-up progress view.
     {"StartupBackground", 0xFF1D1B3A, 0xFF1D1B3A},
 });
 

@@ -6,7 +6,7 @@
 #include "Tarvik/ConversationCoordinator.h"
 
 #include "API/API.h"
-#include "Analytics/Analytics.h"
+#include "Analytics/Tracker.h"
 #include "Settings/SettingsManager.h"
 #include "Tarvik/DomainServices.h"
 #include "Tarvik/Loggers.h"
@@ -84,6 +84,7 @@ ConversationCoordinator::Dependencies::resolve(Platform::Container &container) {
     dependencies.pluginManager = container.resolve(pluginManagerKey);
     dependencies.remoteFeatureFlagManager = container.resolve(Flagpole::remoteFeatureFlagManagerKey);
     dependencies.settings = container.resolve(Settings::settingsKey);
+    dependencies.track = *container.resolve(Analytics::trackerKey);
     return dependencies;
 }
 
@@ -395,8 +396,6 @@ void ConversationCoordinator::track(Analytics::ThreadEvent event,
     const auto analyticsEvent = Analytics::AnalyticsEvent::thread(event);
     if (services_.track)
         services_.track(analyticsEvent, properties);
-    else
-        Analytics::track(analyticsEvent, properties);
 }
 
 } // namespace Tarvik

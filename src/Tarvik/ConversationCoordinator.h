@@ -62,13 +62,13 @@ public:
         std::shared_ptr<PluginManager> pluginManager;
         std::shared_ptr<Flagpole::RemoteFeatureFlagManager> remoteFeatureFlagManager;
         std::shared_ptr<Settings::SettingsManager> settings;
-        // Where product events go; empty: the process-wide analytics facade.
+        // Where product events go; empty: nowhere (tests that do not watch them).
         AnalyticsTracker track;
         // Where the coordinator logs; nullptr: the category "conversation".
         std::shared_ptr<Logging::LoggerProtocol> logger;
 
         // The services registered under "api", "modelsProvider", "moderationService",
-        // "pluginManager", "remoteFeatureFlagManager" and "settings".
+        // "pluginManager", "remoteFeatureFlagManager", "settings" and "tracker".
         static Dependencies resolve(Platform::Container &container);
     };
 

@@ -12,6 +12,7 @@ AppShell::AppShell(AppServicesOptions options)
     registerAppServices(container_, std::move(options));
     OpenUrlRouter::Dependencies routing;
     routing.appSession = container_.resolve(appSessionKey);
+    routing.track = *container_.resolve(trackerKey);
     routing.onboarding = [this](OnboardURLEvent event) {
         scene()->rootViewModel()->handleOnboardingURLEvent(event);
     };

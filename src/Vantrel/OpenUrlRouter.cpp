@@ -1,6 +1,5 @@
 #include "Vantrel/OpenUrlRouter.h"
 
-#include "Analytics/Analytics.h"
 #include "DeepLinks/DeepLinks.h"
 #include "Vantrel/AppSession.h"
 
@@ -8,11 +7,6 @@ namespace Vantrel {
 
 OpenUrlRouter::OpenUrlRouter(Dependencies dependencies)
     : dependencies_(std::move(dependencies)) {
-    if (!dependencies_.track)
-        dependencies_.track = [](const Analytics::AnalyticsEvent &event,
-                                 const std::optional<Analytics::AnalyticsProperties> &properties) {
-            Analytics::track(event, properties);
-        };
     if (!dependencies_.log)
         dependencies_.log = Logging::Log::main();
 }

@@ -27,7 +27,7 @@ public:
         std::shared_ptr<AppSession> appSession;
         // The root view model's handler of onboarding links.
         std::function<void(OnboardURLEvent)> onboarding;
-        // Default: the analytics facade.
+        // Where its events go (the app's tracker).
         Tracker track;
         // Default: Log::main().
         std::optional<Logging::Log> log;

@@ -15,6 +15,7 @@
 #include "Tarvik/DomainServices.h"
 #include "Vantrel/AppSession.h"
 #include "Vantrel/AppState.h"
+#include "Vantrel/ConversationContext.h"
 #include "Vantrel/ConversationObservers/ConversationObserverServices.h"
 #include "Vantrel/Haptics/HapticEngine.h"
 #include "Vantrel/Intents/IntentService.h"
@@ -23,16 +24,15 @@
 #include "Vantrel/UI/Banners/BannerSources.h"
 #include "Vantrel/UI/Blocking/ServiceLinks.h"
 #include "Vantrel/UI/Debug/AppIconService.h"
-#include "Vantrel/UI/Main/ConversationContext.h"
 #include "Vantrel/UI/Main/LoggedInScreens.h"
 #include "Vantrel/UI/MessageList/CursorEvents.h"
 #include "Vantrel/UI/Onboarding/OnboardingViewModel.h"
 #include "Vantrel/UI/Share/ImageShare.h"
 #include "Vantrel/UI/TypingLabel/TypingGreeting.h"
 #include "Vantrel/UI/Voice/MicrophoneAccess.h"
-#include "Velisk/RecorderTools.h"
 #include "Velisk/SimpleRecorder.h"
-#include "Velisk/Velisk.h"
+#include "Velisk/VeliskRegistration.h"
+#include "Velisk/VeliskRequest.h"
 
 #include <QNetworkAccessManager>
 
@@ -207,14 +207,19 @@ void registerSharedServices(Container &container, const AppServicesOptions &opti
     });
     container.registerFactory(screenshotNotifierKey, Scope::Singleton,
                               [](Container &) { return std::make_shared<Platform::ScreenshotNotifier>(); });
-    container.registerFactory(imageLoaderKey, Scope::Singleton,
-                              [](Container &) { return std::make_shared<TVKMarkdown::ImageLoader>(); });
+    container.registerFactory(Platform::memoryPressureKey, Scope::Singleton,
+                              [](Container &) { return std::make_shared<Platform::MemoryPressure>(); });
+    container.registerFactory(imageLoaderKey, Scope::Singleton, [](Container &c) {
+        return std::make_shared<TVKMarkdown::ImageLoader>(TVKMarkdown::ImageLoader::Limits{},
+                                                          TVKMarkdown::ImageDiskCache::defaultFolder(),
+                                                          c.resolve(Platform::memoryPressureKey)->warnings());
+    });
     container.registerFactory(
         webInterfaceKey, Scope::Singleton,
         [address = options.deployment.webInterface](Container &) { return std::make_shared<QUrl>(address); });
 }
 
-// Voice input: the microphone, the recorder and the engine, with their platform.
+// Voice input: the microphone and the platform's audio here, the recorder and the engine in Velisk.
 void registerVoice(Container &container, const AppServicesOptions &options) {
     Platform::Audio::QtAudioRecorder::selectBackend();
     container.registerFactory(microphoneAccessKey, Scope::Singleton, [](Container &c) {
@@ -237,28 +242,11 @@ void registerVoice(Container &container, const AppServicesOptions &options) {
         return std::shared_ptr<Platform::Audio::AudioSession>(
             std::make_shared<Platform::Audio::LinuxAudioSession>());
     });
-    container.registerFactory(Velisk::audioInterruptionsKey, Scope::Singleton, [](Container &) {
-        return std::make_shared<Platform::Audio::AudioInterruptions>();
-    });
     container.registerFactory(Velisk::audioRecorderFactoryKey, Scope::Singleton, [](Container &c) {
         return std::make_shared<Platform::Audio::AudioRecorderFactory>(
             Platform::Audio::QtAudioRecorder::factory(c.resolve(Velisk::audioInterruptionsKey)));
     });
-    container.registerFactory(Velisk::recorderLogKey, Scope::Singleton, [](Container &) {
-        return std::make_shared<Logging::Log>(QStringLiteral("recorder"));
-    });
-    container.registerFactory(Velisk::veliskLogKey, Scope::Singleton, [](Container &) {
-        return std::make_shared<Logging::Log>(QStringLiteral("velisk"));
-    });
-    container.registerFactory(Velisk::recorderKey, Scope::Singleton, [](Container &c) {
-        // No request outlives the process, so the takes of an earlier run are of no use.
-        Velisk::RecorderTools::emptyRecordingsFolder();
-        return std::shared_ptr<Velisk::Recorder>(
-            Platform::makeService<Velisk::SimpleRecorder>(Velisk::SimpleRecorder::Dependencies::resolve(c)));
-    });
-    container.registerFactory(Velisk::veliskKey, Scope::Singleton, [](Container &c) {
-        return Platform::makeService<Velisk::Velisk>(Velisk::Velisk::Dependencies::resolve(c));
-    });
+    Velisk::registerVelisk(container);
 }
 
 void registerShell(Container &container, const AppServicesOptions &options) {

@@ -35,18 +35,6 @@
 
 namespace Vantrel {
 
-inline constexpr Platform::Key<Tarvik::ConversationCoordinatorProvider> conversationCoordinatorProviderKey{
-    "conversationCoordinatorProvider"};
-inline constexpr Platform::Key<LoginStateObserver> loginStateObserverKey{"loginStateObserver"};
-inline constexpr Platform::Key<KeyboardStateObserver> keyboardStateObserverKey{"keyboardStateObserver"};
-inline constexpr Platform::Key<PowerStateObserver> powerStateObserverKey{"powerStateObserver"};
-inline constexpr Platform::Key<NetworkStateObserver> networkStateObserverKey{"networkStateObserver"};
-inline constexpr Platform::Key<FailwhaleStateObserver> failwhaleStateObserverKey{"failwhaleStateObserver"};
-inline constexpr Platform::Key<SunsetStateObserver> sunsetStateObserverKey{"sunsetStateObserver"};
-inline constexpr Platform::Key<UnsupportedCountryObserver> unsupportedCountryObserverKey{
-    "unsupportedCountryObserver"};
-inline constexpr Platform::Key<Migrationsverket::MigrationRunner> migrationRunnerKey{"migrationRunner"};
-
 struct AppServicesOptions {
     Platform::DeploymentConfig deployment;
     // The installation's id (the loaded SharedDeviceConfig's).

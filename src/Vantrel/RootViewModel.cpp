@@ -2,8 +2,8 @@
 
 #include "Platform/Async/Spawn.h"
 #include "Tarvik/DomainServices.h"
-#include "Vantrel/Registrations.h"
-#include "Vantrel/UI/Main/LoggedInScreens.h"
+#include "Vantrel/SharedServices.h"
+#include "Vantrel/UI/Main/PageHostViewModel.h"
 
 namespace Vantrel {
 
@@ -63,6 +63,10 @@ RootViewModel::RootViewModel(Dependencies dependencies, QObject *parent)
 
 RootViewModel::~RootViewModel() {
     dependencies_.log.debug(QStringLiteral("Goodbye!"));
+}
+
+PageHostViewModel *RootViewModel::pageHostViewModel() const {
+    return pageHost_;
 }
 
 void RootViewModel::onAppear() {

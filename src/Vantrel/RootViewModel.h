@@ -15,7 +15,6 @@
 #include "Vantrel/SharedServices.h"
 #include "Vantrel/UI/Blocking/BlockingScreens.h"
 #include "Vantrel/UI/Login/LoginViewModel.h"
-#include "Vantrel/UI/Main/PageHostViewModel.h"
 #include "Vantrel/UI/Onboarding/OnboardingViewModel.h"
 
 #include <QObject>
@@ -24,7 +23,11 @@
 
 #include <functional>
 
+Q_MOC_INCLUDE("Vantrel/UI/Main/PageHostViewModel.h")
+
 namespace Vantrel {
+
+class PageHostViewModel;
 
 class RootViewModel : public QObject {
     Q_OBJECT
@@ -93,7 +96,7 @@ public:
 
     LoginViewModel *loginViewModel() const { return login_; }
     OnboardingViewModel *onboardingViewModel() const { return onboarding_; }
-    PageHostViewModel *pageHostViewModel() const { return pageHost_; }
+    PageHostViewModel *pageHostViewModel() const;
     BlockingScreens *blockingScreens() const { return blockingScreens_; }
 
     // The launch screen came on screen: follow the app state and start its lifecycle.

@@ -2,9 +2,10 @@
 // The container's keys of what every screen may take besides the domain's services: the deployment
 // (the staff mail domain, the backends the staff may switch to), the clock, the time zone of the
 // user's calendar dates, where product events and log lines go, the clipboard, the system's
-// screenshot notices, the loader of the pictures that replies and headers show, the keyboard, and the login
-// page's address while no browser could show it. The app registers its own (registerAppServices); a
-// test overrides the ones it watches.
+// screenshot notices, the loader of the pictures that replies and headers show, the keyboard, the
+// login page's address while no browser could show it, the conversations' coordinators and the
+// migrations. The app registers its own (registerAppServices); a test overrides the ones it
+// watches.
 #include "Analytics/Tracker.h"
 #include "Logging/Log.h"
 #include "Platform/Async/Clock.h"
@@ -18,8 +19,14 @@
 #include <QTimeZone>
 #include <QUrl>
 
+namespace Migrationsverket {
+class MigrationRunner;
+}
 namespace Styleguide {
 class KeyboardSource;
+}
+namespace Tarvik {
+class ConversationCoordinatorProvider;
 }
 namespace TVKMarkdown {
 class ImageLoader;
@@ -47,5 +54,10 @@ inline constexpr Platform::Key<Styleguide::KeyboardSource> keyboardSourceKey{"ke
 inline constexpr Platform::Key<Platform::SyncPublished<QUrl>> loginPageToOpenKey{"loginPageToOpen"};
 // The service's web interface (the deployment's), where the user finishes what the app cannot do.
 inline constexpr Platform::Key<QUrl> webInterfaceKey{"webInterface"};
+// The coordinators of the login's conversations, one per conversation (a session service).
+inline constexpr Platform::Key<Tarvik::ConversationCoordinatorProvider> conversationCoordinatorProviderKey{
+    "conversationCoordinatorProvider"};
+// The one-shot migrations, run before the first screen.
+inline constexpr Platform::Key<Migrationsverket::MigrationRunner> migrationRunnerKey{"migrationRunner"};
 
 } // namespace Vantrel

@@ -55,9 +55,8 @@ class APIClientTest : public QObject {
         ClientOptions options;
         options.logger = logger_;
         Platform::Container container;
-        container.override(Settings::settingsKey,
-                           std::static_pointer_cast<Settings::SettingsManager>(settings_));
-        container.override(tokenProviderKey, std::static_pointer_cast<TokenProvider>(tokens_));
+        container.override(Settings::settingsKey, settings_);
+        container.override(tokenProviderKey, tokens_);
         registerAPI(container, {transport_, nullptr, deployment(), QStringLiteral("DEVICE-1"), options});
         return container.resolve(apiKey);
     }

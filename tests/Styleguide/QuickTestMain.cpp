@@ -38,7 +38,6 @@ class Fixture final : public QObject {
 public:
     explicit Fixture(std::shared_ptr<LogMessages> logs)
         : logs_(std::move(logs)) {
-        Styleguide::AsyncButtonModel::setClock(clock_);
         Vantrel::HapticEngine::Dependencies d;
         d.backend = backend_;
         d.powerStateObserver = std::make_shared<Vantrel::PowerStateObserver>(
@@ -57,6 +56,8 @@ public:
     Styleguide::SegmentedControlSupport *compactSegmentedControl() const { return compact_; }
 
     // Moves the async buttons' time on; due waits resume on later turns of the event loop.
+    // The clock of the components, which the tests advance.
+    const std::shared_ptr<Platform::ManualClock> &clock() const { return clock_; }
     Q_INVOKABLE void advance(int milliseconds) { clock_->advance(std::chrono::milliseconds(milliseconds)); }
     // What the haptic hardware was asked to do since the last clear.
     Q_INVOKABLE QStringList haptics() const { return backend_->calls(); }
@@ -111,7 +112,14 @@ public slots:
         fixture_ = std::make_unique<Fixture>(std::move(logs));
         qmlRegisterSingletonInstance("StyleguideTest", 1, 0, "Fixture", fixture_.get());
     }
-    void cleanupTestCase() { fixture_.reset(); }
+    void qmlEngineAvailable(QQmlEngine *engine) {
+        Styleguide::AsyncButtonModel::provideClock(*engine, fixture_->clock());
+    }
+    // The fixture's tasks end on the turn after it goes, so that none waits on at the exit.
+    void cleanupTestCase() {
+        fixture_.reset();
+        TestSupport::drainEvents();
+    }
 
 private:
     std::unique_ptr<Fixture> fixture_;

@@ -11,7 +11,8 @@
 #include "Platform/Storage/InMemorySecureStore.h"
 #include "Support/EmulatorAppOptions.h"
 #include "Tarvik/DomainServices.h"
-#include "Vantrel/UI/Main/ConversationContext.h"
+#include "Vantrel/ConversationContext.h"
+#include "Vantrel/UI/Main/ConversationRootViewModel.h"
 #include "Vantrel/UI/Main/LoggedInScreens.h"
 
 #include <QFile>

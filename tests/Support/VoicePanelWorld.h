@@ -61,7 +61,7 @@ struct VoicePanelWorld {
             settings = std::make_shared<Settings::UserDefaultsSettings>(
                 std::make_shared<Platform::KeyValueStore>(QStringLiteral("standard"), dir.path()), *clock);
         container.override(API::apiKey, api);
-        container.override(Velisk::recorderKey, std::static_pointer_cast<Velisk::Recorder>(recorder));
+        container.override(Velisk::recorderKey, recorder);
         engine = Platform::makeService<Velisk::Velisk>(Velisk::Velisk::Dependencies::resolve(container));
         container.override(Velisk::veliskKey, engine);
         container.override(Settings::settingsKey, settings);
@@ -82,7 +82,7 @@ struct VoicePanelWorld {
                                                                  hooks),
             hooks);
         container.override(Flagpole::remoteFeatureFlagManagerKey, remoteFlags);
-        container.override(Vantrel::clockKey, std::static_pointer_cast<Platform::Clock>(clock));
+        container.override(Vantrel::clockKey, clock);
         container.override(Vantrel::logKey, std::make_shared<Logging::Log>(lines));
     }
 };

@@ -224,11 +224,12 @@ private slots:
     // A memory warning empties the memory cache; the disk keeps the image, so it loads again
     // without a request.
     void memoryWarning() {
-        ImageLoader loader;
+        Platform::MemoryPressure pressure;
+        ImageLoader loader(ImageLoader::Limits{}, ImageDiskCache::defaultFolder(), pressure.warnings());
         QCOMPARE(outcome(loader, image(u"wide.png"_qs)), u"800x400"_qs);
         TestSupport::drainEvents();
         QCOMPARE(loader.cachedCount(), 1);
-        Platform::MemoryPressure::shared().warn();
+        pressure.warn();
         QTRY_COMPARE_WITH_TIMEOUT(loader.cachedCount(), 0, TestSupport::eventWaitMs);
         QCOMPARE(outcome(loader, image(u"wide.png"_qs)), u"800x400"_qs);
         QCOMPARE(server->requests(u"image"_qs).size(), 1);

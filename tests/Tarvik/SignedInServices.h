@@ -3,6 +3,7 @@
 // the emulator and its settings, and a look at the files they write.
 #include "API/API.h"
 #include "API/EmulatorClient.h"
+#include "Analytics/Tracker.h"
 #include "Flagpole/FeatureFlagRegistrations.h"
 #include "Tarvik/DomainServices.h"
 
@@ -21,17 +22,16 @@ public:
     }
 };
 
-// The client, the emulator's settings (chat history on), the remote switches and the domain services.
+// The client, the emulator's settings (chat history on), the remote switches and the domain services;
+// product events go nowhere.
 inline void registerSignedInServices(Platform::Container &container,
                                      const APITestSupport::EmulatorClient &emulator) {
     container.override(API::apiKey, std::shared_ptr<API::API>(emulator.client()));
-    container.override(Settings::settingsKey,
-                       std::static_pointer_cast<Settings::SettingsManager>(emulator.settings));
+    container.override(Settings::settingsKey, emulator.settings);
     Flagpole::registerFeatureFlags(container);
-    container.override(
-        Flagpole::accountStatusFetcherKey,
-        std::static_pointer_cast<Flagpole::AccountStatusFetcher>(std::make_shared<NoAccountStatus>()));
+    container.override(Flagpole::accountStatusFetcherKey, std::make_shared<NoAccountStatus>());
     Tarvik::registerDomainServices(container);
+    container.override(Analytics::trackerKey, std::make_shared<Analytics::Tracker>());
     emulator.settings->setHistoryEnabled(true);
 }
 

@@ -29,6 +29,7 @@
 #include "Vantrel/UI/Blocking/BlockingScreens.h"
 #include "Vantrel/UI/Debug/DebugViewModel.h"
 #include "Vantrel/UI/Main/ConversationRootViewModel.h"
+#include "Vantrel/UI/Main/PageHostViewModel.h"
 #include "Vantrel/UI/Settings/SettingsViewModel.h"
 
 #include <QDir>
@@ -598,7 +599,7 @@ private slots:
         const QString cache = keepConversationFile();
         QCOMPARE(jsonFiles(cache).size(), 1);
 
-        app.root().pageHostViewModel()->signOut();
+        Platform::spawn(app.container().resolve(Auth::authKey)->logout());
         QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), screenWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(jsonFiles(cache).isEmpty(), screenWaitMs);
         QVERIFY(!app.hasCredentials());
@@ -616,8 +617,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedOut"), screenWaitMs);
         app.root().loginViewModel()->login(Vantrel::LoginViewModel::All);
         QTRY_VERIFY_WITH_TIMEOUT(app.shows("loggedIn"), screenWaitMs);
-        auto *settings = qobject_cast<Vantrel::SettingsViewModel *>(
-            app.root().pageHostViewModel()->conversationRootViewModel()->sheet(Vantrel::settingsSheet));
+        auto *settings = app.root().pageHostViewModel()->conversationRootViewModel()->settingsViewModel();
         QVERIFY(settings);
         const QPointer<Vantrel::DataControlsViewModel> controls = settings->dataControlsViewModel();
         auto repository = app.container().resolve(Tarvik::conversationRepositoryKey);

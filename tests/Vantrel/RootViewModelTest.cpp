@@ -3,6 +3,7 @@
 // logged-out state), the logout reaction, onboarding links, the outage retry, and the scene's
 // migration step.
 #include "Vantrel/RootViewModel.h"
+#include "Platform/Async/Spawn.h"
 #include "ShellFixture.h"
 #include "Support/Await.h"
 #include "Support/FakeUserProvider.h"
@@ -10,7 +11,9 @@
 #include "Tarvik/DomainServices.h"
 #include "Vantrel/AppScene.h"
 #include "Vantrel/Registrations.h"
+#include "Vantrel/UI/Main/ConversationRootViewModel.h"
 #include "Vantrel/UI/Main/LoggedInScreens.h"
+#include "Vantrel/UI/Main/PageHostViewModel.h"
 
 #include <QSignalSpy>
 
@@ -54,10 +57,10 @@ struct RootFixture : ShellFixture {
     RootViewModel::Dependencies resolveRoot() {
         Vantrel::registerLoggedInScreens(services);
         overrideIn(services);
-        services.override(Tarvik::userProviderKey, std::static_pointer_cast<Tarvik::UserProviderType>(users));
+        services.override(Tarvik::userProviderKey, users);
         services.override(Tarvik::conversationRepositoryKey, {});
         services.override(Tarvik::modelsProviderKey, {});
-        services.override(Vantrel::clockKey, std::static_pointer_cast<Platform::Clock>(clock));
+        services.override(Vantrel::clockKey, clock);
         services.override(Vantrel::conversationRootFactoryKey,
                           std::make_shared<Vantrel::ConversationRootViewModel::Factory>());
         services.override(Vantrel::migrationRunnerKey,
@@ -165,7 +168,7 @@ private slots:
         const QPointer<Vantrel::PageHostViewModel> host = f.root.pageHostViewModel();
         QVERIFY(host);
         const int refreshes = f.users->refreshes;
-        host->signOut();
+        Platform::spawn(f.auth->logout());
         QTRY_COMPARE_WITH_TIMEOUT(f.root.screen(), RootViewModel::LoggedOut, TestSupport::eventWaitMs);
         QCOMPARE(f.session->logouts, 1);
         QCOMPARE(f.root.pageHostViewModel(), nullptr);

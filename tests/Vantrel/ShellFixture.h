@@ -171,8 +171,7 @@ struct ShellFixture {
     // dependencies from there.
     void overrideIn(Platform::Container &services) const {
         services.override(Vantrel::appStateKey, appState);
-        services.override(Settings::settingsKey,
-                          std::static_pointer_cast<Settings::SettingsManager>(settings));
+        services.override(Settings::settingsKey, settings);
         services.override(Auth::authKey, auth);
         services.override(Vantrel::logKey, std::make_shared<Logging::Log>(logger));
         services.override(Vantrel::loginPageToOpenKey, std::make_shared<Platform::SyncPublished<QUrl>>());
@@ -184,7 +183,7 @@ struct ShellFixture {
                 .claims = {claimNamespace, QStringLiteral("https://vantrel.example/profile")}}));
         services.override(Vantrel::webPagePresenterKey, std::shared_ptr<Platform::WebPagePresenter>());
         // The login screen's greeting types on the test's clock, without taps.
-        services.override(Vantrel::clockKey, std::static_pointer_cast<Platform::Clock>(clock));
+        services.override(Vantrel::clockKey, clock);
         services.override(Vantrel::typingHapticsKey, TestSupport::silentTypingHaptics());
     }
 

@@ -96,9 +96,8 @@ private slots:
         container_ = std::make_unique<Platform::Container>();
         services_->registerIn(*container_);
         container_->override(API::apiKey, std::shared_ptr<API::API>(emulator_.client()));
-        container_->override(recorderKey,
-                             std::static_pointer_cast<Recorder>(Platform::makeService<SimpleRecorder>(
-                                 SimpleRecorder::Dependencies::resolve(*container_))));
+        container_->override(recorderKey, Platform::makeService<SimpleRecorder>(
+                                              SimpleRecorder::Dependencies::resolve(*container_)));
         engine_ = Platform::makeService<Velisk::Velisk>(Velisk::Velisk::Dependencies::resolve(*container_));
     }
     void cleanup() {

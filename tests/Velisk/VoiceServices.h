@@ -62,8 +62,7 @@ struct VoiceServices {
     // Overrides every key of the recorder and the requests but the backend client.
     void registerIn(Platform::Container &container) {
         container.override(Velisk::microphonePermissionKey, permission());
-        container.override(Velisk::audioSessionKey,
-                           std::static_pointer_cast<Platform::Audio::AudioSession>(session));
+        container.override(Velisk::audioSessionKey, session);
         container.override(Velisk::audioRecorderFactoryKey,
                            std::make_shared<Platform::Audio::AudioRecorderFactory>(recorders.factory()));
         container.override(Velisk::recorderLogKey, std::make_shared<Logging::Log>(recorderLines));

@@ -60,7 +60,7 @@ Vantrel::LoginViewModel *LoginScenes::make(std::shared_ptr<Auth::Auth> auth, int
                       std::make_shared<Platform::SyncPublished<QUrl>>(pageToOpen));
     services.override(Vantrel::trackerKey,
                       std::make_shared<Vantrel::Tracker>([](const auto &, const auto &) {}));
-    services.override(Vantrel::clockKey, std::static_pointer_cast<Platform::Clock>(clock_));
+    services.override(Vantrel::clockKey, clock_);
     services.override(Vantrel::typingHapticsKey, TestSupport::silentTypingHaptics());
     auto dependencies = Vantrel::LoginViewModel::Dependencies::resolve(services);
     // The pairing the scene asks for; the clock stays still, so that the picture shows that state.

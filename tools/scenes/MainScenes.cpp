@@ -5,9 +5,9 @@
 #include "Settings/SettingsManager.h"
 #include "Support/EmulatorMainScreen.h"
 #include "Tarvik/DomainServices.h"
+#include "Vantrel/ConversationContext.h"
 #include "Vantrel/LoginPresenters.h"
 #include "Vantrel/Registrations.h"
-#include "Vantrel/UI/Main/ConversationContext.h"
 
 namespace {
 

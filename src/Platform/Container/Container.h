@@ -84,9 +84,10 @@ public:
         return std::static_pointer_cast<T>(resolveErased(key.name, std::type_index(typeid(T))));
     }
 
-    // Tests: key resolves to instance until the override is removed; a scope reset leaves it.
+    // Tests: key resolves to instance until the override is removed; a scope reset leaves it. The
+    // key alone decides the type, so a fake of a derived type converts without a cast.
     template <typename T>
-    void override(Key<T> key, std::shared_ptr<T> instance) {
+    void override(Key<T> key, std::type_identity_t<std::shared_ptr<T>> instance) {
         assertMainThread("Container::override");
         overrides_[key.name] = Override{std::type_index(typeid(T)), std::move(instance)};
     }

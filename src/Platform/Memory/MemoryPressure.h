@@ -1,7 +1,9 @@
 #pragma once
 // Memory warnings. The phone's system warns an app whose memory runs short, and the app drops what it
 // can make again. The desktop sends no such warning: only warn() raises one (tests, or whatever later
-// learns of pressure). Subscribers hear it on the main thread, after warn() returns.
+// learns of pressure). Subscribers hear it on the main thread, after warn() returns. The app holds
+// one, under memoryPressureKey.
+#include "Platform/Container/Container.h"
 #include "Platform/Reactive/EventStream.h"
 
 #include <variant>
@@ -10,8 +12,6 @@ namespace Platform {
 
 class MemoryPressure {
 public:
-    static MemoryPressure &shared();
-
     // Any thread.
     void warn() const { warnings_.send({}); }
     Publisher<std::monostate> warnings() const { return warnings_.publisher(); }
@@ -19,5 +19,7 @@ public:
 private:
     EventStream<std::monostate> warnings_;
 };
+
+inline constexpr Key<MemoryPressure> memoryPressureKey{"memoryPressure"};
 
 } // namespace Platform

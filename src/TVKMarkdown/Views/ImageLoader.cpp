@@ -2,7 +2,6 @@
 
 #include "Platform/Async/Worker.h"
 #include "Platform/Http/Transfer.h"
-#include "Platform/Memory/MemoryPressure.h"
 #include "TVKMarkdown/Views/VectorLogo.h"
 
 #include <QBuffer>
@@ -68,15 +67,17 @@ QImage ImageLoader::decode(const QByteArray &bytes, qint64 maxPixels) {
     return image;
 }
 
-ImageLoader::ImageLoader(Limits limits, QString diskFolder)
+ImageLoader::ImageLoader(Limits limits, QString diskFolder,
+                         std::optional<Platform::Publisher<std::monostate>> memoryWarnings)
     : limits_(limits)
     , manager_(std::make_shared<QNetworkAccessManager>())
     , disk_(std::move(diskFolder), limits.diskCacheBytes, limits.maxBytes) {
     manager_->setCookieJar(new NoCookies);
     cache_.setMaxCost(limits_.memoryCacheBytes);
     // The decoded images are what memory holds; the disk keeps them for the next load.
-    memoryWarnings_ = Platform::MemoryPressure::shared().warnings().subscribe(
-        std::weak_ptr<void>(lifetime_), [this](const std::monostate &) { cache_.clear(); });
+    if (memoryWarnings)
+        memoryWarnings_ = memoryWarnings->subscribe(std::weak_ptr<void>(lifetime_),
+                                                    [this](const std::monostate &) { cache_.clear(); });
 }
 
 ImageLoader::ImageLoader()

@@ -15,6 +15,7 @@
 #include "Platform/Async/KeyedSharedTasks.h"
 #include "Platform/Async/Wakeup.h"
 #include "Platform/Http/Request.h"
+#include "Platform/Memory/MemoryPressure.h"
 #include "Platform/Reactive/Subscription.h"
 #include "TVKMarkdown/Views/ImageDiskCache.h"
 
@@ -26,6 +27,7 @@
 #include <chrono>
 #include <deque>
 #include <memory>
+#include <optional>
 
 class QNetworkAccessManager;
 class QQmlEngine;
@@ -66,8 +68,10 @@ public:
         qint64 diskCacheBytes = 100 * 1024 * 1024;
     };
 
-    // The disk cache lies in diskFolder (by default ImageDiskCache::defaultFolder()).
-    explicit ImageLoader(Limits limits, QString diskFolder = ImageDiskCache::defaultFolder());
+    // The disk cache lies in diskFolder (by default ImageDiskCache::defaultFolder()); a memory
+    // warning empties the memory cache (the app's warnings; none by default).
+    explicit ImageLoader(Limits limits, QString diskFolder = ImageDiskCache::defaultFolder(),
+                         std::optional<Platform::Publisher<std::monostate>> memoryWarnings = std::nullopt);
     ImageLoader();
     ~ImageLoader();
 

@@ -3,7 +3,7 @@
 #include "Analytics/AnalyticsEvent.h"
 #include "Platform/Async/MainThread.h"
 #include "Tarvik/DomainServices.h"
-#include "Vantrel/Registrations.h"
+#include "Vantrel/SharedServices.h"
 
 #include <QJsonArray>
 

@@ -15,9 +15,9 @@
 #include "Settings/SettingsManager.h"
 #include "Tarvik/ConversationCoordinatorProvider.h"
 #include "Tarvik/ModelsProvider.h"
+#include "Vantrel/ConversationContext.h"
 #include "Vantrel/Intents/IntentsError.h"
 #include "Vantrel/SharedServices.h"
-#include "Vantrel/UI/Main/ConversationContext.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -14,6 +14,7 @@
 #include "Logging/Log.h"
 #include "Platform/Async/Clock.h"
 #include "Platform/Async/TaskHandle.h"
+#include "Platform/Container/Container.h"
 #include "Platform/Reactive/Published.h"
 
 #include <QObject>
@@ -72,5 +73,7 @@ private:
     quint64 issued_ = 0;
     quint64 applied_ = 0;
 };
+
+inline constexpr Platform::Key<FailwhaleStateObserver> failwhaleStateObserverKey{"failwhaleStateObserver"};
 
 } // namespace Vantrel

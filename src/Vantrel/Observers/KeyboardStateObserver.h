@@ -4,6 +4,7 @@
 // the input mode, and every change publishes (the composer drops repeats). The remote switch
 // disableKeyboardRTLDetection, read once at start(), turns the observer off. Main thread.
 #include "Flagpole/FeatureFlagRegistrations.h"
+#include "Platform/Container/Container.h"
 #include "Platform/Device/InputModeSource.h"
 #include "Platform/Reactive/Published.h"
 
@@ -39,5 +40,7 @@ private:
     Platform::Published<KeyboardState> state_;
     Platform::SubscriptionBag bag_;
 };
+
+inline constexpr Platform::Key<KeyboardStateObserver> keyboardStateObserverKey{"keyboardStateObserver"};
 
 } // namespace Vantrel

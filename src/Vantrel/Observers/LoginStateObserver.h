@@ -20,6 +20,7 @@
 #include "Auth/Auth.h"
 #include "Flagpole/FeatureFlagRegistrations.h"
 #include "Logging/Log.h"
+#include "Platform/Container/Container.h"
 #include "Platform/Reactive/Subscription.h"
 #include "Settings/SettingsManager.h"
 #include "Tarvik/ConversationCoordinatorProvider.h"
@@ -76,5 +77,7 @@ private:
     bool isLoggedIn_ = false;
     Platform::SubscriptionBag bag_;
 };
+
+inline constexpr Platform::Key<LoginStateObserver> loginStateObserverKey{"loginStateObserver"};
 
 } // namespace Vantrel

@@ -2,6 +2,7 @@
 // The device's connectivity as the banners and the voice screen read it, from the platform's
 // network path monitor. Nothing is watched until start(), which the app state calls once it starts
 // its observers. Main thread.
+#include "Platform/Container/Container.h"
 #include "Platform/Device/NetworkPathMonitor.h"
 #include "Platform/Reactive/Published.h"
 
@@ -28,5 +29,7 @@ private:
     Platform::Published<NetworkState> state_{NetworkState::unknown};
     bool started_ = false;
 };
+
+inline constexpr Platform::Key<NetworkStateObserver> networkStateObserverKey{"networkStateObserver"};
 
 } // namespace Vantrel

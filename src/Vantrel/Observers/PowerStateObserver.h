@@ -7,6 +7,7 @@
 // The haptics and the battery banner follow it. Main thread.
 #include "Platform/Async/Clock.h"
 #include "Platform/Async/TaskHandle.h"
+#include "Platform/Container/Container.h"
 #include "Platform/Device/PowerSource.h"
 #include "Platform/Reactive/Published.h"
 
@@ -51,5 +52,7 @@ private:
     Platform::Subscription changes_;
     Platform::TaskHandle timer_;
 };
+
+inline constexpr Platform::Key<PowerStateObserver> powerStateObserverKey{"powerStateObserver"};
 
 } // namespace Vantrel

@@ -11,6 +11,7 @@
 #include "Logging/Log.h"
 #include "Platform/Async/Clock.h"
 #include "Platform/Async/TaskHandle.h"
+#include "Platform/Container/Container.h"
 #include "Platform/Reactive/Published.h"
 
 #include <QObject>
@@ -62,5 +63,7 @@ private:
     quint64 issued_ = 0;
     quint64 applied_ = 0;
 };
+
+inline constexpr Platform::Key<SunsetStateObserver> sunsetStateObserverKey{"sunsetStateObserver"};
 
 } // namespace Vantrel

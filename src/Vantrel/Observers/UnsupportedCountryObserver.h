@@ -7,6 +7,7 @@
 // Main thread.
 #include "API/API.h"
 #include "API/APIResponse.h"
+#include "Platform/Container/Container.h"
 #include "Platform/Reactive/Published.h"
 #include "Platform/Reactive/Subscription.h"
 
@@ -38,5 +39,8 @@ private:
 
 // The observer of the container's registration: made with no state, following api's last response.
 std::shared_ptr<UnsupportedCountryObserver> makeUnsupportedCountryObserver(const API::API &api);
+
+inline constexpr Platform::Key<UnsupportedCountryObserver> unsupportedCountryObserverKey{
+    "unsupportedCountryObserver"};
 
 } // namespace Vantrel

@@ -120,14 +120,11 @@ struct DebugServices {
         deployment.stagingBackendOrigin = QUrl(QStringLiteral("https://staging.backend.example"));
         auto suite = std::make_shared<Platform::KeyValueStore>(QStringLiteral("standard"), dir.path());
         settings = std::make_shared<Settings::UserDefaultsSettings>(suite, *clock);
-        container.override(Settings::settingsKey,
-                           std::static_pointer_cast<Settings::SettingsManager>(settings));
+        container.override(Settings::settingsKey, settings);
         container.override(Auth::authKey, std::make_shared<Auth::Auth>(session));
-        container.override(Tarvik::userProviderKey,
-                           std::static_pointer_cast<Tarvik::UserProviderType>(users));
-        container.override(Vantrel::pasteboardKey,
-                           std::static_pointer_cast<Platform::Pasteboard>(pasteboard));
-        container.override(Vantrel::clockKey, std::static_pointer_cast<Platform::Clock>(clock));
+        container.override(Tarvik::userProviderKey, users);
+        container.override(Vantrel::pasteboardKey, pasteboard);
+        container.override(Vantrel::clockKey, clock);
         // As the app registers it: one per login, shut down at sign-out (a reset of the session scope).
         container.registerFactory(Vantrel::secretPasteboardKey, Platform::Scope::Session,
                                   [pasteboard = pasteboard, clock = clock](Platform::Container &) {
@@ -135,8 +132,7 @@ struct DebugServices {
                                   });
         container.override(Vantrel::logKey, std::make_shared<Logging::Log>(logger));
         container.override(Vantrel::deploymentKey, std::make_shared<Platform::DeploymentConfig>(deployment));
-        container.override(Vantrel::appIconServiceKey,
-                           std::static_pointer_cast<Vantrel::AppIconService>(icons));
+        container.override(Vantrel::appIconServiceKey, icons);
         startClient();
         startFlagManagers();
     }

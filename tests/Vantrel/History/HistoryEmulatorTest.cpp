@@ -36,7 +36,7 @@ struct SignedInHistory {
     // Signs in and lists the first page.
     void start() {
         root = world.screen(false);
-        history = qobject_cast<HistoryViewModel *>(root->sheet(Vantrel::historySheet));
+        history = root->historyViewModel();
         awaitTask(world.container.resolve(Auth::authKey)->login(Auth::LoginConnection::all));
         awaitTask(repository()->refreshConversationList());
         drainEvents();

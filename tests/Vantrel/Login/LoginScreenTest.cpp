@@ -109,7 +109,7 @@ struct Screen {
                                   list->append(event.name());
                               }));
         services.override(Vantrel::loginPageToOpenKey, pageToOpen);
-        services.override(Vantrel::clockKey, std::static_pointer_cast<Platform::Clock>(clock));
+        services.override(Vantrel::clockKey, clock);
         services.override(Vantrel::typingHapticsKey, TestSupport::silentTypingHaptics());
         auto dependencies = LoginViewModel::Dependencies::resolve(services);
         dependencies.randomBelow = [queue = randoms](int bound) {

@@ -12,7 +12,7 @@
 #include "Support/TestMain.h"
 #include "Tarvik/DomainServices.h"
 #include "Vantrel/AppShell.h"
-#include "Vantrel/UI/Main/ConversationContext.h"
+#include "Vantrel/ConversationContext.h"
 
 #include <QDir>
 #include <QQmlApplicationEngine>

@@ -16,6 +16,7 @@
 #include "Vantrel/ShellFixture.h"
 #include "Vantrel/UI/Banners/BannerSources.h"
 #include "Vantrel/UI/Debug/DebugViewModel.h"
+#include "Vantrel/UI/Main/ConversationRootViewModel.h"
 #include "Vantrel/UI/Main/LoggedInScreens.h"
 
 #include <QJsonArray>
@@ -118,8 +119,7 @@ public:
         services.override(Tarvik::conversationRepositoryKey, repository);
         services.override(Tarvik::modelsProviderKey, modelsProvider);
         services.override(Tarvik::pluginManagerKey, pluginManager);
-        services.override(Tarvik::pluginServiceKey,
-                          std::static_pointer_cast<Tarvik::PluginService>(pluginManager));
+        services.override(Tarvik::pluginServiceKey, pluginManager);
         services.override(Vantrel::webInterfaceKey,
                           std::make_shared<QUrl>(QStringLiteral("https://web.vantrel.example/")));
         services.override(Vantrel::appSessionKey, appSession);
@@ -128,8 +128,7 @@ public:
         // clock of its own, so tests that step the shared clock find nothing else asleep on it.
         services.override(Auth::authKey, std::make_shared<Auth::Auth>(
                                              std::make_shared<ShellTestSupport::ScriptedSession>()));
-        services.override(Tarvik::userProviderKey, std::static_pointer_cast<Tarvik::UserProviderType>(
-                                                       std::make_shared<TestSupport::FakeUserProvider>()));
+        services.override(Tarvik::userProviderKey, std::make_shared<TestSupport::FakeUserProvider>());
         services.override(Vantrel::powerStateObserverKey,
                           std::make_shared<Vantrel::PowerStateObserver>(
                               std::make_shared<Platform::Device::FakePowerSource>(),
@@ -139,14 +138,12 @@ public:
         services.override(API::apiKey, api);
         services.override(Flagpole::remoteFeatureFlagManagerKey, flags);
         services.override(Flagpole::localFeatureFlagManagerKey, localFlags);
-        services.override(Settings::settingsKey,
-                          std::static_pointer_cast<Settings::SettingsManager>(settings));
+        services.override(Settings::settingsKey, settings);
         services.override(Vantrel::bannerManagerKey, banners);
         services.override(Vantrel::microphoneAccessKey,
                           std::make_shared<Vantrel::MicrophoneAccess>(settings));
-        services.override(Platform::Haptics::hapticEngineKey,
-                          std::static_pointer_cast<Platform::Haptics::HapticEngineType>(haptics));
-        services.override(Vantrel::clockKey, std::static_pointer_cast<Platform::Clock>(sharedClock));
+        services.override(Platform::Haptics::hapticEngineKey, haptics);
+        services.override(Vantrel::clockKey, sharedClock);
         services.override(Vantrel::typingHapticsKey, TestSupport::silentTypingHaptics());
         services.override(Vantrel::cursorEventsKey, cursorEvents);
         services.override(Vantrel::timeZoneKey,
@@ -159,7 +156,7 @@ public:
                               [](const Vantrel::ConversationViewModel::CoordinatorPtr &coordinator) {
                                   return new Child(coordinator->conversation().id);
                               }));
-        // The main screen reads only the experimental interface of its debug model, from the settings.
+        // The settings sheet's debug screen, over the settings and the backend client.
         services.override(Vantrel::debugViewModelFactoryKey,
                           std::make_shared<Vantrel::DebugViewModel::Factory>([this](QObject *parent) {
                               return new Vantrel::DebugViewModel(debugDependencies(), parent);

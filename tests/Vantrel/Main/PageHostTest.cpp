@@ -15,10 +15,8 @@ namespace {
 struct HostFixture : MainFixture {
     std::shared_ptr<TestSupport::FakeUserProvider> users = std::make_shared<TestSupport::FakeUserProvider>();
 
-    // Signing out is not a part of these tests: there is no session.
     Vantrel::PageHostViewModel::Dependencies hostDependencies() {
-        services.override(Tarvik::userProviderKey, std::static_pointer_cast<Tarvik::UserProviderType>(users));
-        services.override(Auth::authKey, {});
+        services.override(Tarvik::userProviderKey, users);
         return Vantrel::PageHostViewModel::Dependencies::resolve(services);
     }
     qsizetype requestsTo(const QString &path) const { return transport->requestsTo(path).size(); }

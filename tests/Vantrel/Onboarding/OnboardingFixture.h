@@ -96,8 +96,7 @@ struct OnboardingFixture {
     OnboardingFixture() {
         session->steps = steps;
         container.override(Auth::authKey, std::make_shared<Auth::Auth>(session));
-        container.override(Vantrel::webPagePresenterKey,
-                           std::static_pointer_cast<Platform::WebPagePresenter>(pages));
+        container.override(Vantrel::webPagePresenterKey, pages);
         container.override(Vantrel::onboardingConfigKey,
                            std::make_shared<Vantrel::OnboardingConfig>(Vantrel::OnboardingConfig{
                                .page = onboardingPage, .claims = {userIdClaim, profileClaim}}));

@@ -63,8 +63,7 @@ private slots:
         fixture = std::make_unique<TarvikTest::CoordinatorFixture>();
         service = std::make_shared<ScriptedPluginService>();
         logger = std::make_shared<TestSupport::RecordingLogger>();
-        container.override(Tarvik::pluginServiceKey,
-                           std::static_pointer_cast<Tarvik::PluginService>(service));
+        container.override(Tarvik::pluginServiceKey, service);
         container.override(Vantrel::logKey, std::make_shared<Logging::Log>(logger));
         container.override(Vantrel::webInterfaceKey, std::make_shared<QUrl>(webInterface));
     }

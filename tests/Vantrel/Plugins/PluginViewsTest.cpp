@@ -80,8 +80,7 @@ private slots:
     void init() {
         fixture = std::make_unique<TarvikTest::CoordinatorFixture>();
         service = std::make_shared<ScriptedPluginService>();
-        container.override(Tarvik::pluginServiceKey,
-                           std::static_pointer_cast<Tarvik::PluginService>(service));
+        container.override(Tarvik::pluginServiceKey, service);
         container.override(Vantrel::logKey,
                            std::make_shared<Logging::Log>(std::make_shared<TestSupport::RecordingLogger>()));
         container.override(Vantrel::webInterfaceKey,

@@ -23,6 +23,7 @@
 #include "Vantrel/Registrations.h"
 #include "Vantrel/SharedServices.h"
 #include "Vantrel/ShellFixture.h"
+#include "Vantrel/UI/Main/LoggedInScreens.h"
 #include "Vantrel/UI/Settings/SettingsViewModel.h"
 
 #include <QTemporaryDir>
@@ -102,16 +103,16 @@ struct SettingsServices {
             std::make_shared<Tarvik::ConversationService>(api), cache,
             [s = settings] { return s->historyEnabled(); }, settings->changePublisher(),
             [] { return false; });
+        // The screens' factories as the app registers them, over the services below.
+        Vantrel::registerLoggedInScreens(container);
         container.override(API::apiKey, api);
         container.override(Tarvik::conversationRepositoryKey, repository);
-        container.override(Settings::settingsKey,
-                           std::static_pointer_cast<Settings::SettingsManager>(settings));
+        container.override(Settings::settingsKey, settings);
         container.override(Auth::authKey, std::make_shared<Auth::Auth>(session));
-        container.override(Tarvik::userProviderKey,
-                           std::static_pointer_cast<Tarvik::UserProviderType>(users));
+        container.override(Tarvik::userProviderKey, users);
         container.override(Platform::Haptics::hapticEngineKey,
-                           std::static_pointer_cast<Platform::Haptics::HapticEngineType>(
-                               std::make_shared<TestSupport::RecordingHapticEngine>()));
+
+                           std::make_shared<TestSupport::RecordingHapticEngine>());
         container.override(Flagpole::remoteFeatureFlagManagerKey, remoteFlags);
         container.override(Vantrel::powerStateObserverKey, powerStateObserver);
         container.override(Vantrel::deploymentKey, std::make_shared<Platform::DeploymentConfig>(deployment));

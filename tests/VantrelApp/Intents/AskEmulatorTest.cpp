@@ -11,7 +11,7 @@
 #include "Support/EmulatorAppOptions.h"
 #include "Support/TestMain.h"
 #include "Vantrel/AppShell.h"
-#include "Vantrel/UI/Main/ConversationContext.h"
+#include "Vantrel/ConversationContext.h"
 #include "VantrelApp/Intents/AskChannelServer.h"
 #include "VantrelApp/Intents/AskProcess.h"
 

@@ -2,7 +2,10 @@
 
 #include "Flagpole/FeatureFlagRegistrations.h"
 #include "Tarvik/DomainServices.h"
-#include "Vantrel/Registrations.h"
+#include "Vantrel/Observers/FailwhaleStateObserver.h"
+#include "Vantrel/Observers/NetworkStateObserver.h"
+#include "Vantrel/Observers/PowerStateObserver.h"
+#include "Vantrel/Observers/SunsetStateObserver.h"
 #include "Vantrel/SharedServices.h"
 #include "Vantrel/UI/Banners/BannerBuilders.h"
 

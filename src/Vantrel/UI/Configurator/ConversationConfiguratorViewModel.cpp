@@ -1,7 +1,5 @@
 #include "Vantrel/UI/Configurator/ConversationConfiguratorViewModel.h"
 
-#include "Vantrel/UI/Main/LoggedInScreens.h"
-
 namespace Vantrel {
 
 ConversationConfiguratorViewModel::Dependencies

@@ -57,4 +57,7 @@ private:
     Platform::SubscriptionBag bag_;
 };
 
+inline constexpr Platform::Key<ConversationConfiguratorViewModel::Factory> conversationConfiguratorFactoryKey{
+    "conversationConfiguratorFactory"};
+
 } // namespace Vantrel

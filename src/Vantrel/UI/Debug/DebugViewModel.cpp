@@ -2,7 +2,8 @@
 
 #include "Platform/Async/Error.h"
 #include "Tarvik/DomainServices.h"
-#include "Vantrel/Registrations.h"
+#include "Vantrel/Observers/FailwhaleStateObserver.h"
+#include "Vantrel/Observers/SunsetStateObserver.h"
 #include "Vantrel/SharedServices.h"
 
 #include <QPointer>

@@ -5,12 +5,11 @@
 #include "Platform/Async/Spawn.h"
 #include "Platform/Async/Worker.h"
 #include "Tarvik/DomainServices.h"
-#include "Vantrel/Registrations.h"
+#include "Vantrel/ConversationContext.h"
 #include "Vantrel/UI/History/HistoryCellViewModel.h"
 #include "Vantrel/UI/History/HistoryListController.h"
 #include "Vantrel/UI/History/HistoryListModel.h"
-#include "Vantrel/UI/Main/ConversationContext.h"
-#include "Vantrel/UI/Main/LoggedInScreens.h"
+#include "Vantrel/UI/MessageList/MessagesViewModelFactory.h"
 
 namespace Vantrel {
 

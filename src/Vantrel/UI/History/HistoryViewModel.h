@@ -33,9 +33,6 @@ class HistoryCellViewModel;
 class HistoryListController;
 class HistoryListModel;
 
-// The history's name among the main screen's sheets.
-inline constexpr QLatin1String historySheet("history");
-
 class HistoryViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -69,6 +66,9 @@ public:
 
         static Dependencies resolve(Platform::Container &container);
     };
+
+    // Makes the history's view model as a child of parent.
+    using Factory = std::function<HistoryViewModel *(QObject *parent)>;
 
     explicit HistoryViewModel(Dependencies dependencies, QObject *parent = nullptr);
     ~HistoryViewModel() override;
@@ -186,5 +186,8 @@ private:
     Platform::Subscription list_;
     Platform::Subscription paging_;
 };
+
+inline constexpr Platform::Key<HistoryViewModel::Factory> historyViewModelFactoryKey{
+    "historyViewModelFactory"};
 
 } // namespace Vantrel

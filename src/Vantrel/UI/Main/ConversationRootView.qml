@@ -141,7 +141,7 @@ Rectangle {
                 anchors.margins: 1
                 anchors.bottomMargin: screen.compact ? -12 : 1
                 radius: 12
-                viewModel: screen.viewModel.sheet("history") // qmllint disable type
+                viewModel: screen.viewModel.historyViewModel
                 content: screen.viewModel.historyContent
                 showsCloseButton: screen.compact
                 onCloseClicked: layer.dismiss()
@@ -205,7 +205,7 @@ Rectangle {
         onClosed: layer.closed(settings)
         background: Item {}
         contentItem: SettingsView {
-            viewModel: screen.viewModel.sheet("settings") // qmllint disable type
+            viewModel: screen.viewModel.settingsViewModel
             radius: 12
             presented: settings.visible
             onCloseClicked: layer.dismiss()

@@ -2,11 +2,11 @@
 
 #include "Platform/Async/Error.h"
 #include "Platform/Async/Spawn.h"
+#include "Platform/Async/StartThenRelease.h"
 #include "Tarvik/Constants.h"
 #include "Tarvik/DomainServices.h"
-#include "Vantrel/Registrations.h"
 #include "Vantrel/UI/Banners/BannerSources.h"
-#include "Vantrel/UI/Main/LoggedInScreens.h"
+#include "Vantrel/UI/Settings/SettingsViewModel.h"
 
 namespace Vantrel {
 
@@ -33,11 +33,9 @@ QCoro::Task<void> remove(QPointer<HistoryViewModel> history, QString conversatio
     co_await history->deleteConversation(std::move(conversationId));
 }
 
-// Started, then let go: the repository's life is its session's, never this task's.
+// The repository's life is its session's, never this task's.
 QCoro::Task<void> refreshList(std::shared_ptr<Tarvik::ConversationRepository> repository) {
-    QCoro::Task<void> refresh = repository->refreshConversationList();
-    repository.reset();
-    co_await std::move(refresh);
+    co_await Platform::startThenRelease(repository, &Tarvik::ConversationRepository::refreshConversationList);
 }
 
 QString titleOf(const Tarvik::TitleState &state) {
@@ -70,10 +68,10 @@ ConversationRootViewModel::Dependencies::resolve(Platform::Container &container)
         .haptics = container.resolve(Platform::Haptics::hapticEngineKey),
         .clock = container.resolve(clockKey),
         .conversation = ConversationViewModel::Dependencies::resolve(container),
-        .sheets = *container.resolve(sheetFactoriesKey),
+        .makeHistory = *container.resolve(historyViewModelFactoryKey),
+        .makeSettings = *container.resolve(settingsViewModelFactoryKey),
         .track = *container.resolve(trackerKey),
         .log = *container.resolve(logKey),
-        .makeDebugViewModel = *container.resolve(debugViewModelFactoryKey),
         .makeConfigurator = *container.resolve(conversationConfiguratorFactoryKey),
     };
 }
@@ -207,9 +205,9 @@ void ConversationRootViewModel::setModelName(const QString &name) {
 }
 
 bool ConversationRootViewModel::experimentalInterface() {
-    if (!debugViewModel_)
-        debugViewModel_ = dependencies_.makeDebugViewModel(this);
-    return debugViewModel_->experimentalInterfaceEnabled();
+    if (!experimentalInterface_)
+        experimentalInterface_ = dependencies_.settings->experimentalInterfaceEnabled();
+    return *experimentalInterface_;
 }
 
 void ConversationRootViewModel::readSettings() {
@@ -243,18 +241,16 @@ ConversationRootViewModel::HistoryContent ConversationRootViewModel::historyCont
     return emptyHistory_ ? NoChats : List;
 }
 
-QObject *ConversationRootViewModel::sheet(const QString &name) {
-    QPointer<QObject> &made = sheets_[name];
-    if (!made) {
-        const auto factory = dependencies_.sheets.find(name);
-        if (factory != dependencies_.sheets.end())
-            made = factory->second(this);
-    }
-    return made;
+HistoryViewModel *ConversationRootViewModel::historyViewModel() {
+    if (!history_)
+        history_ = dependencies_.makeHistory(this);
+    return history_;
 }
 
-HistoryViewModel *ConversationRootViewModel::historyViewModel() {
-    return qobject_cast<HistoryViewModel *>(sheet(historySheet));
+SettingsViewModel *ConversationRootViewModel::settingsViewModel() {
+    if (!settings_)
+        settings_ = dependencies_.makeSettings(this);
+    return settings_;
 }
 
 ConversationViewModel *ConversationRootViewModel::conversationViewModel() {

@@ -5,8 +5,8 @@
 // disclosures, and the actions of the menu, the capsule and the presentations: new chat, rename,
 // delete, history on, title generation. New conversations start here, and when the current one is
 // deleted (from the menu or the history list) or a new-conversation link arrives. It owns the view
-// models of the conversation area (made on first use) and of the sheets it presents, each made by
-// the sheet's factory (the history list's with it, the others on first use). Main thread.
+// models of the conversation area and of the sheets it presents (the history, the settings), each
+// made on first use, the history's with it (rename and delete look into its list). Main thread.
 #include "Analytics/AnalyticsEvent.h"
 #include "Analytics/AnalyticsProperties.h"
 #include "Flagpole/FeatureFlagRegistrations.h"
@@ -21,17 +21,19 @@
 #include "Vantrel/UI/Banners/BannerCardModel.h"
 #include "Vantrel/UI/Banners/BannerManager.h"
 #include "Vantrel/UI/Configurator/ConversationConfiguratorViewModel.h"
-#include "Vantrel/UI/Debug/DebugViewModel.h"
 #include "Vantrel/UI/History/HistoryViewModel.h"
 #include "Vantrel/UI/Main/ConversationViewModel.h"
-#include "Vantrel/UI/Main/SheetFactories.h"
 #include "Vantrel/UI/Voice/MicrophoneAccess.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
+Q_MOC_INCLUDE("Vantrel/UI/Settings/SettingsViewModel.h")
+
 namespace Vantrel {
+
+class SettingsViewModel;
 
 class ConversationRootViewModel : public QObject {
     Q_OBJECT
@@ -52,11 +54,13 @@ class ConversationRootViewModel : public QObject {
     Q_PROPERTY(bool historyEnabled READ historyEnabled NOTIFY historyEnabledChanged)
     Q_PROPERTY(bool emptyHistory READ emptyHistory NOTIFY emptyHistoryChanged)
     Q_PROPERTY(HistoryContent historyContent READ historyContent NOTIFY historyContentChanged)
-    // Read once, from the screen's own debug model: a change on the debug screen applies to a new
-    // main screen (at the next start).
+    // Read once, on first use: a change on the debug screen applies to a new main screen (at the
+    // next start).
     Q_PROPERTY(bool experimentalInterface READ experimentalInterface CONSTANT)
     Q_PROPERTY(Vantrel::BannerCardModel *bannerCard READ bannerCard CONSTANT)
     Q_PROPERTY(Vantrel::ConversationViewModel *conversationViewModel READ conversationViewModel CONSTANT)
+    Q_PROPERTY(Vantrel::HistoryViewModel *historyViewModel READ historyViewModel CONSTANT)
+    Q_PROPERTY(Vantrel::SettingsViewModel *settingsViewModel READ settingsViewModel CONSTANT)
     // The configurator of the current conversation, made when first read and kept while the
     // conversation stays the same.
     Q_PROPERTY(Vantrel::ConversationConfiguratorViewModel *conversationConfiguratorViewModel READ
@@ -87,11 +91,10 @@ public:
         std::shared_ptr<Platform::Clock> clock;
         // The conversation area's, and the factories of the sheets' view models.
         ConversationViewModel::Dependencies conversation;
-        SheetFactories sheets;
+        HistoryViewModel::Factory makeHistory;
+        std::function<SettingsViewModel *(QObject *parent)> makeSettings;
         Tracker track;
         Logging::Log log;
-        // Makes the screen's debug model on its first use.
-        DebugViewModel::Factory makeDebugViewModel;
         ConversationConfiguratorViewModel::Factory makeConfigurator;
 
         static Dependencies resolve(Platform::Container &container);
@@ -121,10 +124,9 @@ public:
         return coordinator_;
     }
 
-    // The view model of the named sheet, made by its factory on first use and kept while this
-    // view model lives; null for a name no sheet has.
-    Q_INVOKABLE QObject *sheet(const QString &name);
+    // Each made on first use and kept while this view model lives.
     HistoryViewModel *historyViewModel();
+    SettingsViewModel *settingsViewModel();
     ConversationViewModel *conversationViewModel();
     ConversationConfiguratorViewModel *conversationConfiguratorViewModel();
 
@@ -191,14 +193,18 @@ private:
     bool hasModels_ = false;
     bool historyEnabled_ = true;
     bool emptyHistory_ = false;
-    QPointer<DebugViewModel> debugViewModel_;
+    std::optional<bool> experimentalInterface_;
     std::shared_ptr<Tarvik::ConversationCoordinator> coordinator_;
     BannerCardModel *bannerCard_ = nullptr;
-    std::map<QString, QPointer<QObject>> sheets_;
+    QPointer<HistoryViewModel> history_;
+    QPointer<SettingsViewModel> settings_;
     QPointer<ConversationViewModel> conversationViewModel_;
     QPointer<ConversationConfiguratorViewModel> configurator_;
     Platform::SubscriptionBag bag_;
     Platform::SubscriptionBag coordinatorBag_;
 };
+
+inline constexpr Platform::Key<ConversationRootViewModel::Factory> conversationRootFactoryKey{
+    "conversationRootFactory"};
 
 } // namespace Vantrel

@@ -2,10 +2,9 @@
 
 #include "Flagpole/FeatureFlagRegistrations.h"
 #include "Platform/Async/Error.h"
+#include "Platform/Async/StartThenRelease.h"
 #include "Tarvik/DomainServices.h"
-#include "Vantrel/Registrations.h"
 #include "Vantrel/SharedServices.h"
-#include "Vantrel/UI/Main/LoggedInScreens.h"
 #include "Vantrel/UI/TypingLabel/TypingGreeting.h"
 
 namespace Vantrel {
@@ -83,10 +82,9 @@ QCoro::Task<void> ConversationViewModel::reload(QPointer<ConversationViewModel> 
                                                 Tarvik::Conversation conversation,
                                                 Platform::TaskSlot::Generation generation, Logging::Log log) {
     try {
-        // Started, then let go: the repository's life is its session's, never this task's.
-        auto refresh = repository->refresh(std::move(conversation));
-        repository.reset();
-        co_await std::move(refresh);
+        // The repository's life is its session's, never this task's.
+        co_await Platform::startThenRelease(repository, &Tarvik::ConversationRepository::refresh,
+                                            std::move(conversation));
     } catch (const Platform::CancelledError &) {
     } catch (const std::exception &error) {
         log.error(QStringLiteral("Unable to refresh conversation"), error);

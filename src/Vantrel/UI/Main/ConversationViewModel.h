@@ -11,7 +11,8 @@
 #include "Platform/Reactive/Subscription.h"
 #include "Tarvik/ConversationCoordinatorProvider.h"
 #include "Tarvik/ConversationRepository.h"
-#include "Vantrel/UI/Main/ConversationContext.h"
+#include "Vantrel/ConversationContext.h"
+#include "Vantrel/UI/MessageList/MessagesViewModelFactory.h"
 #include "Vantrel/UI/Share/SelectTextSheetModel.h"
 
 #include <QObject>
@@ -44,7 +45,7 @@ class ConversationViewModel : public QObject {
 public:
     using CoordinatorPtr = std::shared_ptr<Tarvik::ConversationCoordinator>;
     // Each returns a new object; the view model takes it as a child.
-    using MessagesViewModelFactory = std::function<QObject *(const CoordinatorPtr &)>;
+    using MessagesViewModelFactory = Vantrel::MessagesViewModelFactory;
     using ShareViewModelFactory = std::function<QObject *(const CoordinatorPtr &, const QString &messageId)>;
 
     struct Dependencies {
@@ -139,5 +140,8 @@ private:
     Platform::Subscription contextNewThread_;
     Platform::Subscription messages_;
 };
+
+inline constexpr Platform::Key<ConversationViewModel::ShareViewModelFactory> shareViewModelFactoryKey{
+    "shareViewModelFactory"};
 
 } // namespace Vantrel

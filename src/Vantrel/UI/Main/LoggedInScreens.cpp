@@ -1,8 +1,12 @@
 #include "Vantrel/UI/Main/LoggedInScreens.h"
 
+#include "Vantrel/UI/Configurator/ConversationConfiguratorViewModel.h"
 #include "Vantrel/UI/Debug/DebugViewModel.h"
 #include "Vantrel/UI/History/HistoryViewModel.h"
+#include "Vantrel/UI/Main/ConversationRootViewModel.h"
+#include "Vantrel/UI/Main/PageHostViewModel.h"
 #include "Vantrel/UI/MessageList/ConversationMessages.h"
+#include "Vantrel/UI/Plugins/PluginSelectionViewModel.h"
 #include "Vantrel/UI/Settings/SettingsViewModel.h"
 #include "Vantrel/UI/Share/ShareMessageViewModel.h"
 
@@ -22,14 +26,6 @@ void registerFactoryOf(Platform::Container &container, Platform::Key<Factory> ke
                 return make(dependencies, values...);
             });
     });
-}
-
-// The factory of a sheet's view model, made from its dependencies and its parent.
-template <typename ViewModel>
-SheetFactories::value_type sheet(QString name, Platform::Container &container) {
-    return {std::move(name), [dependencies = ViewModel::Dependencies::resolve(container)](QObject *parent) {
-                return static_cast<QObject *>(new ViewModel(dependencies, parent));
-            }};
 }
 
 } // namespace
@@ -64,12 +60,15 @@ void registerLoggedInScreens(Platform::Container &container) {
         [](const auto &d, const CoordinatorPtr &coordinator, QObject *parent) {
             return new ConversationConfiguratorViewModel(d, coordinator, parent);
         });
-    container.registerFactory(sheetFactoriesKey, Platform::Scope::Session, [](Platform::Container &c) {
-        return std::make_shared<SheetFactories>(SheetFactories{
-            sheet<HistoryViewModel>(historySheet, c),
-            sheet<SettingsViewModel>(settingsSheet, c),
-        });
-    });
+    registerFactoryOf<HistoryViewModel>(
+        container, historyViewModelFactoryKey,
+        [](const auto &d, QObject *parent) { return new HistoryViewModel(d, parent); });
+    registerFactoryOf<DataControlsViewModel>(
+        container, dataControlsViewModelFactoryKey,
+        [](const auto &d, QObject *parent) { return new DataControlsViewModel(d, parent); });
+    registerFactoryOf<SettingsViewModel>(
+        container, settingsViewModelFactoryKey,
+        [](const auto &d, QObject *parent) { return new SettingsViewModel(d, parent); });
 }
 
 } // namespace Vantrel

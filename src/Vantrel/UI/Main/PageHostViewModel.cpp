@@ -2,15 +2,15 @@
 
 #include "Platform/Async/Error.h"
 #include "Platform/Async/Spawn.h"
+#include "Platform/Async/StartThenRelease.h"
 #include "Tarvik/DomainServices.h"
 #include "Vantrel/SharedServices.h"
-#include "Vantrel/UI/Main/LoggedInScreens.h"
+#include "Vantrel/UI/Main/ConversationRootViewModel.h"
 
 namespace Vantrel {
 
 PageHostViewModel::Dependencies PageHostViewModel::Dependencies::resolve(Platform::Container &container) {
     return {
-        .auth = container.resolve(Auth::authKey),
         .repository = container.resolve(Tarvik::conversationRepositoryKey),
         .modelsProvider = container.resolve(Tarvik::modelsProviderKey),
         .userProvider = container.resolve(Tarvik::userProviderKey),
@@ -54,28 +54,16 @@ void PageHostViewModel::fetchModels() {
         fetch(dependencies_.modelsProvider, dependencies_.settings->historyEnabled(), dependencies_.log));
 }
 
-void PageHostViewModel::signOut() {
-    if (isSigningOut_)
-        return;
-    isSigningOut_ = true;
-    emit isSigningOutChanged();
-    Platform::spawn(logout(dependencies_.auth));
-}
-
 // The tasks never keep a session's service alive: each is started, then the service is let go, so
 // one that ends with its session (or the app) finds itself gone and stops.
 QCoro::Task<void> PageHostViewModel::refreshList(std::shared_ptr<Tarvik::ConversationRepository> repository) {
-    QCoro::Task<void> refresh = repository->refreshConversationList();
-    repository.reset();
-    co_await std::move(refresh);
+    co_await Platform::startThenRelease(repository, &Tarvik::ConversationRepository::refreshConversationList);
 }
 
 QCoro::Task<void> PageHostViewModel::refreshUser(std::shared_ptr<Tarvik::UserProviderType> userProvider,
                                                  Logging::Log log) {
     try {
-        auto refresh = userProvider->refreshCurrentUser();
-        userProvider.reset();
-        co_await std::move(refresh);
+        co_await Platform::startThenRelease(userProvider, &Tarvik::UserProviderType::refreshCurrentUser);
     } catch (const Platform::CancelledError &) {
     } catch (const std::exception &error) {
         log.error(QStringLiteral("Unable to refresh current user"), error);
@@ -85,17 +73,12 @@ QCoro::Task<void> PageHostViewModel::refreshUser(std::shared_ptr<Tarvik::UserPro
 QCoro::Task<void> PageHostViewModel::fetch(std::shared_ptr<Tarvik::ModelsProvider> modelsProvider,
                                            bool historyEnabled, Logging::Log log) {
     try {
-        QCoro::Task<void> fetch = modelsProvider->fetchModels(historyEnabled);
-        modelsProvider.reset();
-        co_await std::move(fetch);
+        co_await Platform::startThenRelease(modelsProvider, &Tarvik::ModelsProvider::fetchModels,
+                                            historyEnabled);
     } catch (const Platform::CancelledError &) {
     } catch (const std::exception &error) {
         log.error(QStringLiteral("Unable to fetch the list of available models"), error);
     }
-}
-
-QCoro::Task<void> PageHostViewModel::logout(std::shared_ptr<Auth::Auth> auth) {
-    co_await auth->logout();
 }
 
 } // namespace Vantrel

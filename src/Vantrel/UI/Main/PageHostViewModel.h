@@ -3,15 +3,13 @@
 // made on first read. Each time the host comes on screen it refreshes the list of conversations, the
 // user and the models (three independent tasks, failures logged); each time the app becomes active
 // again it fetches the models, at most once a minute, since the desktop activates the app at every
-// focus change. Its sign-out ends the session. Main thread.
-#include "Auth/Auth.h"
+// focus change. Main thread.
 #include "Logging/Log.h"
 #include "Platform/Async/Clock.h"
 #include "Settings/SettingsManager.h"
 #include "Tarvik/ConversationRepository.h"
 #include "Tarvik/ModelsProvider.h"
 #include "Tarvik/UserProvider.h"
-#include "Vantrel/UI/Main/ConversationRootViewModel.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -20,7 +18,11 @@
 
 #include <functional>
 
+Q_MOC_INCLUDE("Vantrel/UI/Main/ConversationRootViewModel.h")
+
 namespace Vantrel {
+
+class ConversationRootViewModel;
 
 class PageHostViewModel : public QObject {
     Q_OBJECT
@@ -28,7 +30,6 @@ class PageHostViewModel : public QObject {
     QML_UNCREATABLE("Made by the root view model")
     Q_PROPERTY(
         Vantrel::ConversationRootViewModel *conversationRootViewModel READ conversationRootViewModel CONSTANT)
-    Q_PROPERTY(bool isSigningOut READ isSigningOut NOTIFY isSigningOutChanged)
 
 public:
     static constexpr std::chrono::minutes activationFetchInterval{1};
@@ -37,13 +38,13 @@ public:
     using Factory = std::function<PageHostViewModel *(QObject *parent)>;
 
     struct Dependencies {
-        std::shared_ptr<Auth::Auth> auth;
         std::shared_ptr<Tarvik::ConversationRepository> repository;
         std::shared_ptr<Tarvik::ModelsProvider> modelsProvider;
         std::shared_ptr<Tarvik::UserProviderType> userProvider;
         std::shared_ptr<Settings::SettingsManager> settings;
         std::shared_ptr<Platform::Clock> clock;
-        ConversationRootViewModel::Factory makeConversationRootViewModel;
+        // ConversationRootViewModel::Factory.
+        std::function<ConversationRootViewModel *(QObject *parent)> makeConversationRootViewModel;
         Logging::Log log;
 
         static Dependencies resolve(Platform::Container &container);
@@ -52,20 +53,15 @@ public:
     explicit PageHostViewModel(Dependencies dependencies, QObject *parent = nullptr);
 
     ConversationRootViewModel *conversationRootViewModel();
-    bool isSigningOut() const { return isSigningOut_; }
 
     // The host came on screen.
     Q_INVOKABLE void appeared();
     // The app became active again.
     Q_INVOKABLE void becameActive();
-    Q_INVOKABLE void signOut();
 
     // The list and the user; then the models, each in a task of its own.
     void refresh();
     void fetchModels();
-
-signals:
-    void isSigningOutChanged();
 
 private:
     static QCoro::Task<void> refreshList(std::shared_ptr<Tarvik::ConversationRepository> repository);
@@ -73,12 +69,12 @@ private:
                                          Logging::Log log);
     static QCoro::Task<void> fetch(std::shared_ptr<Tarvik::ModelsProvider> modelsProvider,
                                    bool historyEnabled, Logging::Log log);
-    static QCoro::Task<void> logout(std::shared_ptr<Auth::Auth> auth);
 
     Dependencies dependencies_;
     QPointer<ConversationRootViewModel> root_;
     QDateTime lastModelsFetch_;
-    bool isSigningOut_ = false;
 };
+
+inline constexpr Platform::Key<PageHostViewModel::Factory> pageHostFactoryKey{"pageHostFactory"};
 
 } // namespace Vantrel

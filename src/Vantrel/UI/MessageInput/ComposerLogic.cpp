@@ -1,6 +1,5 @@
 #include "Vantrel/UI/MessageInput/ComposerLogic.h"
 
-#include "Analytics/Analytics.h"
 #include "TVKMarkdown/TextDirection.h"
 
 #include <QAccessible>
@@ -11,11 +10,6 @@ ComposerLogic::ComposerLogic(Dependencies dependencies, QObject *parent)
     : QObject(parent)
     , dependencies_(std::move(dependencies))
     , screenReaderRunning_(QAccessible::isActive()) {
-    if (!dependencies_.track)
-        dependencies_.track = [](const Analytics::AnalyticsEvent &event,
-                                 const std::optional<Analytics::AnalyticsProperties> &properties) {
-            Analytics::track(event, properties);
-        };
     if (dependencies_.keyboard)
         keyboardSubscription_ = dependencies_.keyboard
                                     ->map([](const KeyboardState &state) {

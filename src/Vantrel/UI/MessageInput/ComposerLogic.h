@@ -60,7 +60,7 @@ class ComposerLogic : public QObject {
 public:
     struct Dependencies {
         std::shared_ptr<Platform::Haptics::HapticEngineType> haptics;
-        // By default the process-wide analytics.
+        // Where its events go.
         NewChatSlide::Tracker track;
         // The keyboard observer's state; without one the keyboard counts as left to right.
         std::optional<Platform::Publisher<KeyboardState>> keyboard;

@@ -1,7 +1,5 @@
 #include "Vantrel/UI/MessageInput/NewChatSlide.h"
 
-#include "Analytics/Analytics.h"
-
 #include <algorithm>
 #include <utility>
 
@@ -18,13 +16,7 @@ double eased(double travel, double width) {
 } // namespace
 
 NewChatSlide::NewChatSlide(Dependencies dependencies)
-    : dependencies_(std::move(dependencies)) {
-    if (!dependencies_.track)
-        dependencies_.track = [](const Analytics::AnalyticsEvent &event,
-                                 const std::optional<Analytics::AnalyticsProperties> &properties) {
-            Analytics::track(event, properties);
-        };
-}
+    : dependencies_(std::move(dependencies)) {}
 
 double NewChatSlide::resisted(double x, double width, double threshold) {
     if (x < 0)

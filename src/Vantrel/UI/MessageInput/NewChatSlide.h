@@ -22,7 +22,7 @@ public:
 
     struct Dependencies {
         std::shared_ptr<Platform::Haptics::HapticEngineType> haptics;
-        // By default the process-wide analytics.
+        // Where its events go.
         Tracker track;
         // Asks the owner for a new chat; nothing without one.
         std::function<void()> startNewChat;

@@ -1,7 +1,5 @@
 #include "Vantrel/UI/MessageInput/SuggestionStrip.h"
 
-#include "Analytics/Analytics.h"
-
 #include <QUuid>
 
 #include <algorithm>
@@ -42,13 +40,7 @@ QList<EntranceStep> entranceSchedule(int suggestionCount, bool hapticsAllowed) {
 } // namespace SuggestionLayout
 
 SuggestionTaps::SuggestionTaps(Tracker track)
-    : track_(std::move(track)) {
-    if (!track_)
-        track_ = [](const Analytics::AnalyticsEvent &event,
-                    const std::optional<Analytics::AnalyticsProperties> &properties) {
-            Analytics::track(event, properties);
-        };
-}
+    : track_(std::move(track)) {}
 
 std::optional<Suggestion> SuggestionTaps::tap(const QList<Suggestion> &suggestions, int index) {
     if (accepted_ || index < 0 || index >= suggestions.size())

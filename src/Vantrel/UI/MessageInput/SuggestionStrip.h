@@ -57,8 +57,8 @@ public:
     using Tracker = std::function<void(const Analytics::AnalyticsEvent &,
                                        const std::optional<Analytics::AnalyticsProperties> &)>;
 
-    // By default the process-wide analytics.
-    explicit SuggestionTaps(Tracker track = {});
+    // Its events go to track.
+    explicit SuggestionTaps(Tracker track);
 
     // A new list: taps count again.
     void reset() { accepted_ = false; }

@@ -11,7 +11,7 @@
 #include "Styleguide/Keyboard.h"
 #include "Vantrel/UI/MessageInput/ComposerLogic.h"
 #include "Vantrel/UI/MessageInput/SuggestionStripModel.h"
-#include "Vantrel/UI/MessageList/VoicePanel.h"
+#include "Vantrel/UI/Voice/VoicePanel.h"
 
 #include <QObject>
 #include <QPointer>

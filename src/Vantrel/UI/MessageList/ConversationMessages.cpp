@@ -2,7 +2,7 @@
 #include "Flagpole/FeatureFlagRegistrations.h"
 #include "Settings/SettingsManager.h"
 #include "Vantrel/ConversationObservers/ConversationObserverServices.h"
-#include "Vantrel/Registrations.h"
+#include "Vantrel/Observers/KeyboardStateObserver.h"
 #include "Vantrel/SharedServices.h"
 #include "Vantrel/UI/Voice/VeliskViewModel.h"
 

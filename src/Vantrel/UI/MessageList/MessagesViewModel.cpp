@@ -9,7 +9,6 @@
 #include "Tarvik/FeedbackService.h"
 #include "Tarvik/UserProvider.h"
 #include "Vantrel/AppSession.h"
-#include "Vantrel/Registrations.h"
 #include "Vantrel/SharedServices.h"
 #include "Vantrel/UI/MessageRows/MessageDisplayContent.h"
 

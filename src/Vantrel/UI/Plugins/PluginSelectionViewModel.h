@@ -85,4 +85,7 @@ private:
     Platform::SubscriptionBag bag_;
 };
 
+inline constexpr Platform::Key<PluginSelectionViewModel::Factory> pluginSelectionFactoryKey{
+    "pluginSelectionFactory"};
+
 } // namespace Vantrel

@@ -92,6 +92,9 @@ public:
         static Dependencies resolve(Platform::Container &container);
     };
 
+    // Makes the data controls' view model as a child of parent.
+    using Factory = std::function<DataControlsViewModel *(QObject *parent)>;
+
     explicit DataControlsViewModel(Dependencies dependencies, QObject *parent = nullptr);
 
     AccountDeletionStatus accountDeletionStatus() const { return accountDeletionStatus_; }
@@ -161,5 +164,8 @@ private:
     bool screenShown_ = false;
     Platform::SubscriptionBag bag_;
 };
+
+inline constexpr Platform::Key<DataControlsViewModel::Factory> dataControlsViewModelFactoryKey{
+    "dataControlsViewModelFactory"};
 
 } // namespace Vantrel

@@ -2,10 +2,12 @@
 
 #include "Platform/Async/Error.h"
 #include "Platform/Async/Spawn.h"
+#include "Platform/Async/StartThenRelease.h"
 #include "Platform/Launch/BundleInfo.h"
 #include "Styleguide/Appearance.h"
 #include "TVKMarkdown/Views/LinkPolicy.h"
-#include "Vantrel/Registrations.h"
+#include "Vantrel/Observers/PowerStateObserver.h"
+#include "Vantrel/SharedServices.h"
 #include "Vantrel/Voice/VeliskLanguage.h"
 
 namespace Vantrel {
@@ -37,7 +39,7 @@ SettingsViewModel::Dependencies SettingsViewModel::Dependencies::resolve(Platfor
         .bundleVersion = Platform::bundleVersion(),
         .bundleBuildNumber = Platform::bundleBuildNumber(),
         .makeDebugViewModel = *container.resolve(debugViewModelFactoryKey),
-        .dataControls = DataControlsViewModel::Dependencies::resolve(container),
+        .makeDataControls = *container.resolve(dataControlsViewModelFactoryKey),
     };
 }
 
@@ -235,7 +237,7 @@ void SettingsViewModel::logout() {
 
 DataControlsViewModel *SettingsViewModel::dataControlsViewModel() {
     if (!dataControlsViewModel_)
-        dataControlsViewModel_ = new DataControlsViewModel(dependencies_.dataControls, this);
+        dataControlsViewModel_ = dependencies_.makeDataControls(this);
     return dataControlsViewModel_;
 }
 
@@ -248,9 +250,7 @@ DebugViewModel *SettingsViewModel::makeDebugViewModel(QObject *owner) const {
 QCoro::Task<void> SettingsViewModel::refresh(std::shared_ptr<Tarvik::UserProviderType> userProvider,
                                              Logging::Log log) {
     try {
-        auto refresh = userProvider->refreshCurrentUser();
-        userProvider.reset();
-        co_await std::move(refresh);
+        co_await Platform::startThenRelease(userProvider, &Tarvik::UserProviderType::refreshCurrentUser);
     } catch (const Platform::CancelledError &) {
     } catch (const std::exception &error) {
         log.error(QStringLiteral("Unable to refresh current user"), error);

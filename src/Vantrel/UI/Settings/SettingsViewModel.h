@@ -25,9 +25,6 @@
 
 namespace Vantrel {
 
-// The settings' name among the main screen's sheets.
-inline constexpr QLatin1String settingsSheet("settings");
-
 class SettingsViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -79,10 +76,13 @@ public:
         std::optional<QString> bundleVersion;
         std::optional<QString> bundleBuildNumber;
         DebugViewModel::Factory makeDebugViewModel;
-        DataControlsViewModel::Dependencies dataControls;
+        DataControlsViewModel::Factory makeDataControls;
 
         static Dependencies resolve(Platform::Container &container);
     };
+
+    // Makes the settings' view model as a child of parent.
+    using Factory = std::function<SettingsViewModel *(QObject *parent)>;
 
     explicit SettingsViewModel(Dependencies dependencies, QObject *parent = nullptr);
 
@@ -175,5 +175,8 @@ private:
     DataControlsViewModel *dataControlsViewModel_ = nullptr;
     Platform::SubscriptionBag bag_;
 };
+
+inline constexpr Platform::Key<SettingsViewModel::Factory> settingsViewModelFactoryKey{
+    "settingsViewModelFactory"};
 
 } // namespace Vantrel

@@ -1,6 +1,6 @@
 #include "Vantrel/UI/Voice/VeliskViewModel.h"
 
-#include "Vantrel/Registrations.h"
+#include "Vantrel/Observers/NetworkStateObserver.h"
 #include "Vantrel/SharedServices.h"
 
 #include "Platform/Async/Spawn.h"

@@ -15,8 +15,8 @@
 #include "Settings/SettingsManager.h"
 #include "Tarvik/Utilities.h"
 #include "Vantrel/Observers/NetworkStateObserver.h"
-#include "Vantrel/UI/MessageList/VoicePanel.h"
 #include "Vantrel/UI/Voice/MicrophoneAccess.h"
+#include "Vantrel/UI/Voice/VoicePanel.h"
 #include "Vantrel/Voice/VeliskLanguage.h"
 #include "Velisk/Velisk.h"
 

@@ -1,4 +1,4 @@
-#include "Vantrel/UI/Main/ConversationContext.h"
+#include "Vantrel/ConversationContext.h"
 
 namespace Vantrel {
 
