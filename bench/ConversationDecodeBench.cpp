@@ -1,5 +1,16 @@
-// Cost of decoding a whole conversation body (the tree of every message) with the shared decoder:
-// JSON parsing plus our path-recording, key-converting decode, at 100, 1,000 and 5,000 nodes.
+// Cost of decoding conversation bodies with the shared decoder: a whole conversation (the tree of
+// every message, as a conversation's page and its cache file hold it) at 100, 1,000 and 5,000
+// messages, and a history page (conversations with their trees, as the list asks for them) of 10,
+// 100 and 500 conversations of 8 messages each.
+//
+// Each body has four rows, the second argument naming the body (0 a conversation, 1 a page):
+//   decodeBody: what the app pays, the text parsed and every value decoded;
+//   parseOnly: the share of that which is parsing the text, before any value is read from it;
+//   decodeOnly: the rest, the decode of a text parsed once outside the timing;
+//   simdjsonQString: the floor any decoder into Qt values pays: simdjson's own parse, then a walk of
+//     every value that converts each string value to a QString and reads each number (keys are
+//     compared where they lie, as a hand-written simdjson decoder would, so none is converted).
+// decodeBody over simdjsonQString is what the decoder adds to that floor.
 #include "API/ConversationBodies.h"
 #include "BenchMain.h"
 #include "Platform/Json/JsonCoding.h"
@@ -8,13 +19,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
 
 namespace {
 
 // A conversation shaped like real ones: alternating user and assistant turns of a few hundred
 // characters, every fourth assistant turn regenerated (a second branch), assistant metadata with
-// model, finish details and now and then citations.
-QByteArray conversationBody(int nodes) {
+// model, finish details and now and then citations. Its tree, and the id of its last node.
+std::pair<QJsonObject, QString> conversationMapping(int nodes) {
     const QString paragraph = QStringLiteral(
         "Lighthouses guide ships along dangerous coasts; the tallest stands over a hundred metres high, "
         "and its light can be seen from more than thirty kilometres away on a clear night. ");
@@ -67,35 +79,150 @@ QByteArray conversationBody(int nodes) {
         node.insert("message", message);
         mapping.insert(ids[i], node);
     }
+    return {mapping, ids[parent]};
+}
+
+QByteArray conversationBody(int nodes) {
+    const auto [mapping, current] = conversationMapping(nodes);
     const QJsonObject body{
-        {"title", "Lighthouses"},        {"current_node", ids[parent]}, {"create_time", 1682586902.125},
-        {"update_time", 1682590000.5},   {"mapping", mapping},          {"moderation_results", QJsonArray()},
+        {"title", "Lighthouses"},        {"current_node", current}, {"create_time", 1682586902.125},
+        {"update_time", 1682590000.5},   {"mapping", mapping},      {"moderation_results", QJsonArray()},
         {"plugin_ids", QJsonValue::Null}};
     return QJsonDocument(body).toJson(QJsonDocument::Compact);
 }
 
-void decodeConversation(benchmark::State &state) {
-    const QByteArray body = conversationBody(int(state.range(0)));
-    for (auto _ : state) {
-        auto conversation = API::apiDecoder.decode<API::ConversationResponse>(body);
-        benchmark::DoNotOptimize(conversation);
+// A page of the history list: conversations with their trees, their times as date strings.
+QByteArray pageBody(int conversations) {
+    const auto [mapping, current] = conversationMapping(8);
+    QJsonArray items;
+    for (int i = 0; i < conversations; ++i) {
+        items.append(QJsonObject{{"id", QStringLiteral("conv-%1-5e2a9c1f-77d0").arg(i)},
+                                 {"title", QStringLiteral("Lighthouses of the north coast, part %1").arg(i)},
+                                 {"current_node", current},
+                                 {"create_time", "2023-04-27T09:15:02.125000+00:00"},
+                                 {"update_time", "2023-04-27T10:06:40.500000+00:00"},
+                                 {"mapping", mapping},
+                                 {"moderation_results", QJsonArray()},
+                                 {"plugin_ids", QJsonValue::Null}});
     }
+    return QJsonDocument(QJsonObject{{"items", items}, {"total", 2 * conversations}})
+        .toJson(QJsonDocument::Compact);
+}
+
+enum Body { conversation = 0, page = 1 };
+
+QByteArray body(const benchmark::State &state) {
+    return state.range(1) == page ? pageBody(int(state.range(0))) : conversationBody(int(state.range(0)));
+}
+
+void count(benchmark::State &state, const QByteArray &body) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetBytesProcessed(state.iterations() * body.size());
     state.counters["body_bytes"] = double(body.size());
 }
-BENCHMARK(decodeConversation)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
-// The share of the above that is parsing the text, before any value is read from it.
-void parseOnly(benchmark::State &state) {
-    const QByteArray body = conversationBody(int(state.range(0)));
-    for (auto _ : state) {
-        API::JsonDocument::read(body, [](const API::JsonDecoder &root) { benchmark::DoNotOptimize(&root); });
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.SetBytesProcessed(state.iterations() * body.size());
+template <typename T>
+void decodeRoot(const API::JsonDecoder &root) {
+    auto value = API::JsonCodec<T>::decode(root);
+    benchmark::DoNotOptimize(value);
 }
-BENCHMARK(parseOnly)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void decodeBody(benchmark::State &state) {
+    const QByteArray text = body(state);
+    for (auto _ : state) {
+        if (state.range(1) == page) {
+            auto value = API::apiDecoder.decode<API::ConversationListResponse>(text);
+            benchmark::DoNotOptimize(value);
+        } else {
+            auto value = API::apiDecoder.decode<API::ConversationResponse>(text);
+            benchmark::DoNotOptimize(value);
+        }
+    }
+    count(state, text);
+}
+
+void parseOnly(benchmark::State &state) {
+    const QByteArray text = body(state);
+    for (auto _ : state)
+        API::JsonDocument::read(text, [](const API::JsonDecoder &root) { benchmark::DoNotOptimize(&root); });
+    count(state, text);
+}
+
+void decodeOnly(benchmark::State &state) {
+    const QByteArray text = body(state);
+    // The parsed document lives while the reader runs: every iteration decodes it again.
+    API::JsonDocument::read(text, [&state](const API::JsonDecoder &root) {
+        for (auto _ : state) {
+            if (state.range(1) == page)
+                decodeRoot<API::ConversationListResponse>(root);
+            else
+                decodeRoot<API::ConversationResponse>(root);
+        }
+    });
+    count(state, text);
+}
+
+void convertStrings(simdjson::dom::element value) {
+    switch (value.type()) {
+    case simdjson::dom::element_type::STRING: {
+        const std::string_view utf8 = value.get_string().value_unsafe();
+        QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        benchmark::DoNotOptimize(text);
+        break;
+    }
+    case simdjson::dom::element_type::ARRAY: {
+        const simdjson::dom::array array = value.get_array().value_unsafe();
+        for (const simdjson::dom::element item : array)
+            convertStrings(item);
+        break;
+    }
+    case simdjson::dom::element_type::OBJECT: {
+        const simdjson::dom::object object = value.get_object().value_unsafe();
+        for (const simdjson::dom::key_value_pair member : object) {
+            benchmark::DoNotOptimize(member.key.data());
+            convertStrings(member.value);
+        }
+        break;
+    }
+    case simdjson::dom::element_type::INT64:
+    case simdjson::dom::element_type::UINT64:
+    case simdjson::dom::element_type::DOUBLE:
+        benchmark::DoNotOptimize(value.get_double().value_unsafe());
+        break;
+    default:
+        break;
+    }
+}
+
+void simdjsonQString(benchmark::State &state) {
+    const QByteArray text = body(state);
+    const simdjson::padded_string padded(text.constData(), std::size_t(text.size()));
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        simdjson::dom::element root;
+        if (parser.parse(padded).get(root) != simdjson::SUCCESS) {
+            state.SkipWithError("simdjson refused the body");
+            return;
+        }
+        convertStrings(root);
+    }
+    count(state, text);
+}
+
+// Conversations of 100, 1,000 and 5,000 messages, pages of 10, 100 and 500 conversations.
+void bodies(benchmark::internal::Benchmark *bench) {
+    bench->ArgNames({"n", "page"});
+    for (const int messages : {100, 1000, 5000})
+        bench->Args({messages, conversation});
+    for (const int conversations : {10, 100, 500})
+        bench->Args({conversations, page});
+    bench->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(decodeBody)->Apply(bodies);
+BENCHMARK(parseOnly)->Apply(bodies);
+BENCHMARK(decodeOnly)->Apply(bodies);
+BENCHMARK(simdjsonQString)->Apply(bodies);
 
 } // namespace
 

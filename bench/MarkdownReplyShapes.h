@@ -189,7 +189,9 @@ enum class Hostile {
     LongList,       // many short list items
     NestedQuotes,   // block quotes nested sixteen thousand deep on every line
     WideTable,      // a header of four thousand columns and short rows, past the cell cap
-    DenseEmphasis   // paragraphs under the styled size, dense with emphasis marks, code and links
+    DenseEmphasis,  // paragraphs under the styled size, dense with emphasis marks, code and links
+    // Not among kHostile: streamed, it does not yet compile as a full compile does past twenty levels.
+    DeepList // items each indented one level deeper than the last, forty levels down, the rest there
 };
 
 inline constexpr Hostile kHostile[] = {Hostile::LongParagraph, Hostile::NestedList,  Hostile::NestedEmphasis,
@@ -216,6 +218,8 @@ inline const char *hostileName(Hostile kind) {
         return "wideTable";
     case Hostile::DenseEmphasis:
         return "denseEmphasis";
+    case Hostile::DeepList:
+        return "deepList";
     }
     return "";
 }
@@ -289,6 +293,13 @@ inline QString hostile(Hostile kind, qsizetype bytes = 0) {
         const QString paragraph = sentence.repeated(60 * 1024 / sentence.size()) + QStringLiteral("\n\n");
         while (text.size() < size)
             text += paragraph;
+        break;
+    }
+    case Hostile::DeepList: {
+        const qsizetype size = bytes ? bytes : 1024 * 1024;
+        for (int n = 0; text.size() < size; ++n)
+            text +=
+                QStringLiteral("  ").repeated(qMin(n, 40)) + QStringLiteral("- step %1 of the plan\n").arg(n);
         break;
     }
     case Hostile::LongList: {

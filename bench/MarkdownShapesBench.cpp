@@ -147,6 +147,44 @@ BENCHMARK(hostileCompile)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
+// The peak heap of a nested list streamed in `events` updates of equal size, then finished, against
+// a full compile of it. Args: the list (0 one item holding a long nested list, 1 a deep list),
+// kilobytes, updates.
+void hostileStreamHeap(benchmark::State &state) {
+    const Hostile kind = state.range(0) ? Hostile::DeepList : Hostile::NestedList;
+    const QString text = MarkdownReplyShapes::hostile(kind, state.range(1) * 1024);
+    const qsizetype step = text.size() / state.range(2) + 1;
+    std::optional<std::size_t> streamHeap, compileHeap;
+    for (auto _ : state) {
+        HeapPeak::reset();
+        {
+            StreamingMarkdownCompiler streaming(MarkdownCompiler({}), MarkdownOptions{});
+            for (qsizetype length = step; length < text.size(); length += step)
+                benchmark::DoNotOptimize(streaming.update(text.left(length)));
+            benchmark::DoNotOptimize(streaming.finish(text));
+        }
+        streamHeap = HeapPeak::peakSinceReset();
+
+        HeapPeak::reset();
+        benchmark::DoNotOptimize(MarkdownCompiler({}).result(text, MarkdownOptions{}));
+        compileHeap = HeapPeak::peakSinceReset();
+    }
+    state.SetLabel(QStringLiteral("%1 %2 KB")
+                       .arg(QLatin1String(hostileName(kind)))
+                       .arg(text.size() / 1024)
+                       .toStdString());
+    if (streamHeap && compileHeap) {
+        state.counters["stream_heap_MB"] = double(*streamHeap) / (1 << 20);
+        state.counters["compile_heap_MB"] = double(*compileHeap) / (1 << 20);
+        state.counters["stream_over_compile"] = double(*streamHeap) / double(*compileHeap);
+    }
+}
+BENCHMARK(hostileStreamHeap)
+    ->ArgsProduct({{0, 1}, {1024, 2048, 4096}, {64}})
+    ->Args({1, 16, 16})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 } // namespace
 
 VANTREL_BENCH_JOIN_GROUP(markdown);

@@ -10,9 +10,9 @@
 // has been published, as the backend writes them apart; the main thread's time between two published
 // message lists is then everything it does for one event: taking its bytes, whatever decoding runs
 // there, applying the value. Thread CPU, not wall time: the machine is shared. Also per event: the
-// main thread's mean CPU (the rest of the process's is the reader's thread), the body's reads (chunks)
-// and the main thread's event-loop turns, each a wake-up of its own (a poll and the writes that woke
-// it): the hand-overs between threads and the queued calls an event costs.
+// main thread's mean CPU (the rest of the process's is the reader's worker, which long lines go to),
+// the body's reads (chunks) and the main thread's event-loop turns, each a wake-up of its own (a poll
+// and the writes that woke it): the hand-overs between threads and the queued calls an event costs.
 //
 // streamingHandOver: what one trip to a stream's decoding thread and back costs without the decoding:
 // an empty job awaited on a serial executor, one at a time, in CPU of the process and of the main
@@ -255,8 +255,10 @@ void streamingReply(benchmark::State &state) {
 }
 
 // Both benchmarks run over the same reply sizes, once each, on the CPU time they measure themselves.
+// The reader decodes an event's line on the main thread up to 512 KB (448 KB, the largest row below
+// that, shows what such a line costs there) and on its own worker from there on.
 void replySizes(benchmark::internal::Benchmark *bench) {
-    for (const int bytes : {32 * 1024, 128 * 1024, 512 * 1024, 1024 * 1024, 2 * 1024 * 1024})
+    for (const int bytes : {32 * 1024, 128 * 1024, 448 * 1024, 512 * 1024, 1024 * 1024, 2 * 1024 * 1024})
         bench->Arg(bytes);
     bench->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 }

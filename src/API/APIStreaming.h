@@ -11,12 +11,18 @@ static_assert(EventSource::LineSplitter::lineRoom >= JsonDocument::parseRoom);
 
 // How a stream's data lines become values. Each event of a reply carries the whole message so far:
 // only what it adds to the text is parsed and converted, and a line parsed whole is parsed where the
-// reader holds it (with the room it keeps after every line), not copied first.
+// reader holds it (with the room it keeps after every line), not copied first. The reader asks which
+// long lines are parsed whole, to decode those away from the main thread; both functions share the
+// one document the stream follows, used by one of them at a time.
 template <typename Value>
 EventSource::ValueDecoder<Value> streamDecoder() {
+    const auto growing = std::make_shared<GrowingDocument>();
     return {QString::fromLatin1(JsonCodec<Value>::typeName),
-            [growing = GrowingDocument()](QByteArrayView data) mutable {
-                return apiDecoder.decode<Value>(data, &growing, EventSource::LineSplitter::lineRoom);
+            [growing](QByteArrayView data) {
+                return apiDecoder.decode<Value>(data, growing.get(), EventSource::LineSplitter::lineRoom);
+            },
+            [growing](QByteArrayView data) {
+                return !growing->repeatsLast(std::string_view(data.data(), std::size_t(data.size())));
             }};
 }
 

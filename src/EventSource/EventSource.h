@@ -23,10 +23,15 @@
 // The producer reads the body only while fewer than 16 values wait for the consumer, so a slow
 // consumer stalls the transfer (the transport bounds its own read buffer) instead of growing one.
 //
-// The body is read on the main thread; splitting, parsing and decoding run on a worker thread of the
-// stream's own, in order, so a long reply (whose every event carries the whole message so far) costs
-// the main thread only the bytes' hand-over and the values. The decoder is therefore called on that
-// worker and must be safe there; the log lines of skipped lines and keep-alives come from it too.
+// The body is read, split and parsed on the main thread, where its bytes arrive, and most lines are
+// decoded there too: a trip to another thread and back costs more than decoding an event of tens of
+// kilobytes. A data line of workerLineBytes or more, or of workerWholeLineBytes or more that the
+// decoder would parse whole (see ValueDecoder::parsesWhole), is decoded on a worker thread of the
+// stream's own instead, while the stream waits for it, so a long reply (whose every event carries
+// the whole message so far) costs the main thread only the bytes' hand-over, the split and the
+// values. Either way values keep the order of their lines, the bound on undelivered values holds and
+// a cancel ends the stream alike. The decoder is therefore called on either thread, one line at a
+// time, and must be safe on both; the log lines of skipped lines come from whichever decoded them.
 //
 // The reader keeps no state between calls and may be dropped once a call has returned. Main thread.
 #include "EventSource/EventParser.h"
@@ -38,11 +43,11 @@
 #include <QByteArray>
 #include <QString>
 
-#include <algorithm>
 #include <concepts>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace EventSource {
@@ -63,8 +68,13 @@ struct ValueDecoder {
     // One value from the bytes of a data line, which are valid during the call only and, unless empty,
     // followed by LineSplitter::lineRoom readable bytes of any value: a parser that reads past the end
     // of its text may read the line where it lies. Throws anything when they are not a value of the
-    // type. Called on the stream's worker thread, one line at a time.
+    // type. Called on the main thread or the stream's worker, one line at a time.
     std::function<T(QByteArrayView data)> decode;
+    // Whether decode(data), called next, would parse all of data rather than a part of it (a decoder
+    // that reads only what a line adds to the one before it), so that the reader knows what decoding
+    // a long line costs. Asked on the main thread, only of lines of workerWholeLineBytes or more, just
+    // before that line is decoded; it must be cheap next to parsing the line. None: always.
+    std::function<bool(QByteArrayView data)> parsesWhole = {};
 };
 
 // A decoded value with the name of the "event" line before it, if any.
@@ -137,11 +147,10 @@ private:
         }
         co_return Platform::AsyncStream<Out>::start(
             [body = std::move(body), parser = EventParser(log, limits.maxLineBytes),
-             decoder = std::move(decoder), stop = std::move(stop), ending = std::move(ending),
-             heldLimit = std::min(searchedChunkBytes, limits.maxLineBytes)](
-                typename Platform::AsyncStream<Out>::Sink sink) mutable {
+             decoder = std::move(decoder), stop = std::move(stop),
+             ending = std::move(ending)](typename Platform::AsyncStream<Out>::Sink sink) mutable {
                 return pump<Out>(std::move(sink), std::move(body), std::move(parser), std::move(decoder),
-                                 std::move(stop), std::move(ending), heldLimit);
+                                 std::move(stop), std::move(ending));
             });
     }
 
@@ -160,79 +169,55 @@ private:
         co_return error;
     }
 
-    // The reading state of one stream: owned by whichever thread works on it, the worker while it
-    // decodes a chunk, the producer in between.
+public:
+    // The sizes of data lines from which decoding goes to the stream's worker (see above): a line of
+    // workerLineBytes or more always, one of workerWholeLineBytes or more when it is parsed whole. From
+    // there, decoding it costs the main thread more than the trip to the worker and back.
+    static constexpr qsizetype workerLineBytes = 512 * 1024;
+    static constexpr qsizetype workerWholeLineBytes = 128 * 1024;
+
+private:
     template <typename T>
-    struct Decoding {
-        EventParser parser;
-        ValueDecoder<T> decoder;
-    };
-
-    // What the worker makes of one chunk: the values of the lines it completed, in order, and the
-    // reading state back for the next chunk; then the error that ended the reading, if one did.
-    template <typename Out, typename T>
-    struct Batch {
-        Decoding<T> decoding;
-        std::vector<Out> values;
-        std::exception_ptr error;
-    };
-
-    // On the worker: splits, parses and decodes the pieces, in order; then, when the body has ended,
-    // its end.
-    template <typename Out, typename T>
-    static Batch<Out, T> decodeChunk(Decoding<T> decoding, std::vector<QByteArray> pieces, bool end) {
-        Batch<Out, T> batch{std::move(decoding), {}, {}};
-        EventParser &parser = batch.decoding.parser;
-        for (QByteArray &piece : pieces)
-            parser.append(std::move(piece));
-        if (end)
-            parser.finish();
-        try {
-            while (std::optional<DataLine> line = parser.nextData()) {
-                try {
-                    T value = batch.decoding.decoder.decode(line->data);
-                    if constexpr (std::is_same_v<Out, Message<T>>)
-                        batch.values.push_back(Out{std::move(line->event), std::move(value)});
-                    else
-                        batch.values.push_back(std::move(value));
-                } catch (...) {
-                    logUndecodable(parser.log(), batch.decoding.decoder.typeName);
-                }
-            }
-        } catch (...) {
-            batch.error = std::current_exception();
-        }
-        return batch;
+    static bool decodesOnWorker(const ValueDecoder<T> &decoder, QByteArrayView data) {
+        if (data.size() >= workerLineBytes)
+            return true;
+        return data.size() >= workerWholeLineBytes && (!decoder.parsesWhole || decoder.parsesWhole(data));
     }
 
-    // Chunks up to this size are searched for a line end on the main thread: one without any is a
-    // piece of a line that cannot yield a value, so it waits for the chunk that ends the line and goes
-    // to the worker with it, instead of costing a round trip of its own (two thread wake-ups). Larger
-    // chunks go at once: their decoding outweighs the trip, and searching them here would cost the
-    // main thread what the worker is there to take from it. Also the most held back at a time (or the
-    // line limit, if smaller), so a line without end reaches the splitter's limit as soon as it would.
-    static constexpr qsizetype searchedChunkBytes = 64 * 1024;
+    // The value of one data line, or nothing when it does not decode (logged).
+    template <typename T>
+    static std::optional<T> decodeLine(const ValueDecoder<T> &decoder, QByteArrayView data,
+                                       const Logging::Log &log) {
+        try {
+            return decoder.decode(data);
+        } catch (...) {
+            logUndecodable(log, decoder.typeName);
+            return std::nullopt;
+        }
+    }
 
-    static bool endsLine(const QByteArray &chunk) { return chunk.contains('\n') || chunk.contains('\r'); }
+    // What the worker hands back: the decoder, which went there with the line, and the line's value.
+    template <typename T>
+    struct DecodedLine {
+        ValueDecoder<T> decoder;
+        std::optional<T> value;
+    };
 
-    // Reads the body on the main thread, where its bytes arrive, and hands the chunks (shared, not
-    // copied) to a worker of its own that decodes in order; the values come back to be sent here, all
-    // of a batch before the consumer resumes. The next chunk is read only once the ones before have
-    // been decoded and their values sent, so the sink's bound on undelivered values bounds the
-    // reading too; pieces of a line held back (see searchedChunkBytes) are bounded on their own.
+    // Reads the body and splits and parses its lines on the main thread, decoding each data line here
+    // or on the stream's worker (decodesOnWorker), one line after the other; the values of a chunk's
+    // lines are sent once the chunk is done, all of them before the consumer resumes. The next chunk
+    // is read only once they have been sent, so the sink's bound on undelivered values bounds the
+    // reading too.
     template <typename Out, typename T, typename Body>
     static QCoro::Task<void> pump(typename Platform::AsyncStream<Out>::Sink sink, std::unique_ptr<Body> body,
                                   EventParser parser, ValueDecoder<T> decoder, std::stop_token stop,
-                                  Ending ending, qsizetype heldLimit) {
+                                  Ending ending) {
         // A read ends early when the caller cancels or the consumer is gone; both stop the transfer.
         std::stop_source readStop;
         const auto stopRead = [&readStop] { readStop.request_stop(); };
         const std::stop_callback onCancel(stop, stopRead);
         const std::stop_callback onConsumerGone(sink.stopToken(), stopRead);
         Platform::SerialExecutor worker;
-        Decoding<T> decoding{std::move(parser), std::move(decoder)};
-        std::vector<QByteArray> pieces;
-        qsizetype heldBytes = 0;
         while (true) {
             std::optional<QByteArray> chunk;
             try {
@@ -241,29 +226,49 @@ private:
                 co_return; // a cancel is no failure: the stream ends after what it has delivered
             }
             const bool end = !chunk;
-            if (chunk) {
-                const bool hold = heldBytes + chunk->size() <= heldLimit && !endsLine(*chunk);
-                heldBytes += chunk->size();
-                pieces.push_back(std::move(*chunk));
-                if (hold)
-                    continue;
+            if (chunk)
+                parser.append(std::move(*chunk));
+            else
+                parser.finish();
+            std::vector<Out> values;
+            std::exception_ptr error;
+            try {
+                while (std::optional<DataLine> line = parser.nextData()) {
+                    std::optional<T> value;
+                    if (decodesOnWorker(decoder, line->data)) {
+                        // The line's bytes stay where the parser holds them: it is left alone until
+                        // the worker is done. Named before the co_await: g++ 12 mishandles
+                        // temporaries inside one.
+                        auto work = [decoder = std::move(decoder), data = line->data,
+                                     log = parser.log()]() mutable {
+                            std::optional<T> decoded = decodeLine(decoder, data, log);
+                            return DecodedLine<T>{std::move(decoder), std::move(decoded)};
+                        };
+                        DecodedLine<T> decoded = co_await worker.run(std::move(work));
+                        decoder = std::move(decoded.decoder);
+                        value = std::move(decoded.value);
+                    } else {
+                        value = decodeLine(decoder, line->data, parser.log());
+                    }
+                    if (!value)
+                        continue;
+                    if constexpr (std::is_same_v<Out, Message<T>>)
+                        values.push_back(Out{std::move(line->event), std::move(*value)});
+                    else
+                        values.push_back(std::move(*value));
+                }
+            } catch (...) {
+                error = std::current_exception();
             }
-            // Named before the co_await: g++ 12 mishandles temporaries inside one.
-            auto work = [decoding = std::move(decoding), pieces = std::exchange(pieces, {}), end]() mutable {
-                return decodeChunk<Out, T>(std::move(decoding), std::move(pieces), end);
-            };
-            heldBytes = 0;
-            Batch<Out, T> batch = co_await worker.run(std::move(work));
-            decoding = std::move(batch.decoding);
-            if (!co_await sink.sendAll(std::move(batch.values)))
+            if (!co_await sink.sendAll(std::move(values)))
                 co_return;
-            if (batch.error)
-                std::rethrow_exception(batch.error);
+            if (error)
+                std::rethrow_exception(error);
             if (end)
                 break;
         }
-        if (ending.withoutDone && !decoding.parser.isClosedByDone()) {
-            logMissingDone(decoding.parser.log());
+        if (ending.withoutDone && !parser.isClosedByDone()) {
+            logMissingDone(parser.log());
             std::rethrow_exception(ending.withoutDone);
         }
     }

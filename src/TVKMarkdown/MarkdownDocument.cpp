@@ -60,7 +60,14 @@ int childCount(cmark_node *node) {
 // Counts the cells of the table the parser is filling, row by row as the lines come.
 class TableWatch {
 public:
-    // The delimiter line of a table that has grown past the cap, or 0.
+    // capped: the delimiter lines of the tables already known to be over the cap. Narrowed to one
+    // column, such a table still has a cell per row, so one of more rows than the cap stays over it;
+    // it is replaced by its source all the same, and finding it again would parse the text again
+    // without end.
+    explicit TableWatch(const QSet<int> &capped)
+        : capped_(capped) {}
+
+    // The delimiter line of a table not known before that has grown past the cap, or 0.
     int overCapAfterLine(cmark_node *document) {
         cmark_node *table = nullptr;
         // The table being filled is the last block at its level, all the way down.
@@ -83,10 +90,14 @@ public:
             ++rows_;
             counted_ = row;
         }
-        return qsizetype(rows_) * columns_ > kMaxTableCells ? delimiterLine(table) : 0;
+        if (qsizetype(rows_) * columns_ <= kMaxTableCells)
+            return 0;
+        const int line = delimiterLine(table);
+        return capped_.contains(line) ? 0 : line;
     }
 
 private:
+    const QSet<int> &capped_;
     cmark_node *table_ = nullptr;
     cmark_node *counted_ = nullptr;
     int columns_ = 0;
@@ -417,7 +428,7 @@ DocumentParse parseDocument(const QByteArray &utf8, const QSet<int> &knownCapped
         const QList<qsizetype> inputStarts = capped.isEmpty() ? starts : lineStartsOf(input);
         cmark_parser *parser = threadParser(memory);
         DocumentParse parse;
-        TableWatch watch;
+        TableWatch watch(capped);
         int overCap = 0;
         const bool watchTables = mayExceedCap(input, inputStarts);
         if (!watchTables) {

@@ -110,6 +110,62 @@ private slots:
         QCOMPARE(KeyCase::fromSnakeCase(key), field);
     }
 
+    // A field is found among an object's keys as KeyCase::fromSnakeCase reads each of them, through
+    // either parser: a key written twice counts with its last value, and of two keys that read as the
+    // same field the one that sorts first as text wins.
+    void fieldsAreFoundAsTheirKeysReadBack_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value"); // empty: not found
+        QTest::newRow("snake") << QByteArray(R"({"x": "-", "create_time": "v"})") << "createTime"
+                               << "v";
+        QTest::newRow("camel as written") << QByteArray(R"({"createTime": "v"})") << "createTime"
+                                          << "v";
+        QTest::newRow("case kept without an inner underscore")
+            << QByteArray(R"({"CreateTime": "v", "ID": "w"})") << "createTime"
+            << "";
+        QTest::newRow("upper-case snake") << QByteArray(R"({"CREATE_TIME": "v"})") << "createTime"
+                                          << "v";
+        QTest::newRow("underscores around") << QByteArray(R"({"_cite_metadata_": "v"})") << "_citeMetadata_"
+                                            << "v";
+        QTest::newRow("double underscore") << QByteArray(R"({"a__b": "v"})") << "aB"
+                                           << "v";
+        QTest::newRow("underscores alone") << QByteArray(R"({"__": "v"})") << "__"
+                                           << "v";
+        QTest::newRow("a prefix is no match")
+            << QByteArray(R"({"create": "v", "create_time_x": "w"})") << "createTime"
+            << "";
+        QTest::newRow("written twice, last wins") << QByteArray(R"({"a_b": "1", "a_b": "2"})") << "aB"
+                                                  << "2";
+        QTest::newRow("camel sorts before snake")
+            << QByteArray(R"({"create_time": "s", "createTime": "c"})") << "createTime"
+            << "c";
+        QTest::newRow("upper case sorts first")
+            << QByteArray(R"({"create_time": "s", "Create_Time": "u", "CREATE_TIME": "U"})") << "createTime"
+            << "U";
+        QTest::newRow("outside ASCII") << QByteArray(R"({"café_au_lait": "v"})") << "caféAuLait"
+                                       << "v";
+        QTest::newRow("outside ASCII beside ASCII")
+            << QByteArray(R"({"é_x": "1", "e_x": "2", "eX": "3"})") << "eX"
+            << "3";
+    }
+    void fieldsAreFoundAsTheirKeysReadBack() {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        const auto read = [&field](const JsonDecoder &root) {
+            return root.object().optional<QString>(field).value_or(QString());
+        };
+        QString bySimdjson;
+        JsonDocument::read(json, [&](const JsonDecoder &root) { bySimdjson = read(root); });
+        QCOMPARE(bySimdjson, value);
+        // Qt's parser keeps one value of a key written twice by itself.
+        QString byQt;
+        JsonDocument::readValue(QJsonDocument::fromJson(json).object(),
+                                [&](const JsonDecoder &root) { byQt = read(root); });
+        QCOMPARE(byQt, value);
+    }
+
     void optionalsAreAbsentWhenMissingOrNullAndUnknownKeysAreIgnored_data() {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<std::optional<QString>>("conversationId");

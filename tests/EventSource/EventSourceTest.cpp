@@ -433,32 +433,80 @@ private slots:
         QVERIFY(as<LostConnection>(drained.error));
     }
 
-    // Lines are decoded away from the main thread, every line of a stream on the same thread, and the
-    // values still arrive in the order of their lines.
-    void linesAreDecodedOnTheStreamsOwnWorker() {
-        struct Threads {
-            std::mutex mutex;
-            QList<QThread *> seen;
+    // Short lines are decoded on the main thread; long ones, and shorter ones the decoder parses
+    // whole, on the stream's own worker, every one of a stream on the same thread. Wherever the
+    // transfer cuts the body, the values come in the order of their lines, whichever thread decoded
+    // them.
+    void longLinesAreDecodedOnTheStreamsOwnWorker() {
+        struct Decoded {
+            qsizetype size;
+            QThread *thread;
         };
-        auto threads = std::make_shared<Threads>();
-        const ValueDecoder<QString> inner = objectDecoder();
-        const ValueDecoder<QString> recording{inner.typeName, [threads, inner](QByteArrayView data) {
-                                                  const std::lock_guard lock(threads->mutex);
-                                                  threads->seen << QThread::currentThread();
-                                                  return inner.decode(data);
-                                              }};
-        Fixture f;
-        for (int i = 1; i <= 20; ++i)
-            f.transfer->chunks.push_back(QStringLiteral("data: {\"a\":%1}\n").arg(i).toUtf8());
-        const auto drained = awaitTask(drain(awaitTask(f.reader().objects(200, f.body(), recording))));
+        struct Record {
+            std::mutex mutex;
+            QList<Decoded> decoded;
+            bool askedAmiss = false;
+        };
+        const qsizetype whole = EventSource::EventSource::workerWholeLineBytes;
+        const qsizetype always = EventSource::EventSource::workerLineBytes;
+        // Size, whether the decoder parses it whole, whether it goes to the worker.
+        const QList<std::tuple<qsizetype, bool, bool>> lines{
+            {20, true, false},     {whole - 1, true, false},   {whole, true, true},
+            {whole, false, false}, {always - 1, false, false}, {20, false, false},
+            {always, false, true}, {always + 999, true, true}, {30, false, false}};
+        // An object of exactly `size` bytes, its keys in the order the decoder writes them back: its
+        // number, whether it is parsed whole, padding.
+        const auto object = [](int n, bool parsedWhole, qsizetype size) {
+            QByteArray text = QStringLiteral(R"({"n":%1,"o":%2,"p":")").arg(n).arg(int(parsedWhole)).toUtf8();
+            return text + QByteArray(size - text.size() - 2, 'x') + "\"}";
+        };
+        QByteArray body;
         QStringList expected;
-        for (int i = 1; i <= 20; ++i)
-            expected << QStringLiteral("{\"a\":%1}").arg(i);
-        QCOMPARE(drained.values, expected);
-        const std::lock_guard lock(threads->mutex);
-        QCOMPARE(threads->seen.size(), 20);
-        QVERIFY(threads->seen.first() != QCoreApplication::instance()->thread());
-        QCOMPARE(threads->seen.count(threads->seen.first()), 20);
+        for (int n = 0; n < lines.size(); ++n) {
+            const auto [size, parsedWhole, onWorker] = lines[n];
+            const QByteArray data = object(n, parsedWhole, size);
+            body += (n % 2 ? "event: e\ndata: " : "data:") + data + (n % 3 ? "\r\n" : "\n\n");
+            expected << QString::fromUtf8(data);
+        }
+        const QThread *main = QThread::currentThread();
+        for (const qsizetype chunk : {qsizetype(997), qsizetype(65'537), qsizetype(300'001), body.size()}) {
+            auto record = std::make_shared<Record>();
+            const ValueDecoder<QString> inner = objectDecoder();
+            const ValueDecoder<QString> recording{
+                inner.typeName,
+                [record, inner](QByteArrayView data) {
+                    {
+                        const std::lock_guard lock(record->mutex);
+                        record->decoded << Decoded{data.size(), QThread::currentThread()};
+                    }
+                    return inner.decode(data);
+                },
+                [record, main](QByteArrayView data) {
+                    // Asked on the main thread only, and only of a line it may send away.
+                    if (QThread::currentThread() != main || data.size() < whole)
+                        record->askedAmiss = true;
+                    return data.first(16).contains("\"o\":1");
+                }};
+            Fixture f;
+            for (qsizetype at = 0; at < body.size(); at += chunk)
+                f.transfer->chunks.push_back(body.mid(at, chunk));
+            const auto drained = awaitTask(drain(awaitTask(f.reader().objects(200, f.body(), recording))));
+            QVERIFY(!drained.error);
+            QCOMPARE(drained.values, expected);
+            const std::lock_guard lock(record->mutex);
+            QVERIFY(!record->askedAmiss);
+            QCOMPARE(record->decoded.size(), lines.size());
+            QThread *worker = nullptr;
+            for (int n = 0; n < lines.size(); ++n) {
+                const auto [size, parsedWhole, onWorker] = lines[n];
+                const Decoded &decoded = record->decoded[n];
+                QCOMPARE(decoded.size, size);
+                QCOMPARE(decoded.thread != main, onWorker);
+                if (onWorker)
+                    worker = worker ? worker : decoded.thread;
+                QVERIFY(!onWorker || decoded.thread == worker);
+            }
+        }
     }
 
     // For a stream its writer closes with "[DONE]", a body that ends without that line after its last

@@ -3,6 +3,7 @@
 #include "TVKMarkdown/MarkdownCompiler.h"
 #include "TVKMarkdown/MarkdownDocument.h"
 #include "TVKMarkdown/ParserMemory.h"
+#include "TVKMarkdown/StreamingMarkdownCompiler.h"
 #include "TVKMarkdown/TextDirection.h"
 
 #include <QRandomGenerator>
@@ -764,6 +765,47 @@ private slots:
         }
         QCOMPARE(found, tables);
         QVERIFY(shown.isEmpty() || shows);
+    }
+
+    // A table over either cap with more rows than the cell cap is still over it once narrowed to one
+    // column: the full compile and a streamed reply's end both finish (a hang fails by the test's
+    // time-out) and show its source, and what comes after it.
+    void tableOfMoreRowsThanTheCapFinishes_data() {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("rows");
+        const int cells = int(detail::kMaxTableCells);
+        const int wide = int(detail::kMaxTableColumns) + 1;
+        QTest::newRow("one column, one cell over") << 1 << cells;
+        QTest::newRow("one column, far over") << 1 << 3 * cells;
+        QTest::newRow("four columns, one cell over once narrowed") << 4 << cells;
+        QTest::newRow("over the column cap, one cell over") << wide << cells;
+        QTest::newRow("over the column cap, far over") << wide << 3 * cells;
+    }
+    void tableOfMoreRowsThanTheCapFinishes() {
+        QFETCH(int, columns);
+        QFETCH(int, rows);
+        const QString header = QStringLiteral("|") + QStringLiteral("h|").repeated(columns);
+        const QString delimiter = QStringLiteral("|") + QStringLiteral("-|").repeated(columns);
+        QString markdown = QStringLiteral("Before\n\n") + header + u'\n' + delimiter + u'\n';
+        markdown.reserve(markdown.size() + 4 * rows + 16);
+        for (int row = 0; row < rows; ++row)
+            markdown += QStringLiteral("|r|\n");
+        markdown += QStringLiteral("\nafter");
+
+        const MarkdownItems full = compile(markdown);
+        QVERIFY(std::none_of(full.begin(), full.end(), [](const MarkdownItem &item) {
+            return std::holds_alternative<MarkdownTable>(item.value);
+        }));
+        QString texts;
+        for (const auto &item : full) {
+            if (item.text())
+                texts += item.text()->plainText() + u'\n';
+        }
+        QVERIFY(texts.contains(header + u'\n' + delimiter + QStringLiteral("\n|r|\n|r|\n")));
+        QVERIFY(texts.endsWith(QStringLiteral("after\n")));
+
+        StreamingMarkdownCompiler streaming(MarkdownCompiler({}), MarkdownOptions{});
+        QVERIFY(streaming.finish(markdown).items() == full);
     }
 
     // The parser's memory: blocks of each size, many slabs' worth, keep their bytes apart; a block

@@ -95,11 +95,17 @@ QString GrowingDocument::remember(std::string_view json, const LongValue &value,
     return text_.read(utf8);
 }
 
+bool GrowingDocument::repeatsLast(std::string_view json) const {
+    const std::size_t repeated = repeated_.size();
+    return repeated > 0 && json.size() > repeated &&
+           std::memcmp(json.data(), repeated_.data(), repeated) == 0;
+}
+
 std::optional<GrowingDocument::Shortened> GrowingDocument::shorten(std::string_view json,
                                                                    std::size_t readableAfter) {
-    const std::size_t repeated = repeated_.size();
-    if (repeated == 0 || json.size() <= repeated || std::memcmp(json.data(), repeated_.data(), repeated) != 0)
+    if (!repeatsLast(json))
         return std::nullopt;
+    const std::size_t repeated = repeated_.size();
     const std::size_t end = closingQuote(json, repeated);
     if (end == none)
         return std::nullopt; // not JSON: the whole text's parse says why

@@ -52,6 +52,9 @@ public:
         std::string_view json; // followed by the readable bytes asked for
         std::size_t longValue; // the number of the string value that holds what json adds
     };
+    // Whether json starts with the last text up to where its long value ended, so that shorten()
+    // would take it (unless what follows is no JSON string): a comparison of those bytes.
+    bool repeatsLast(std::string_view json) const;
     // json without what it repeats of the last text's long value, valid until the next call; nothing
     // when it does not start with the last text up to where that value ended.
     std::optional<Shortened> shorten(std::string_view json, std::size_t readableAfter);

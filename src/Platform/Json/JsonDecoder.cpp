@@ -35,7 +35,7 @@ void JsonDecoder::appendPath(QString &out) const {
     }
     if (!out.isEmpty())
         out.append(u'.');
-    out.append(key_);
+    out.append(key_.toString());
 }
 
 QString JsonDecoder::codingPath() const {
@@ -88,18 +88,20 @@ std::vector<JsonValueRef> JsonDecoder::elements() const {
     return items;
 }
 
-std::vector<JsonMember> JsonDecoder::members() const {
-    std::vector<JsonMember> entries;
+JsonMembers JsonDecoder::members() const {
+    JsonMembers entries;
     value_.tree->members(value_, entries);
-    const auto byKey = [](const JsonMember &a, const JsonMember &b) { return a.key < b.key; };
+    const auto byKey = [](const JsonMember &a, const JsonMember &b) {
+        return QAnyStringView::compare(a.key, b.key) < 0;
+    };
     if (!std::is_sorted(entries.begin(), entries.end(), byKey))
         std::stable_sort(entries.begin(), entries.end(), byKey);
     // Of a key written more than once, the last value stands.
-    const auto sameAsNext = [&entries](std::size_t i) {
+    const auto sameAsNext = [&entries](qsizetype i) {
         return i + 1 < entries.size() && entries[i].key == entries[i + 1].key;
     };
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
         if (sameAsNext(i))
             continue;
         if (kept != i)
@@ -118,18 +120,27 @@ JsonKeyedDecoder JsonDecoder::object() const {
 
 JsonKeyedDecoder::JsonKeyedDecoder(const JsonDecoder &owner)
     : owner_(owner) {
-    std::vector<JsonMember> members = owner.members();
-    entries_.reserve(members.size());
-    for (JsonMember &member : members)
-        entries_.emplace_back(KeyCase::fromSnakeCase(member.key), member.value);
+    owner.value_.tree->members(owner.value_, entries_);
+    if (std::all_of(entries_.begin(), entries_.end(),
+                    [](const JsonMember &entry) { return KeyCase::isAscii(entry.key); }))
+        return;
+    converted_.reserve(entries_.size());
+    for (const JsonMember &entry : std::as_const(entries_))
+        converted_.append(KeyCase::fromSnakeCase(entry.key.toString()));
 }
 
 const JsonValueRef *JsonKeyedDecoder::find(QStringView field) const {
-    for (const auto &[key, value] : entries_) {
-        if (key == field)
-            return &value;
+    const JsonMember *found = nullptr;
+    for (qsizetype i = 0; i < entries_.size(); ++i) {
+        const JsonMember &entry = entries_[i];
+        if (!(converted_.isEmpty() ? KeyCase::readsAs(entry.key, field) : converted_[i] == field))
+            continue;
+        // A key written twice counts with its last value; of two keys that read as the same field,
+        // the one that sorts first as text wins.
+        if (!found || entry.key == found->key || entry.key.toString() < found->key.toString())
+            found = &entry;
     }
-    return nullptr;
+    return found ? &found->value : nullptr;
 }
 
 QJsonValue JsonCodec<double>::encode(double value) {

@@ -6,9 +6,9 @@
 // whichever parser read it) and knows its coding path: the chain of decoders above it on the stack, so
 // the path costs nothing until an error names it.
 //
-// Objects are read through object(): every JSON key is first converted from snake_case
-// (KeyCase::fromSnakeCase) and then compared with the camel-case field name, so "create_time" and
-// "createTime" both fill `createTime`. Keys nobody asks for are ignored. An optional field is absent
+// Objects are read through object(): every JSON key is read from snake_case (KeyCase::fromSnakeCase)
+// as it is compared with the camel-case field name, so "create_time" and "createTime" both fill
+// `createTime`. Keys nobody asks for are ignored. An optional field is absent
 // when its key is missing or null; a required one fails with keyNotFound or valueNotFound. A key
 // written twice counts once, with its last value; when two keys convert to the same field name, the
 // one that sorts first wins (the rules Qt's parser has always applied here).
@@ -63,23 +63,23 @@ public:
 
 private:
     friend class JsonKeyedDecoder;
-    JsonDecoder(JsonValueRef value, const JsonDecoder *parent, QStringView key, qsizetype index)
+    JsonDecoder(JsonValueRef value, const JsonDecoder *parent, QAnyStringView key, qsizetype index)
         : value_(value)
         , parent_(parent)
         , key_(key)
         , index_(index) {}
-    JsonDecoder child(JsonValueRef value, QStringView key) const { return {value, this, key, -1}; }
+    JsonDecoder child(JsonValueRef value, QAnyStringView key) const { return {value, this, key, -1}; }
     JsonDecoder child(JsonValueRef value, qsizetype index) const { return {value, this, {}, index}; }
     void appendPath(QString &out) const;
     JsonType type() const { return value_.tree->type(value_); }
     std::vector<JsonValueRef> elements() const;
     // Sorted by key, each key once with its last value.
-    std::vector<JsonMember> members() const;
+    JsonMembers members() const;
 
     JsonValueRef value_;
     // The decoders above this one live on the stack of the decode in progress.
     const JsonDecoder *parent_ = nullptr;
-    QStringView key_;
+    QAnyStringView key_;
     qsizetype index_ = -1;
 };
 
@@ -113,9 +113,12 @@ private:
     const JsonValueRef *find(QStringView field) const;
 
     const JsonDecoder &owner_;
-    // Converted key, value, in the order of members(); objects are small, so a linear search beats
-    // hashing.
-    std::vector<std::pair<QString, JsonValueRef>> entries_;
+    // As the parser lists them; objects are small, so a linear search beats hashing, and comparing
+    // each key with the field as it goes beats converting every key first.
+    JsonMembers entries_;
+    // Empty unless a key has characters outside ASCII, which KeyCase::readsAs leaves to the full
+    // conversion: then the field name of each entry.
+    QList<QString> converted_;
 };
 
 template <typename T>
@@ -134,11 +137,11 @@ template <typename T>
 QHash<QString, T> JsonDecoder::dictionary() const {
     if (type() != JsonType::object)
         typeMismatch("Dictionary");
-    const std::vector<JsonMember> entries = members();
+    const JsonMembers entries = members();
     QHash<QString, T> result;
-    result.reserve(qsizetype(entries.size()));
+    result.reserve(entries.size());
     for (const JsonMember &entry : entries)
-        result.insert(entry.key, JsonCodec<T>::decode(child(entry.value, entry.key)));
+        result.insert(entry.key.toString(), JsonCodec<T>::decode(child(entry.value, entry.key)));
     return result;
 }
 

@@ -94,11 +94,11 @@ public:
         for (const Element item : array)
             out.push_back(ref(item));
     }
-    void members(JsonValueRef value, std::vector<JsonMember> &out) const override {
+    void members(JsonValueRef value, JsonMembers &out) const override {
         const simdjson::dom::object object = element(value).get_object().value_unsafe();
         for (const simdjson::dom::key_value_pair member : object)
             out.push_back(
-                {QString::fromUtf8(member.key.data(), qsizetype(member.key.size())), ref(member.value)});
+                {QUtf8StringView(member.key.data(), qsizetype(member.key.size())), ref(member.value)});
     }
 
 private:
@@ -152,15 +152,18 @@ public:
         for (qsizetype i = 0; i < array.size(); ++i)
             out.push_back(this->ref(array.at(i)));
     }
-    void members(JsonValueRef ref, std::vector<JsonMember> &out) const override {
+    void members(JsonValueRef ref, JsonMembers &out) const override {
         const QJsonObject object = value(ref).toObject();
-        for (auto it = object.begin(); it != object.end(); ++it)
-            out.push_back({it.key(), this->ref(it.value())});
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            keys_.push_back(it.key());
+            out.push_back({keys_.back(), this->ref(it.value())});
+        }
     }
 
 private:
-    // A deque: what it holds never moves as it grows.
+    // Deques: what they hold never moves as they grow.
     mutable std::deque<QJsonValue> kept_;
+    mutable std::deque<QString> keys_;
 };
 
 // Whether the value holds a fraction or exponent number that reads as zero. simdjson takes a number

@@ -3,7 +3,9 @@
 // wire type's codec) is written once against this view, and each parser supplies a JsonTree that
 // answers it. A JsonValueRef names one value of the document; it stays valid while the document and
 // its tree live, which is for the duration of one decode.
+#include <QAnyStringView>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <cstdint>
 #include <optional>
@@ -23,9 +25,14 @@ struct JsonValueRef {
 };
 
 struct JsonMember {
-    QString key; // as written in the document
+    // As written in the document, in whichever encoding the parser keeps it (UTF-8 or UTF-16), valid
+    // while the tree lives: reading a key copies nothing.
+    QAnyStringView key;
     JsonValueRef value;
 };
+
+// Most objects have a few members: they are listed without a heap allocation of their own.
+using JsonMembers = QVarLengthArray<JsonMember, 16>;
 
 class JsonTree {
 public:
@@ -42,7 +49,7 @@ public:
     // An array's elements, appended in order.
     virtual void elements(JsonValueRef array, std::vector<JsonValueRef> &out) const = 0;
     // An object's members, appended in the parser's order; a key written twice may come twice.
-    virtual void members(JsonValueRef object, std::vector<JsonMember> &out) const = 0;
+    virtual void members(JsonValueRef object, JsonMembers &out) const = 0;
 };
 
 } // namespace API

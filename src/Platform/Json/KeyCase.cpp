@@ -52,4 +52,85 @@ QString fromSnakeCase(const QString &key) {
     return out;
 }
 
+namespace {
+
+char16_t unitOf(char c) {
+    return static_cast<unsigned char>(c);
+}
+char16_t unitOf(QLatin1Char c) {
+    return c.unicode();
+}
+char16_t unitOf(QChar c) {
+    return c.unicode();
+}
+
+char16_t asciiLower(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+}
+char16_t asciiUpper(char16_t c) {
+    return c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c;
+}
+
+// fromSnakeCase's rules, over the key's characters where they lie.
+template <typename View>
+bool asciiReadsAs(View key, QStringView field) {
+    const qsizetype size = key.size();
+    const auto unit = [&key](qsizetype i) { return unitOf(key[i]); };
+    qsizetype first = 0;
+    qsizetype end = size;
+    while (first < end && unit(first) == u'_')
+        ++first;
+    while (end > first && unit(end - 1) == u'_')
+        --end;
+    qsizetype inner = first;
+    while (inner < end && unit(inner) != u'_')
+        ++inner;
+    qsizetype read = 0;
+    const auto next = [&](char16_t c) { return read < field.size() && field[read++].unicode() == c; };
+    if (inner == end) { // no inner underscore: the key as written
+        for (qsizetype i = 0; i < size; ++i) {
+            if (!next(unit(i)))
+                return false;
+        }
+        return read == field.size();
+    }
+    for (qsizetype i = 0; i < first; ++i) {
+        if (!next(u'_'))
+            return false;
+    }
+    // The first part in lower case, every later one capitalised.
+    bool partStart = false;
+    for (qsizetype i = first; i < end; ++i) {
+        const char16_t c = unit(i);
+        if (c == u'_') {
+            partStart = true;
+            continue;
+        }
+        if (!next(partStart ? asciiUpper(c) : asciiLower(c)))
+            return false;
+        partStart = false;
+    }
+    for (qsizetype i = end; i < size; ++i) {
+        if (!next(u'_'))
+            return false;
+    }
+    return read == field.size();
+}
+
+} // namespace
+
+bool isAscii(QAnyStringView key) {
+    return key.visit([](auto view) {
+        for (qsizetype i = 0; i < view.size(); ++i) {
+            if (unitOf(view[i]) >= 0x80)
+                return false;
+        }
+        return true;
+    });
+}
+
+bool readsAs(QAnyStringView key, QStringView field) {
+    return key.visit([field](auto view) { return asciiReadsAs(view, field); });
+}
+
 } // namespace API::KeyCase

@@ -244,12 +244,19 @@ private slots:
         AskFixture f;
         const auto begun = f.context->currentCoordinator();
         const auto other = f.provider->coordinator(TarvikTest::newConversation(QStringLiteral("C-other")));
-        f.streams->scripts.push_back(answering(QStringLiteral("One")));
+        // The first reply's head waits until the app has switched conversations, so the switch
+        // comes while the run is under way however few turns the reply takes.
+        StreamScript first = answering(QStringLiteral("One"));
+        first.openGate = Platform::Wakeup::make();
+        const auto arrived = first.openGate;
+        f.streams->scripts.push_back(first);
         f.streams->scripts.push_back(answering(QStringLiteral("Two")));
         f.host->answers = {QStringLiteral("Second"), QString()};
         auto intent = f.intent(QStringLiteral("First"), false, true);
-        // The app switches conversations while the first reply streams.
-        QTimer::singleShot(0, [&] { f.context->setCurrentCoordinator(other); });
+        QTimer::singleShot(0, [context = f.context, other, arrived] {
+            context->setCurrentCoordinator(other);
+            arrived->wake();
+        });
         QVERIFY(f.run(intent));
         QVERIFY(other->messages().isEmpty());
         QCOMPARE(begun->messages().last().text(), QStringLiteral("Two"));
