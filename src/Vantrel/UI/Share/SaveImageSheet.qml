@@ -79,7 +79,9 @@ Popup {
         color: Scheme.colors.elevatedBackground
     }
 
-    contentItem: Item {
+    // The items inside name each other by id, which makes this assignment immediate instead of
+    // deferred; the content is always ours, so only the deferral is lost.
+    contentItem: Item { // qmllint disable deferred-property-id
         Item {
             id: bar
             anchors { left: parent.left; right: parent.right; top: parent.top }
@@ -211,7 +213,7 @@ Popup {
                 background: Rectangle {
                     color: folderItem.down ? Scheme.colors.backgroundInputDeselected : "transparent"
                 }
-                contentItem: Item {
+                contentItem: Item { // qmllint disable deferred-property-id
                     Text {
                         anchors { left: parent.left; leftMargin: 8; right: chevron.left; rightMargin: 8
                                   verticalCenter: parent.verticalCenter }
