@@ -36,9 +36,12 @@ private slots:
                  std::optional<QList<QString>>(QList<QString>{QStringLiteral("tools3")}));
         QCOMPARE(models.models.first().qualitativeProperties->reasoning,
                  std::optional<QList<qint64>>(QList<qint64>{3, 5}));
-        QCOMPARE(models.categories->size(), 2);
-        QCOMPARE(models.categories->at(1).category, ModelsResponseCategory::CategoryType::qrm4);
+        // A kind of category this client does not know reads as unknown, its default model kept.
+        QCOMPARE(models.categories->size(), 3);
         QCOMPARE(models.categories->at(0).category, ModelsResponseCategory::CategoryType::qrm3_5);
+        QCOMPARE(models.categories->at(1).category, ModelsResponseCategory::CategoryType::qrm4);
+        QCOMPARE(models.categories->at(2).category, ModelsResponseCategory::CategoryType::unknown);
+        QCOMPARE(models.categories->at(2).defaultModel, QStringLiteral("qrm-4-plugins"));
     }
 
     void modelsBodies_data() {

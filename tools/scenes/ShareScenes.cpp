@@ -1,5 +1,7 @@
 #include "ShareScenes.h"
 
+#include <QDir>
+
 namespace {
 
 using Tarvik::Message;
@@ -40,6 +42,13 @@ Vantrel::ShareMessageViewModel *ShareScenes::shareModel() {
                                                Vantrel::ShareTargets(),
                                                [](auto &) {}},
                                               messages_.publisher(), QStringLiteral("a1"), this);
+}
+
+QString ShareScenes::picturesFolder() {
+    const QString pictures = folder_.filePath(QStringLiteral("Pictures"));
+    for (const char *sub : {"Holidays", "Lighthouses", "Screenshots", "Wallpapers"})
+        QDir(pictures).mkpath(QLatin1String(sub));
+    return pictures;
 }
 
 Vantrel::SelectTextSheetModel *ShareScenes::selectTextModel() {

@@ -44,7 +44,7 @@ private slots:
         auto *configurator = root->conversationConfiguratorViewModel();
         auto *selector = configurator->segmentedModelSelectorViewModel();
         TestSupport::drainEvents();
-        QCOMPARE(selector->categories().size(), 2);
+        QCOMPARE(selector->categories().size(), 3);
         selector->select(chosen);
         auto *selection = configurator->pluginSelectionViewModel();
         TestSupport::drainEvents();

@@ -3,7 +3,9 @@
 // only. First launch, login, the disclosures, the composer on the keyboard, a chat streamed, regenerated and
 // stopped, rename, new chat and deletion from the menu; a restart that lists the history, the
 // new-conversation link handed over by a second process of the app, a chat opened from the history drawer,
-// and sign-out. Also starts of the app's own executable whose app data folder cannot be used.
+// and sign-out. A new chat on the model that takes plug-ins, from its segment through the store to the
+// request that carries the chosen plug-in. Also starts of the app's own executable whose app data
+// folder cannot be used.
 #include "EmulatorApp.h"
 #include "Platform/Launch/OpenUrlHandler.h"
 #include "Styleguide/Keyboard.h"
@@ -12,11 +14,15 @@
 #include "Tarvik/FileConversationCache.h"
 #include "Vantrel/LoginPresenters.h"
 #include "Vantrel/SharedServices.h"
+#include "Vantrel/UI/MessageRows/RemoteIconView.h"
 
 #include <algorithm>
 #include <optional>
 
+#include <QJSValue>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -101,6 +107,8 @@ struct BrokenProfileStart {
     }
 };
 
+const QString weatherPlugin = QStringLiteral("plugin-0c1b8a4e-1d2f-4a5b-9c3d-7e6f5a4b3c21");
+
 const QString tripReply = QStringLiteral("Here:\n\n```python\nx = 1\n```\n\n| a | b |\n|---|---|\n| 1 | 2 |");
 
 } // namespace
@@ -155,6 +163,89 @@ private slots:
                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
             QVERIFY(QDir(start.appData).isEmpty());
         }
+    }
+
+    // A new user reaches plug-ins from the default catalog: the segment of the model that takes them,
+    // the Plugins button it brings, the store from the empty selection, an install whose logo shows
+    // and which marks the plug-in for the chat, and a chat whose request carries it.
+    void choosesTheModelThatTakesPlugins() {
+        Emulator::Server server;
+        App app(server, std::make_shared<Platform::InMemorySecureStore>(), true);
+        QVERIFY(app.window);
+        app.settings()->setFirstLaunch(false);
+        app.settings()->setSeenDisclosures(true);
+        QTRY_VERIFY_WITH_TIMEOUT(app.ready(QStringLiteral("logIn")), waitMs);
+        app.click(QStringLiteral("logIn"));
+        QTRY_VERIFY_WITH_TIMEOUT(app.visible(QStringLiteral("composerField")), waitMs);
+
+        // The third segment; the default model's segment shows no Plugins button.
+        const auto segment = [&app](const QString &name) -> QQuickItem * {
+            for (QQuickItem *candidate : app.items(QStringLiteral("segment"))) {
+                QVariant category = candidate->property("modelData");
+                if (category.canConvert<QJSValue>())
+                    category = category.value<QJSValue>().toVariant();
+                if (category.toMap().value(QStringLiteral("name")) == name)
+                    return candidate;
+            }
+            return nullptr;
+        };
+        // The close button of a sheet's own header (a sheet over it has one too, found later).
+        const auto closeSheet = [&app](const QString &popup) {
+            QList<QQuickItem *> found;
+            App::collect(
+                app.window->findChild<QObject *>(popup)->property("contentItem").value<QQuickItem *>(),
+                QStringLiteral("closeButton"), found);
+            QVERIFY(!found.isEmpty());
+            app.click(found.first());
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(App::ready(segment(QStringLiteral("Toolbox"))), waitMs);
+        QCOMPARE(app.items(QStringLiteral("segment")).size(), 3);
+        QVERIFY(!app.visible(QStringLiteral("pluginsButton")));
+        app.click(segment(QStringLiteral("Toolbox")));
+        QTRY_COMPARE_WITH_TIMEOUT(app.context()->currentCoordinator()->modelState().slug(),
+                                  QStringLiteral("qrm-4-plugins"), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(app.ready(QStringLiteral("pluginsButton")), waitMs);
+        app.picture(QStringLiteral("e2e-plugins-segment"));
+
+        // Nothing installed yet: the selection leads to the store.
+        app.click(QStringLiteral("pluginsButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(app.ready(QStringLiteral("primaryStateButton")), waitMs);
+        app.click(QStringLiteral("primaryStateButton"));
+        const QString row = QStringLiteral("storeRow_") + weatherPlugin;
+        QTRY_VERIFY_WITH_TIMEOUT(App::ready(app.item(row)), waitMs);
+        const auto inRow = [&app, &row](const QString &name) {
+            QList<QQuickItem *> found;
+            App::collect(app.item(row), name, found);
+            return found.isEmpty() ? nullptr : found.first();
+        };
+        app.click(inRow(QStringLiteral("installButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(inRow(QStringLiteral("uninstallLabel"))->isVisible(), waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(inRow(QStringLiteral("logo"))->property("status").toInt(),
+                                  int(Vantrel::RemoteIconView::Status::Loaded), waitMs);
+        app.picture(QStringLiteral("e2e-plugins-store"));
+
+        // Back in the selection, the plug-in just installed is marked for this chat.
+        closeSheet(QStringLiteral("storePopup"));
+        const QString choice = QStringLiteral("row_") + weatherPlugin;
+        QTRY_VERIFY_WITH_TIMEOUT(App::ready(app.item(choice)), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(app.item(choice)->property("selected").toBool(), waitMs);
+        app.picture(QStringLiteral("e2e-plugins-selected"));
+        closeSheet(QStringLiteral("pluginsSheet"));
+        QTRY_VERIFY_WITH_TIMEOUT(!app.opened(QStringLiteral("pluginsSheet")), waitMs);
+
+        server.clearRequests();
+        app.send(QStringLiteral("Weather in Oslo?"));
+        QTRY_VERIFY_WITH_TIMEOUT(app.messages().size() == 2 && app.messages().at(1).isComplete, waitMs);
+        // The emulator records a request once it has served it.
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests(QStringLiteral("stream")).size(), 1, waitMs);
+        const auto sent = server.requests(QStringLiteral("stream"));
+        const QJsonObject body = QJsonDocument::fromJson(sent.first().body).object();
+        QCOMPARE(body.value(QStringLiteral("model")).toString(), QStringLiteral("qrm-4-plugins"));
+        QCOMPARE(body.value(QStringLiteral("plugin_ids")).toArray(), QJsonArray{weatherPlugin});
+
+        // The chat stays out of the cache the next test's restart reads (the home folder is shared).
+        app.engine.reset();
+        QVERIFY(QDir(Tarvik::FileConversationCache::defaultDirectory()).removeRecursively());
     }
 
     void chatsFromFirstLaunchToSignOut() {

@@ -1,8 +1,8 @@
 // The messages view rendered offscreen with its real rows over a fake coordinator, at 390 x 844 and
 // 1024 x 768: pinned after a load (above the suggestions, which hide what scrolls under them), a streamed
 // reply keeps its top and its row, an error row pinned, the composer untouched by streaming with Stop in its
-// slot, edge swipes once per gesture, the voice panel's three places, the focus request, requests going up, a
-// scroll to a message.
+// slot, edge swipes once per gesture, the voice panel's three places and its transcript in a focused
+// composer, the focus request, requests going up, a scroll to a message.
 #include "MessagesViewFixture.h"
 #include "Styleguide/NamedColors.h"
 #include "Support/TestMain.h"
@@ -338,6 +338,25 @@ private slots:
         // A popup is hidden at the end of its closing transition.
         QTRY_VERIFY_WITH_TIMEOUT(!popup->property("visible").toBool(), TestSupport::eventWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(composer->y(), restingY, TestSupport::eventWaitMs);
+    }
+
+    // The docked panel leaves the composer the keyboard's focus, and a transcript takes it back
+    // wherever it went meanwhile: it lands selected, and Return sends it.
+    void aTranscriptLandsSelectedInAFocusedComposer() {
+        Fixture f;
+        QVERIFY(f.view);
+        f.show(conversation(4));
+        f.messages->composer()->tapVoiceButton();
+        QTRY_VERIFY_WITH_TIMEOUT(f.field()->hasActiveFocus(), TestSupport::eventWaitMs);
+        f.view->forceActiveFocus();
+        QVERIFY(!f.field()->hasActiveFocus());
+        emit f.messages->host()->panel()->stateChanged(Vantrel::VoiceButton::PanelState::done,
+                                                       QStringLiteral("Which lamp is brightest?"));
+        QTRY_VERIFY_WITH_TIMEOUT(f.field()->hasActiveFocus(), TestSupport::eventWaitMs);
+        QCOMPARE(f.field()->property("selectedText").toString(), QStringLiteral("Which lamp is brightest?"));
+        QTest::keyClick(&f.window, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(f.fake->submitted, QStringList{QStringLiteral("Which lamp is brightest?")},
+                                  TestSupport::eventWaitMs);
     }
 
     void aKeyboardRaisesTheInsetAndRepins() {

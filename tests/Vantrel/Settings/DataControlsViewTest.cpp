@@ -1,6 +1,7 @@
 // The data controls screen over its real model: the switch, the confirmations before each
-// destructive step, the outcome alerts with their texts, the rows that wait while a request runs,
-// the "Learn more" and "Help" links, and the licences page read from the app's resources.
+// destructive step (which a click outside dismisses), the outcome alerts with their texts, the rows that wait
+// while a request runs, the "Learn more" and "Help" links, and the licences page read from the app's
+// resources.
 #include "SettingsFixture.h"
 #include "Support/Await.h"
 #include "Support/TestMain.h"
@@ -133,6 +134,42 @@ private slots:
             text(QStringLiteral("exportFailure"), "heading"),
             QStringLiteral("We were unable to process your export at this time. Please try again later."));
         QVERIFY(row->isEnabled());
+    }
+
+    // The confirmations are action sheets, which a click outside dismisses without acting; an
+    // alert stays until one of its buttons is chosen.
+    void aClickOutsideDismissesOnlyTheConfirmations_data() {
+        QTest::addColumn<QString>("row"); // empty: the alert is opened as an outcome would open it
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<bool>("dismissed");
+        QTest::newRow("Export Data") << "exportRow"
+                                     << "exportConfirmation" << true;
+        QTest::newRow("Are you sure?") << "deleteRow"
+                                       << "deletionConfirmation" << true;
+        QTest::newRow("Clear chat history") << "clearRow"
+                                            << "clearConfirmation" << true;
+        QTest::newRow("the export's failure alert") << ""
+                                                    << "exportFailure" << false;
+    }
+    void aClickOutsideDismissesOnlyTheConfirmations() {
+        QFETCH(QString, row);
+        QFETCH(QString, dialog);
+        QFETCH(bool, dismissed);
+        show();
+        if (row.isEmpty())
+            QMetaObject::invokeMethod(object(dialog), "open");
+        else
+            click(row);
+        QTRY_VERIFY_WITH_TIMEOUT(isOpen(dialog), TestSupport::eventWaitMs);
+        QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(8, 8));
+        QTRY_COMPARE_WITH_TIMEOUT(isOpen(dialog), !dismissed, TestSupport::eventWaitMs);
+        QVERIFY(services->transport->requests.isEmpty());
+        if (!row.isEmpty()) {
+            // Nothing was started, and the row asks again.
+            QVERIFY(item(row)->isEnabled());
+            click(row);
+            QTRY_VERIFY_WITH_TIMEOUT(isOpen(dialog), TestSupport::eventWaitMs);
+        }
     }
 
     void aFailedClearTellsWhatWentWrong_data() {

@@ -1,5 +1,6 @@
 // The share view model's slice and footer, the private share files, the copy saved where the user
-// chose, the preview's layout engine and the share dialog's states.
+// chose and the file a typed name stands for, the preview's layout engine and the share dialog's
+// states.
 #include "Platform/Reactive/Published.h"
 #include "Support/Await.h"
 #include "Support/FileSizeLimit.h"
@@ -8,6 +9,7 @@
 #include "Vantrel/UI/MessageRows/MessageDisplayContent.h"
 #include "Vantrel/UI/Share/ConversationPreview.h"
 #include "Vantrel/UI/Share/PreviewLayoutEngine.h"
+#include "Vantrel/UI/Share/SaveAsPlace.h"
 #include "Vantrel/UI/Share/SelectTextSheetModel.h"
 #include "Vantrel/UI/Share/ShareFooter.h"
 #include "Vantrel/UI/Share/ShareImageFiles.h"
@@ -321,6 +323,47 @@ private slots:
         QCOMPARE(QDir(root.path()).entryList(QDir::Files | QDir::Hidden),
                  (QStringList{"mine.png", "Screenshot.png"}));
         QCOMPARE(logger->lines(), QStringList{"error: Error saving shared screenshot file"});
+    }
+
+    // What a name typed into "Save image as…" stands for, the folder shown being /shown.
+    void aTypedNameStandsForAFile_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("file"); // "~" for the home folder; empty: no file
+        QTest::newRow("a bare name, given the suffix") << "trip"
+                                                       << "/shown/trip.png";
+        QTest::newRow("a name with a suffix of its own") << "  trip.jpeg "
+                                                         << "/shown/trip.jpeg";
+        QTest::newRow("a relative path") << "sub/../trip.png"
+                                         << "/shown/trip.png";
+        QTest::newRow("an absolute path") << "/elsewhere/mine"
+                                          << "/elsewhere/mine.png";
+        QTest::newRow("under the home folder") << "~/mine.png"
+                                               << "~/mine.png";
+        QTest::newRow("nothing") << "   "
+                                 << "";
+        QTest::newRow("a folder's name") << "/elsewhere/"
+                                         << "";
+        QTest::newRow("the parent folder") << ".."
+                                           << "";
+        QTest::newRow("the home folder") << "~"
+                                         << "";
+    }
+    void aTypedNameStandsForAFile() {
+        QFETCH(QString, typed);
+        QFETCH(QString, file);
+        if (file.startsWith(u'~'))
+            file.replace(0, 1, QDir::homePath());
+        QCOMPARE(SaveAsPlace::resolve(typed, QStringLiteral("/shown")), file);
+    }
+
+    void theSuggestedNameIsOneNotTaken() {
+        QTemporaryDir folder;
+        QCOMPARE(SaveAsPlace::suggestedName(folder.path()), QStringLiteral("Vantrel Screenshot.png"));
+        for (const char *taken : {"Vantrel Screenshot.png", "Vantrel Screenshot 2.png"}) {
+            QFile file(folder.filePath(QLatin1String(taken)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(SaveAsPlace::suggestedName(folder.path()), QStringLiteral("Vantrel Screenshot 3.png"));
     }
 
     void compressionLayoutTilesOrCentres_data() {

@@ -1,8 +1,8 @@
 // The share screen and the select-text sheet, rendered: a preview of message rows fits its card, Share
 // disables its button and writes a PNG of the image area's size that goes when the dialog or the
-// screen closes, a completed share closes the screen, the picture's content is laid out ahead and
-// follows the card (a tap before it is ready still renders it whole), and the sheet's text is all
-// selected on show and after each update.
+// screen closes, a completed share closes the screen, "Save image as…" writes where the user chose,
+// the picture's content is laid out ahead and follows the card (a tap before it is ready still
+// renders it whole), and the sheet's text is all selected on show and after each update.
 #include "Platform/Reactive/Published.h"
 #include "Styleguide/Appearance.h"
 #include "Support/Await.h"
@@ -21,6 +21,7 @@
 #include "Vantrel/UI/Share/ShareMessageViewModel.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -29,6 +30,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtMath>
@@ -274,44 +276,92 @@ private slots:
         QVERIFY(!s.model.sheet()->isShowing());
     }
 
-    // "Save image as…" opens the file dialog that Qt draws itself where the desktop offers none (as
-    // offscreen); one that fails to load is told in the share dialog, which stays up, instead of a crash.
-    void saveImageAsOpensTheFileDialog_data() {
-        QTest::addColumn<QByteArray>("implementation"); // empty: Qt's own
-        QTest::addColumn<bool>("opens");
-        QTest::newRow("Qt's own file dialog") << QByteArray() << true;
-        QTest::newRow("one importing a missing module")
-            << QByteArray("import Qt.labs.notinstalled\nItem {}\n") << false;
+    // "Save image as…" writes the picture where the user chose, through the dialog's sheet, which fits
+    // the window: it starts in Pictures with a name not taken there; a bare name lands in the folder
+    // shown, a path where it points; a file there is replaced only once that is confirmed; a place
+    // that cannot be written says so and leaves the dialog up, with nothing written.
+    void saveImageAsWritesTheChosenFile_data() {
+        QTest::addColumn<QString>("typed");    // empty: the suggestion; "<root>" stands for the test's folder
+        QTest::addColumn<QString>("expected"); // the file written, the same way; empty: none
+        QTest::addColumn<bool>("replace");     // the replace question comes and is confirmed
+        QTest::newRow("the suggestion") << ""
+                                        << "<root>/Pictures/Vantrel Screenshot 2.png" << false;
+        QTest::newRow("a bare name") << "trip"
+                                     << "<root>/Pictures/trip.png" << false;
+        QTest::newRow("a full path") << "<root>/elsewhere/mine.png"
+                                     << "<root>/elsewhere/mine.png" << false;
+        QTest::newRow("a file that is there") << "Vantrel Screenshot.png"
+                                              << "<root>/Pictures/Vantrel Screenshot.png" << true;
+        QTest::newRow("a folder that is not there") << "<root>/missing/mine.png"
+                                                    << "" << false;
     }
-    void saveImageAsOpensTheFileDialog() {
-        QFETCH(QByteArray, implementation);
-        QFETCH(bool, opens);
+    void saveImageAsWritesTheChosenFile() {
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        QFETCH(bool, replace);
         Screen s({message("u1", Message::Role::user, "Hello"),
                   message("a1", Message::Role::assistant, "Hi **there**.")});
+        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        QTemporaryDir root;
+        // Emptied first: the rows share the test's home folder.
+        QDir(pictures).removeRecursively();
+        QVERIFY(QDir().mkpath(pictures) && QDir(root.path()).mkpath(QStringLiteral("elsewhere")));
+        // The picture of the user's that the suggestion must not take.
+        const QString earlier = pictures + QStringLiteral("/Vantrel Screenshot.png");
+        QFile file(earlier);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("an earlier picture") > 0);
+        file.close();
+        const auto place = [&](QString text) {
+            return text.replace(QStringLiteral("<root>/Pictures"), pictures)
+                .replace(QStringLiteral("<root>"), root.path());
+        };
         QVERIFY(s.open());
-        QQuickItem *dialog = s.child("shareDialog");
-        if (!implementation.isEmpty()) {
-            QFile file(s.folder.filePath(QStringLiteral("FileDialog.qml")));
-            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(implementation) == implementation.size());
-            file.close();
-            dialog->setProperty("fileDialogImplementation", QUrl::fromLocalFile(file.fileName()));
-        }
         QMetaObject::invokeMethod(s.child("shareButton"), "clicked");
         QTRY_VERIFY_WITH_TIMEOUT(s.model.sheet()->isShowing() && s.model.hasFile(), TestSupport::eventWaitMs);
-        QQuickItem *failure = Screen::drawn(dialog, QStringLiteral("fileDialogFailure"));
-        QVERIFY(failure && !failure->isVisible());
-
+        QQuickItem *dialog = s.child("shareDialog");
         QMetaObject::invokeMethod(Screen::drawn(dialog, QStringLiteral("saveAs")), "clicked");
-        QTRY_COMPARE_WITH_TIMEOUT(dialog->property("choosingFile").toBool(), opens, TestSupport::eventWaitMs);
-        QCOMPARE(s.model.fileDialogFailed(), !opens);
-        QCOMPARE(failure->isVisible(), !opens);
-        QVERIFY(s.model.sheet()->isShowing());
-        if (opens) {
-            // Cancelling the file choice leaves the share dialog up.
-            QMetaObject::invokeMethod(dialog->findChild<QObject *>(QStringLiteral("fileDialog")), "reject");
-            QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("choosingFile").toBool(), TestSupport::eventWaitMs);
-            QVERIFY(s.model.sheet()->isShowing());
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->property("choosingFile").toBool(), TestSupport::eventWaitMs);
+
+        // The sheet lies within the window, in Pictures, with the free name selected but for ".png".
+        QQuickItem *sheet = s.window.contentItem();
+        QQuickItem *name = Screen::drawn(sheet, QStringLiteral("saveName"));
+        QVERIFY(name);
+        QTRY_VERIFY_WITH_TIMEOUT(name->hasActiveFocus(), TestSupport::eventWaitMs);
+        const QRectF bounds = name->mapRectToScene(QRectF(0, 0, name->width(), name->height()));
+        QVERIFY(QRectF(0, 0, s.window.width(), s.window.height()).contains(bounds));
+        QVERIFY(bounds.width() > s.window.width() / 2);
+        QCOMPARE(Screen::drawn(sheet, QStringLiteral("saveFolder"))->property("text").toString(), pictures);
+        QCOMPARE(name->property("text").toString(), QStringLiteral("Vantrel Screenshot 2.png"));
+        QCOMPARE(name->property("selectedText").toString(), QStringLiteral("Vantrel Screenshot 2"));
+
+        if (!typed.isEmpty()) {
+            QTest::keyClick(&s.window, Qt::Key_A, Qt::ControlModifier);
+            for (const QChar character : place(typed))
+                QTest::keyClick(&s.window, character.toLatin1());
         }
+        QTest::keyClick(&s.window, Qt::Key_Return);
+        if (replace) {
+            QQuickItem *button = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((button = Screen::drawn(sheet, QStringLiteral("alertButton_Replace"))) &&
+                                         button->isVisible(),
+                                     TestSupport::eventWaitMs);
+            QMetaObject::invokeMethod(button, "clicked");
+        }
+
+        if (expected.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(Screen::drawn(dialog, QStringLiteral("saveFailure"))->isVisible(),
+                                     TestSupport::eventWaitMs);
+            QVERIFY(s.model.sheet()->isShowing());
+            QVERIFY(!QDir(root.filePath(QStringLiteral("missing"))).exists());
+        } else {
+            // A completed share: the dialog closes, and the chosen file holds the picture.
+            QTRY_VERIFY_WITH_TIMEOUT(!s.model.sheet()->isShowing(), TestSupport::eventWaitMs);
+            const QImage saved(place(expected));
+            QVERIFY(!saved.isNull());
+            QCOMPARE(saved.size(), s.model.image().size());
+        }
+        // What the user had is kept unless they chose to replace it.
+        QCOMPARE(QImage(earlier).isNull(), !replace);
     }
 
     // The picture's scale: the window's pixel ratio or the minimum, whichever is larger, and smaller

@@ -72,8 +72,12 @@ QJsonArray Catalog::categories() {
                            {QStringLiteral("default_model"), defaultModel},
                            {QStringLiteral("subscription_level"), QStringLiteral("free")}};
     };
+    // The third is a kind this client does not know (it shows without an icon), and the one road in
+    // the app to a model that takes plug-ins.
     return {category(QStringLiteral("qrm_3.5"), QStringLiteral("QRM-3.5"), QStringLiteral("qrm-3.5")),
-            category(QStringLiteral("qrm_4"), QStringLiteral("QRM-4"), QStringLiteral("qrm-4"))};
+            category(QStringLiteral("qrm_4"), QStringLiteral("QRM-4"), QStringLiteral("qrm-4")),
+            category(QStringLiteral("qrm_4_plugins"), QStringLiteral("Toolbox"),
+                     QStringLiteral("qrm-4-plugins"))};
 }
 
 QStringList Catalog::modelSlugs() {

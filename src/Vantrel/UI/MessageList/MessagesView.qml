@@ -117,10 +117,20 @@ Item {
         function onFullScreenRequested() { fullScreenEditor.open() }
         function onSendRequested() { fullScreenEditor.close() }
     }
+    // The composer keeps the keyboard's focus while the voice panel stands in the keyboard's place, and
+    // takes it back with a transcript (a question or a click on the panel may have taken it): Return
+    // then sends the text, and typing replaces it.
     Connections {
         target: root.messages.host
-        function onSelectAllRequested() { root.composer.composer.field.selectAll() }
+        function onSelectAllRequested() {
+            root.composer.composer.field.forceActiveFocus()
+            root.composer.composer.field.selectAll()
+        }
         function onKeyboardDismissRequested() { root.dismissKeyboard() }
+        function onPanelChanged() {
+            if (root.messages.host.panelMode === ComposerHost.Docked)
+                root.composer.composer.field.forceActiveFocus()
+        }
     }
 
     Shortcut {

@@ -12,6 +12,12 @@ import Vantrel
 SettingsPage {
     id: page
 
+    // A confirmation dialog, which the phone shows as an action sheet: a click outside it backs out
+    // as Escape does, also where the dialog offers no Cancel. Alerts keep only their buttons.
+    component ConfirmationDialog: AlertDialog {
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    }
+
     required property DataControlsViewModel viewModel
 
     // The alert's line, without a second full stop when the message ends with one.
@@ -94,7 +100,7 @@ SettingsPage {
         }
     }
 
-    AlertDialog {
+    ConfirmationDialog {
         id: clearConfirmation
         objectName: "clearConfirmation"
         parent: T.Overlay.overlay
@@ -115,7 +121,7 @@ SettingsPage {
                  : [{text: "OK"}]
         onClosed: page.viewModel.showsClearConversationsError = false
     }
-    AlertDialog {
+    ConfirmationDialog {
         id: exportConfirmation
         objectName: "exportConfirmation"
         parent: T.Overlay.overlay
@@ -137,7 +143,7 @@ SettingsPage {
         heading: "We were unable to process your export at this time. Please try again later."
         buttons: [{text: "OK", role: "cancel"}]
     }
-    AlertDialog {
+    ConfirmationDialog {
         id: deletionConfirmation
         objectName: "deletionConfirmation"
         parent: T.Overlay.overlay

@@ -1,11 +1,10 @@
 // Our share dialog over a shared picture: save it as a file the user picks, copy it, or open it in the
 // image viewer. It shows while the sheet's controller says so; closing it without a choice, a completed
-// choice and a cancelled file choice each end it as the controller's table says.
+// choice and a cancelled file choice each end it as the controller's table says. A save that fails
+// says so here, and the dialog stays up for another place or another target.
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
-import QtQuick.Window
 import Styleguide
 import Vantrel
 
@@ -13,19 +12,8 @@ Item {
     id: dialog
 
     required property SharedPicture model
-    // Whether the file dialog of "Save image as…" is open (for tests).
-    readonly property bool choosingFile: fileDialog.visible
-    // The file dialog Qt draws itself where the desktop offers none. When that file fails to load
-    // (a module it imports is missing), Qt crashes right after, so it is loaded here first.
-    property url fileDialogImplementation: "qrc:/qt-project.org/imports/QtQuick/Dialogs/quickimpl/qml/FileDialog.qml"
-
-    function chooseFile() {
-        const implementation = Qt.createComponent(fileDialogImplementation)
-        if (implementation.status === Component.Ready)
-            fileDialog.open()
-        else
-            model.reportFileDialogFailure(implementation.errorString())
-    }
+    // Whether the sheet of "Save image as…" is open (for tests).
+    readonly property bool choosingFile: saveSheet.visible
 
     visible: model.sheet.showing
 
@@ -60,11 +48,11 @@ Item {
                 color: Scheme.colors.secondaryLabel
             }
             Text {
-                objectName: "fileDialogFailure"
+                objectName: "saveFailure"
                 width: parent.width
-                visible: dialog.model.fileDialogFailed
+                visible: dialog.model.saveFailed
                 bottomPadding: 8
-                text: qsTr("The file dialog could not be opened. Copy or open the image instead.")
+                text: qsTr("The image could not be saved there. Choose another place, or copy or open it instead.")
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
@@ -87,7 +75,7 @@ Item {
                     enabled: modelData.name === "copy" || modelData.name === "cancel" || dialog.model.hasFile
                     onClicked: {
                         if (modelData.name === "saveAs")
-                            dialog.chooseFile()
+                            saveSheet.begin()
                         else if (modelData.name === "copy")
                             dialog.model.copyImage()
                         else if (modelData.name === "open")
@@ -125,17 +113,11 @@ Item {
         }
     }
 
-    FileDialog {
-        id: fileDialog
-        objectName: "fileDialog"
-        // The window the dialog shows over, also when the share dialog was made before it was
-        // placed in one (the file dialog looks for it only once, as it is made).
-        parentWindow: dialog.Window.window
-        title: qsTr("Save image as…")
-        fileMode: FileDialog.SaveFile
-        nameFilters: [qsTr("PNG images (*.png)")]
-        defaultSuffix: "png"
-        onAccepted: dialog.model.saveImageAs(selectedFile)
-        onRejected: dialog.model.saveImageCancelled()
+    SaveImageSheet {
+        id: saveSheet
+        objectName: "saveSheet"
+        model: dialog.model
+        onSaveChosen: path => dialog.model.saveImageAs(path)
+        onCancelled: dialog.model.saveImageCancelled()
     }
 }

@@ -1,8 +1,9 @@
 #include "Vantrel/UI/Share/SharedPicture.h"
 
-#include "Logging/Log.h"
 #include "Platform/Async/Spawn.h"
+#include "Vantrel/UI/Share/SaveAsPlace.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 namespace Vantrel {
@@ -27,7 +28,7 @@ QCoro::Task<void> SharedPicture::present(QImage image, std::function<bool()> sti
     image_ = std::move(image);
     file_ = std::move(written);
     emit sharedChanged();
-    setFileDialogFailed(false);
+    setSaveFailed(false);
     sheet_->setPresented(true);
     sheet_->setDidComplete(false);
 }
@@ -39,16 +40,22 @@ void SharedPicture::copyImage() {
     sheet_->finish(ShareSheetController::Outcome::completed);
 }
 
-void SharedPicture::saveImageAs(const QUrl &target) {
-    if (sheet_->isShowing() && file_)
-        Platform::spawn(saveTo(target));
+void SharedPicture::saveImageAs(const QString &path) {
+    if (!sheet_->isShowing() || !file_)
+        return;
+    setSaveFailed(false);
+    Platform::spawn(saveTo(QUrl::fromLocalFile(path)));
 }
 
 QCoro::Task<void> SharedPicture::saveTo(QUrl target) {
     QPointer<SharedPicture> self(this);
     const bool saved = co_await targets_.saveAs(*file_, std::move(target));
-    if (self && saved)
+    if (!self)
+        co_return;
+    if (saved)
         sheet_->finish(ShareSheetController::Outcome::completed);
+    else
+        setSaveFailed(true);
 }
 
 void SharedPicture::saveImageCancelled() {
@@ -67,17 +74,27 @@ QCoro::Task<void> SharedPicture::openInViewer() {
         sheet_->finish(ShareSheetController::Outcome::completed);
 }
 
-void SharedPicture::reportFileDialogFailure(const QString &reason) {
-    Logging::Log::main().error(QStringLiteral("Failed to load the file dialog."), {},
-                               {{QStringLiteral("error"), reason}});
-    setFileDialogFailed(true);
+QString SharedPicture::saveStartFolder() const {
+    return SaveAsPlace::startFolder();
 }
 
-void SharedPicture::setFileDialogFailed(bool failed) {
-    if (fileDialogFailed_ == failed)
+QString SharedPicture::suggestedSaveName(const QString &folder) const {
+    return SaveAsPlace::suggestedName(folder);
+}
+
+QString SharedPicture::savePath(const QString &typed, const QString &folder) const {
+    return SaveAsPlace::resolve(typed, folder);
+}
+
+bool SharedPicture::fileExists(const QString &path) const {
+    return QFileInfo::exists(path);
+}
+
+void SharedPicture::setSaveFailed(bool failed) {
+    if (saveFailed_ == failed)
         return;
-    fileDialogFailed_ = failed;
-    emit fileDialogFailedChanged();
+    saveFailed_ = failed;
+    emit saveFailedChanged();
 }
 
 void SharedPicture::closeDialog() {

@@ -23,7 +23,7 @@ class SharedPicture : public QObject {
     QML_UNCREATABLE("Made by what shares a picture")
     Q_PROPERTY(Vantrel::ShareSheetController *sheet READ sheet CONSTANT)
     Q_PROPERTY(bool hasFile READ hasFile NOTIFY sharedChanged)
-    Q_PROPERTY(bool fileDialogFailed READ fileDialogFailed NOTIFY fileDialogFailedChanged)
+    Q_PROPERTY(bool saveFailed READ saveFailed NOTIFY saveFailedChanged)
 
 public:
     SharedPicture(ShareImageFiles::Options files, ShareTargets targets, QObject *parent = nullptr);
@@ -34,8 +34,8 @@ public:
     // The shared file while the dialog is up; empty when writing it failed.
     QString sharedFile() const { return file_.value_or(QString()); }
     bool hasFile() const { return file_.has_value(); }
-    // Whether the file dialog of "Save image as…" failed to load since the dialog was presented.
-    bool fileDialogFailed() const { return fileDialogFailed_; }
+    // Whether the last "Save image as…" since the dialog was presented wrote nothing.
+    bool saveFailed() const { return saveFailed_; }
 
     // Writes the picture and presents the dialog over it (also when the write failed: copying still
     // works); nothing is presented when stillWanted, asked once the write ended, says no.
@@ -43,27 +43,32 @@ public:
 
     // The share dialog's targets; each ends the dialog as its outcome says.
     Q_INVOKABLE void copyImage();
-    Q_INVOKABLE void saveImageAs(const QUrl &target);
+    // A failed save leaves the dialog up and says so (saveFailed).
+    Q_INVOKABLE void saveImageAs(const QString &path);
     Q_INVOKABLE void saveImageCancelled();
     Q_INVOKABLE void openImage();
     Q_INVOKABLE void closeDialog();
-    // The file dialog could not be loaded: logged with why, and told in the dialog, which stays up.
-    Q_INVOKABLE void reportFileDialogFailure(const QString &reason);
+
+    // The places of "Save image as…" (SaveAsPlace), for the dialog's sheet.
+    Q_INVOKABLE QString saveStartFolder() const;
+    Q_INVOKABLE QString suggestedSaveName(const QString &folder) const;
+    Q_INVOKABLE QString savePath(const QString &typed, const QString &folder) const;
+    Q_INVOKABLE bool fileExists(const QString &path) const;
 
 signals:
     void sharedChanged();
-    void fileDialogFailedChanged();
+    void saveFailedChanged();
 
 private:
     QCoro::Task<void> saveTo(QUrl target);
     QCoro::Task<void> openInViewer();
-    void setFileDialogFailed(bool failed);
+    void setSaveFailed(bool failed);
 
     ShareImageFiles files_;
     ShareTargets targets_;
     QImage image_;
     std::optional<QString> file_;
-    bool fileDialogFailed_ = false;
+    bool saveFailed_ = false;
     ShareSheetController *sheet_;
 };
 
