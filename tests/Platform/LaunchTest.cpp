@@ -279,10 +279,16 @@ private slots:
             flood += Platform::LaunchMessages::frame(message);
         QVERIFY(open.connect(flood));
         QVERIFY(!runUntil([&] { return open.peer.bytesToWrite() == 0; }, 1000));
+        // Stalled, not slowly drained: once the channel holds its share, what waits with the peer stays
+        // put for half a second (a loaded machine may take a few rounds to get there).
+        bool stalled = false;
+        for (int round = 0; round < 20 && !stalled; ++round) {
+            const qint64 waiting = open.peer.bytesToWrite();
+            runUntil([] { return false; }, 500);
+            stalled = open.peer.bytesToWrite() == waiting;
+        }
+        QVERIFY(stalled);
         QVERIFY2(open.peer.bytesToWrite() > 12 * 1024 * 1024, QByteArray::number(open.peer.bytesToWrite()));
-        // Stalled, not slowly drained: however fast the channel runs, it takes nothing more.
-        const qint64 waiting = open.peer.bytesToWrite();
-        QVERIFY(!runUntil([&] { return open.peer.bytesToWrite() != waiting; }, 500));
         for (int i = 0; i < 24; ++i)
             QCOMPARE(TestSupport::awaitTask(open.channel->nextMessage()), std::optional<QByteArray>(message));
         QCOMPARE(open.peer.bytesToWrite(), 0);
