@@ -3,6 +3,7 @@
 #include "Platform/Async/MainThread.h"
 #include "Platform/Async/Spawn.h"
 #include "Platform/Http/Request.h"
+#include "Platform/Process/ProcessEnd.h"
 #include "Platform/Storage/AppFiles.h"
 #include "Platform/Storage/WholeFile.h"
 #include "Platform/Telemetry/IntakeUpload.h"
@@ -128,21 +129,6 @@ void awaitReport() {
     }
 }
 
-// The signal's default action, which ends the process for each of the fatal signals: neither a
-// handler nor the signal being blocked inside its own handler can put it off.
-[[noreturn]] void endProcess(int signal) {
-    struct sigaction defaultAction {};
-    defaultAction.sa_handler = SIG_DFL;
-    sigemptyset(&defaultAction.sa_mask);
-    ::sigaction(signal, &defaultAction, nullptr);
-    sigset_t blocked;
-    sigemptyset(&blocked);
-    sigaddset(&blocked, signal);
-    ::pthread_sigmask(SIG_UNBLOCK, &blocked, nullptr);
-    ::raise(signal);
-    ::_exit(128 + signal);
-}
-
 // Hands the signal on: the previous handler (a sanitizer's, say) or the default action.
 void handOn(const HandlerState *state, int signal) {
     const int index = indexOf(signal);
@@ -172,7 +158,7 @@ void onFatalSignal(int signal, siginfo_t *, void *) {
             // follows by ending the process.
             if (writer != self)
                 awaitReport();
-            endProcess(signal);
+            endProcessBySignal(signal);
         }
         writeReport(*state, signal);
         reportDone.store(true);

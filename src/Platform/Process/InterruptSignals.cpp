@@ -1,5 +1,7 @@
 #include "Platform/Process/InterruptSignals.h"
 
+#include "Platform/Process/ProcessEnd.h"
+
 #include <QSocketNotifier>
 
 #include <atomic>
@@ -68,17 +70,7 @@ void InterruptSignals::readPipe() {
 
 void InterruptSignals::endProcessBy(int signal) {
     std::fflush(nullptr);
-    struct sigaction defaultAction {};
-    defaultAction.sa_handler = SIG_DFL;
-    sigemptyset(&defaultAction.sa_mask);
-    ::sigaction(signal, &defaultAction, nullptr);
-    sigset_t unblocked;
-    sigemptyset(&unblocked);
-    sigaddset(&unblocked, signal);
-    ::pthread_sigmask(SIG_UNBLOCK, &unblocked, nullptr);
-    ::raise(signal);
-    // Only if the signal could not end the process.
-    std::_Exit(128 + signal);
+    endProcessBySignal(signal);
 }
 
 } // namespace Platform

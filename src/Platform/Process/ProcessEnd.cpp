@@ -1,8 +1,10 @@
 #include "Platform/Process/ProcessEnd.h"
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VANTREL_LEAK_CHECK 1
@@ -34,6 +36,20 @@ int endProcess(int status) {
     __lsan_do_leak_check();
 #endif
     std::_Exit(status);
+}
+
+void endProcessBySignal(int signal) {
+    struct sigaction defaultAction {};
+    defaultAction.sa_handler = SIG_DFL;
+    sigemptyset(&defaultAction.sa_mask);
+    ::sigaction(signal, &defaultAction, nullptr);
+    sigset_t unblocked;
+    sigemptyset(&unblocked);
+    sigaddset(&unblocked, signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &unblocked, nullptr);
+    ::raise(signal);
+    // Only if the signal could not end the process.
+    ::_exit(128 + signal);
 }
 
 } // namespace Platform

@@ -14,4 +14,8 @@ void skipLibraryTeardownAtExit();
 // (which would otherwise run at exit) and ends the process with status; otherwise returns status.
 int endProcess(int status);
 
+// Ends the process by the signal's default action, as if the signal had never been handled: neither a
+// handler nor the signal being blocked (inside its own handler) can put it off. Async-signal-safe.
+[[noreturn]] void endProcessBySignal(int signal);
+
 } // namespace Platform
