@@ -79,22 +79,29 @@ T.AbstractButton {
         }
 
         // The indeterminate spinner: an open ring turning once a second.
-        Shape {
+        Item {
             id: spinner
             objectName: "spinner"
             anchors.centerIn: parent
-            implicitWidth: 20
-            implicitHeight: 20
+            width: 20
+            height: 20
             visible: model.progressVisible
-            antialiasing: true
 
-            ShapePath {
-                strokeColor: Scheme.colors.secondaryLabel
-                strokeWidth: 2.5
-                fillColor: "transparent"
-                capStyle: ShapePath.RoundCap
+            ShapeInWindow {
+                shape: Shape {
+                    width: 20
+                    height: 20
+                    antialiasing: true
 
-                PathAngleArc { centerX: 10; centerY: 10; radiusX: 8.5; radiusY: 8.5; startAngle: 0; sweepAngle: 270 }
+                    ShapePath {
+                        strokeColor: Scheme.colors.secondaryLabel
+                        strokeWidth: 2.5
+                        fillColor: "transparent"
+                        capStyle: ShapePath.RoundCap
+
+                        PathAngleArc { centerX: 10; centerY: 10; radiusX: 8.5; radiusY: 8.5; startAngle: 0; sweepAngle: 270 }
+                    }
+                }
             }
 
             RotationAnimation on rotation {

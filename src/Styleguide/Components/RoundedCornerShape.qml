@@ -1,9 +1,10 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Shapes
 
 // A rectangle filling its size whose listed corners are rounded with radius (circular) and whose
 // other corners stay square; with no corners listed it is a plain rectangle.
-Shape {
+Item {
     id: root
 
     // Named apart from Item's own TopLeft...: an item's enums shadow those of a QML file.
@@ -26,12 +27,18 @@ Shape {
              + `V${tl}` + (tl ? arc(tl) + `${tl} ${-tl}` : "") + "Z"
     }
 
-    antialiasing: true
+    ShapeInWindow {
+        shape: Shape {
+            width: root.width
+            height: root.height
+            antialiasing: true
 
-    ShapePath {
-        strokeWidth: -1
-        fillColor: root.color
+            ShapePath {
+                strokeWidth: -1
+                fillColor: root.color
 
-        PathSvg { path: root.outline(root.width, root.height) }
+                PathSvg { path: root.outline(root.width, root.height) }
+            }
+        }
     }
 }

@@ -44,6 +44,32 @@ TestCase {
         compare(shape.outline(shape.width, shape.height), data.outline)
     }
 
+    // A shape that leaves the window (as in a menu or a sheet that closes) and comes back, resized, again
+    // and again: the app crashed on a later opening of a menu, once a new scene-graph node of a shape
+    // took the address of its old one.
+    function test_aShapeSurvivesLeavingTheWindow_data() {
+        return [
+            { tag: "rounded corners", component: cornerComponent, properties: { corners: RoundedCornerShape.AllCorners } },
+            { tag: "symbol", component: symbolComponent, properties: { name: "xmark.circle.fill" } }
+        ]
+    }
+    function test_aShapeSurvivesLeavingTheWindow(data) {
+        const shape = createTemporaryObject(data.component, testCase, data.properties)
+        for (let round = 0; round < 40; ++round) {
+            shape.parent = null
+            waitForRendering(testCase)
+            shape.width = 20 + round % 5
+            shape.parent = testCase
+            waitForRendering(testCase)
+        }
+        compare(shape.width, 24)
+        tryVerify(() => shapesIn(shape) === 1, 5000, "the shape is drawn again, once")
+    }
+    function shapesIn(item) {
+        return Tree.kids(item).reduce((count, child) => count + shapesIn(child),
+                                      String(item).startsWith("QQuickShape") ? 1 : 0)
+    }
+
     function test_symbols() {
         const known = createTemporaryObject(symbolComponent, testCase, { name: "xmark.circle.fill" })
         verify(known.known)

@@ -99,7 +99,7 @@ Item {
         // The card's rounded corners (radius 34): the screen's own colour over the card's corners.
         Repeater {
             model: 4
-            delegate: Shape {
+            delegate: Item {
                 required property int index
                 readonly property bool atRight: index % 2 === 1
                 readonly property bool atBottom: index >= 2
@@ -108,16 +108,23 @@ Item {
                 width: 34
                 height: 34
                 rotation: [0, 90, 270, 180][index]
-                antialiasing: true
-                ShapePath {
-                    strokeWidth: -1
-                    fillColor: Qt.tint(Scheme.colors.appBackground,
-                                       Qt.rgba(Scheme.colors.appForeground.r, Scheme.colors.appForeground.g,
-                                               Scheme.colors.appForeground.b, 0.06))
-                    startX: 0; startY: 0
-                    PathLine { x: 34; y: 0 }
-                    PathArc { x: 0; y: 34; radiusX: 34; radiusY: 34; direction: PathArc.Counterclockwise }
-                    PathLine { x: 0; y: 0 }
+
+                ShapeInWindow {
+                    shape: Shape {
+                        width: 34
+                        height: 34
+                        antialiasing: true
+                        ShapePath {
+                            strokeWidth: -1
+                            fillColor: Qt.tint(Scheme.colors.appBackground,
+                                               Qt.rgba(Scheme.colors.appForeground.r, Scheme.colors.appForeground.g,
+                                                       Scheme.colors.appForeground.b, 0.06))
+                            startX: 0; startY: 0
+                            PathLine { x: 34; y: 0 }
+                            PathArc { x: 0; y: 34; radiusX: 34; radiusY: 34; direction: PathArc.Counterclockwise }
+                            PathLine { x: 0; y: 0 }
+                        }
+                    }
                 }
             }
         }

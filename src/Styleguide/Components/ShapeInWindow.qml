@@ -1,0 +1,23 @@
+import QtQuick
+
+// Shows its shape (a Shape, placed at this item's origin) only while it is in a window, made afresh
+// each time it enters one. Qt 6.4's Shape remembers its scene-graph node by address: when the shape
+// leaves the window (a menu or a sheet that closes) that node is freed, and back in a window the shape
+// gets a new one. If the allocator hands out the same address, the shape takes the new node for the old,
+// skips sizing its list of paths and writes past its end: the app crashed on a later opening of a menu.
+// A shape made afresh has no old node to mistake.
+// Every Shape of the app is shown through this. Two things of this Qt shape it: a Loader cannot make a
+// component bound to its file, so a Repeater makes the shape; and the Repeater follows this item's
+// window, which changes after this item's children have had theirs, so the new shape joins an item
+// whose children are no longer being walked (made while they were, it would be counted into the
+// window twice and never leave it).
+Item {
+    id: holder
+
+    property alias shape: shapes.delegate
+
+    Repeater {
+        id: shapes
+        model: holder.Window.window ? 1 : 0
+    }
+}
