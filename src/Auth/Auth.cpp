@@ -1,5 +1,7 @@
 #include "Auth/Auth.h"
 
+#include "Analytics/Tracker.h"
+
 namespace Auth {
 
 Auth::Auth(std::shared_ptr<AuthType> authType)
@@ -54,8 +56,11 @@ QCoro::Task<std::optional<QString>> Auth::refreshToken() {
 }
 
 void registerAuth(Platform::Container &container, Auth0Auth::Dependencies dependencies) {
-    container.registerFactory(authKey, Platform::Scope::Singleton, [dependencies](Platform::Container &) {
-        return std::make_shared<Auth>(std::make_shared<Auth0Auth>(dependencies));
+    container.registerFactory(authKey, Platform::Scope::Singleton, [dependencies](Platform::Container &c) {
+        Auth0Auth::Dependencies made = dependencies;
+        if (!made.track)
+            made.track = *c.resolve(Analytics::trackerKey);
+        return std::make_shared<Auth>(std::make_shared<Auth0Auth>(std::move(made)));
     });
 }
 

@@ -45,7 +45,8 @@ private:
 
 inline constexpr Platform::Key<Auth> authKey{"auth"};
 
-// Registers "auth": at first resolution one identity-service session and a facade over it.
+// Registers "auth": at first resolution one identity-service session and a facade over it. The session
+// reports to the tracker it was given, else to the container's "tracker".
 void registerAuth(Platform::Container &container, Auth0Auth::Dependencies dependencies);
 
 } // namespace Auth

@@ -1,6 +1,5 @@
 #include "Auth/Auth0Auth.h"
 
-#include "Analytics/Analytics.h"
 #include "Auth/AuthError.h"
 #include "Auth/Constants.h"
 #include "Platform/Identity/IdentityError.h"
@@ -53,7 +52,7 @@ Auth0Auth::Auth0Auth(Dependencies dependencies)
     , deviceId_(std::move(dependencies.deviceId))
     , clock_(std::move(dependencies.clock))
     , log_(dependencies.log.value_or(authLog()))
-    , track_(dependencies.track ? std::move(dependencies.track) : Tracker(&Analytics::track))
+    , track_(dependencies.track ? std::move(dependencies.track) : Tracker([](const auto &, const auto &) {}))
     , authState_(std::nullopt)
     , authentication_(
           std::make_shared<Platform::AuthenticationClient>(config_.identityOrigin, config_.clientId, clock_))

@@ -38,8 +38,9 @@ public:
         std::shared_ptr<Platform::SecureStore> keychain;
         std::shared_ptr<Platform::LoginPresenter> presenter;
         std::shared_ptr<Platform::Clock> clock = std::make_shared<Platform::SystemClock>();
-        // Default: the category logger "auth" and the analytics facade.
+        // Default: the category logger "auth".
         std::optional<Logging::Log> log;
+        // Where its product events go; empty: nowhere (registerAuth gives the container's tracker).
         Tracker track;
     };
 

@@ -1,7 +1,5 @@
 #include "Flagpole/FeatureFlagHooks.h"
 
-#include "Analytics/Analytics.h"
-
 namespace Flagpole {
 namespace {
 
@@ -15,7 +13,8 @@ const Logging::Log &flagpoleLog() {
 FeatureFlagHooks FeatureFlagHooks::withDefaults() const {
     FeatureFlagHooks hooks = *this;
     if (!hooks.track)
-        hooks.track = &Analytics::track;
+        hooks.track = [](const Analytics::AnalyticsEvent &,
+                         const std::optional<Analytics::AnalyticsProperties> &) {};
     if (!hooks.reportEvaluation)
         hooks.reportEvaluation = &Logging::Log::setFeatureFlagEvaluated;
     if (!hooks.log)

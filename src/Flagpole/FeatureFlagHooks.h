@@ -15,7 +15,7 @@ namespace Flagpole {
 struct FeatureFlagHooks {
     using Tracker = std::function<void(const Analytics::AnalyticsEvent &,
                                        const std::optional<Analytics::AnalyticsProperties> &)>;
-    // Analytics::track.
+    // Nowhere (registerFeatureFlags gives the container's tracker).
     Tracker track;
     // Logging::Log::setFeatureFlagEvaluated.
     std::function<void(const QString &flagName, bool flagValue)> reportEvaluation;

@@ -21,7 +21,8 @@ inline constexpr Platform::Key<RemoteFeatureFlagManager> remoteFeatureFlagManage
     "remoteFeatureFlagManager"};
 inline constexpr Platform::Key<AccountStatusFetcher> accountStatusFetcherKey{"accountStatusFetcher"};
 
-// hooks go to every source and manager (tests); the app passes none.
+// hooks go to every source and manager (tests); the app passes none. The managers report to the
+// container's "tracker" unless hooks name another.
 void registerFeatureFlags(Platform::Container &container, FeatureFlagHooks hooks = {});
 
 } // namespace Flagpole

@@ -1,14 +1,18 @@
 #include "Vantrel/AppShell.h"
 
 #include "TVKMarkdown/Views/ImageLoader.h"
+#include "TVKMarkdown/Views/LinkPolicy.h"
 #include "Vantrel/AppSession.h"
 #include "Vantrel/SharedServices.h"
+#include "Vantrel/UI/Blocking/ServiceLinks.h"
 #include "Vantrel/UI/Debug/AppIconService.h"
+#include "Vantrel/UI/Share/ImageShare.h"
 
 namespace Vantrel {
 
 AppShell::AppShell(AppServicesOptions options)
     : deviceId_(options.deviceId) {
+    ServiceLinks::setBackendOrigin(options.deployment.backendOrigin);
     registerAppServices(container_, std::move(options));
     OpenUrlRouter::Dependencies routing;
     routing.appSession = container_.resolve(appSessionKey);
@@ -42,6 +46,8 @@ void AppShell::load(QQmlApplicationEngine &engine) {
     // Made now, it gives the windows the icon chosen on the debug screen.
     container_.resolve(appIconServiceKey);
     TVKMarkdown::ImageLoader::provide(engine, container_.resolve(imageLoaderKey));
+    TVKMarkdown::LinkPolicy::provide(engine, container_.resolve(linkPolicyKey));
+    ImageShare::provide(engine);
     engine.setInitialProperties({{QStringLiteral("scene"), QVariant::fromValue(scene())}});
     engine.load(QUrl(QStringLiteral("qrc:/Vantrel/Main.qml")));
 }

@@ -32,7 +32,8 @@ public:
     // The scene and its root view model, made on first use.
     AppScene *scene();
     // Shows the scene in engine: the app's window (Main.qml) over it, its pictures loaded through the
-    // container's image loader.
+    // container's image loader, its links opened by the container's link policy, an image's "Share"
+    // opening the share dialog.
     void load(QQmlApplicationEngine &engine);
     // A URL handed to the app: see OpenUrlRouter.
     void openUrl(const QUrl &url);

@@ -12,6 +12,7 @@
 #include "Settings/UserDefaultsSettings.h"
 #include "Styleguide/Keyboard.h"
 #include "TVKMarkdown/Views/ImageLoader.h"
+#include "TVKMarkdown/Views/LinkPolicy.h"
 #include "Tarvik/DomainServices.h"
 #include "Vantrel/AppSession.h"
 #include "Vantrel/AppState.h"
@@ -22,12 +23,10 @@
 #include "Vantrel/ServiceAdapters.h"
 #include "Vantrel/SharedServices.h"
 #include "Vantrel/UI/Banners/BannerSources.h"
-#include "Vantrel/UI/Blocking/ServiceLinks.h"
 #include "Vantrel/UI/Debug/AppIconService.h"
 #include "Vantrel/UI/Main/LoggedInScreens.h"
 #include "Vantrel/UI/MessageList/CursorEvents.h"
 #include "Vantrel/UI/Onboarding/OnboardingViewModel.h"
-#include "Vantrel/UI/Share/ImageShare.h"
 #include "Vantrel/UI/TypingLabel/TypingGreeting.h"
 #include "Vantrel/UI/Voice/MicrophoneAccess.h"
 #include "Velisk/SimpleRecorder.h"
@@ -184,6 +183,8 @@ void registerSharedServices(Container &container, const AppServicesOptions &opti
     container.registerFactory(timeZoneKey, Scope::Singleton, [](Container &) {
         return std::make_shared<QTimeZone>(QTimeZone::systemTimeZone());
     });
+    container.registerFactory(linkPolicyKey, Scope::Singleton,
+                              [](Container &) { return std::make_shared<TVKMarkdown::LinkPolicy>(); });
     container.registerFactory(keyboardSourceKey, Scope::Singleton,
                               [](Container &) { return std::make_shared<Styleguide::KeyboardSource>(); });
     container.registerFactory(trackerKey, Scope::Singleton, [](Container &) {
@@ -334,8 +335,6 @@ void registerShell(Container &container, const AppServicesOptions &options) {
 void registerAppServices(Container &container, AppServicesOptions options) {
     if (!options.clock)
         options.clock = std::make_shared<Platform::SystemClock>();
-    ServiceLinks::setBackendOrigin(options.deployment.backendOrigin);
-    ImageShare::install();
     registerCoreServices(container, options);
     registerObservers(container, options);
     registerSessionServices(container, options);

@@ -43,13 +43,14 @@ RootViewModel::Dependencies RootViewModel::Dependencies::resolve(Platform::Conta
         .loggedIn = container.weak(),
         .track = *container.resolve(trackerKey),
         .log = *container.resolve(logKey),
+        .linkPolicy = container.resolve(linkPolicyKey),
     };
 }
 
 RootViewModel::RootViewModel(Dependencies dependencies, QObject *parent)
     : QObject(parent)
     , dependencies_(std::move(dependencies))
-    , blockingScreens_(new BlockingScreens(dependencies_.track, this)) {
+    , blockingScreens_(new BlockingScreens(dependencies_.track, dependencies_.linkPolicy, this)) {
     dependencies_.log.debug(QStringLiteral("Hello!"));
     settingsChanges_ =
         dependencies_.settings->changePublisher().subscribe(this, [this](const std::monostate &) {

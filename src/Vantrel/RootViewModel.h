@@ -79,6 +79,8 @@ public:
         // Navigation events of the launch and login screens.
         Tracker track;
         Logging::Log log;
+        // Where the blocking screens' links go.
+        std::shared_ptr<TVKMarkdown::LinkPolicy> linkPolicy;
 
         static Dependencies resolve(Platform::Container &container);
     };

@@ -2,7 +2,8 @@
 // The container's keys of what every screen may take besides the domain's services: the deployment
 // (the staff mail domain, the backends the staff may switch to), the clock, the time zone of the
 // user's calendar dates, where product events and log lines go, the clipboard, the system's
-// screenshot notices, the loader of the pictures that replies and headers show, the keyboard, the
+// screenshot notices, the loader of the pictures that replies and headers show, the rule links open
+// by, the keyboard, the
 // login page's address while no browser could show it, the conversations' coordinators and the
 // migrations. The app registers its own (registerAppServices); a test overrides the ones it
 // watches.
@@ -30,7 +31,8 @@ class ConversationCoordinatorProvider;
 }
 namespace TVKMarkdown {
 class ImageLoader;
-}
+class LinkPolicy;
+} // namespace TVKMarkdown
 
 namespace Vantrel {
 
@@ -48,6 +50,8 @@ inline constexpr Platform::Key<Platform::Pasteboard> pasteboardKey{"pasteboard"}
 inline constexpr Platform::Key<Platform::SecretPasteboard> secretPasteboardKey{"secretPasteboard"};
 inline constexpr Platform::Key<Platform::ScreenshotNotifier> screenshotNotifierKey{"screenshotNotifier"};
 inline constexpr Platform::Key<TVKMarkdown::ImageLoader> imageLoaderKey{"imageLoader"};
+// Where the links a screen opens go (the desktop's browser and mail client in the app).
+inline constexpr Platform::Key<TVKMarkdown::LinkPolicy> linkPolicyKey{"linkPolicy"};
 // The keyboard's will-show and will-hide events (a test sends its own).
 inline constexpr Platform::Key<Styleguide::KeyboardSource> keyboardSourceKey{"keyboardSource"};
 // Set while a login waits on a page that no browser showed; empty otherwise.

@@ -1,3 +1,4 @@
+#include "Analytics/Tracker.h"
 #include "Auth/Auth.h"
 #include "Auth/AuthError.h"
 #include "Platform/Identity/IdentityError.h"
@@ -91,6 +92,7 @@ private slots:
         dependencies.keychain = std::make_shared<Platform::InMemorySecureStore>();
         dependencies.presenter = std::make_shared<ScriptedPresenter>();
         Auth::registerAuth(container, dependencies);
+        container.override(Analytics::trackerKey, std::make_shared<Analytics::Tracker>());
         const auto auth = container.resolve(Auth::authKey);
         QCOMPARE(container.resolve(Auth::authKey), auth);
         QCOMPARE(auth->authState(), std::nullopt);

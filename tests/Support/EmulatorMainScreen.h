@@ -12,6 +12,7 @@
 #include "Support/EmulatorAppOptions.h"
 #include "Tarvik/DomainServices.h"
 #include "Vantrel/ConversationContext.h"
+#include "Vantrel/UI/Blocking/ServiceLinks.h"
 #include "Vantrel/UI/Main/ConversationRootViewModel.h"
 #include "Vantrel/UI/Main/LoggedInScreens.h"
 
@@ -34,6 +35,8 @@ public:
         options.networkPathMonitor = std::make_shared<Platform::Device::FakeNetworkPathMonitor>();
         options.powerSource = std::make_shared<Platform::Device::FakePowerSource>();
         options.inputModes = std::make_shared<Platform::Device::FakeInputModeSource>();
+        // As the app starts: the emulator's service links are reached over http.
+        Vantrel::ServiceLinks::setBackendOrigin(server.origin());
         Vantrel::registerAppServices(container, std::move(options));
         container.override(Vantrel::trackerKey,
                            std::make_shared<Vantrel::Tracker>([](const auto &, const auto &) {}));

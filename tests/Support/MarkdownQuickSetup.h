@@ -25,7 +25,7 @@ public:
         highlighter_ = std::make_unique<TVKMarkdown::DefaultCodeHighlighter>();
         TVKMarkdown::setCodeViewHighlighter(highlighter_.get());
         // Every link the recorder is given counts as opened, as a browser would take it.
-        TVKMarkdown::LinkPolicy::shared().setOpener([record = std::move(linkOpened)](const QUrl &url) {
+        links_ = std::make_shared<TVKMarkdown::LinkPolicy>([record = std::move(linkOpened)](const QUrl &url) {
             record(url);
             return true;
         });
@@ -35,17 +35,20 @@ public:
     void qmlEngineAvailable(QQmlEngine *engine) {
         engine->addImportPath(QStringLiteral("qrc:/"));
         TVKMarkdown::ImageLoader::provide(*engine, images_);
+        TVKMarkdown::LinkPolicy::provide(*engine, links_);
     }
     void cleanupTestCase() {
         drainEvents();
         TVKMarkdown::setCodeViewHighlighter(nullptr);
         highlighter_.reset();
         images_.reset();
+        links_.reset();
     }
 
 private:
     std::unique_ptr<TVKMarkdown::DefaultCodeHighlighter> highlighter_;
     std::shared_ptr<TVKMarkdown::ImageLoader> images_;
+    std::shared_ptr<TVKMarkdown::LinkPolicy> links_;
 };
 
 } // namespace TestSupport

@@ -10,8 +10,6 @@ class LinkPolicyTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { LinkPolicy::shared().setOpener({}); }
-
     // Only the web and mail leave the app; everything else a reply might hold stays text.
     void opensOnlyWebAndMail_data() {
         QTest::addColumn<QString>("url");
@@ -34,18 +32,18 @@ private slots:
         QFETCH(QString, url);
         QFETCH(bool, opened);
         QList<QUrl> recorded;
-        LinkPolicy::shared().setOpener([&](const QUrl &u) {
+        const LinkPolicy policy([&](const QUrl &u) {
             recorded.append(u);
             return true;
         });
-        QCOMPARE(LinkPolicy::shared().open(QUrl(url)), opened);
+        QCOMPARE(policy.open(QUrl(url)), opened);
         QCOMPARE(recorded, opened ? QList<QUrl>{QUrl(url)} : QList<QUrl>{});
     }
 
     // A link the rule allows but nothing on the desktop took (no browser) is not reported as opened.
     void aLinkNothingTookIsNotOpened() {
-        LinkPolicy::shared().setOpener([](const QUrl &) { return false; });
-        QVERIFY(!LinkPolicy::shared().open(QUrl(QStringLiteral("https://example.com/page"))));
+        const LinkPolicy policy([](const QUrl &) { return false; });
+        QVERIFY(!policy.open(QUrl(QStringLiteral("https://example.com/page"))));
     }
 };
 

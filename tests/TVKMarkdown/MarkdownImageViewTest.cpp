@@ -11,7 +11,7 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QScopeGuard>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,7 +67,6 @@ private slots:
         put(QStringLiteral("square.png"), {50, 50});
     }
     void cleanup() {
-        LinkPolicy::shared().setOpener({});
         TestSupport::drainEvents();
         loader.reset();
         server.reset();
@@ -144,11 +143,14 @@ private slots:
     // The menu before and after loading; "Open in Browser" goes through the link policy.
     void menus() {
         QList<QUrl> opened;
-        LinkPolicy::shared().setOpener([&](const QUrl &url) {
-            opened.append(url);
-            return true;
-        });
+        // The engine the views are shown in: its policy takes the links.
+        QQmlEngine engine;
+        LinkPolicy::provide(engine, std::make_shared<LinkPolicy>([&](const QUrl &url) {
+                                opened.append(url);
+                                return true;
+                            }));
         auto view = makeView();
+        QQmlEngine::setContextForObject(view.get(), engine.rootContext());
         MarkdownItemActions actions;
         actions.setProperty("imageView", QVariant::fromValue(view.get()));
         const QUrl url = image(QStringLiteral("wide.png"));
@@ -161,12 +163,12 @@ private slots:
         QCOMPARE(imageMenuTitles(actions.entries()),
                  (QStringList{QStringLiteral("Copy"), QStringLiteral("Save to Pictures")}));
 
-        // With a sharer installed, "Share" hands it the shown image and the item view it came from.
+        // With a sharer given to the engine, "Share" hands it the shown image and the item view it came
+        // from.
         QList<std::pair<QSize, QQuickItem *>> shared;
-        setImageSharer([&](const QImage &picture, QQuickItem *from) {
+        provideImageSharer(engine, [&](const QImage &picture, QQuickItem *from) {
             shared.append({picture.size(), from});
         });
-        const auto noSharer = qScopeGuard([] { setImageSharer({}); });
         QCOMPARE(imageMenuTitles(actions.entries()),
                  (QStringList{QStringLiteral("Copy"), QStringLiteral("Save to Pictures"),
                               QStringLiteral("Share")}));
@@ -175,6 +177,7 @@ private slots:
 
         // A reply's image of another scheme is never opened.
         auto other = makeView();
+        QQmlEngine::setContextForObject(other.get(), engine.rootContext());
         actions.setProperty("imageView", QVariant::fromValue(other.get()));
         other->setUrl(QUrl(QStringLiteral("file:///etc/hosts")));
         QCOMPARE(imageMenuTitles(actions.entries()), QStringList{QStringLiteral("Open in Browser")});

@@ -8,6 +8,7 @@
 #include "Settings/UserDefaultsSettings.h"
 #include "Support/RecordingLogger.h"
 #include "Support/SilentTypingHaptics.h"
+#include "TVKMarkdown/Views/LinkPolicy.h"
 #include "Vantrel/AppState.h"
 #include "Vantrel/SharedServices.h"
 #include "Vantrel/UI/Onboarding/OnboardingViewModel.h"
@@ -185,6 +186,9 @@ struct ShellFixture {
         // The login screen's greeting types on the test's clock, without taps.
         services.override(Vantrel::clockKey, clock);
         services.override(Vantrel::typingHapticsKey, TestSupport::silentTypingHaptics());
+        // No browser takes a link.
+        services.override(Vantrel::linkPolicyKey,
+                          std::make_shared<TVKMarkdown::LinkPolicy>([](const QUrl &) { return false; }));
     }
 
     static QCoro::Task<void> reload(ShellFixture *self) {

@@ -1,6 +1,7 @@
 #include "BannerScenes.h"
 
 #include "Platform/Reactive/Published.h"
+#include "TVKMarkdown/Views/LinkPolicy.h"
 #include "Vantrel/UI/Banners/BannerBuilders.h"
 
 #include <QUuid>
@@ -22,7 +23,7 @@ Vantrel::BannerCardModel *BannerScenes::card(Vantrel::BannerStyle style) {
         Vantrel::BannerWithType{std::move(style), Vantrel::BannerTypePriority::network});
     return new Vantrel::BannerCardModel(
         current.publisher(), [](const Vantrel::BannerWithType &) {},
-        std::make_shared<Platform::ManualClock>(), [] {}, this);
+        std::make_shared<Platform::ManualClock>(), [] {}, std::make_shared<TVKMarkdown::LinkPolicy>(), this);
 }
 
 Vantrel::BannerCardModel *BannerScenes::info() {

@@ -4,16 +4,12 @@
 #include "Support/EmulatorMainScreen.h"
 #include "Support/ScriptedPluginService.h"
 #include "Vantrel/Registrations.h"
-#include "Vantrel/UI/Blocking/ServiceLinks.h"
 #include "Vantrel/UI/MessageRows/RemoteIconView.h"
 
 using PluginAuth = Tarvik::Plugin::Auth;
 
 PluginScenes::PluginScenes()
-    : world_(std::make_unique<TestSupport::EmulatorMainScreen>()) {
-    // The logos come over http from this device, as from the app's emulator.
-    Vantrel::ServiceLinks::setBackendOrigin(world_->server.origin());
-}
+    : world_(std::make_unique<TestSupport::EmulatorMainScreen>()) {}
 
 PluginScenes::~PluginScenes() {
     // The calls a scene left waiting end now, so that none waits for ever; their models are gone by
@@ -68,7 +64,9 @@ PluginScenes::service(std::function<void(PluginsTest::Gate &)> answer) {
 Vantrel::PluginSelectionViewModel::Dependencies
 PluginScenes::dependencies(std::shared_ptr<PluginsTest::ScriptedPluginService> service) {
     const Logging::Log log(QStringLiteral("main"));
-    return {service, log, {service, log, world_->server.origin()}};
+    return {service,
+            log,
+            {service, log, world_->server.origin(), world_->container.resolve(Vantrel::linkPolicyKey)}};
 }
 
 Vantrel::PluginSelectionViewModel *PluginScenes::selection() {

@@ -3,6 +3,7 @@
 #include "Platform/Async/Clock.h"
 #include "Platform/Storage/KeyValueStore.h"
 #include "Settings/UserDefaultsSettings.h"
+#include "TVKMarkdown/Views/LinkPolicy.h"
 
 SceneFixtures::SceneFixtures() {
     const auto haptics = std::make_shared<Platform::Haptics::SilentHapticEngine>();
@@ -10,7 +11,8 @@ SceneFixtures::SceneFixtures() {
         new Styleguide::SegmentedControlSupport(haptics, settings(QStringLiteral("regular"), false), this);
     compact_ =
         new Styleguide::SegmentedControlSupport(haptics, settings(QStringLiteral("compact"), true), this);
-    blockingScreens_ = new Vantrel::BlockingScreens([](const auto &, const auto &) {}, this);
+    blockingScreens_ = new Vantrel::BlockingScreens([](const auto &, const auto &) {},
+                                                    std::make_shared<TVKMarkdown::LinkPolicy>(), this);
 }
 
 SceneFixtures::~SceneFixtures() = default;

@@ -1,17 +1,21 @@
 #include "TVKMarkdown/Views/ImageSharer.h"
 
+#include <QQmlEngine>
+
 namespace TVKMarkdown {
 
 namespace {
-ImageSharer installed;
+// The engine's dynamic property that holds the sharer.
+constexpr const char *providedSharer = "tvkImageSharer";
 } // namespace
 
-void setImageSharer(ImageSharer sharer) {
-    installed = std::move(sharer);
+void provideImageSharer(QQmlEngine &engine, ImageSharer sharer) {
+    engine.setProperty(providedSharer, QVariant::fromValue(std::move(sharer)));
 }
 
-const ImageSharer &imageSharer() {
-    return installed;
+ImageSharer imageSharerOf(const QObject *object) {
+    const QQmlEngine *engine = qmlEngine(object);
+    return engine ? engine->property(providedSharer).value<ImageSharer>() : ImageSharer();
 }
 
 } // namespace TVKMarkdown

@@ -3,15 +3,25 @@
 #include "TVKMarkdown/MarkdownLog.h"
 
 #include <QDesktopServices>
+#include <QQmlEngine>
 
 namespace TVKMarkdown {
 
-LinkPolicy::LinkPolicy()
-    : opener_([](const QUrl &url) { return QDesktopServices::openUrl(url); }) {}
+namespace {
+// The engine's dynamic property that holds the views' policy.
+constexpr const char *providedPolicy = "tvkLinkPolicy";
+} // namespace
 
-LinkPolicy &LinkPolicy::shared() {
-    static LinkPolicy policy;
-    return policy;
+LinkPolicy::LinkPolicy(Opener opener)
+    : opener_(opener ? std::move(opener) : [](const QUrl &url) { return QDesktopServices::openUrl(url); }) {}
+
+void LinkPolicy::provide(QQmlEngine &engine, std::shared_ptr<LinkPolicy> policy) {
+    engine.setProperty(providedPolicy, QVariant::fromValue(std::move(policy)));
+}
+
+std::shared_ptr<LinkPolicy> LinkPolicy::of(const QObject *object) {
+    const QQmlEngine *engine = qmlEngine(object);
+    return engine ? engine->property(providedPolicy).value<std::shared_ptr<LinkPolicy>>() : nullptr;
 }
 
 LinkPolicy::Decision LinkPolicy::decide(const QUrl &url) {

@@ -7,6 +7,9 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
+
+class QQmlEngine;
 
 namespace TVKMarkdown {
 
@@ -17,18 +20,22 @@ public:
     // started). Tests record instead.
     using Opener = std::function<bool(const QUrl &)>;
 
+    // Opens what the rule allows through opener; by default the desktop's browser and mail client.
+    explicit LinkPolicy(Opener opener = {});
+
     static Decision decide(const QUrl &url);
 
     // Opens the URL when the rule allows it; true when the desktop took it, false when the rule
     // refused it or nothing on the desktop could open it.
     bool open(const QUrl &url) const;
 
-    // The policy every view uses.
-    static LinkPolicy &shared();
-    void setOpener(Opener opener) { opener_ = std::move(opener); }
+    // The views that engine shows open their links through policy (view models made in C++ are
+    // given theirs).
+    static void provide(QQmlEngine &engine, std::shared_ptr<LinkPolicy> policy);
+    // The policy of the engine that made object; null when it was given none, and then nothing opens.
+    static std::shared_ptr<LinkPolicy> of(const QObject *object);
 
 private:
-    LinkPolicy();
     Opener opener_;
 };
 

@@ -74,11 +74,11 @@ QList<MenuEntry> MarkdownItemActions::imageEntries() const {
                                           view->saveToPictures();
                                   }}};
         // The image of the moment the menu was built, converted for the view's URL when chosen.
-        if (imageSharer())
+        if (ImageSharer share = imageSharerOf(view))
             entries.append({QStringLiteral("Share"), QStringLiteral("square.and.arrow.up"),
-                            [view, image = view->image()] {
-                                if (view && imageSharer())
-                                    imageSharer()(imageForExport(image, view->url()), view);
+                            [view, image = view->image(), share = std::move(share)] {
+                                if (view)
+                                    share(imageForExport(image, view->url()), view);
                             }});
         return entries;
     }
@@ -86,7 +86,10 @@ QList<MenuEntry> MarkdownItemActions::imageEntries() const {
         return {};
     // The reply named this URL: the link policy decides, as for any link in it.
     return {{QStringLiteral("Open in Browser"), QStringLiteral("safari"),
-             [url = view->url()] { LinkPolicy::shared().open(url); }}};
+             [url = view->url(), policy = LinkPolicy::of(view)] {
+                 if (policy)
+                     policy->open(url);
+             }}};
 }
 
 bool MarkdownItemActions::startDrag() {

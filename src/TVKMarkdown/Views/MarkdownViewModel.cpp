@@ -116,7 +116,8 @@ QColor MarkdownViewModel::activityIndicatorColor() const {
 }
 
 bool MarkdownViewModel::openLink(const QString &url) const {
-    return LinkPolicy::shared().open(QUrl(url));
+    const auto policy = LinkPolicy::of(this);
+    return policy && policy->open(QUrl(url));
 }
 
 qreal MarkdownViewModel::heightOfLines(QQuickTextDocument *document, int lines) const {

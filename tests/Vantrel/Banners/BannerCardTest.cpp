@@ -41,15 +41,19 @@ Banner plain(const QString &title, ClosableStyle closing, std::optional<QUrl> ur
     return banner;
 }
 
-// A card over a published banner, recording its dismissals.
+// A card over a published banner, recording its dismissals and the links it opens.
 struct Card {
     Published<std::optional<BannerWithType>> current{std::nullopt};
     std::shared_ptr<Platform::ManualClock> clock = std::make_shared<Platform::ManualClock>();
     QStringList dismissed;
     int microphonePages = 0;
-    BannerCardModel card{current.publisher(),
-                         [this](const BannerWithType &b) { dismissed << b.bannerStyle.id(); }, clock,
-                         [this] { ++microphonePages; }};
+    QList<QUrl> opened;
+    BannerCardModel card{
+        current.publisher(), [this](const BannerWithType &b) { dismissed << b.bannerStyle.id(); }, clock,
+        [this] { ++microphonePages; }, std::make_shared<TVKMarkdown::LinkPolicy>([this](const QUrl &url) {
+            opened << url;
+            return true;
+        })};
 
     void show(BannerStyle style, BannerTypePriority kind = BannerTypePriority::network) {
         current.set(BannerWithType{std::move(style), kind});
@@ -62,18 +66,11 @@ struct Card {
 class BannerCardTest : public QObject {
     Q_OBJECT
 
-    QList<QUrl> opened;
-
 private slots:
     void initTestCase() {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        TVKMarkdown::LinkPolicy::shared().setOpener([this](const QUrl &url) {
-            opened << url;
-            return true;
-        });
         ServiceLinks::setBackendOrigin(QUrl(QStringLiteral("https://api.vantrel.example")));
     }
-    void init() { opened.clear(); }
 
     void styles_data() {
         QTest::addColumn<BannerStyle>("style");
@@ -125,7 +122,7 @@ private slots:
         const QUrl page(QStringLiteral("https://status.vantrel.example/incident"));
         c.show(*Banners::outageBanner({API::ServerStatus::partialOutage, QStringLiteral("Slow"), page, {}}));
         c.card.tap();
-        QCOMPARE(opened, QList<QUrl>{page});
+        QCOMPARE(c.opened, QList<QUrl>{page});
         QCOMPARE(c.dismissed.size(), 1);
         for (const auto *link :
              {"file:///etc/passwd", "javascript:alert(1)", "http://status.vantrel.example"}) {
@@ -135,7 +132,7 @@ private slots:
                                            {}}));
             c.card.tap();
         }
-        QCOMPARE(opened, QList<QUrl>{page});
+        QCOMPARE(c.opened, QList<QUrl>{page});
         QCOMPARE(c.dismissed.size(), 4);
         QCOMPARE(c.microphonePages, 0);
     }
@@ -149,7 +146,7 @@ private slots:
         QVERIFY(c.card.hasLink());
         c.card.tap();
         QCOMPARE(c.microphonePages, 1);
-        QVERIFY(opened.isEmpty());
+        QVERIFY(c.opened.isEmpty());
         QCOMPARE(c.dismissed.size(), 1);
     }
 

@@ -55,18 +55,16 @@ class BlockingScreensTest : public QObject {
 
     QStringList tracked;
     QList<QUrl> opened;
-    // What the screens share with the app, the navigation events recorded.
+    // What the screens share with the app, the navigation events and the links recorded.
     BlockingScreens screens{
-        [this](const Analytics::AnalyticsEvent &event, const auto &) { tracked << event.name(); }};
-
-private slots:
-    void initTestCase() {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        TVKMarkdown::LinkPolicy::shared().setOpener([this](const QUrl &url) {
+        [this](const Analytics::AnalyticsEvent &event, const auto &) { tracked << event.name(); },
+        std::make_shared<TVKMarkdown::LinkPolicy>([this](const QUrl &url) {
             opened << url;
             return true;
-        });
-    }
+        })};
+
+private slots:
+    void initTestCase() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
     void init() {
         tracked.clear();
         opened.clear();

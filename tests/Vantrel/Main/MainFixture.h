@@ -151,6 +151,9 @@ public:
         services.override(Vantrel::keyboardSourceKey, keyboard);
         services.override(Vantrel::trackerKey, std::make_shared<Vantrel::Tracker>(dependencies().track));
         services.override(Vantrel::logKey, std::make_shared<Logging::Log>(logger));
+        // No browser takes a link.
+        services.override(Vantrel::linkPolicyKey,
+                          std::make_shared<TVKMarkdown::LinkPolicy>([](const QUrl &) { return false; }));
         services.override(Vantrel::messagesViewModelFactoryKey,
                           std::make_shared<Vantrel::ConversationViewModel::MessagesViewModelFactory>(
                               [](const Vantrel::ConversationViewModel::CoordinatorPtr &coordinator) {

@@ -36,6 +36,8 @@ class PluginViewModelsTest : public QObject {
     std::shared_ptr<TestSupport::RecordingLogger> logger;
     Platform::Container container;
     const QUrl webInterface{QStringLiteral("https://web.vantrel.example/")};
+    // The links the screens handed to the browser.
+    QList<QUrl> opened;
 
     Vantrel::PluginSelectionViewModel::Dependencies selectionDependencies() {
         return Vantrel::PluginSelectionViewModel::Dependencies::resolve(container);
@@ -66,6 +68,12 @@ private slots:
         container.override(Tarvik::pluginServiceKey, service);
         container.override(Vantrel::logKey, std::make_shared<Logging::Log>(logger));
         container.override(Vantrel::webInterfaceKey, std::make_shared<QUrl>(webInterface));
+        opened.clear();
+        container.override(Vantrel::linkPolicyKey,
+                           std::make_shared<TVKMarkdown::LinkPolicy>([this](const QUrl &url) {
+                               opened << url;
+                               return true;
+                           }));
     }
     void cleanup() {
         // Calls still waiting end as cancelled, before the service goes.
@@ -300,11 +308,6 @@ private slots:
     }
 
     void theAlertOpensOnlyTheConfiguredWebInterface() {
-        QList<QUrl> opened;
-        TVKMarkdown::LinkPolicy::shared().setOpener([&opened](const QUrl &url) {
-            opened << url;
-            return true;
-        });
         auto malicious = PluginsTest::plugin("p", Auth::oauth);
         malicious.logoURL = QUrl(QStringLiteral("https://evil.example/login"));
         service->available.set({malicious});
@@ -316,7 +319,6 @@ private slots:
 
         store->requestInstall("p");
         store->openWebInterface();
-        TVKMarkdown::LinkPolicy::shared().setOpener({});
         QCOMPARE(opened, QList<QUrl>{webInterface});
         QVERIFY(!store->showsAuthRequiredAlert());
         QVERIFY(service->calls.isEmpty());

@@ -5,6 +5,7 @@
 #include "Support/RecordingLogger.h"
 #include "Support/ScriptedPluginService.h"
 #include "Support/TestMain.h"
+#include "TVKMarkdown/Views/LinkPolicy.h"
 #include "Tarvik/ConversationCoordinatorFixture.h"
 #include "Tarvik/DomainServices.h"
 #include "Vantrel/SharedServices.h"
@@ -85,6 +86,9 @@ private slots:
                            std::make_shared<Logging::Log>(std::make_shared<TestSupport::RecordingLogger>()));
         container.override(Vantrel::webInterfaceKey,
                            std::make_shared<QUrl>(QStringLiteral("https://web.example/")));
+        // No browser takes a link.
+        container.override(Vantrel::linkPolicyKey,
+                           std::make_shared<TVKMarkdown::LinkPolicy>([](const QUrl &) { return false; }));
     }
     void cleanup() {
         view.reset();

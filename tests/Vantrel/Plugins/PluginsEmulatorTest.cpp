@@ -8,6 +8,7 @@
 #include "Support/RecordingLogger.h"
 #include "Support/TestMain.h"
 #include "TVKMarkdown/Views/ImageLoader.h"
+#include "TVKMarkdown/Views/LinkPolicy.h"
 #include "Tarvik/DomainServices.h"
 #include "Vantrel/SharedServices.h"
 #include "Vantrel/UI/MessageRows/RemoteIconView.h"
@@ -123,7 +124,8 @@ private slots:
         auto manager = std::make_shared<Tarvik::PluginManager>(api, models, nullptr);
         auto logger = std::make_shared<TestSupport::RecordingLogger>();
         Vantrel::PluginStoreViewModel store(
-            {manager, Logging::Log(logger), QUrl(QStringLiteral("https://web.example/"))});
+            {manager, Logging::Log(logger), QUrl(QStringLiteral("https://web.example/")),
+             std::make_shared<TVKMarkdown::LinkPolicy>([](const QUrl &) { return false; })});
 
         store.refresh();
         QTRY_VERIFY_WITH_TIMEOUT(!store.loads()->isRefreshing(), TestSupport::eventWaitMs);

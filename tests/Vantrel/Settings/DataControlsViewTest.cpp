@@ -5,7 +5,6 @@
 #include "SettingsFixture.h"
 #include "Support/Await.h"
 #include "Support/TestMain.h"
-#include "TVKMarkdown/Views/LinkPolicy.h"
 #include "Vantrel/UI/Settings/BundledDocument.h"
 
 #include <QQmlComponent>
@@ -23,7 +22,6 @@ class DataControlsViewTest : public QObject {
     QQmlEngine engine;
     QQuickWindow window;
     std::unique_ptr<QQuickItem> screen;
-    QList<QUrl> opened;
 
     QObject *object(const QString &name) const { return screen->findChild<QObject *>(name); }
     QQuickItem *item(const QString &name) const { return screen->findChild<QQuickItem *>(name); }
@@ -84,17 +82,11 @@ private slots:
     void init() {
         services = std::make_unique<SettingsTest::SettingsServices>();
         model = services->dataControls();
-        opened.clear();
-        TVKMarkdown::LinkPolicy::shared().setOpener([this](const QUrl &url) {
-            opened << url;
-            return true;
-        });
     }
     void cleanup() {
         screen.reset();
         model.reset();
         services.reset();
-        TVKMarkdown::LinkPolicy::shared().setOpener({});
     }
 
     void theSwitchStoresTheChoiceAndTheNoteLinksToItsArticle() {
@@ -109,8 +101,8 @@ private slots:
             model->historyFooter().endsWith(QStringLiteral("<a href=\"%1\">Learn more</a>")
                                                 .arg(model->learnMoreURL().toString(QUrl::FullyEncoded))));
         QMetaObject::invokeMethod(model.get(), "openPage", Q_ARG(QUrl, model->learnMoreURL()));
-        QCOMPARE(opened.last().path(), QStringLiteral("/en/articles/7730893-data-controls-faq"));
-        QCOMPARE(opened.last().host(), services->deployment.helpCenterURL.host());
+        QCOMPARE(services->opened.last().path(), QStringLiteral("/en/articles/7730893-data-controls-faq"));
+        QCOMPARE(services->opened.last().host(), services->deployment.helpCenterURL.host());
     }
 
     void exportingAsksFirstThenWaitsThenTells() {
@@ -238,7 +230,7 @@ private slots:
                            "continues, please visit us at ") +
                 home.host() + QLatin1Char('.'));
         press(QStringLiteral("deletionFailure"), QStringLiteral("Help"));
-        QCOMPARE(opened, QList<QUrl>{home});
+        QCOMPARE(services->opened, QList<QUrl>{home});
         QTRY_VERIFY_WITH_TIMEOUT(!isOpen(QStringLiteral("deletionFailure")), TestSupport::eventWaitMs);
     }
 

@@ -17,6 +17,7 @@
 #include "Support/FakeUserProvider.h"
 #include "Support/RecordingHapticEngine.h"
 #include "Support/RecordingLogger.h"
+#include "TVKMarkdown/Views/LinkPolicy.h"
 #include "Tarvik/ConversationRepository.h"
 #include "Tarvik/ConversationService.h"
 #include "Tarvik/DomainServices.h"
@@ -77,6 +78,9 @@ struct SettingsServices {
     // Every debug model the settings asked for.
     std::shared_ptr<int> debugModelsMade = std::make_shared<int>(0);
     Platform::DeploymentConfig deployment = Platform::DeploymentConfig::defaults();
+    // The pages the screens handed to the browser, which takes them while browserOpens.
+    QList<QUrl> opened;
+    bool browserOpens = true;
     Platform::Container container;
 
     SettingsServices() {
@@ -117,6 +121,12 @@ struct SettingsServices {
         container.override(Vantrel::powerStateObserverKey, powerStateObserver);
         container.override(Vantrel::deploymentKey, std::make_shared<Platform::DeploymentConfig>(deployment));
         container.override(Vantrel::logKey, std::make_shared<Logging::Log>(logger));
+        container.override(Vantrel::linkPolicyKey,
+                           std::make_shared<TVKMarkdown::LinkPolicy>([this](const QUrl &url) {
+                               if (browserOpens)
+                                   opened << url;
+                               return browserOpens;
+                           }));
         container.override(
             Vantrel::trackerKey,
             std::make_shared<Vantrel::Tracker>(

@@ -6,7 +6,6 @@
 #include "SettingsFixture.h"
 #include "Support/Await.h"
 #include "Support/TestMain.h"
-#include "TVKMarkdown/Views/LinkPolicy.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -25,7 +24,6 @@ class SettingsViewTest : public QObject {
     QQmlEngine engine;
     QQuickWindow window;
     std::unique_ptr<QQuickItem> sheet;
-    QList<QUrl> opened;
 
     // A window of a phone's height, where the languages' menu is taller than the window.
     static constexpr QSize phoneWindow{390, 844};
@@ -92,20 +90,12 @@ private slots:
         window.resize(tallWindow);
         window.show();
     }
-    void init() {
-        services = std::make_unique<SettingsTest::SettingsServices>();
-        opened.clear();
-        TVKMarkdown::LinkPolicy::shared().setOpener([this](const QUrl &url) {
-            opened << url;
-            return true;
-        });
-    }
+    void init() { services = std::make_unique<SettingsTest::SettingsServices>(); }
     void cleanup() {
         window.resize(tallWindow);
         sheet.reset();
         model.reset();
         services.reset();
-        TVKMarkdown::LinkPolicy::shared().setOpener({});
     }
 
     void theOptionalSectionsFollowTheirSwitchesAndTheUser() {
@@ -146,19 +136,20 @@ private slots:
     void theMakersPagesOpenThroughTheLinkPolicy() {
         show();
         for (const char *row : {"helpCenterRow", "termsRow", "privacyRow"}) {
-            const qsizetype before = opened.size();
+            const qsizetype before = services->opened.size();
             click(row);
-            QTRY_COMPARE_WITH_TIMEOUT(opened.size(), before + 1, TestSupport::eventWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(services->opened.size(), before + 1, TestSupport::eventWaitMs);
         }
         const auto &pages = services->deployment;
-        QCOMPARE(opened, (QList<QUrl>{pages.helpCenterURL, pages.termsOfUseURL, pages.privacyPolicyURL}));
+        QCOMPARE(services->opened,
+                 (QList<QUrl>{pages.helpCenterURL, pages.termsOfUseURL, pages.privacyPolicyURL}));
     }
 
     // Without a browser, the page's address shows, selectable, until a page opens again.
     void aPageNoBrowserOpenedShowsItsAddress() {
         show();
         QVERIFY(!shows("pageToOpen"));
-        TVKMarkdown::LinkPolicy::shared().setOpener([](const QUrl &) { return false; });
+        services->browserOpens = false;
         click("termsRow");
         QTRY_VERIFY_WITH_TIMEOUT(shows("pageToOpen"), TestSupport::eventWaitMs);
         QQuickItem *address = item("pageAddress");
@@ -167,7 +158,7 @@ private slots:
         click("privacyRow");
         QCOMPARE(address->property("text").toString(), services->deployment.privacyPolicyURL.toString());
 
-        TVKMarkdown::LinkPolicy::shared().setOpener([](const QUrl &) { return true; });
+        services->browserOpens = true;
         click("helpCenterRow");
         QTRY_VERIFY_WITH_TIMEOUT(!shows("pageToOpen"), TestSupport::eventWaitMs);
     }

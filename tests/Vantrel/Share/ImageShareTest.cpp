@@ -6,7 +6,6 @@
 #include "Support/Await.h"
 #include "Support/TestMain.h"
 #include "TVKMarkdown/Views/ImageLoader.h"
-#include "TVKMarkdown/Views/ImageSharer.h"
 #include "TVKMarkdown/Views/MarkdownImageView.h"
 #include "TVKMarkdown/Views/MarkdownItemActions.h"
 
@@ -16,7 +15,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -66,11 +64,9 @@ private slots:
             knobs.images.insert(QStringLiteral("shared-chart.png"), {png(chart()), "image/png", {}});
         });
         QTemporaryDir folder;
-        ImageShare::install({folder.filePath(QStringLiteral("share")), {}},
-                            ShareTargets([](const QUrl &) { return true; }));
-        const auto uninstall = qScopeGuard([] { TVKMarkdown::setImageSharer({}); });
-
         QQmlEngine engine;
+        ImageShare::provide(engine, {folder.filePath(QStringLiteral("share")), {}},
+                            ShareTargets([](const QUrl &) { return true; }));
         TVKMarkdown::ImageLoader::provide(engine, std::make_shared<TVKMarkdown::ImageLoader>());
         QQuickWindow window;
         window.resize(390, 844);

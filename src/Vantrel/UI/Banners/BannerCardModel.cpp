@@ -1,6 +1,7 @@
 #include "Vantrel/UI/Banners/BannerCardModel.h"
 
 #include "Platform/Async/Spawn.h"
+#include "TVKMarkdown/Views/LinkPolicy.h"
 #include "Vantrel/UI/Blocking/ServiceLinks.h"
 #include "Vantrel/UI/Voice/MicrophoneAccess.h"
 
@@ -15,10 +16,12 @@ const QString noTime = QStringLiteral("--:--");
 BannerCardModel::BannerCardModel(Platform::Publisher<std::optional<BannerWithType>> banners,
                                  std::function<void(const BannerWithType &)> dismiss,
                                  std::shared_ptr<Platform::Clock> clock,
-                                 std::function<void()> openMicrophonePage, QObject *parent)
+                                 std::function<void()> openMicrophonePage,
+                                 std::shared_ptr<TVKMarkdown::LinkPolicy> links, QObject *parent)
     : QObject(parent)
     , dismiss_(std::move(dismiss))
     , openMicrophonePage_(std::move(openMicrophonePage))
+    , links_(std::move(links))
     , clock_(std::move(clock)) {
     subscription_ =
         banners.subscribe(this, [this](const std::optional<BannerWithType> &banner) { show(banner); });
@@ -83,7 +86,7 @@ void BannerCardModel::tap() {
         if (*url == MicrophoneAccess::pageLink())
             openMicrophonePage_();
         else
-            ServiceLinks::open(*url);
+            ServiceLinks::open(*url, *links_);
     }
     if (tapped.bannerStyle.closesOnTap())
         dismiss_(tapped);

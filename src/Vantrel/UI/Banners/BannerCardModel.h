@@ -17,6 +17,10 @@
 #include <functional>
 #include <memory>
 
+namespace TVKMarkdown {
+class LinkPolicy;
+}
+
 namespace Vantrel {
 
 class BannerCardModel : public QObject {
@@ -41,11 +45,12 @@ public:
 
     static constexpr int waveformSampleCount = 40;
 
-    // openMicrophonePage: the app's microphone page, the one link of a banner that stays in the app.
+    // openMicrophonePage: the app's microphone page, the one link of a banner that stays in the app;
+    // the others open through links.
     BannerCardModel(Platform::Publisher<std::optional<BannerWithType>> banners,
                     std::function<void(const BannerWithType &)> dismiss,
                     std::shared_ptr<Platform::Clock> clock, std::function<void()> openMicrophonePage,
-                    QObject *parent = nullptr);
+                    std::shared_ptr<TVKMarkdown::LinkPolicy> links, QObject *parent = nullptr);
     ~BannerCardModel() override;
 
     bool shown() const { return banner_.has_value(); }
@@ -77,6 +82,7 @@ private:
 
     std::function<void(const BannerWithType &)> dismiss_;
     std::function<void()> openMicrophonePage_;
+    std::shared_ptr<TVKMarkdown::LinkPolicy> links_;
     std::shared_ptr<Platform::Clock> clock_;
     Platform::Subscription subscription_;
     Platform::SubscriptionBag recording_;

@@ -5,9 +5,11 @@
 
 namespace Vantrel {
 
-BlockingScreens::BlockingScreens(Tracker track, QObject *parent)
+BlockingScreens::BlockingScreens(Tracker track, std::shared_ptr<TVKMarkdown::LinkPolicy> links,
+                                 QObject *parent)
     : QObject(parent)
-    , track_(std::move(track)) {}
+    , track_(std::move(track))
+    , links_(std::move(links)) {}
 
 QString BlockingScreens::poemPrompt() {
     return QStringLiteral("Write a poem about the status of Vantrel.");
@@ -52,11 +54,11 @@ void BlockingScreens::shown(Screen screen) const {
 }
 
 bool BlockingScreens::openServiceLink(const QUrl &url) const {
-    return ServiceLinks::open(url);
+    return ServiceLinks::open(url, *links_);
 }
 
 void BlockingScreens::openSupportedCountries() const {
-    TVKMarkdown::LinkPolicy::shared().open(supportedCountriesUrl());
+    links_->open(supportedCountriesUrl());
 }
 
 } // namespace Vantrel

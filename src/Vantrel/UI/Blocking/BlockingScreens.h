@@ -23,8 +23,8 @@ public:
     enum Screen { Failwhale, Sunset, UnsupportedCountry };
     Q_ENUM(Screen)
 
-    // track takes the navigation events.
-    explicit BlockingScreens(Tracker track, QObject *parent = nullptr);
+    // track takes the navigation events; links open through links.
+    BlockingScreens(Tracker track, std::shared_ptr<TVKMarkdown::LinkPolicy> links, QObject *parent = nullptr);
 
     // The user's line and the assistant's verse of the outage screen.
     static QString poemPrompt();
@@ -39,6 +39,7 @@ public:
 
 private:
     Tracker track_;
+    std::shared_ptr<TVKMarkdown::LinkPolicy> links_;
 };
 
 } // namespace Vantrel

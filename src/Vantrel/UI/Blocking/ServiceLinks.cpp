@@ -21,13 +21,13 @@ bool isAllowed(const QUrl &url) {
     return secure && url.isValid() && !url.host().isEmpty();
 }
 
-bool open(const QUrl &url) {
+bool open(const QUrl &url, const TVKMarkdown::LinkPolicy &policy) {
     if (!isAllowed(url)) {
         static const Logging::Log log(QStringLiteral("main"));
         log.info(QStringLiteral("service link not opened: scheme \"%1\"").arg(url.scheme().left(32)));
         return false;
     }
-    return TVKMarkdown::LinkPolicy::shared().open(url);
+    return policy.open(url);
 }
 
 } // namespace Vantrel::ServiceLinks

@@ -5,14 +5,19 @@
 // scheme. Main thread.
 #include <QUrl>
 
+namespace TVKMarkdown {
+class LinkPolicy;
+}
+
 namespace Vantrel::ServiceLinks {
 
-// The deployment's backend origin decides whether http is allowed; set once at start.
+// The deployment's backend origin decides whether http is allowed: a step of the app's start-up
+// (AppShell), before any screen shows.
 void setBackendOrigin(const QUrl &origin);
 
 bool isAllowed(const QUrl &url);
 
-// Opens url when allowed; true when it was handed on.
-bool open(const QUrl &url);
+// Opens url through policy when allowed; true when it was handed on.
+bool open(const QUrl &url, const TVKMarkdown::LinkPolicy &policy);
 
 } // namespace Vantrel::ServiceLinks

@@ -67,6 +67,7 @@ ConversationRootViewModel::Dependencies::resolve(Platform::Container &container)
         .microphone = container.resolve(microphoneAccessKey),
         .haptics = container.resolve(Platform::Haptics::hapticEngineKey),
         .clock = container.resolve(clockKey),
+        .linkPolicy = container.resolve(linkPolicyKey),
         .conversation = ConversationViewModel::Dependencies::resolve(container),
         .makeHistory = *container.resolve(historyViewModelFactoryKey),
         .makeSettings = *container.resolve(settingsViewModelFactoryKey),
@@ -136,7 +137,7 @@ ConversationRootViewModel::ConversationRootViewModel(Dependencies dependencies, 
             if (const auto strong = manager.lock())
                 strong->dismiss(banner);
         },
-        d.clock, [microphone = d.microphone] { microphone->openPage(); }, this);
+        d.clock, [microphone = d.microphone] { microphone->openPage(); }, d.linkPolicy, this);
     d.bannerManager->start();
     // Rename and delete find the conversation in the history's mirror of the list, which fills on
     // a later turn: made on the menu's first use, it would still be empty then.

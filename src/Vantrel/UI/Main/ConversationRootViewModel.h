@@ -89,6 +89,8 @@ public:
         std::shared_ptr<MicrophoneAccess> microphone;
         std::shared_ptr<Platform::Haptics::HapticEngineType> haptics;
         std::shared_ptr<Platform::Clock> clock;
+        // Where the banners' links go.
+        std::shared_ptr<TVKMarkdown::LinkPolicy> linkPolicy;
         // The conversation area's, and the factories of the sheets' view models.
         ConversationViewModel::Dependencies conversation;
         HistoryViewModel::Factory makeHistory;

@@ -2,6 +2,7 @@
 
 #include "Platform/Async/Error.h"
 #include "Platform/Async/Spawn.h"
+#include "TVKMarkdown/Views/LinkPolicy.h"
 #include "Tarvik/DomainServices.h"
 #include "Vantrel/SharedServices.h"
 #include "Vantrel/UI/Blocking/ServiceLinks.h"
@@ -25,6 +26,7 @@ PluginStoreViewModel::Dependencies::resolve(Platform::Container &container) {
         .plugins = container.resolve(Tarvik::pluginServiceKey),
         .log = *container.resolve(logKey),
         .webInterface = *container.resolve(webInterfaceKey),
+        .linkPolicy = container.resolve(linkPolicyKey),
     };
 }
 
@@ -88,7 +90,7 @@ void PluginStoreViewModel::requestInstall(const QString &pluginID) {
 void PluginStoreViewModel::openWebInterface() {
     closeAuthRequiredAlert();
     if (dependencies_.webInterface.isValid())
-        ServiceLinks::open(dependencies_.webInterface);
+        ServiceLinks::open(dependencies_.webInterface, *dependencies_.linkPolicy);
 }
 
 void PluginStoreViewModel::closeAuthRequiredAlert() {

@@ -17,6 +17,10 @@
 
 #include <memory>
 
+namespace TVKMarkdown {
+class LinkPolicy;
+}
+
 namespace Vantrel {
 
 class PluginStoreViewModel : public QObject {
@@ -36,6 +40,8 @@ public:
         Logging::Log log;
         // The service's web interface, for plug-ins that need a login or a key.
         QUrl webInterface;
+        // Where the links it opens go.
+        std::shared_ptr<TVKMarkdown::LinkPolicy> linkPolicy;
 
         static Dependencies resolve(Platform::Container &container);
     };

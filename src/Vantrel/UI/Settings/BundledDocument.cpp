@@ -26,7 +26,8 @@ void BundledDocument::setUrl(const QUrl &url) {
 }
 
 bool BundledDocument::openLink(const QString &link) const {
-    return TVKMarkdown::LinkPolicy::shared().open(QUrl(link));
+    const auto policy = TVKMarkdown::LinkPolicy::of(this);
+    return policy && policy->open(QUrl(link));
 }
 
 } // namespace Vantrel

@@ -21,6 +21,7 @@ DataControlsViewModel::Dependencies::resolve(Platform::Container &container) {
         .settings = container.resolve(Settings::settingsKey),
         .track = *container.resolve(trackerKey),
         .log = *container.resolve(logKey),
+        .linkPolicy = container.resolve(linkPolicyKey),
         .helpCenterURL = container.resolve(deploymentKey)->helpCenterURL,
     };
 }
@@ -108,7 +109,7 @@ QString DataControlsViewModel::historyFooter() const {
 }
 
 bool DataControlsViewModel::openPage(const QUrl &url) const {
-    return TVKMarkdown::LinkPolicy::shared().open(url);
+    return dependencies_.linkPolicy->open(url);
 }
 
 void DataControlsViewModel::appeared() {

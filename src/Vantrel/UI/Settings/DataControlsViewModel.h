@@ -86,6 +86,8 @@ public:
         std::shared_ptr<Settings::SettingsManager> settings;
         Tracker track;
         Logging::Log log;
+        // Where the links it opens go.
+        std::shared_ptr<TVKMarkdown::LinkPolicy> linkPolicy;
         // The help centre's page of the app; its origin is the centre's home page.
         QUrl helpCenterURL;
 

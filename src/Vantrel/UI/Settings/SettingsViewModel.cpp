@@ -36,6 +36,7 @@ SettingsViewModel::Dependencies SettingsViewModel::Dependencies::resolve(Platfor
         .deployment = *container.resolve(deploymentKey),
         .track = *container.resolve(trackerKey),
         .log = *container.resolve(logKey),
+        .linkPolicy = container.resolve(linkPolicyKey),
         .bundleVersion = Platform::bundleVersion(),
         .bundleBuildNumber = Platform::bundleBuildNumber(),
         .makeDebugViewModel = *container.resolve(debugViewModelFactoryKey),
@@ -205,7 +206,7 @@ QString SettingsViewModel::colorSchemeIconName(bool dark) const {
 }
 
 bool SettingsViewModel::openPage(const QUrl &url) {
-    const bool opened = TVKMarkdown::LinkPolicy::shared().open(url);
+    const bool opened = dependencies_.linkPolicy->open(url);
     const QString toOpen = opened ? QString() : url.toString(QUrl::FullyEncoded);
     if (toOpen != pageToOpen_) {
         pageToOpen_ = toOpen;

@@ -72,6 +72,8 @@ public:
         Platform::DeploymentConfig deployment;
         Tracker track;
         Logging::Log log;
+        // Where the links it opens go.
+        std::shared_ptr<TVKMarkdown::LinkPolicy> linkPolicy;
         // The app's version and build, as the build gives them.
         std::optional<QString> bundleVersion;
         std::optional<QString> bundleBuildNumber;

@@ -23,11 +23,10 @@ ShareDialog {
 )";
 } // namespace
 
-void ImageShare::install(ShareImageFiles::Options files, ShareTargets targets) {
-    TVKMarkdown::setImageSharer(
-        [files = std::move(files), targets = std::move(targets)](const QImage &image, QQuickItem *from) {
-            share(image, from, files, targets);
-        });
+void ImageShare::provide(QQmlEngine &engine, ShareImageFiles::Options files, ShareTargets targets) {
+    TVKMarkdown::provideImageSharer(
+        engine, [files = std::move(files), targets = std::move(targets)](
+                    const QImage &image, QQuickItem *from) { share(image, from, files, targets); });
 }
 
 SharedPicture *ImageShare::current() {

@@ -1,5 +1,5 @@
 #pragma once
-// The share dialog for a reply's image: installed as the Markdown views' image sharer, it writes the
+// The share dialog for a reply's image: given to an engine as its Markdown views' image sharer, it writes the
 // image to the share folder and presents the share dialog over the window of the item view that
 // asked. One dialog at a time: a share asked while one is up is ignored. The dialog and its picture
 // go when the dialog closes. Main thread.
@@ -12,9 +12,10 @@ namespace Vantrel {
 
 class ImageShare {
 public:
-    // Makes the Markdown views' "Share" of an image open the share dialog; files and targets as the
-    // share screen's unless given (tests).
-    static void install(ShareImageFiles::Options files = {}, ShareTargets targets = ShareTargets());
+    // Makes the "Share" of an image in the Markdown views engine shows open the share dialog; files
+    // and targets as the share screen's unless given (tests).
+    static void provide(QQmlEngine &engine, ShareImageFiles::Options files = {},
+                        ShareTargets targets = ShareTargets());
     // The picture of the dialog that is up; none when no image share shows.
     static SharedPicture *current();
 
