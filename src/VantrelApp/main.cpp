@@ -78,7 +78,13 @@ QStringList withAskText(QStringList arguments) {
 
 Arguments parseArguments(const QGuiApplication &app) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Vantrel for the desktop."));
+    // The errors the app and an ask report are short; the help says where their causes are.
+    parser.setApplicationDescription(
+        QStringLiteral(
+            "Vantrel for the desktop.\n\nWhy something failed (the service could not be reached, a "
+            "model name is unknown, the keyring refused) is in the app's log, one record a "
+            "line, the newest last:\n  %1")
+            .arg(Vantrel::appLogFilePath()));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("url"), QStringLiteral("A link to open in the app."),
                                  QStringLiteral("[url]"));
