@@ -48,6 +48,11 @@ QCoro::Task<void> startGStreamer() {
             if (const auto init = reinterpret_cast<Init>(::dlsym(library, "gst_init")))
                 init(nullptr, nullptr);
         }
+        // GStreamer's start leaves the error of a plug-in it could not open in libc's error state
+        // of this pool thread, which libc frees only when the thread ends or once the error has
+        // been read twice: read it twice.
+        ::dlerror();
+        ::dlerror();
         return true;
     };
     co_await Platform::onWorker(start);
@@ -80,6 +85,11 @@ QtAudioRecorder::QtAudioRecorder(QString path, AudioFormat format,
     // The input and the recorder connect this process to the sound server, whose client must not be
     // torn down at exit.
     skipLibraryTeardownAtExit();
+    // The input in use went away: the take is interrupted.
+    connect(new QMediaDevices(this), &QMediaDevices::audioInputsChanged, this, [this] {
+        if (phase_ == Phase::recording && !QMediaDevices::audioInputs().contains(device_))
+            interrupt();
+    });
 }
 
 QtAudioRecorder::~QtAudioRecorder() {
@@ -154,11 +164,6 @@ QCoro::Task<void> QtAudioRecorder::record() {
     // A stop came first.
     if (!self || phase_ != Phase::idle)
         throw CancelledError();
-    // The input in use went away: the take is interrupted.
-    connect(new QMediaDevices(this), &QMediaDevices::audioInputsChanged, this, [this] {
-        if (phase_ == Phase::recording && !QMediaDevices::audioInputs().contains(device_))
-            interrupt();
-    });
     if (!encodesAAC()) {
         qCWarning(platformLog) << "no AAC encoder: install gstreamer1.0-libav (avenc_aac) or "
                                   "gstreamer1.0-plugins-bad (voaacenc)";
