@@ -108,7 +108,8 @@ QCoro::Task<void> Auth0Auth::setRefreshToken(QString refreshToken) {
     try {
         co_await credentialsManager_.store(credentials);
     } catch (const Platform::SecureStoreError &) {
-        throw AuthError(AuthError::Kind::couldNotSaveCredentials);
+        // The keyring's refusal, with what to do about it, goes to the log with the error.
+        throw AuthError(AuthError::Kind::couldNotSaveCredentials, std::current_exception());
     }
 }
 
@@ -119,7 +120,7 @@ QCoro::Task<void> Auth0Auth::forceRenewCredentials() {
         renewed = co_await credentialsManager_.renewNow();
     } catch (const Platform::SecureStoreError &e) {
         if (e.operation() == Platform::SecureStoreError::Operation::write)
-            throw AuthError(AuthError::Kind::couldNotSaveCredentials);
+            throw AuthError(AuthError::Kind::couldNotSaveCredentials, std::current_exception());
         throw;
     } catch (const IdentityError &e) {
         if (e.kind() == IdentityError::Kind::invalidGrant)
@@ -166,7 +167,7 @@ QCoro::Task<QString> Auth0Auth::login(LoginConnection connection, std::stop_toke
             try {
                 co_await credentialsManager_.store(*credentials);
             } catch (const Platform::SecureStoreError &) {
-                throw AuthError(AuthError::Kind::couldNotSaveCredentials);
+                throw AuthError(AuthError::Kind::couldNotSaveCredentials, std::current_exception());
             }
             const QString accessToken = co_await token();
             track_(AnalyticsEvent::auth(AuthEvent::loginSuccess), connectionProperty(connection));

@@ -2,6 +2,7 @@
 
 #include "Logging/MonitoringLogger.h"
 #include "Platform/Async/MainThread.h"
+#include "Platform/Monitoring/LocalLogFile.h"
 
 #include <cstdio>
 
@@ -74,6 +75,8 @@ void LoggingSystem::setupLogging(bool enableHeavyTrafficLogSampling) {
     environment.random = options_.random;
     environment.consent = TrackingConsent::granted;
     environment.networkInfo = options_.networkInfo;
+    if (!options_.localLogPath.isEmpty())
+        environment.localLog = std::make_shared<LocalLogFile>(options_.localLogPath);
     environment.tap = options_.tap;
     auto core = std::make_shared<MonitoringCore>(std::move(configuration), std::move(environment));
     // 5. The real-user monitor, only without heavy-traffic sampling.

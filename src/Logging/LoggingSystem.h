@@ -32,6 +32,9 @@ public:
         std::shared_ptr<Platform::Clock> clock;                             // default: SystemClock
         Platform::Monitoring::RandomSource random;                          // default: system random numbers
         std::chrono::milliseconds uploadInterval{5000};
+        // The file where this computer keeps the log records (see Platform::Monitoring::LocalLogFile);
+        // empty keeps none. Its folder must exist.
+        QString localLogPath;
         // How records report network information (default: Qt's reachability).
         std::function<QJsonObject()> networkInfo;
         // Tests: sees every record handed to the queues (see Platform::Monitoring::CoreEnvironment).

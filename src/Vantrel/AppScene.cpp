@@ -25,10 +25,14 @@ void AppScene::checkForMigrations() {
     if (migrationsStarted_)
         return;
     migrationsStarted_ = true;
-    Platform::spawn(runMigrations(this));
+    // On a later turn: the view that asks is still coming on screen, through its loader's binding,
+    // and migrations that end at once would change what that binding reads while it is evaluated.
+    Platform::spawnLater([self = QPointer<AppScene>(this)] { return runMigrations(self); });
 }
 
 QCoro::Task<void> AppScene::runMigrations(QPointer<AppScene> self) {
+    if (!self)
+        co_return;
     QCoro::Task<bool> check = self->root_->checkForMigrations();
     const bool succeeded = co_await check;
     if (!self)

@@ -42,14 +42,27 @@ AppScene *AppShell::scene() {
     return scene_.get();
 }
 
-void AppShell::load(QQmlApplicationEngine &engine) {
+QQuickWindow *AppShell::openWindow(QQmlApplicationEngine &engine) {
+    engine.load(QUrl(QStringLiteral("qrc:/Vantrel/Main.qml")));
+    if (engine.rootObjects().isEmpty())
+        return nullptr;
+    return qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+}
+
+void AppShell::show(QQmlApplicationEngine &engine, QQuickWindow &window) {
     // Made now, it gives the windows the icon chosen on the debug screen.
     container_.resolve(appIconServiceKey);
     TVKMarkdown::ImageLoader::provide(engine, container_.resolve(imageLoaderKey));
     TVKMarkdown::LinkPolicy::provide(engine, container_.resolve(linkPolicyKey));
     ImageShare::provide(engine);
-    engine.setInitialProperties({{QStringLiteral("scene"), QVariant::fromValue(scene())}});
-    engine.load(QUrl(QStringLiteral("qrc:/Vantrel/Main.qml")));
+    window.setProperty("scene", QVariant::fromValue(scene()));
+}
+
+QQuickWindow *AppShell::load(QQmlApplicationEngine &engine) {
+    QQuickWindow *window = openWindow(engine);
+    if (window)
+        show(engine, *window);
+    return window;
 }
 
 void AppShell::openUrl(const QUrl &url) {

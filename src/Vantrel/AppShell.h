@@ -12,6 +12,7 @@
 #include "Vantrel/Startup.h"
 
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
 
 #include <memory>
 
@@ -31,10 +32,15 @@ public:
 
     // The scene and its root view model, made on first use.
     AppScene *scene();
-    // Shows the scene in engine: the app's window (Main.qml) over it, its pictures loaded through the
-    // container's image loader, its links opened by the container's link policy, an image's "Share"
-    // opening the share dialog.
-    void load(QQmlApplicationEngine &engine);
+    // Opens the app's window (Main.qml) in engine, without a scene: it shows its background only.
+    // Null when it could not be loaded.
+    static QQuickWindow *openWindow(QQmlApplicationEngine &engine);
+    // Shows the scene in window, a window of openWindow: its pictures loaded through the container's
+    // image loader, its links opened by the container's link policy, an image's "Share" opening the
+    // share dialog.
+    void show(QQmlApplicationEngine &engine, QQuickWindow &window);
+    // Both at once; null when the window could not be loaded.
+    QQuickWindow *load(QQmlApplicationEngine &engine);
     // A URL handed to the app: see OpenUrlRouter.
     void openUrl(const QUrl &url);
 

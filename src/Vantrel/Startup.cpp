@@ -4,6 +4,7 @@
 #include "Flagpole/RemoteFeatureFlagCache.h"
 #include "Logging/Log.h"
 #include "Logging/LoggingSystem.h"
+#include "Platform/Storage/AppFiles.h"
 #include "Styleguide/Appearance.h"
 #include "TVKCrashReporting/CrashReporting.h"
 #include "Vantrel/AppSession.h"
@@ -26,11 +27,23 @@ const char startupBanner[] = R"(
  and on the service while history is on. Send feedback from any reply with the thumbs.
 )";
 
+QString appLogFilePath() {
+    return Platform::appDataDirectory() + QStringLiteral("/Logs/vantrel.log");
+}
+
 ProcessFacades::ProcessFacades(Platform::DeploymentConfig deployment)
     : deployment_(std::move(deployment)) {}
 
 void ProcessFacades::configure() {
-    Logging::LoggingSystem::configureShared(Logging::LoggingSystem::Options::fromDeployment(deployment_));
+    auto logging = Logging::LoggingSystem::Options::fromDeployment(deployment_);
+    const QString logFile = appLogFilePath();
+    try {
+        Platform::ensurePrivateDirectory(logFile.section(u'/', 0, -2));
+        logging.localLogPath = logFile;
+    } catch (const Platform::FileError &) {
+        // The app data folder cannot be used: the start has said so on standard error already.
+    }
+    Logging::LoggingSystem::configureShared(std::move(logging));
     TVKCrashReporting::CrashReportingService::configureShared(
         TVKCrashReporting::RemoteCrashReporter::options(deployment_));
     // Without a back end every log record would report its network as unknown.

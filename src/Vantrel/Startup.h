@@ -20,6 +20,10 @@ class AppSession;
 // The text printed to standard output at every start, before anything else happens.
 extern const char startupBanner[];
 
+// Where the app keeps its log records on this computer: "Logs/vantrel.log" in the app data folder.
+// The error texts the user sees are short; the causes behind them are here.
+QString appLogFilePath();
+
 class StartupFacades {
 public:
     virtual ~StartupFacades() = default;
@@ -45,7 +49,8 @@ class ProcessFacades final : public StartupFacades {
 public:
     explicit ProcessFacades(Platform::DeploymentConfig deployment);
 
-    // Also loads Qt's network-information back end, which the log records report.
+    // Also loads Qt's network-information back end, which the log records report, and makes the
+    // folder of the local log.
     void configure() override;
     std::optional<bool> cachedRemoteFlag(const QString &name) override;
     void setupLogging(bool enableHeavyTrafficLogSampling) override;

@@ -13,6 +13,7 @@
 #include "Migrationsverket/MigrationRunner.h"
 #include "Platform/Async/PendingWork.h"
 #include "Platform/Async/Spawn.h"
+#include "Platform/Async/Wakeup.h"
 #include "Platform/Intents/IntentRunner.h"
 #include "Platform/Launch/BundleInfo.h"
 #include "Platform/Launch/OpenUrlHandler.h"
@@ -33,8 +34,10 @@
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
@@ -78,7 +81,13 @@ QStringList withAskText(QStringList arguments) {
 
 Arguments parseArguments(const QGuiApplication &app) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Vantrel for the desktop."));
+    // The errors the app and an ask report are short; the help says where their causes are.
+    parser.setApplicationDescription(
+        QStringLiteral(
+            "Vantrel for the desktop.\n\nWhy something failed (the service could not be reached, a "
+            "model name is unknown, the keyring refused) is in the app's log, one record a "
+            "line, the newest last:\n  %1")
+            .arg(Vantrel::appLogFilePath()));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("url"), QStringLiteral("A link to open in the app."),
                                  QStringLiteral("[url]"));
@@ -224,23 +233,44 @@ QCoro::Task<void> runWithoutWindow(Running *running, Vantrel::StartupFacades *fa
     QCoreApplication::exit(result ? 0 : 1);
 }
 
+// Ends once window has drawn its first frame, or after a while when it draws none (hidden at once).
+QCoro::Task<void> firstFrameOf(QQuickWindow *window) {
+    const auto drawn = Platform::Wakeup::make();
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window, [drawn] { drawn->wake(); }, Qt::SingleShotConnection);
+    QTimer::singleShot(2000, [drawn] { drawn->wake(); });
+    co_await drawn->wait();
+}
+
 QCoro::Task<void> startApp(Running *running, Vantrel::StartupFacades *facades,
                            Platform::DeploymentConfig deployment, Platform::OpenUrlHandler *handler,
                            std::optional<QUrl> launchUrl, Arguments arguments) {
+    // The window comes first, with its background only: the device id is read (and, the first time,
+    // saved) through the keyring, whose own password prompt comes up when the keyring is locked or
+    // new. That prompt should come over the app's window, not instead of it.
+    running->engine = std::make_unique<QQmlApplicationEngine>();
+    const QPointer<QQuickWindow> window = Vantrel::AppShell::openWindow(*running->engine);
+    if (!window) {
+        Logging::Log::main().critical(QStringLiteral("The main window could not be loaded."));
+        QCoreApplication::exit(1);
+        co_return;
+    }
+    running->subscriptions += handler->activations().subscribe(window, [window](const std::monostate &) {
+        window->show();
+        window->raise();
+        window->requestActivate();
+    });
+    co_await firstFrameOf(window);
     running->shell = co_await makeShell(facades, deployment, arguments.headlessLogin, makeWebPages(running));
+    // The user closed the window meanwhile: the app is ending.
+    if (!window)
+        co_return;
     Vantrel::AppShell &shell = *running->shell;
     running->asks = std::make_unique<VantrelApp::AskChannelServer>(shell.container());
     running->asks->follow(handler->requests());
 
     Vantrel::AppScene *scene = shell.scene();
-    running->engine = std::make_unique<QQmlApplicationEngine>();
-    shell.load(*running->engine);
-    if (running->engine->rootObjects().isEmpty()) {
-        Logging::Log::main().critical(QStringLiteral("The main window could not be loaded."));
-        QCoreApplication::exit(1);
-        co_return;
-    }
-    auto *window = qobject_cast<QQuickWindow *>(running->engine->rootObjects().constFirst());
+    shell.show(*running->engine, *window);
     // Before the first reply, so that its first item views do not stall a frame.
     TVKMarkdown::warmUpItemViews(running->engine.get());
 
@@ -274,11 +304,6 @@ QCoro::Task<void> startApp(Running *running, Vantrel::StartupFacades *facades,
 
     running->subscriptions +=
         handler->urls().subscribe(root, [&shell](const QUrl &url) { shell.openUrl(url); });
-    running->subscriptions += handler->activations().subscribe(window, [window](const std::monostate &) {
-        window->show();
-        window->raise();
-        window->requestActivate();
-    });
     if (launchUrl)
         shell.openUrl(*launchUrl);
 }

@@ -231,8 +231,10 @@ private slots:
 
         e.fixture->keychain->failNext(Platform::InMemorySecureStore::Operation::write,
                                       Platform::InMemorySecureStore::Code::accessDenied);
-        QCOMPARE(errorOf<AuthError>(e.session().forceRenewCredentials()).kind(),
-                 AuthError::Kind::couldNotSaveCredentials);
+        const AuthError refused = errorOf<AuthError>(e.session().forceRenewCredentials());
+        QCOMPARE(refused.kind(), AuthError::Kind::couldNotSaveCredentials);
+        // The keyring's own report goes with it, so that the log says what refused.
+        QVERIFY2(QByteArray(refused.what()).contains("cannot write secure item"), refused.what());
     }
 
     void aRefusedRefreshTokenSignsOut() {

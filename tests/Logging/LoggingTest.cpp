@@ -2,11 +2,14 @@
 #include "Logging/Log.h"
 #include "Logging/LoggingSystem.h"
 #include "Logging/MonitoringLogger.h"
+#include "Platform/Monitoring/LocalLogFile.h"
 #include "Support/DeathTest.h"
 #include "Support/TestMain.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <latch>
@@ -32,7 +35,7 @@ struct TestSystem {
     std::unique_ptr<LoggingSystem> system;
 
     explicit TestSystem(Platform::Monitoring::RandomSource random = sequence({0.0}),
-                        std::optional<QString> build = QStringLiteral("42")) {
+                        std::optional<QString> build = QStringLiteral("42"), QString localLogPath = {}) {
         LoggingSystem::Options options;
         options.clientToken = QStringLiteral("pub0123456789abcdef0123456789abcdef");
         options.rumApplicationId = QStringLiteral("5b6f0c4e-8a51-4e0e-9f7d-0d3f6a9b1c2d");
@@ -42,9 +45,23 @@ struct TestSystem {
         options.random = std::move(random);
         options.networkInfo = [] { return QJsonObject{{"reachability", "online"}}; };
         options.tap = records.tap();
+        options.localLogPath = std::move(localLogPath);
         system = std::make_unique<LoggingSystem>(std::move(options));
     }
 };
+
+// The records of a local log file, one JSON object a line.
+QJsonArray linesOf(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QJsonArray records;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (!line.isEmpty())
+            records.append(QJsonDocument::fromJson(line).object());
+    }
+    return records;
+}
 
 } // namespace
 
@@ -261,6 +278,53 @@ private slots:
         QCOMPARE(monitoring->monitoringLogger()->name(), QStringLiteral("ios-conversation"));
         QCOMPARE(monitoring->monitoringLogger()->threshold(), Platform::Monitoring::LogLevel::notice);
         QVERIFY(monitoring->monitoringLogger()->sendsNetworkInfo());
+    }
+
+    void theLocalLogKeepsEveryRecordAtNoticeAndAboveAsSentEvenWhenNotDrawn() {
+        const QTemporaryDir dir;
+        const QString path = dir.filePath("vantrel.log");
+        // Heavy-traffic sampling: the draws 0.5 and 0.1 send only the second record.
+        TestSystem t(sequence({0.5, 0.1}), QStringLiteral("42"), path);
+        t.system->setupLogging(true);
+        const Log log = t.system->makeLog(QStringLiteral("intents"));
+        log.debug("not kept");
+        log.error("Cannot fetch the default model", TokenRefreshError());
+        log.notice("second", {}, {{"slug", "qrm-4"}});
+        QCOMPARE(t.records.logs().size(), 1);
+        const QJsonArray kept = linesOf(path);
+        QCOMPARE(kept.size(), 2);
+        QCOMPARE(kept[0].toObject()["message"].toString(), QStringLiteral("Cannot fetch the default model"));
+        QCOMPARE(kept[0].toObject()["error"].toObject()["message"].toString(),
+                 QStringLiteral("refresh failed with status 401"));
+        // What is kept is what the service gets, nothing more.
+        QCOMPARE(kept[1].toObject(), t.records.logs()[0].toObject());
+        // Readable by the owner only.
+        QCOMPARE(QFile::permissions(path) & 0x0077, QFileDevice::Permissions());
+    }
+
+    void theLocalLogMovesAsideAtItsCapAndNeverFollowsALink() {
+        const QTemporaryDir dir;
+        const QString path = dir.filePath("vantrel.log");
+        {
+            Platform::Monitoring::LocalLogFile file(path, 100);
+            for (int i = 0; i < 5; ++i)
+                file.append({{"message", QStringLiteral("record %1 of some length").arg(i)}});
+        }
+        // 38 bytes a line: two fit under 100, so records 0-1 and 2-3 filled a file each and 4 began
+        // the third; the oldest file is gone.
+        QCOMPARE(linesOf(path).size(), 1);
+        QCOMPARE(linesOf(path)[0].toObject()["message"].toString(),
+                 QStringLiteral("record 4 of some length"));
+        QCOMPARE(linesOf(path + ".1")[0].toObject()["message"].toString(),
+                 QStringLiteral("record 2 of some length"));
+
+        const QString elsewhere = dir.filePath("elsewhere");
+        const QString linked = dir.filePath("linked.log");
+        QVERIFY(QFile(elsewhere).open(QIODevice::WriteOnly));
+        QVERIFY(QFile::link(elsewhere, linked));
+        Platform::Monitoring::LocalLogFile file(linked);
+        file.append({{"message", "not written"}});
+        QCOMPARE(QFile(elsewhere).size(), 0);
     }
 
     void sharedFacadeIsSetUpByTheTestMainAndSendsNothing() {

@@ -2,6 +2,7 @@
 
 #include "Platform/Async/MainThread.h"
 #include "Platform/Async/Wakeup.h"
+#include "Platform/Async/Worker.h"
 #include "Platform/Audio/LevelMeter.h"
 #include "Platform/Process/ProcessEnd.h"
 
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <dlfcn.h>
 #include <span>
 
 namespace Platform::Audio {
@@ -29,6 +31,33 @@ constexpr int finaliseLimitMs = 10000;
 // input that delivers its sound in large blocks (a virtual one) can take two seconds.
 constexpr int stallLimitMs = 3000;
 constexpr int startTries = 2;
+
+// Qt Multimedia starts GStreamer on the thread that first uses it, the main thread, and GStreamer's
+// first start in a profile scans every plug-in installed: seconds in which the window would stop
+// drawing (later starts read the registry that scan wrote). Started here first, on a worker, it is
+// found started when Qt asks. Its library, which Qt's back end links and keeps for the process, is
+// opened by name and never closed, so that the app needs no GStreamer headers.
+QCoro::Task<void> startGStreamer() {
+    static bool started = false;
+    if (started)
+        co_return;
+    const auto start = [] {
+        // By its exact name: a failed try would leave libc's error text behind on the worker.
+        if (void *library = ::dlopen("libgstreamer-1.0.so.0", RTLD_NOW | RTLD_LOCAL)) {
+            using Init = void (*)(int *, char ***);
+            if (const auto init = reinterpret_cast<Init>(::dlsym(library, "gst_init")))
+                init(nullptr, nullptr);
+        }
+        // GStreamer's start leaves the error of a plug-in it could not open in libc's error state
+        // of this pool thread, which libc frees only when the thread ends or once the error has
+        // been read twice: read it twice.
+        ::dlerror();
+        ::dlerror();
+        return true;
+    };
+    co_await Platform::onWorker(start);
+    started = true;
+}
 
 bool encodesAAC() {
     QMediaFormat container(QMediaFormat::Mpeg4Audio);
@@ -131,6 +160,10 @@ void QtAudioRecorder::settle(Phase phase) {
 
 QCoro::Task<void> QtAudioRecorder::record() {
     QPointer<QtAudioRecorder> self(this);
+    co_await startGStreamer();
+    // A stop came first.
+    if (!self || phase_ != Phase::idle)
+        throw CancelledError();
     if (!encodesAAC()) {
         qCWarning(platformLog) << "no AAC encoder: install gstreamer1.0-libav (avenc_aac) or "
                                   "gstreamer1.0-plugins-bad (voaacenc)";

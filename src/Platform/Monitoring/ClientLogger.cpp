@@ -27,8 +27,6 @@ void ClientLogger::log(LogLevel level, const QString &message, const std::option
                        const QJsonObject &attributes) const {
     if (int(level) < int(threshold_))
         return;
-    if (!core_->draw(core_->configuration().logsSampleRate))
-        return;
     QJsonObject all = this->attributes();
     for (auto it = attributes.begin(); it != attributes.end(); ++it)
         all.insert(it.key(), it.value());
@@ -51,6 +49,10 @@ void ClientLogger::log(LogLevel level, const QString &message, const std::option
     if (error)
         record.insert(QStringLiteral("error"), QJsonObject{{QStringLiteral("kind"), error->kind},
                                                            {QStringLiteral("message"), error->message}});
+    // This computer keeps every record; the service gets those drawn.
+    core_->keepLog(record);
+    if (!core_->draw(core_->configuration().logsSampleRate))
+        return;
     core_->sendLog(std::move(record));
 }
 

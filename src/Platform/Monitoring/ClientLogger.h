@@ -1,8 +1,8 @@
 #pragma once
 // A logger of the monitoring client: a name, a reporting threshold, whether records carry network
 // information, and attributes added to every record. Records below the threshold are dropped before
-// anything else; the rest are sampled at the configuration's logs rate and queued for the logs
-// intake. Any thread.
+// anything else; the rest go to the core's local log, and are sampled at the configuration's logs
+// rate and queued for the logs intake. Any thread.
 #include "Platform/Monitoring/MonitoringCore.h"
 
 #include <QJsonObject>

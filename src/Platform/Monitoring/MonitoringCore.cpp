@@ -1,5 +1,6 @@
 #include "Platform/Monitoring/MonitoringCore.h"
 
+#include "Platform/Monitoring/LocalLogFile.h"
 #include "Platform/Telemetry/TelemetryUploader.h"
 
 #include <QCoreApplication>
@@ -153,6 +154,11 @@ bool MonitoringCore::draw(double percent) const {
 
 QJsonObject MonitoringCore::networkInfo() const {
     return environment_.networkInfo();
+}
+
+void MonitoringCore::keepLog(const QJsonObject &record) {
+    if (environment_.localLog)
+        environment_.localLog->append(record);
 }
 
 void MonitoringCore::sendLog(QJsonObject record) {

@@ -23,6 +23,10 @@ class TelemetryUploader;
 }
 
 namespace Platform::Monitoring {
+class LocalLogFile;
+}
+
+namespace Platform::Monitoring {
 
 enum class RecordKind { log, rum };
 
@@ -46,6 +50,8 @@ struct CoreEnvironment {
     // The "network" object of log records from loggers that send network information; default:
     // the reachability Qt reports when a network-information backend is loaded, else "unknown".
     std::function<QJsonObject()> networkInfo;
+    // Where this computer keeps the log records; none keeps nothing.
+    std::shared_ptr<LocalLogFile> localLog;
     // Tests: sees every record the core accepts for sending, endpoint or not (any thread).
     std::function<void(RecordKind kind, const QJsonObject &record)> tap;
 };
@@ -74,6 +80,8 @@ public:
     bool draw(double percent) const;
     QJsonObject networkInfo() const;
 
+    // Keeps a log record in the local log, whether or not it is drawn to be sent (any thread).
+    void keepLog(const QJsonObject &record);
     // Queue a record (any thread, never blocks on the network). Dropped without consent.
     void sendLog(QJsonObject record);
     void sendRum(QJsonObject record);

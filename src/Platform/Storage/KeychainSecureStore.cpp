@@ -54,9 +54,20 @@ Code codeOf(QKeychain::Error error) {
     }
 }
 
+// What the user can do when the keyring refuses: the error's text is what the log keeps, and the
+// screens only say that sign-in info could not be saved.
+const QString keyringAdvice =
+    QStringLiteral("the desktop's keyring refused; unlock its default keyring, or create one if there is "
+                   "none (Passwords and Keys, or gnome-keyring-daemon --unlock), then try again");
+
 void throwIfFailed(const QKeychain::Job &job, Operation operation) {
-    if (job.error() != QKeychain::NoError)
-        throw SecureStoreError(operation, codeOf(job.error()), job.key(), job.errorString());
+    if (job.error() == QKeychain::NoError)
+        return;
+    const Code code = codeOf(job.error());
+    QString detail = job.errorString();
+    if (code != Code::notFound)
+        detail += QStringLiteral("; ") + keyringAdvice;
+    throw SecureStoreError(operation, code, job.key(), detail);
 }
 
 // The operations take copies of everything they need, so one that has started finishes safely

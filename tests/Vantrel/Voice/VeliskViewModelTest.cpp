@@ -367,6 +367,59 @@ private slots:
         QVERIFY(world_->recorder->isRecording());
     }
 
+    // The microphone question and a platform recorder that takes a while to hear its input keep the
+    // panel idle; a tap meanwhile is no finish (nothing listens yet), and once the question is
+    // allowed or the input heard, the panel listens by itself.
+    void aStartThatWaitsIgnoresATapThenListensByItself_data() {
+        QTest::addColumn<bool>("newRecording");
+        QTest::newRow("after Allow") << false;
+        QTest::newRow("after Start new recording") << true;
+    }
+    void aStartThatWaitsIgnoresATapThenListensByItself() {
+        QFETCH(bool, newRecording);
+        // The real recorder over the platform's fakes, whose start the test holds.
+        VeliskTest::VoiceServices &services = world_->services;
+        const auto recorder = Platform::makeService<Velisk::SimpleRecorder>(
+            Velisk::SimpleRecorder::Dependencies::resolve(world_->container));
+        world_->container.override(Velisk::recorderKey, recorder);
+        world_->engine =
+            Platform::makeService<Velisk::Velisk>(Velisk::Velisk::Dependencies::resolve(world_->container));
+        world_->container.override(Velisk::veliskKey, world_->engine);
+        services.storedPermission = newRecording ? std::optional(QStringLiteral("granted")) : std::nullopt;
+        services.prompt->hold = true;
+
+        auto model = open();
+        if (newRecording) {
+            QTRY_COMPARE_WITH_TIMEOUT(model->state(), State::listening, TestSupport::eventWaitMs);
+            model->finishListening(); // a take of no length: too short
+            QTRY_COMPARE_WITH_TIMEOUT(model->state(), State::error, TestSupport::eventWaitMs);
+            services.recorders.holdStart = true;
+            model->startNewRecording();
+            QTRY_COMPARE_WITH_TIMEOUT(int(services.recorders.made.size()), 2, TestSupport::eventWaitMs);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(services.prompt->asked, 1, TestSupport::eventWaitMs);
+        }
+        TestSupport::drainEvents();
+        QCOMPARE(model->state(), State::idle);
+        model->finishListening();
+        TestSupport::drainEvents();
+        QCOMPARE(model->state(), State::idle);
+
+        if (newRecording)
+            services.recorders.made.back()->letStart();
+        else
+            services.prompt->answerNow(true);
+        QTRY_COMPARE_WITH_TIMEOUT(model->state(), State::listening, TestSupport::eventWaitMs);
+        const auto &take = services.recorders.made.back();
+        QVERIFY(take->recording);
+        QCOMPARE(take->stopCalls, 0);
+        QCOMPARE(services.prompt->asked, newRecording ? 0 : 1);
+        // It stays listening: the tap that came while it waited was not kept for later.
+        advance(VeliskViewModel::settleDelay);
+        QCOMPARE(model->state(), State::listening);
+        QVERIFY(take->recording);
+    }
+
     // Finished dictations are left alone when the panel goes: nothing to cancel.
     void aFinishedDictationIsNotCancelledAgain() {
         auto model = listening();

@@ -1,4 +1,6 @@
-// The app's one window: the start-up progress view until the migrations have run, then the root view.
+// The app's one window: its background alone until the app has its scene (the keyring is read first, and
+// may ask for its password over this window), the start-up progress view until the migrations have run,
+// then the root view.
 import QtQuick
 import QtQuick.Window
 import Styleguide
@@ -12,7 +14,8 @@ import Vantrel
 Window {
     id: window
 
-    required property AppScene scene
+    // Null until the app is made.
+    property AppScene scene: null
 
     // The phone's size, within the screen's available area: a taller window would run off it. The
     // margin leaves room for the window's title bar, which the window manager adds above.
@@ -28,7 +31,7 @@ Window {
 
     Loader {
         anchors.fill: parent
-        active: !window.scene.migrationsComplete
+        active: window.scene !== null && !window.scene.migrationsComplete
         sourceComponent: StartupProgressView {
             text: "Updating your app..."
             Component.onCompleted: window.scene.checkForMigrations()
@@ -37,15 +40,18 @@ Window {
 
     Loader {
         anchors.fill: parent
-        active: window.scene.migrationsComplete
+        active: window.scene !== null && window.scene.migrationsComplete
         sourceComponent: RootView {
             viewModel: window.scene.rootViewModel
             Component.onCompleted: window.scene.rootContentAppeared()
         }
     }
 
-    MicrophoneAccessView {
+    Loader {
         anchors.fill: parent
-        access: window.scene.microphoneAccess
+        active: window.scene !== null
+        sourceComponent: MicrophoneAccessView {
+            access: window.scene.microphoneAccess
+        }
     }
 }
