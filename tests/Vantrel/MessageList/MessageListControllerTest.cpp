@@ -33,7 +33,7 @@ struct LockCall {
     bool operator==(const LockCall &) const = default;
 };
 
-class RecordingScroller final : public ListScroller {
+class RecordingScroller final : public QObject, public ListScroller {
 public:
     std::optional<ScrollLock> current = ScrollLock::bottom;
     QList<LockCall> calls;
@@ -73,7 +73,7 @@ struct ControllerFixture {
             clock, cursorEvents});
         QObject::connect(controller.get(), &MessageListController::historyRequested,
                          [this](bool show) { histories << show; });
-        controller->setScroller(&scroller);
+        controller->attachScroller(&scroller);
         // The view model mirrors the coordinator: the state first.
         bag += state.subscribe(controller.get(),
                                [this](const ConversationState &s) { controller->setState(s); });
@@ -163,6 +163,20 @@ private slots:
         list.last() = controllerMessage("r", Message::Role::assistant, "Growing more", false);
         f.publish(ConversationState::receivingResponse(), list);
         QVERIFY(f.scroller.calls.isEmpty());
+    }
+
+    // The view model keeps the controller while the list on screen may go (a sheet closed): what comes
+    // after reaches no list. Under the address sanitizer a touch of the list that went fails here.
+    void aListThatWentIsNoLongerFollowed() {
+        ControllerFixture f;
+        auto gone = std::make_unique<RecordingScroller>();
+        f.controller->attachScroller(gone.get());
+        f.publish(ConversationState::ready(), ControllerFixture::conversation(2));
+        QCOMPARE(gone->calls.size(), 1);
+        gone.reset();
+        f.publish(ConversationState::awaitingResponse(), ControllerFixture::conversation(3));
+        f.controller->contentWillResize();
+        f.controller->scrollToMessage(QStringLiteral("m1"));
     }
 
     void anEqualListChangesNothing() {

@@ -23,7 +23,8 @@ MessageListController::~MessageListController() {
 }
 
 void MessageListController::attachScroller(QObject *scroller) {
-    setScroller(dynamic_cast<ListScroller *>(scroller));
+    scroller_ = dynamic_cast<ListScroller *>(scroller);
+    scrollerObject_ = scroller_ ? scroller : nullptr;
 }
 
 void MessageListController::setState(const ConversationState &state) {
@@ -48,9 +49,10 @@ void MessageListController::setMessages(const MessageList &messages) {
     const bool wasEmpty = messages_.isEmpty();
     messages_ = messages;
     updateTrailingItem();
-    if (!scroller_ || !scroller_->lock())
+    ListScroller *list = scroller();
+    if (!list || !list->lock())
         return; // the user scrolled away: nothing follows the messages
-    std::optional<ScrollLock> lock = scroller_->lock();
+    std::optional<ScrollLock> lock = list->lock();
     if (state_.kind() == ConversationState::Kind::awaitingResponse)
         lock = ScrollLock::lastItemTop;
     else if (state_.kind() == ConversationState::Kind::erroredOut)
@@ -75,7 +77,7 @@ void MessageListController::updateTrailingItem() {
 }
 
 void MessageListController::contentWillResize() {
-    if (scroller_ && scroller_->lock() == ScrollLock::bottom)
+    if (scroller() && scroller()->lock() == ScrollLock::bottom)
         lockScroll(ScrollLock::bottom, ScrollAnimation::list);
 }
 
@@ -113,8 +115,8 @@ QCoro::Task<void> MessageListController::after(std::chrono::milliseconds delay,
 }
 
 void MessageListController::lockScroll(std::optional<ScrollLock> lock, ScrollAnimation animation) {
-    if (scroller_)
-        scroller_->lockScroll(lock, animation);
+    if (ListScroller *list = scroller())
+        list->lockScroll(lock, animation);
 }
 
 void MessageListController::shown() {
@@ -150,8 +152,8 @@ void MessageListController::performScrollTo(const QString &id) {
             break;
         }
     }
-    if (scroller_)
-        scroller_->scrollToRow(index);
+    if (ListScroller *list = scroller())
+        list->scrollToRow(index);
 }
 
 void MessageListController::requestFocus() {

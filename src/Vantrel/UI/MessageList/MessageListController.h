@@ -14,6 +14,7 @@
 #include "Vantrel/UI/MessageList/ListScroller.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -60,8 +61,9 @@ public:
     explicit MessageListController(Dependencies dependencies, QObject *parent = nullptr);
     ~MessageListController() override;
 
-    // The list on screen, once there is one (QML hands its adaptor in).
-    void setScroller(ListScroller *scroller) { scroller_ = scroller; }
+    // The list on screen, once there is one: an object that is a ListScroller (QML hands its adaptor in).
+    // The view may go before this controller does (the view model keeps the controller), so the list is
+    // followed only while that object lives.
     Q_INVOKABLE void attachScroller(QObject *scroller);
 
     // The view model's values, state first: the messages of a step read the state they belong to.
@@ -112,7 +114,11 @@ private:
     void performScrollTo(const QString &id);
     QCoro::Task<void> after(std::chrono::milliseconds delay, void (MessageListController::*signal)());
 
+    // The attached list, or null once its object has gone.
+    ListScroller *scroller() const { return scrollerObject_ ? scroller_ : nullptr; }
+
     Dependencies dependencies_;
+    QPointer<QObject> scrollerObject_;
     ListScroller *scroller_ = nullptr;
     Tarvik::ConversationState state_;
     Tarvik::MessageList messages_;
