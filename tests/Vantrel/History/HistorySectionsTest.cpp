@@ -224,6 +224,49 @@ private slots:
                  text.contains(needle, Qt::CaseInsensitive));
     }
 
+    // A search over chunks of entries matched in parallel gives the items one by one in list order,
+    // with a day's run that spans two chunks kept whole: every chunk size from one entry up.
+    void aSearchInChunksEqualsOneByOne_data() {
+        QTest::addColumn<QString>("search");
+        QTest::newRow("no search") << QString();
+        QTest::newRow("titles") << "trip 1";
+        QTest::newRow("messages") << "FERRY";
+        QTest::newRow("a miss") << "volcano";
+    }
+    void aSearchInChunksEqualsOneByOne() {
+        QFETCH(QString, search);
+        const HistoryDateFormatter formatter(berlinZone);
+        QList<Tarvik::Conversation> list;
+        for (int i = 0; i < 60; ++i) {
+            const QString id = QStringLiteral("C%1").arg(i);
+            // Three or four a day; every fifth has a message about the ferry.
+            list << historyConversation(
+                id, QStringLiteral("Trip %1").arg(i), berlin(2026, 3, 18, 10).addSecs(-i * 7 * 3600),
+                {i % 5 == 0 ? QStringLiteral("When does the ferry leave?") : QStringLiteral("Hello"),
+                 QStringLiteral("At nine.")});
+        }
+        const auto snapshot = Vantrel::historySearchSnapshot(list, &formatter);
+        QStringList oneByOne;
+        QDate day;
+        for (const auto &entry : snapshot) {
+            if (const auto item = HistoryItem::make(*entry, search)) {
+                if (entry->day != day)
+                    oneByOne << entry->day.toString(Qt::ISODate);
+                day = entry->day;
+                oneByOne << item->conversationID + ":" + item->searchPreview.value_or(QString());
+            }
+        }
+        for (qsizetype chunkSize = 1; chunkSize <= 61; ++chunkSize) {
+            QStringList chunked;
+            for (const auto &run : Vantrel::searchHistoryByDay(snapshot, search, {}, chunkSize)) {
+                chunked << run.day.toString(Qt::ISODate);
+                for (const auto &item : run.items)
+                    chunked << item.conversationID + ":" + item.searchPreview.value_or(QString());
+            }
+            QCOMPARE(chunked, oneByOne);
+        }
+    }
+
     // The finder agrees with QString's search at every place of a needle in texts of every length up
     // to twenty, found and missed by its last letter, across the eight units it compares at once.
     void theFinderAgreesAtEveryOffset() {
