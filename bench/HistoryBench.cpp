@@ -1,20 +1,25 @@
 // The history list's work per change: the date sections rebuilt from the whole list (conversations
 // spread over two years), one search keystroke over conversations with 20-message branches of 500
-// characters (a title hit, a message hit, a miss; whole and by phase: the GUI thread's entries and
-// grouping, the worker's match), and the list model's id-keyed update on 5,000 rows (a page
-// appended, a row deleted, a row moved to the top). Then the same through the repository and the
-// view model as the app runs them, in the GUI thread's CPU time (the machine is shared): a page of
-// 20 added to n listed conversations, and a keystroke over n from the search's start to its
-// published result, with the wall time until that result as a counter.
+// characters (a title hit, a message hit, a miss) as the straightforward rebuild makes it on one
+// thread, and by phase: the entries the GUI thread makes of a conversation listed anew, and on a
+// worker the parallel match alone and the whole rebuild with its plan for the list model; the list
+// model carrying out a plan on 5,000 rows (a page appended, a row deleted, a row moved to the top).
+// Then the same through the repository and the view model as the app runs them, in the GUI thread's
+// CPU time (the machine is shared): a page of 20 added to n listed conversations, and a keystroke
+// over n from the search's start to its published result, with the longest the GUI thread was held
+// at one time and the wall time until the result shows as counters; and a word typed letter by
+// letter, then cleared.
 #include "API/API.h"
 #include "BenchMain.h"
 #include "FramePhases.h"
 #include "Platform/Async/Clock.h"
+#include "Platform/Async/PendingWork.h"
 #include "Platform/Config/DeploymentConfig.h"
 #include "RepositoryBench.h"
 #include "Support/FakeRequestMaker.h"
 #include "Support/FakeTokenProvider.h"
 #include "Vantrel/UI/History/HistoryListModel.h"
+#include "Vantrel/UI/History/HistoryRows.h"
 #include "Vantrel/UI/History/HistoryViewModel.h"
 
 #include <QElapsedTimer>
@@ -91,7 +96,7 @@ QString searchText(std::int64_t kind) {
 }
 
 // range(1): 0 a title hit ("trip"), 1 a message hit ("island"), 2 a miss. The whole keystroke on one
-// thread: the snapshot, the match and the grouping.
+// thread as the straightforward rebuild makes it: the entries, the match and the grouping.
 void searchKeystroke(benchmark::State &state) {
     const Tarvik::ConversationList list = spreadConversations(int(state.range(0)), 20);
     const HistoryDateFormatter formatter(benchZone);
@@ -110,37 +115,31 @@ void searchKeystroke(benchmark::State &state) {
 BENCHMARK(searchKeystroke)->ArgsProduct({{200, 2000}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
 
 // The keystroke's phases: (range(2) == 0) the entries of every conversation, which the GUI thread
-// makes only for a conversation listed anew; on a worker (2), the match; on the GUI thread (1), the
-// grouping of its runs of days into titled sections. Arguments as above.
+// makes only for a conversation listed anew; on a worker, (1) the match alone on the pool's threads
+// in parallel, and (2) the whole rebuild: the match, the titled sections and the plan that brings
+// the n rows shown without a search to the result. Arguments as above; wall time, the machine's
+// threads shared.
 void searchKeystrokePhase(benchmark::State &state) {
     const Tarvik::ConversationList list = spreadConversations(int(state.range(0)), 20);
     const HistoryDateFormatter formatter(benchZone);
     const QString search = searchText(state.range(1));
     const auto snapshot = historySearchSnapshot(list, &formatter);
-    const auto runs = searchHistoryByDay(snapshot, search);
+    const HistoryRebuild unsearched =
+        rebuildHistory(HistoryRebuildInput{snapshot, QString(), benchZone, benchNow.date(), {}, 0});
+    const HistoryRebuildInput input{snapshot, search, benchZone, benchNow.date(), unsearched.plan.next, 0};
     qsizetype items = 0;
-    for (const auto &run : runs)
+    for (const auto &run : searchHistoryByDay(snapshot, search))
         items += run.items.size();
-    QHash<QDate, QString> titles;
-    const auto titleOf = [&](QDate day) {
-        auto title = titles.constFind(day);
-        if (title == titles.cend())
-            title = titles.insert(day, formatter.sectionTitle(day, benchNow.date()));
-        return *title;
-    };
     for (auto _ : state) {
         switch (state.range(2)) {
         case 0:
             benchmark::DoNotOptimize(historySearchSnapshot(list, &formatter).size());
             break;
-        case 1: {
-            QList<HistorySection> sections;
-            appendHistoryDayRuns(sections, runs, titleOf);
-            benchmark::DoNotOptimize(sections.size());
-            break;
-        }
-        default:
+        case 1:
             benchmark::DoNotOptimize(searchHistoryByDay(snapshot, search).size());
+            break;
+        default:
+            benchmark::DoNotOptimize(rebuildHistory(input).plan.next.size());
             break;
         }
     }
@@ -150,6 +149,7 @@ void searchKeystrokePhase(benchmark::State &state) {
 BENCHMARK(searchKeystrokePhase)
     ->ArgNames({"n", "search", "phase"})
     ->ArgsProduct({{200, 2000, 10000}, {0, 1, 2}, {0, 1, 2}})
+    ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 
 QList<HistorySection> rowsOf(const QList<int> &order) {
@@ -167,7 +167,8 @@ QList<HistorySection> rowsOf(const QList<int> &order) {
 }
 
 // range(0): 0 a page of 20 appended to 4,980 rows, 1 a row deleted from 5,000, 2 a row of the middle
-// moved to the top. Each iteration applies the change and then undoes it.
+// moved to the top. Each iteration carries out the change's plan (made beforehand, as a worker makes
+// it) and then the plan that undoes it.
 void listModelDiff(benchmark::State &state) {
     QList<int> before;
     for (int i = 0; i < 5000; ++i)
@@ -179,13 +180,20 @@ void listModelDiff(benchmark::State &state) {
         after.removeAt(2500);
     else
         after.move(2500, 0);
-    const auto from = rowsOf(before);
-    const auto to = rowsOf(after);
+    const auto from = historyRows(rowsOf(before));
+    const auto to = historyRows(rowsOf(after));
+    const HistoryRowsPlan forth = planHistoryRows(from, 0, to);
+    const HistoryRowsPlan back = planHistoryRows(to, 0, from);
     HistoryListModel model;
-    model.setSections(from);
+    const auto carryOut = [&model](HistoryRowsPlan plan) {
+        plan.revision = model.revision();
+        model.beginUpdate(std::move(plan));
+        model.advanceUpdate(std::numeric_limits<qsizetype>::max());
+    };
+    carryOut(planHistoryRows({}, 0, from));
     for (auto _ : state) {
-        model.setSections(to);
-        model.setSections(from);
+        carryOut(forth);
+        carryOut(back);
     }
     state.SetItemsProcessed(state.iterations() * 2);
 }
@@ -265,7 +273,8 @@ void historyPage(benchmark::State &state) {
     Bench::runToEnd(world.repository->refreshConversationList());
     while (world.repository->conversations().get().size() < listed)
         Bench::runToEnd(world.repository->fetchMoreItems());
-    drain();
+    // The first list is rebuilt whole on a worker; the pages after it are tails.
+    Platform::finishPendingWork();
     for (auto _ : state) {
         const qint64 start = Bench::threadCpuNanoseconds();
         Bench::runToEnd(world.repository->fetchMoreItems());
@@ -284,35 +293,68 @@ BENCHMARK(historyPage)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
+// A keystroke from its call until the view model publishes, the event loop run as the app runs it:
+// the GUI thread's CPU time in all, the most it spent in one pass of the loop (the longest the GUI
+// was held at one time), and the wall time until the result shows.
+struct Keystroke {
+    qint64 cpu = 0;
+    qint64 longest = 0;
+    qint64 wall = 0;
+};
+
+Keystroke typeInto(HistoryViewModel &history, const QString &text) {
+    bool published = false;
+    const auto connection =
+        QObject::connect(&history, &HistoryViewModel::sectionsChanged, [&published] { published = true; });
+    Keystroke keystroke;
+    QElapsedTimer wall;
+    wall.start();
+    qint64 start = Bench::threadCpuNanoseconds();
+    history.updateSearch(text);
+    qint64 end = Bench::threadCpuNanoseconds();
+    keystroke.cpu = keystroke.longest = end - start;
+    while (!published) {
+        start = Bench::threadCpuNanoseconds();
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        end = Bench::threadCpuNanoseconds();
+        keystroke.cpu += end - start;
+        keystroke.longest = std::max(keystroke.longest, end - start);
+    }
+    keystroke.wall = wall.nsecsElapsed();
+    QObject::disconnect(connection);
+    return keystroke;
+}
+
+// n conversations with 20-message branches listed in the view model, no search.
+struct SearchWorld {
+    HistoryWorld world{0};
+
+    explicit SearchWorld(int n) {
+        world.cache->stored = spreadConversations(n, 20);
+        Bench::runToEnd(world.repository->refreshConversationList());
+        Platform::finishPendingWork();
+    }
+};
+
 // searchPublished/n/search: a keystroke (search as above) over n listed conversations with
 // 20-message branches, from no search: the GUI thread's CPU time from the keystroke to the published
-// result (the match runs on a worker), and as "latency" the wall milliseconds until the result shows.
+// result (the match runs on a worker); as "longest_ms" the longest the GUI thread was held at once,
+// and as "latency_ms" the wall milliseconds until the result shows (for a miss: the answer's).
 void searchPublished(benchmark::State &state) {
-    const int n = int(state.range(0));
-    HistoryWorld world(0);
-    world.cache->stored = spreadConversations(n, 20);
-    Bench::runToEnd(world.repository->refreshConversationList());
-    drain();
-    HistoryViewModel &history = *world.history;
-    const QString search = searchText(state.range(1));
+    SearchWorld search(int(state.range(0)));
+    HistoryViewModel &history = *search.world.history;
+    const QString text = searchText(state.range(1));
     double latency = 0;
+    double longest = 0;
     for (auto _ : state) {
-        history.updateSearch(QString());
-        drain();
-        bool published = false;
-        const auto connection = QObject::connect(&history, &HistoryViewModel::sectionsChanged,
-                                                 [&published] { published = true; });
-        QElapsedTimer wall;
-        wall.start();
-        const qint64 start = Bench::threadCpuNanoseconds();
-        history.updateSearch(search);
-        while (!published)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        state.SetIterationTime(double(Bench::threadCpuNanoseconds() - start) / 1e9);
-        latency += double(wall.nsecsElapsed()) / 1e6;
-        QObject::disconnect(connection);
+        typeInto(history, QString());
+        const Keystroke keystroke = typeInto(history, text);
+        state.SetIterationTime(double(keystroke.cpu) / 1e9);
+        latency += double(keystroke.wall) / 1e6;
+        longest = std::max(longest, double(keystroke.longest) / 1e6);
     }
     state.counters["latency_ms"] = latency / double(state.iterations());
+    state.counters["longest_ms"] = longest;
     state.counters["rows"] = double(history.listModel()->rowCount());
 }
 BENCHMARK(searchPublished)
@@ -320,6 +362,34 @@ BENCHMARK(searchPublished)
     ->ArgsProduct({{200, 2000, 10000}, {0, 1, 2}})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+
+// searchTyped/n: "island" typed letter by letter over n listed conversations with 20-message
+// branches, each letter once the last one's result shows, then the search cleared: the GUI thread's
+// CPU time per keystroke, the longest it was held at once over all of them ("longest_ms"), and the
+// mean wall milliseconds from a keystroke to its result ("latency_ms").
+void searchTyped(benchmark::State &state) {
+    SearchWorld search(int(state.range(0)));
+    HistoryViewModel &history = *search.world.history;
+    const QString word = QStringLiteral("island");
+    double latency = 0;
+    double longest = 0;
+    qsizetype keystrokes = 0;
+    for (auto _ : state) {
+        qint64 cpu = 0;
+        for (qsizetype typed = 1; typed <= word.size() + 1; ++typed) {
+            const Keystroke keystroke =
+                typeInto(history, typed <= word.size() ? word.left(typed) : QString());
+            cpu += keystroke.cpu;
+            latency += double(keystroke.wall) / 1e6;
+            longest = std::max(longest, double(keystroke.longest) / 1e6);
+            ++keystrokes;
+        }
+        state.SetIterationTime(double(cpu) / 1e9 / double(word.size() + 1));
+    }
+    state.counters["latency_ms"] = latency / double(keystrokes);
+    state.counters["longest_ms"] = longest;
+}
+BENCHMARK(searchTyped)->Arg(200)->Arg(2000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

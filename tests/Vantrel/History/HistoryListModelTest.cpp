@@ -1,6 +1,8 @@
 // The history's rows kept in step with its sections by id, on 5,000 rows: a page at the end is one
 // insert, a conversation brought to the top one move (and a change of its row when its section
-// changes), a deletion one remove, a rename nothing, and never a reset.
+// changes), a deletion one remove, a rename nothing, and never a reset. A plan carried out a few
+// steps at a time tells every change it makes, shows the new rows above the old ones, and one
+// stopped half-way leaves the rows it showed.
 #include "Vantrel/UI/History/HistoryListModel.h"
 #include "Support/TestMain.h"
 
@@ -69,6 +71,58 @@ QList<int> range(int first, int end) {
     return out;
 }
 
+// Brings the model to the sections as the history's view model does: a plan from the rows it shows,
+// carried out whole.
+void show(HistoryListModel &model, const QList<HistorySection> &sections) {
+    model.stopUpdate();
+    QVERIFY(model.beginUpdate(
+        Vantrel::planHistoryRows(model.rows(), model.revision(), Vantrel::historyRows(sections))));
+    QVERIFY(model.advanceUpdate(std::numeric_limits<qsizetype>::max()));
+}
+
+// A row as the view reads it.
+QString shownRow(const HistoryListModel &model, int row) {
+    const QModelIndex index = model.index(row);
+    return model.data(index, HistoryListModel::conversationIdRole).toString() + "|" +
+           model.data(index, HistoryListModel::sectionRole).toString() + "|" +
+           model.data(index, HistoryListModel::searchPreviewRole).toString() + "|" +
+           model.data(index, HistoryListModel::searchMessageIdRole).toString();
+}
+
+QStringList shownRows(const HistoryListModel &model) {
+    QStringList rows;
+    for (int row = 0; row < model.rowCount(); ++row)
+        rows << shownRow(model, row);
+    return rows;
+}
+
+// The rows as a view that only follows the model's signals knows them: they equal the model's own
+// only if every change was told.
+struct Mirror {
+    QStringList rows;
+
+    explicit Mirror(HistoryListModel &model)
+        : rows(shownRows(model)) {
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted, &model,
+                         [this, &model](const QModelIndex &, int first, int last) {
+                             for (int row = first; row <= last; ++row)
+                                 rows.insert(row, shownRow(model, row));
+                         });
+        QObject::connect(
+            &model, &QAbstractItemModel::rowsRemoved, &model,
+            [this](const QModelIndex &, int first, int last) { rows.remove(first, last - first + 1); });
+        QObject::connect(&model, &QAbstractItemModel::rowsMoved, &model,
+                         [this](const QModelIndex &, int from, int, const QModelIndex &, int to) {
+                             rows.move(from, to > from ? to - 1 : to);
+                         });
+        QObject::connect(&model, &QAbstractItemModel::dataChanged, &model,
+                         [this, &model](const QModelIndex &from, const QModelIndex &to) {
+                             for (int row = from.row(); row <= to.row(); ++row)
+                                 rows[row] = shownRow(model, row);
+                         });
+    }
+};
+
 QStringList conversationIds(const HistoryListModel &model) {
     QStringList ids;
     for (int row = 0; row < model.rowCount(); ++row)
@@ -95,44 +149,44 @@ private slots:
         ModelSignals changes(model);
 
         QList<int> order = range(0, 4980);
-        model.setSections(sectionsOf(order));
+        show(model, sectionsOf(order));
         QCOMPARE(changes.take(), QStringList{"insert 0-4979"});
 
         // A page at the end.
         order << range(4980, 5000);
-        model.setSections(sectionsOf(order));
+        show(model, sectionsOf(order));
         QCOMPARE(changes.take(), QStringList{"insert 4980-4999"});
 
         // A new message brings a conversation from the middle to the top: its section changes too.
         const QHash<int, QString> newest{{2500, QStringLiteral("Day 0")}};
         order.move(2500, 0);
-        model.setSections(sectionsOf(order, newest));
+        show(model, sectionsOf(order, newest));
         QCOMPARE(changes.take(), (QStringList{"move 2500>0", "change 0-0"}));
         // And one already in the first section: the move alone.
         order.move(50, 0);
-        model.setSections(sectionsOf(order, newest));
+        show(model, sectionsOf(order, newest));
         QCOMPARE(changes.take(), QStringList{"move 50>0"});
 
         // A deletion.
         order.removeAt(4990);
-        model.setSections(sectionsOf(order, newest));
+        show(model, sectionsOf(order, newest));
         QCOMPARE(changes.take(), QStringList{"remove 4990-4990"});
 
         // A rename (titles come through the rows' own models), or the same list again: nothing.
-        model.setSections(sectionsOf(order, newest));
+        show(model, sectionsOf(order, newest));
         QCOMPARE(changes.take(), QStringList());
         QCOMPARE(conversationIds(model), expectedIds(order));
     }
 
-    // A new day renames the sections of rows that stay: each of them changes, in place.
+    // A new day renames the sections of rows that stay: they change in place, neighbours together.
     void sectionChangesAreRowChanges() {
         HistoryListModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         const QList<int> order = range(0, 4);
-        model.setSections(sectionsOf(order, {{0, "Today"}, {1, "Today"}}));
+        show(model, sectionsOf(order, {{0, "Today"}, {1, "Today"}}));
         ModelSignals changes(model);
-        model.setSections(sectionsOf(order, {{0, "Yesterday"}, {1, "Yesterday"}}));
-        QCOMPARE(changes.take(), (QStringList{"change 0-0", "change 1-1"}));
+        show(model, sectionsOf(order, {{0, "Yesterday"}, {1, "Yesterday"}}));
+        QCOMPARE(changes.take(), QStringList{"change 0-1"});
         QCOMPARE(model.data(model.index(1), HistoryListModel::sectionRole).toString(),
                  QStringLiteral("Yesterday"));
         QCOMPARE(model.data(model.index(2), HistoryListModel::sectionRole).toString(),
@@ -144,12 +198,12 @@ private slots:
         HistoryListModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         auto sections = sectionsOf(range(0, 3));
-        model.setSections(sections);
+        show(model, sections);
         ModelSignals changes(model);
         sections[0].items[1].searchPreview = QStringLiteral("\nTake the tram\n");
         sections[0].items[1].searchMessageID = QStringLiteral("m-2");
         sections[0].items.removeAt(2);
-        model.setSections(sections);
+        show(model, sections);
         QCOMPARE(changes.take(), (QStringList{"remove 2-2", "change 1-1"}));
         QCOMPARE(model.data(model.index(1), HistoryListModel::searchPreviewRole).toString(),
                  QStringLiteral("Take the tram"));
@@ -166,7 +220,7 @@ private slots:
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         auto sections = sectionsOf({0, 1, 2});
         sections.append({QStringLiteral("Later"), QStringLiteral("Later"), {listItem(1)}});
-        model.setSections(sections);
+        show(model, sections);
         QCOMPARE(conversationIds(model), (QStringList{"C0", "C1", "C2"}));
         QCOMPARE(model.rowOf(QStringLiteral("C2")), 2);
 
@@ -174,10 +228,116 @@ private slots:
         model.removeConversation(QStringLiteral("C1"));
         model.removeConversation(QStringLiteral("nope"));
         QCOMPARE(changes.take(), QStringList{"remove 1-1"});
-        model.setSections(sectionsOf({0, 2}));
+        show(model, sectionsOf({0, 2}));
         QCOMPARE(changes.take(), QStringList());
-        model.setSections(sectionsOf({0, 1, 2}));
+        show(model, sectionsOf({0, 1, 2}));
         QCOMPARE(changes.take(), QStringList{"insert 1-1"});
+    }
+
+    // A plan carried out a few steps at a time: after each piece a view that follows the signals
+    // shows what the model holds, the plan's rows stand above the old rows not reached yet (in their
+    // old order), and the end is the plan's rows. Every fourth conversation that stays gets a match.
+    void piecesTellEveryChange_data() {
+        QTest::addColumn<QList<int>>("before");
+        QTest::addColumn<QList<int>>("after");
+        QList<int> thirds;
+        QList<int> evens;
+        for (int i = 0; i < 60; ++i) {
+            if (i % 3 == 0)
+                thirds << i;
+            if (i % 2 == 0)
+                evens << i;
+        }
+        QList<int> reversed = range(0, 30);
+        std::reverse(reversed.begin(), reversed.end());
+        QList<int> shuffled{35, 20};
+        for (int i = 0; i < 40; ++i) {
+            if (i != 35 && i != 20 && i % 7 != 3)
+                shuffled << i;
+        }
+        shuffled << 70 << 71;
+        QTest::newRow("narrowed") << range(0, 60) << thirds;
+        QTest::newRow("widened") << thirds << range(0, 60);
+        QTest::newRow("new among old") << evens << range(0, 60);
+        QTest::newRow("reversed") << reversed << range(0, 30);
+        QTest::newRow("moved, gone and new") << range(0, 40) << shuffled;
+        QTest::newRow("all gone") << range(0, 20) << QList<int>();
+        QTest::newRow("from nothing") << QList<int>() << range(0, 20);
+    }
+    void piecesTellEveryChange() {
+        QFETCH(QList<int>, before);
+        QFETCH(QList<int>, after);
+        auto target = sectionsOf(after);
+        for (auto &section : target) {
+            for (auto &item : section.items) {
+                const int conversation = item.conversationID.mid(1).toInt();
+                if (conversation % 4 == 0) {
+                    item.searchPreview = QStringLiteral("match %1").arg(conversation);
+                    item.searchMessageID = QStringLiteral("m%1").arg(conversation);
+                }
+            }
+        }
+        HistoryListModel straight;
+        show(straight, target);
+        const QStringList wanted = shownRows(straight);
+        for (const qsizetype steps : {1, 2, 5, 1000}) {
+            HistoryListModel model;
+            show(model, sectionsOf(before));
+            const QStringList old = shownRows(model);
+            QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+            Mirror mirror(model);
+            QSignalSpy updated(&model, &HistoryListModel::updated);
+            QVERIFY(model.beginUpdate(
+                Vantrel::planHistoryRows(model.rows(), model.revision(), Vantrel::historyRows(target))));
+            bool over = false;
+            for (int piece = 0; !over; ++piece) {
+                QVERIFY2(piece <= 200, "the plan never ends");
+                over = model.advanceUpdate(steps);
+                const QStringList shown = shownRows(model);
+                QCOMPARE(mirror.rows, shown);
+                qsizetype row = 0;
+                while (row < shown.size() && row < wanted.size() && shown.at(row) == wanted.at(row))
+                    ++row;
+                for (qsizetype oldRow = -1; row < shown.size(); ++row) {
+                    oldRow = old.indexOf(shown.at(row), oldRow + 1);
+                    QVERIFY2(oldRow >= 0, qPrintable(QStringLiteral("%1 of %2 rows, %3 steps a piece")
+                                                         .arg(shown.at(row))
+                                                         .arg(shown.size())
+                                                         .arg(steps)));
+                }
+            }
+            QCOMPARE(updated.size(), 1);
+            QCOMPARE(shownRows(model), wanted);
+            QCOMPARE(conversationIds(model), expectedIds(after));
+            QVERIFY(!model.updating());
+        }
+    }
+
+    // A plan stopped half-way (by a swipe's deletion here) leaves the rows it showed, under a new
+    // revision: a plan made from the rows before is refused, one made from the rows left lands.
+    void aStoppedPlanLeavesItsRows() {
+        HistoryListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        show(model, sectionsOf(range(0, 40)));
+        const QList<Vantrel::HistoryRow> rowsBefore = model.rows();
+        const quint64 revisionBefore = model.revision();
+        QList<int> order = range(0, 40);
+        order.move(30, 0);
+        order.removeAt(10);
+        QVERIFY(model.beginUpdate(Vantrel::planHistoryRows(model.rows(), model.revision(),
+                                                           Vantrel::historyRows(sectionsOf(order)))));
+        QVERIFY(!model.advanceUpdate(5));
+        QStringList halfway = shownRows(model);
+        QSignalSpy updated(&model, &HistoryListModel::updated);
+        model.removeConversation(QStringLiteral("C20"));
+        QVERIFY(!model.updating());
+        halfway.removeIf([](const QString &row) { return row.startsWith(QStringLiteral("C20|")); });
+        QCOMPARE(shownRows(model), halfway);
+        QCOMPARE(updated.size(), 0);
+        QVERIFY(!model.beginUpdate(Vantrel::planHistoryRows(rowsBefore, revisionBefore,
+                                                            Vantrel::historyRows(sectionsOf(range(0, 5))))));
+        show(model, sectionsOf(range(5, 45)));
+        QCOMPARE(conversationIds(model), expectedIds(range(5, 45)));
     }
 };
 

@@ -203,6 +203,17 @@ private slots:
         QTest::newRow("accented upper") << "CAFÉ"
                                         << "café";
         QTest::newRow("deseret") << QString::fromUcs4(U"x\U00010400y") << QString::fromUcs4(U"\U00010428Y");
+        // The scan by the needle's two ends: units outside ASCII that fold to an end.
+        QTest::newRow("kelvin sign first") << "the \u212Aelvin scale"
+                                           << "KELVIN";
+        QTest::newRow("long s last") << "the gaſ"
+                                     << "GAS";
+        QTest::newRow("an end beyond ASCII") << "Grüße aus Köln"
+                                             << "KÖ";
+        QTest::newRow("past eight units") << "Take the tram up the hill to the CASTLE"
+                                          << "castle";
+        QTest::newRow("one unit") << "Take the TRAM"
+                                  << "m";
         QTest::newRow("empty needle") << "text"
                                       << "";
     }
@@ -211,6 +222,84 @@ private slots:
         QFETCH(QString, needle);
         QCOMPARE(Vantrel::CaseInsensitiveFinder(needle).isFoundIn(text),
                  text.contains(needle, Qt::CaseInsensitive));
+    }
+
+    // A search over chunks of entries matched in parallel gives the items one by one in list order,
+    // with a day's run that spans two chunks kept whole: every chunk size from one entry up.
+    void aSearchInChunksEqualsOneByOne_data() {
+        QTest::addColumn<QString>("search");
+        QTest::newRow("no search") << QString();
+        QTest::newRow("titles") << "trip 1";
+        QTest::newRow("messages") << "FERRY";
+        QTest::newRow("a miss") << "volcano";
+    }
+    void aSearchInChunksEqualsOneByOne() {
+        QFETCH(QString, search);
+        const HistoryDateFormatter formatter(berlinZone);
+        QList<Tarvik::Conversation> list;
+        for (int i = 0; i < 60; ++i) {
+            const QString id = QStringLiteral("C%1").arg(i);
+            // Three or four a day; every fifth has a message about the ferry.
+            list << historyConversation(
+                id, QStringLiteral("Trip %1").arg(i), berlin(2026, 3, 18, 10).addSecs(-i * 7 * 3600),
+                {i % 5 == 0 ? QStringLiteral("When does the ferry leave?") : QStringLiteral("Hello"),
+                 QStringLiteral("At nine.")});
+        }
+        const auto snapshot = Vantrel::historySearchSnapshot(list, &formatter);
+        QStringList oneByOne;
+        QDate day;
+        for (const auto &entry : snapshot) {
+            if (const auto item = HistoryItem::make(*entry, search)) {
+                if (entry->day != day)
+                    oneByOne << entry->day.toString(Qt::ISODate);
+                day = entry->day;
+                oneByOne << item->conversationID + ":" + item->searchPreview.value_or(QString());
+            }
+        }
+        for (qsizetype chunkSize = 1; chunkSize <= 61; ++chunkSize) {
+            QStringList chunked;
+            for (const auto &run : Vantrel::searchHistoryByDay(snapshot, search, {}, chunkSize)) {
+                chunked << run.day.toString(Qt::ISODate);
+                for (const auto &item : run.items)
+                    chunked << item.conversationID + ":" + item.searchPreview.value_or(QString());
+            }
+            QCOMPARE(chunked, oneByOne);
+        }
+    }
+
+    // The finder agrees with QString's search at every place of a needle in texts of every length up
+    // to twenty, found and missed by its last letter, across the eight units it compares at once.
+    void theFinderAgreesAtEveryOffset() {
+        const QStringList needles{"tram", "k", "Sk", "caf\u00e9s", "\u212Aa", "\u00c9t\u00e9"};
+        for (const QString &needle : needles) {
+            const Vantrel::CaseInsensitiveFinder finder(needle);
+            const QString upper = needle.toUpper();
+            QString missed = upper;
+            missed.back() = u'#';
+            for (qsizetype length = 0; length <= 20; ++length) {
+                for (qsizetype at = 0; at <= length; ++at) {
+                    for (const QString &placed : {upper, missed}) {
+                        QString text(length, u'x');
+                        text.insert(at, placed);
+                        QVERIFY2(finder.isFoundIn(text) == text.contains(needle, Qt::CaseInsensitive),
+                                 qPrintable(needle + " in " + text));
+                    }
+                }
+            }
+        }
+    }
+
+    // The scan by a needle's two ends compares units as they are: it holds only because no character
+    // beyond the basic plane folds into ASCII, and finds the two units that do fold into it.
+    void onlyTwoUnitsFoldIntoAscii() {
+        for (char32_t c = 0x10000; c <= 0x10ffff; ++c)
+            QVERIFY2(QChar::toCaseFolded(c) >= 0x80, qPrintable(QString::number(uint(c), 16)));
+        QCOMPARE(Vantrel::CaseInsensitiveFinder::unitsFoldingTo(u'k'),
+                 (Vantrel::CaseInsensitiveFinder::FoldingUnits{u'K', u'k', u'\u212A', u'K'}));
+        QCOMPARE(Vantrel::CaseInsensitiveFinder::unitsFoldingTo(u's'),
+                 (Vantrel::CaseInsensitiveFinder::FoldingUnits{u'S', u's', u'\u017F', u'S'}));
+        QCOMPARE(Vantrel::CaseInsensitiveFinder::unitsFoldingTo(u'3'),
+                 (Vantrel::CaseInsensitiveFinder::FoldingUnits{u'3', u'3', u'3', u'3'}));
     }
 
     // Items join the last section while their title repeats; a title that comes back after another

@@ -65,26 +65,36 @@ QStringList titlesOf(const HistoryViewModel &history) {
     return titles;
 }
 
-// The sections as the full rebuild makes them from the view model's list at the clock's day, and the
-// list model's rows as the sections' items, each "<section>/<conversation>".
-void checkSectionsAreAFullRebuild(const HistoryViewModel &history, const Platform::Clock &clock) {
+// The sections as the straightforward rebuild makes them from the view model's list at the clock's
+// day, for the search text; and the list model's rows as those sections' items, each
+// "<section>/<conversation>:<preview>". The rows are returned.
+QStringList checkSectionsAreAFullRebuild(const HistoryViewModel &history, const Platform::Clock &clock,
+                                         const std::optional<QString> &search = std::nullopt) {
     const Vantrel::HistoryDateFormatter formatter(QTimeZone(QByteArrayLiteral("Europe/Berlin")));
     const QDate today = formatter.localDate(Tarvik::Instant::fromDateTime(clock.now()));
-    const auto rebuilt = Vantrel::historySections(history.conversations(), std::nullopt, formatter, today);
+    const auto rebuilt = Vantrel::historySections(history.conversations(), search, formatter, today);
     QStringList expected;
     for (const auto &section : rebuilt)
         for (const auto &item : section.items)
-            expected << section.title + "/" + item.conversationID;
-    QCOMPARE(titlesOf(history), expected);
-    QVERIFY(history.sections() == rebuilt);
+            expected << section.title + "/" + item.conversationID + ":" +
+                            item.searchPreview.value_or(QString());
+    [&] { QVERIFY(history.sections() == rebuilt); }();
     QStringList rows;
     const Vantrel::HistoryListModel &model = *history.listModel();
     for (int row = 0; row < model.rowCount(); ++row) {
         const QModelIndex index = model.index(row);
         rows << model.data(index, Vantrel::HistoryListModel::sectionRole).toString() + "/" +
-                    model.data(index, Vantrel::HistoryListModel::conversationIdRole).toString();
+                    model.data(index, Vantrel::HistoryListModel::conversationIdRole).toString() + ":" +
+                    model.data(index, Vantrel::HistoryListModel::searchPreviewRole).toString();
     }
-    QCOMPARE(rows, expected);
+    [&] { QCOMPARE(rows, expected); }();
+    return rows;
+}
+
+// A local conversation of the given messages (the user's first), listed through the repository.
+void listLocally(HistoryWorld &w, const QString &id, std::optional<QString> title, const QDateTime &modified,
+                 const QStringList &texts) {
+    awaitTask(w.f.repository->update(historyConversation(id, std::move(title), modified, texts), false));
 }
 
 } // namespace
@@ -248,6 +258,98 @@ private slots:
         checkSectionsAreAFullRebuild(*history, *w.f.sharedClock);
         nextPage();
         checkSectionsAreAFullRebuild(*history, *w.f.sharedClock);
+    }
+
+    // A search publishes what the straightforward rebuild makes of the list, also when a chat changes
+    // between two keystrokes or pages arrive while the text is typed: the title first (no preview),
+    // else the latest message that holds the text, ignoring case without a locale; clearing the
+    // search shows every row again. "found" is what the last text shows.
+    void searchesEqualAFullRebuild_data() {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QString>("between");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("title hit") << QStringList{"CHAT 17"} << "" << QStringList{"Yesterday/C17:"};
+        // The messages hold the text as well; the title wins.
+        QTest::newRow("title before messages") << QStringList{"lisbon"} << "" << QStringList{"Today/L1:"};
+        QTest::newRow("latest matching message")
+            << QStringList{"tram"} << "" << QStringList{"Today/L1:Take the same tram down the hill."};
+        QTest::newRow("an earlier message")
+            << QStringList{"Castle"} << ""
+            << QStringList{"Today/L1:Where does the tram to the castle leave?"};
+        QTest::newRow("kelvin sign") << QStringList{"300 k"} << ""
+                                     << QStringList{"Yesterday/K1:The probe reads 300 \u212A."};
+        QTest::newRow("accented capitals")
+            << QStringList{"CAFÉ"} << "" << QStringList{"Yesterday/K1:Meet at the Café Sol."};
+        QTest::newRow("accents count") << QStringList{"cafe"} << "" << QStringList();
+        QTest::newRow("a chat changed between keystrokes")
+            << QStringList{"s", "su", "sunset"} << "change"
+            << QStringList{"Today/L1:Sunset 2 from the viewpoint."};
+        QTest::newRow("typed while pages arrive")
+            << QStringList{"p", "prompt of", "prompt of c4"} << "page"
+            << QStringList{"Today/C4:Prompt of C4",        "2 days ago/C40:Prompt of C40",
+                           "2 days ago/C41:Prompt of C41", "2 days ago/C42:Prompt of C42",
+                           "2 days ago/C43:Prompt of C43", "2 days ago/C44:Prompt of C44"};
+    }
+    void searchesEqualAFullRebuild() {
+        QFETCH(QStringList, texts);
+        QFETCH(QString, between);
+        QFETCH(QStringList, found);
+        HistoryWorld w;
+        w.listed(45);
+        auto history = w.history();
+        w.refresh();
+        QStringList lisbon{"Where does the tram to the castle leave?", "Tram 28 leaves from the square.",
+                           "Lisbon has seven hills: is there a TRAM back?",
+                           "Take the same tram down the hill."};
+        const QDateTime lisbonDate = berlin(2026, 3, 18, 11, 30);
+        listLocally(w, QStringLiteral("L1"), QStringLiteral("Lisbon weekend"), lisbonDate, lisbon);
+        listLocally(w, QStringLiteral("K1"), std::nullopt, berlin(2026, 3, 17, 9),
+                    {QStringLiteral("The probe reads 300 \u212A."), QStringLiteral("Meet at the Café Sol.")});
+        drainEvents();
+        for (qsizetype typed = 0; typed < texts.size(); ++typed) {
+            if (typed > 0 && between == QStringLiteral("change")) {
+                lisbon << QStringLiteral("Sunset %1 from the viewpoint.").arg(typed);
+                listLocally(w, QStringLiteral("L1"), QStringLiteral("Lisbon weekend"), lisbonDate, lisbon);
+            } else if (typed > 0 && between == QStringLiteral("page")) {
+                awaitTask(w.f.repository->fetchMoreItems());
+            }
+            history->updateSearch(texts.at(typed));
+            if (typed + 1 < texts.size() && between == QStringLiteral("page"))
+                continue; // the next page and keystroke come before this one is shown
+            drainEvents();
+            checkSectionsAreAFullRebuild(*history, *w.f.sharedClock, texts.at(typed));
+        }
+        QCOMPARE(checkSectionsAreAFullRebuild(*history, *w.f.sharedClock, texts.last()), found);
+        if (between == QStringLiteral("page"))
+            QCOMPARE(history->conversations().size(), 47);
+        history->updateSearch(QString());
+        drainEvents();
+        checkSectionsAreAFullRebuild(*history, *w.f.sharedClock);
+    }
+
+    // A row taken out (a swipe's deletion) while a search runs on its worker makes the search's plan
+    // stale: the search plans again, and the row comes back as long as the list holds it.
+    void aRowTakenOutMeanwhilePlansAgain() {
+        HistoryWorld w;
+        w.listed(3);
+        auto history = w.history();
+        w.refresh();
+        QSignalSpy published(history.get(), &HistoryViewModel::sectionsChanged);
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        QSemaphore gate;
+        pool->start([&gate] { gate.acquire(); });
+        history->updateSearch(QStringLiteral("chat"));
+        QCoreApplication::sendPostedEvents();
+        history->listModel()->removeConversation(QStringLiteral("C1"));
+        gate.release();
+        pool->waitForDone();
+        pool->setMaxThreadCount(threads);
+        drainEvents();
+        QCOMPARE(published.size(), 1);
+        QCOMPARE(checkSectionsAreAFullRebuild(*history, *w.f.sharedClock, QStringLiteral("chat")),
+                 (QStringList{"Today/C0:", "Today/C1:", "Today/C2:"}));
     }
 
     void selectingMakesTheConversationCurrent() {

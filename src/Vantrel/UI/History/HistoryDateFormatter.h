@@ -2,8 +2,9 @@
 // Names the date sections of the history list in US English, as a sentence starts ("Today",
 // "Yesterday", "2 days ago", "Last week", "3 months ago"). The unit comes from local calendar dates
 // in the given zone, never from elapsed time, so a conversation of two calendar days ago reads
-// "2 days ago" even when it is only 30 hours old. Building the formatters is expensive: one instance
-// serves every rebuild. Main thread.
+// "2 days ago" even when it is only 30 hours old. Building the first formatters loads the locale's
+// data, which is expensive; later ones cost little. One thread at a time: a worker that titles
+// sections makes its own.
 #include "Tarvik/Instant.h"
 
 #include <QDate>

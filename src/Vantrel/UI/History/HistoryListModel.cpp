@@ -1,90 +1,202 @@
 #include "Vantrel/UI/History/HistoryListModel.h"
 
 #include "Vantrel/UI/History/HistoryCellViewModel.h"
-#include "Vantrel/UI/MessageList/IdKeyedRows.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
 
 namespace Vantrel {
 
-// The structural steps of one update, each between its begin and end signals.
-class HistoryListModel::Steps {
-public:
-    Steps(HistoryListModel &model, const QList<Row> &next)
-        : model_(model)
-        , next_(next) {}
+namespace {
 
-    const QList<QString> &ids() const { return model_.ids_; }
+// Steps between two looks at the clock while a piece runs.
+constexpr qsizetype stepsPerLook = 64;
 
-    void removeRows(int first, int last) {
-        model_.beginRemoveRows({}, first, last);
-        model_.ids_.remove(first, last - first + 1);
-        model_.rows_.remove(first, last - first + 1);
-        model_.endRemoveRows();
-    }
-    void moveRow(int from, int to) {
-        model_.beginMoveRows({}, from, from, {}, to);
-        model_.ids_.move(from, to);
-        model_.rows_.move(from, to);
-        model_.endMoveRows();
-    }
-    void insertRows(int first, int last) {
-        model_.beginInsertRows({}, first, last);
-        for (int row = first; row <= last; ++row) {
-            model_.ids_.insert(row, next_.at(row).item.id);
-            model_.rows_.insert(row, next_.at(row));
-        }
-        model_.endInsertRows();
-    }
+QList<int> rolesOf(quint8 changes) {
+    QList<int> roles;
+    if (changes & HistoryRowsPlan::sectionChanged)
+        roles << HistoryListModel::sectionRole;
+    if (changes & HistoryRowsPlan::previewChanged)
+        roles << HistoryListModel::searchPreviewRole << HistoryListModel::hasSearchPreviewRole;
+    if (changes & HistoryRowsPlan::messageChanged)
+        roles << HistoryListModel::searchMessageIdRole;
+    return roles;
+}
 
-private:
-    HistoryListModel &model_;
-    const QList<Row> &next_;
-};
+} // namespace
 
 HistoryListModel::HistoryListModel(QObject *parent)
     : QAbstractListModel(parent) {}
 
-void HistoryListModel::setSections(const QList<HistorySection> &sections) {
-    QList<Row> next;
-    QList<QString> nextIds;
-    QSet<QString> nextSet;
-    for (const HistorySection &section : sections) {
-        for (const HistoryItem &item : section.items) {
-            // The sections hold an id once; a second one would break the rows' lookups.
-            if (nextSet.contains(item.id))
-                continue;
-            nextSet.insert(item.id);
-            nextIds.append(item.id);
-            next.append(Row{item, section.title});
-        }
-    }
-    QHash<QString, Row> previous;
-    for (const Row &row : std::as_const(rows_))
-        previous.insert(row.item.id, row);
+bool HistoryListModel::beginUpdate(HistoryRowsPlan plan) {
+    stopUpdate();
+    if (plan.revision != revision_)
+        return false;
+    plan_.emplace().plan = std::move(plan);
+    return true;
+}
 
-    Steps steps(*this, next);
-    removeRowsNotIn(steps, nextSet);
-    reorderRowsById(steps, nextIds, previous);
-
-    // Rows that stayed show their new section and search match; the date alone changes nothing shown.
-    for (int row = 0; row < rows_.size(); ++row) {
-        const Row &now = next.at(row);
-        const auto was = previous.constFind(now.item.id);
-        if (was == previous.cend())
+bool HistoryListModel::advanceUpdate(qsizetype steps) {
+    if (!plan_)
+        return true;
+    Progress &p = *plan_;
+    const QList<HistoryRow> &from = p.plan.from;
+    const QList<HistoryRow> &next = p.plan.next;
+    ++revision_;
+    while (steps > 0) {
+        // An old row moved up earlier is passed over where it stood.
+        if (!p.moved.isEmpty() && p.moved.first() == p.from) {
+            p.moved.removeFirst();
+            ++p.from;
             continue;
-        QList<int> roles;
-        if (was->section != now.section)
-            roles << sectionRole;
-        if (was->item.searchPreview != now.item.searchPreview)
-            roles << searchPreviewRole << hasSearchPreviewRole;
-        if (was->item.searchMessageID != now.item.searchMessageID)
-            roles << searchMessageIdRole;
-        rows_[row] = now;
-        if (!roles.isEmpty())
-            emit dataChanged(index(row), index(row), roles);
+        }
+        // Old rows that go, as one run (a row moved up stays, so none lies inside it).
+        if (p.from < from.size() && !p.plan.stays.at(p.from)) {
+            qsizetype end = p.from + 1;
+            while (end < from.size() && !p.plan.stays.at(end) && end - p.from < steps)
+                ++end;
+            beginRemoveRows({}, int(p.done), int(p.done + end - p.from - 1));
+            steps -= end - p.from;
+            p.from = end;
+            endRemoveRows();
+            continue;
+        }
+        if (p.done == next.size())
+            break;
+        const qsizetype origin = p.plan.origins.at(p.done);
+        if (origin < 0) {
+            // New rows, as one run.
+            qsizetype end = p.done + 1;
+            while (end < next.size() && p.plan.origins.at(end) < 0 && end - p.done < steps)
+                ++end;
+            beginInsertRows({}, int(p.done), int(end - 1));
+            steps -= end - p.done;
+            p.done = end;
+            endInsertRows();
+            continue;
+        }
+        if (origin != p.from) {
+            // A row that stays but stood further down moves up on its own.
+            const qsizetype shown = shownRowOfOld(origin);
+            beginMoveRows({}, int(shown), int(shown), {}, int(p.done));
+            p.moved.insert(std::lower_bound(p.moved.begin(), p.moved.end(), origin), origin);
+            ++p.done;
+            endMoveRows();
+        } else {
+            ++p.done;
+            ++p.from;
+        }
+        noteChanges(p.done - 1, p.plan.changes.at(p.done - 1));
+        --steps;
+    }
+    tellChanges();
+    if (p.done < next.size() || p.from < from.size())
+        return false;
+    finishUpdate();
+    return true;
+}
+
+void HistoryListModel::runUpdate() {
+    if (!plan_)
+        return;
+    plan_->piece = ++pieces_;
+    runPiece(plan_->piece);
+}
+
+void HistoryListModel::runPiece(quint64 piece) {
+    if (!plan_ || plan_->piece != piece)
+        return; // stopped, or replaced by a later plan
+    QElapsedTimer timer;
+    timer.start();
+    while (!advanceUpdate(stepsPerLook)) {
+        if (timer.nsecsElapsed() >= std::chrono::nanoseconds(pieceTime).count()) {
+            // Painting, input and timers have their turn before the next piece.
+            QMetaObject::invokeMethod(
+                this, [this, piece] { runPiece(piece); }, Qt::QueuedConnection);
+            return;
+        }
     }
 }
 
+void HistoryListModel::stopUpdate() {
+    if (!plan_)
+        return;
+    tellChanges();
+    const Progress &p = *plan_;
+    QList<HistoryRow> rows = p.plan.next.first(p.done);
+    rows.reserve(count());
+    auto moved = p.moved.cbegin();
+    for (qsizetype old = p.from; old < p.plan.from.size(); ++old) {
+        if (moved != p.moved.cend() && *moved == old)
+            ++moved;
+        else
+            rows.append(p.plan.from.at(old));
+    }
+    rows_ = std::move(rows);
+    plan_.reset();
+    ++revision_;
+}
+
+void HistoryListModel::finishUpdate() {
+    rows_ = plan_->plan.next;
+    plan_.reset();
+    ++revision_;
+    emit updated();
+}
+
+const HistoryRow &HistoryListModel::rowAt(qsizetype row) const {
+    if (!plan_)
+        return rows_.at(row);
+    const Progress &p = *plan_;
+    if (row < p.done)
+        return p.plan.next.at(row);
+    qsizetype old = p.from + (row - p.done);
+    for (const qsizetype moved : p.moved) {
+        if (moved > old)
+            break;
+        ++old;
+    }
+    return p.plan.from.at(old);
+}
+
+qsizetype HistoryListModel::count() const {
+    if (!plan_)
+        return rows_.size();
+    const Progress &p = *plan_;
+    return p.done + (p.plan.from.size() - p.from) - p.moved.size();
+}
+
+qsizetype HistoryListModel::shownRowOfOld(qsizetype old) const {
+    const Progress &p = *plan_;
+    const auto movedBefore = std::lower_bound(p.moved.cbegin(), p.moved.cend(), old) - p.moved.cbegin();
+    return p.done + (old - p.from) - movedBefore;
+}
+
+void HistoryListModel::noteChanges(qsizetype row, quint8 changes) {
+    Progress &p = *plan_;
+    if (changes != 0 && changes == p.changes && row == p.changedLast + 1) {
+        p.changedLast = row;
+        return;
+    }
+    tellChanges();
+    if (changes == 0)
+        return;
+    p.changedFirst = p.changedLast = row;
+    p.changes = changes;
+}
+
+void HistoryListModel::tellChanges() {
+    Progress &p = *plan_;
+    if (p.changes == 0)
+        return;
+    const QList<int> roles = rolesOf(std::exchange(p.changes, 0));
+    emit dataChanged(index(int(p.changedFirst)), index(int(p.changedLast)), roles);
+    p.changedFirst = p.changedLast = -1;
+}
+
 void HistoryListModel::appendSections(const QList<HistorySection> &sections) {
+    stopUpdate();
     qsizetype count = 0;
     for (const HistorySection &section : sections)
         count += section.items.size();
@@ -93,36 +205,42 @@ void HistoryListModel::appendSections(const QList<HistorySection> &sections) {
     const int first = int(rows_.size());
     beginInsertRows({}, first, int(first + count - 1));
     for (const HistorySection &section : sections) {
-        for (const HistoryItem &item : section.items) {
-            ids_.append(item.id);
-            rows_.append(Row{item, section.title});
-        }
+        for (const HistoryItem &item : section.items)
+            rows_.append(HistoryRow{item, section.title});
     }
+    ++revision_;
     endInsertRows();
 }
 
 int HistoryListModel::rowOf(const QString &conversationId) const {
-    return int(ids_.indexOf(QStringLiteral("history_") + conversationId));
+    const QString id = QStringLiteral("history_") + conversationId;
+    const qsizetype rows = count();
+    for (qsizetype row = 0; row < rows; ++row) {
+        if (rowAt(row).item.id == id)
+            return int(row);
+    }
+    return -1;
 }
 
 void HistoryListModel::removeConversation(const QString &conversationId) {
+    stopUpdate();
     const int row = rowOf(conversationId);
     if (row < 0)
         return;
     beginRemoveRows({}, row, row);
-    ids_.remove(row);
     rows_.remove(row);
+    ++revision_;
     endRemoveRows();
 }
 
 int HistoryListModel::rowCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : int(rows_.size());
+    return parent.isValid() ? 0 : int(count());
 }
 
 QVariant HistoryListModel::data(const QModelIndex &index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const Row &row = rows_.at(index.row());
+    const HistoryRow &row = rowAt(index.row());
     switch (role) {
     case itemIdRole:
         return row.item.id;

@@ -2,8 +2,10 @@
 
 #include "Vantrel/UI/History/CaseInsensitiveFinder.h"
 
-#include <QHash>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
 
 namespace Vantrel {
 
@@ -31,6 +33,12 @@ std::optional<HistoryItem> itemOf(const HistorySearchEntry &entry, const QString
         return item;
     }
     return std::nullopt;
+}
+
+void addToRuns(QList<HistoryDayRun> &runs, QDate day, HistoryItem item) {
+    if (runs.isEmpty() || runs.last().day != day)
+        runs.append(HistoryDayRun{day, {}});
+    runs.last().items.append(std::move(item));
 }
 
 } // namespace
@@ -83,18 +91,37 @@ std::optional<HistoryItem> HistoryItem::make(const HistorySearchEntry &entry, co
 }
 
 QList<HistoryDayRun> searchHistoryByDay(const HistorySearchSnapshot &snapshot, const QString &searchText,
-                                        std::stop_token stop) {
+                                        std::stop_token stop, qsizetype chunkSize) {
     const CaseInsensitiveFinder finder(searchText);
+    // Each chunk's runs are its own; joined in order, a run that goes on with the previous chunk's
+    // last day joins that run.
+    struct Chunk {
+        qsizetype begin = 0;
+        qsizetype end = 0;
+        QList<HistoryDayRun> runs;
+    };
+    QList<Chunk> chunks;
+    for (qsizetype begin = 0; begin < snapshot.size(); begin += chunkSize)
+        chunks.append(Chunk{begin, std::min(snapshot.size(), begin + chunkSize), {}});
+    const auto search = [&](Chunk &chunk) {
+        for (qsizetype index = chunk.begin; index < chunk.end && !stop.stop_requested(); ++index) {
+            const HistorySearchEntry &entry = *snapshot.at(index);
+            if (auto item = itemOf(entry, searchText, finder))
+                addToRuns(chunk.runs, entry.day, std::move(*item));
+        }
+    };
+    if (chunks.size() > 1)
+        QtConcurrent::blockingMap(chunks, search);
+    else
+        std::for_each(chunks.begin(), chunks.end(), search);
     QList<HistoryDayRun> runs;
-    for (const auto &entry : snapshot) {
-        if (stop.stop_requested())
-            break;
-        auto item = itemOf(*entry, searchText, finder);
-        if (!item)
-            continue;
-        if (runs.isEmpty() || runs.last().day != entry->day)
-            runs.append(HistoryDayRun{entry->day, {}});
-        runs.last().items.append(std::move(*item));
+    for (Chunk &chunk : chunks) {
+        for (HistoryDayRun &run : chunk.runs) {
+            if (!runs.isEmpty() && runs.last().day == run.day)
+                runs.last().items.append(std::move(run.items));
+            else
+                runs.append(std::move(run));
+        }
     }
     return runs;
 }
@@ -117,20 +144,23 @@ void appendHistoryDayRuns(QList<HistorySection> &sections, const QList<HistoryDa
     }
 }
 
+QString HistorySectionTitles::operator()(QDate day) {
+    auto title = titles_.constFind(day);
+    if (title == titles_.cend())
+        title = titles_.insert(day, formatter_.sectionTitle(day, today_));
+    return *title;
+}
+
 QList<HistorySection> historySections(const Tarvik::ConversationList &conversations,
                                       const std::optional<QString> &searchText,
                                       const HistoryDateFormatter &formatter, QDate today) {
+    QList<HistoryDayRun> runs;
+    for (const auto &entry : historySearchSnapshot(conversations, &formatter)) {
+        if (auto item = HistoryItem::make(*entry, searchText.value_or(QString())))
+            addToRuns(runs, entry->day, std::move(*item));
+    }
     QList<HistorySection> sections;
-    QHash<QDate, QString> titles;
-    appendHistoryDayRuns(
-        sections,
-        searchHistoryByDay(historySearchSnapshot(conversations, &formatter), searchText.value_or(QString())),
-        [&](QDate day) {
-            auto title = titles.constFind(day);
-            if (title == titles.cend())
-                title = titles.insert(day, formatter.sectionTitle(day, today));
-            return *title;
-        });
+    appendHistoryDayRuns(sections, runs, HistorySectionTitles(formatter, today));
     return sections;
 }
 

@@ -2,10 +2,11 @@
 // The history list's content as values: one item per listed conversation that the search keeps,
 // grouped into runs of equal date titles. A search reads entries made from the conversations, so
 // that it can run on a worker while the conversations' trees change on the main thread; the date
-// titles are worked out on the main thread (the date formatter lives there).
+// titles come from a formatter of the thread that groups.
 #include "Tarvik/ConversationList.h"
 #include "Vantrel/UI/History/HistoryDateFormatter.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -80,21 +81,39 @@ struct HistoryDayRun {
 QString matchPreview(const API::Content &content);
 
 // The items a search keeps (every entry's for an empty text), in the snapshot's order, in runs of
-// one day. Any thread; a stop requested meanwhile ends the search early with what it has found so
-// far (which nobody reads).
+// one day. Any thread: the entries are matched in parallel on the global pool's threads, chunkSize
+// of them at a time, the calling thread among them. A stop requested meanwhile ends the search early
+// with what it has found so far (which nobody reads).
 QList<HistoryDayRun> searchHistoryByDay(const HistorySearchSnapshot &snapshot, const QString &searchText,
-                                        std::stop_token stop = {});
+                                        std::stop_token stop = {}, qsizetype chunkSize = 256);
 // The same items without their days.
 QList<HistoryItem> searchHistory(const HistorySearchSnapshot &snapshot, const QString &searchText,
                                  std::stop_token stop = {});
+
+// Section titles by day, seen from one day, each worked out once. On the formatter's thread.
+class HistorySectionTitles {
+public:
+    HistorySectionTitles(const HistoryDateFormatter &formatter, QDate today)
+        : formatter_(formatter)
+        , today_(today) {}
+
+    QDate today() const { return today_; }
+    QString operator()(QDate day);
+
+private:
+    const HistoryDateFormatter &formatter_;
+    QDate today_;
+    QHash<QDate, QString> titles_;
+};
 
 // Appends the runs' items to sections: to the last section while the day's title equals its title,
 // else to a new one. So sections grown run by run are those grouped from all the items at once.
 void appendHistoryDayRuns(QList<HistorySection> &sections, const QList<HistoryDayRun> &runs,
                           const std::function<QString(QDate)> &titleOf);
 
-// The whole rebuild in one call on the main thread: the items of the list in its order (the first
-// conversation of each id only) that the search keeps, grouped.
+// The whole rebuild in one call on one thread, item by item, as the straightforward reference for
+// the rebuild the list runs: the items of the list in its order (the first conversation of each id
+// only) that the search keeps, grouped.
 QList<HistorySection> historySections(const Tarvik::ConversationList &conversations,
                                       const std::optional<QString> &searchText,
                                       const HistoryDateFormatter &formatter, QDate today);

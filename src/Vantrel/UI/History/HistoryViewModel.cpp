@@ -52,6 +52,7 @@ HistoryViewModel::HistoryViewModel(Dependencies dependencies, QObject *parent)
     , dateFormatter_(dependencies_.timeZone)
     , index_(dateFormatter_) {
     listModel_ = new HistoryListModel(this);
+    connect(listModel_, &HistoryListModel::updated, this, &HistoryViewModel::finishPublishing);
     controller_ = new HistoryListController(this, dependencies_.track, dependencies_.keyboard, this);
     list_ = dependencies_.repository->conversations().subscribe(
         this, [this](const Tarvik::ConversationList &conversations) {
@@ -98,7 +99,7 @@ void HistoryViewModel::updateSearch(const QString &text) {
     // A search for another text may have its items ready to publish before the rebuild runs: they
     // are stale from this keystroke on.
     if (searchText != searchText_)
-        search_.cancel();
+        rebuild_.cancel();
     searchText_ = searchText;
     if (searching() != wasSearching)
         emit searchingChanged();
@@ -119,70 +120,72 @@ void HistoryViewModel::scheduleSectionsUpdate() {
 }
 
 void HistoryViewModel::rebuildSections() {
-    if (searching()) {
-        // The trees change on the main thread meanwhile: the worker reads the index's entries, made
-        // as the conversations were listed and shared with it as they are.
-        shown_.reset();
-        search_.start([this, snapshot = index_.entries(),
-                       text = *searchText_](std::stop_token stop, Platform::TaskSlot::Generation generation) {
-            return search(generation, snapshot, text, std::move(stop));
-        });
-        return;
-    }
-    search_.cancel();
     const QDate today = this->today();
     const HistorySearchSnapshot &entries = index_.entries();
     // Titles read relative to the day, so a new day titles every section anew.
-    if (shown_ && shown_->generation == index_.generation() && shown_->today == today) {
+    if (!searching() && shown_ && shown_->generation == index_.generation() && shown_->today == today) {
         if (entries.size() > shown_->count)
             appendSections(searchHistoryByDay(entries.mid(shown_->count), QString()), today);
         else
             emit sectionsChanged();
-    } else {
-        publishSections(sectionsOf(searchHistoryByDay(entries, QString()), today));
+        shown_->count = entries.size();
+        return;
     }
-    shown_ = Shown{index_.generation(), entries.size(), today};
+    // Everything else is rebuilt whole on a worker. The trees change on the main thread meanwhile:
+    // the worker reads the index's entries, made as the conversations were listed and shared with it
+    // as they are, and plans the change from the rows as they stand now.
+    shown_.reset();
+    publishing_.reset();
+    listModel_->stopUpdate();
+    HistoryRebuildInput input{entries,
+                              searchText_.value_or(QString()),
+                              dependencies_.timeZone,
+                              today,
+                              listModel_->rows(),
+                              listModel_->revision()};
+    const std::optional<Shown> shown =
+        searching() ? std::nullopt : std::optional<Shown>(Shown{index_.generation(), entries.size(), today});
+    rebuild_.start([this, input = std::move(input), shown](std::stop_token stop,
+                                                           Platform::TaskSlot::Generation generation) {
+        return rebuildOnWorker(generation, input, shown, std::move(stop));
+    });
 }
 
-QCoro::Task<void> HistoryViewModel::search(Platform::TaskSlot::Generation generation,
-                                           HistorySearchSnapshot snapshot, QString text,
-                                           std::stop_token stop) {
+QCoro::Task<void> HistoryViewModel::rebuildOnWorker(Platform::TaskSlot::Generation generation,
+                                                    HistoryRebuildInput input, std::optional<Shown> shown,
+                                                    std::stop_token stop) {
     QPointer<HistoryViewModel> self(this);
-    const auto match = [snapshot = std::move(snapshot), text = std::move(text), stop] {
-        return searchHistoryByDay(snapshot, text, stop);
-    };
-    const QList<HistoryDayRun> runs = co_await Platform::onWorker(match);
-    if (!self || !self->search_.isCurrent(generation))
+    const auto work = [input = std::move(input), stop] { return rebuildHistory(input, stop); };
+    HistoryRebuild rebuilt = co_await Platform::onWorker(work);
+    if (!self || !self->rebuild_.isCurrent(generation))
         co_return; // gone, or a later keystroke or list came first
-    self->search_.finish(generation);
-    publishSections(sectionsOf(runs, today()));
+    self->rebuild_.finish(generation);
+    // A row taken out meanwhile (a swipe's deletion) makes the plan stale: plan again.
+    if (!self->listModel_->beginUpdate(std::move(rebuilt.plan))) {
+        self->scheduleSectionsUpdate();
+        co_return;
+    }
+    self->publishing_ = Publishing{std::move(rebuilt.sections), shown};
+    self->listModel_->runUpdate();
 }
 
-QList<HistorySection> HistoryViewModel::sectionsOf(const QList<HistoryDayRun> &runs, QDate today) {
-    QList<HistorySection> sections;
-    appendHistoryDayRuns(sections, runs, [this, today](QDate day) { return sectionTitle(day, today); });
-    return sections;
+void HistoryViewModel::finishPublishing() {
+    if (!publishing_)
+        return;
+    sections_ = std::move(publishing_->sections);
+    shown_ = publishing_->shown;
+    publishing_.reset();
+    emit sectionsChanged();
 }
 
 QString HistoryViewModel::sectionTitle(QDate day, QDate today) {
-    if (titlesToday_ != today) {
-        titles_.clear();
-        titlesToday_ = today;
-    }
-    auto title = titles_.constFind(day);
-    if (title == titles_.cend())
-        title = titles_.insert(day, dateFormatter_.sectionTitle(day, today));
-    return *title;
+    if (!titles_ || titles_->today() != today)
+        titles_.emplace(dateFormatter_, today);
+    return (*titles_)(day);
 }
 
 QDate HistoryViewModel::today() const {
     return dateFormatter_.localDate(Tarvik::Instant::fromDateTime(dependencies_.clock->now()));
-}
-
-void HistoryViewModel::publishSections(QList<HistorySection> sections) {
-    sections_ = std::move(sections);
-    listModel_->setSections(sections_);
-    emit sectionsChanged();
 }
 
 void HistoryViewModel::appendSections(const QList<HistoryDayRun> &runs, QDate today) {

@@ -4,7 +4,8 @@
 // the repository's paging state to what the list's last row shows, and carries out the list's
 // actions: the next page, deletion, refreshing one conversation, opening one, whether the fetched
 // pages reach a conversation, the rows' cell view models and a title for a recent untitled
-// conversation. Main thread; a search matches on a worker, over a copy of what it reads.
+// conversation. Main thread; a rebuild other than a page's tail runs on a worker, over the entries
+// made of the listed conversations, and the list model shows its result a piece per turn.
 #include "Logging/Log.h"
 #include "Platform/Async/Clock.h"
 #include "Platform/Async/TaskHandle.h"
@@ -16,6 +17,7 @@
 #include "Vantrel/SharedServices.h"
 #include "Vantrel/UI/History/HistoryDateFormatter.h"
 #include "Vantrel/UI/History/HistoryIndex.h"
+#include "Vantrel/UI/History/HistoryRows.h"
 
 #include <QHash>
 #include <QObject>
@@ -84,7 +86,8 @@ public:
     bool searching() const { return searchText_ && !searchText_->isEmpty(); }
 
     // A null text is no search. Every change before the pending rebuild runs joins that rebuild. A
-    // search matches on a worker and publishes when done, unless its text or the list changed meanwhile.
+    // rebuild (a search, or any list change but a page's tail) runs on a worker and publishes once the
+    // list model shows it, unless the text or the list changed meanwhile.
     Q_INVOKABLE void updateSearch(const QString &text);
     // The next page, unless the list is at its end or a page is loading (a call meanwhile joins it).
     Q_INVOKABLE void fetchMore();
@@ -133,21 +136,33 @@ public:
     qsizetype cellViewModelCount() const { return cellViewModels_.size(); }
 
 signals:
-    // Once per rebuild, also when nothing changed.
+    // Once per rebuild, also when nothing changed; once the list model shows it.
     void sectionsChanged();
     void fetchStateChanged();
     void searchingChanged();
     void swipeDeleteFinished(const QString &conversationId, bool deleted);
 
 private:
+    // What the sections show: all of the index's entries up to count, of its generation, titled for
+    // that day; the next rebuild adds only the rows of a tail when nothing else changed.
+    struct Shown {
+        quint64 generation = 0;
+        qsizetype count = 0;
+        QDate today;
+    };
+    // A rebuild's sections, published once the list model shows them; what they show when unsearched.
+    struct Publishing {
+        QList<HistorySection> sections;
+        std::optional<Shown> shown;
+    };
+
     void scheduleSectionsUpdate();
     void rebuildSections();
-    QCoro::Task<void> search(Platform::TaskSlot::Generation generation, HistorySearchSnapshot snapshot,
-                             QString text, std::stop_token stop);
-    void publishSections(QList<HistorySection> sections);
+    QCoro::Task<void> rebuildOnWorker(Platform::TaskSlot::Generation generation, HistoryRebuildInput input,
+                                      std::optional<Shown> shown, std::stop_token stop);
+    void finishPublishing();
     // Adds the rows of the runs after the ones shown.
     void appendSections(const QList<HistoryDayRun> &runs, QDate today);
-    QList<HistorySection> sectionsOf(const QList<HistoryDayRun> &runs, QDate today);
     QString sectionTitle(QDate day, QDate today);
     QDate today() const;
     void setFetchState(FetchState state);
@@ -165,20 +180,13 @@ private:
     // The repository's list with what a search reads of each conversation, made as each is listed (a
     // reply still streaming is searched as it was then, until its conversation is listed again).
     HistoryIndex index_;
-    // What the sections show: all of the index's entries up to count, of its generation, titled for
-    // that day; the next rebuild adds only the rows of a tail when nothing else changed.
-    struct Shown {
-        quint64 generation = 0;
-        qsizetype count = 0;
-        QDate today;
-    };
     std::optional<Shown> shown_;
-    // Section titles by day, for titlesToday_.
-    QHash<QDate, QString> titles_;
-    QDate titlesToday_;
+    std::optional<Publishing> publishing_;
+    // Section titles of the appended rows, for one day.
+    std::optional<HistorySectionTitles> titles_;
     bool updatePending_ = false;
-    // The search on its worker; every rebuild replaces it, so a stale one never publishes.
-    Platform::TaskSlot search_;
+    // The rebuild on its worker; every rebuild replaces it, so a stale one never publishes.
+    Platform::TaskSlot rebuild_;
     bool pageLoading_ = false;
     HistoryListModel *listModel_ = nullptr;
     HistoryListController *controller_ = nullptr;
