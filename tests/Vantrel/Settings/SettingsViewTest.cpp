@@ -154,24 +154,6 @@ private slots:
         QCOMPARE(opened, (QList<QUrl>{pages.helpCenterURL, pages.termsOfUseURL, pages.privacyPolicyURL}));
     }
 
-    // Without a browser, the page's address shows, selectable, until a page opens again.
-    void aPageNoBrowserOpenedShowsItsAddress() {
-        show();
-        QVERIFY(!shows("pageToOpen"));
-        TVKMarkdown::LinkPolicy::shared().setOpener([](const QUrl &) { return false; });
-        click("termsRow");
-        QTRY_VERIFY_WITH_TIMEOUT(shows("pageToOpen"), TestSupport::eventWaitMs);
-        QQuickItem *address = item("pageAddress");
-        QCOMPARE(address->property("text").toString(), services->deployment.termsOfUseURL.toString());
-        QVERIFY(address->property("selectByMouse").toBool());
-        click("privacyRow");
-        QCOMPARE(address->property("text").toString(), services->deployment.privacyPolicyURL.toString());
-
-        TVKMarkdown::LinkPolicy::shared().setOpener([](const QUrl &) { return true; });
-        click("helpCenterRow");
-        QTRY_VERIFY_WITH_TIMEOUT(!shows("pageToOpen"), TestSupport::eventWaitMs);
-    }
-
     void signingOutClosesTheSheetOnceTheSessionEnds() {
         services->session->state.set(Auth::AuthState::token(QStringLiteral("access")));
         show();

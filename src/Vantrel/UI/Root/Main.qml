@@ -48,4 +48,9 @@ Window {
         anchors.fill: parent
         access: window.scene.microphoneAccess
     }
+
+    UnopenedLinkView {
+        anchors.fill: parent
+        link: window.scene.unopenedLink
+    }
 }
