@@ -173,11 +173,12 @@ private slots:
         QVERIFY(document.size().height() > 0); // laid out
         int glyphs = 0;
         for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
-            for (const QGlyphRun &run : block.layout()->glyphRuns()) {
-                QVERIFY2(!run.glyphIndexes().contains(0), qPrintable(run.rawFont().familyName()));
-                glyphs += int(run.glyphIndexes().size());
-            }
-        QVERIFY(glyphs >= 2 * int(arabic.size()));
+            for (int line = 0; line < block.layout()->lineCount(); ++line)
+                for (const QGlyphRun &run : block.layout()->lineAt(line).glyphRuns()) {
+                    QVERIFY2(!run.glyphIndexes().contains(0), qPrintable(run.rawFont().familyName()));
+                    glyphs += int(run.glyphIndexes().size());
+                }
+        QVERIFY2(glyphs >= 2 * int(arabic.size()), qPrintable(QString::number(glyphs)));
         for (auto it = document.begin().begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (fragment.text().contains(arabic.at(0)))
@@ -196,20 +197,20 @@ private slots:
         QTextDocument document;
         const StyledText text =
             compiled(QStringLiteral("%1 first.\n\nThen:\n\n`12` %1 after code\n\n- English item\n- %1 "
-                                    "item\n\n- %1 list\n- English in it\n")
+                                    "item\n\n* %1 list\n* English in it\n")
                          .arg(arabic));
         writeStyledText(document, {}, text, kLook);
         const auto direction = [&](const QString &needle) {
             return document.findBlock(int(text.plainText().indexOf(needle))).blockFormat().layoutDirection();
         };
-        QCOMPARE(direction(arabic + u" first"), Qt::RightToLeft);
+        QCOMPARE(direction(arabic + QStringLiteral(" first")), Qt::RightToLeft);
         QCOMPARE(direction(QStringLiteral("Then:")), Qt::LeftToRight);
         QCOMPARE(document.findBlock(int(text.plainText().indexOf(u"Then:"))).blockFormat().alignment(),
                  Qt::AlignLeading);
-        QCOMPARE(direction(arabic + u" after code"), Qt::RightToLeft);
+        QCOMPARE(direction(arabic + QStringLiteral(" after code")), Qt::RightToLeft);
         QCOMPARE(direction(QStringLiteral("English item")), Qt::LeftToRight);
-        QCOMPARE(direction(arabic + u" item"), Qt::LeftToRight);
-        QCOMPARE(direction(arabic + u" list"), Qt::RightToLeft);
+        QCOMPARE(direction(arabic + QStringLiteral(" item")), Qt::LeftToRight);
+        QCOMPARE(direction(arabic + QStringLiteral(" list")), Qt::RightToLeft);
         QCOMPARE(direction(QStringLiteral("English in it")), Qt::RightToLeft);
     }
 

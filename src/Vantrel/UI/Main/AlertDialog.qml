@@ -106,8 +106,8 @@ Dialog {
             textFormat: TextEdit.PlainText
             readOnly: true
             selectByMouse: true
-            // An address has no spaces to break at.
-            wrapMode: TextEdit.WrapAnywhere
+            // An address has no spaces: it breaks after its slashes and hyphens, or anywhere.
+            wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
             horizontalAlignment: TextEdit.AlignHCenter
             color: Scheme.colors.label
             selectionColor: Scheme.colors.accentColor
