@@ -2,13 +2,8 @@
 
 #include <QChar>
 
-#include <optional>
-
 namespace TVKMarkdown {
 
-namespace {
-
-// The direction of the first strong character, or nothing when the text holds none.
 std::optional<bool> strongDirection(QStringView text) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t scalar = text[i].unicode();
@@ -34,8 +29,6 @@ std::optional<bool> strongDirection(QStringView text) {
     }
     return std::nullopt;
 }
-
-} // namespace
 
 bool isRightToLeft(QStringView text) {
     return strongDirection(text).value_or(false);

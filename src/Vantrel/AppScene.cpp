@@ -2,6 +2,7 @@
 
 #include "Platform/Async/Spawn.h"
 #include "Platform/Launch/SystemEvents.h"
+#include "TVKMarkdown/Views/LinkPolicy.h"
 
 namespace Vantrel {
 
@@ -11,13 +12,15 @@ AppScene::Dependencies AppScene::Dependencies::resolve(Platform::Container &cont
         .track = *container.resolve(trackerKey),
         .log = *container.resolve(logKey),
         .microphoneAccess = container.resolve(microphoneAccessKey),
+        .unopenedLinks = container.resolve(linkPolicyKey)->unopenedLinks(),
     };
 }
 
 AppScene::AppScene(RootViewModel *root, Dependencies dependencies, QObject *parent)
     : QObject(parent)
     , root_(root)
-    , dependencies_(std::move(dependencies)) {
+    , dependencies_(std::move(dependencies))
+    , unopenedLink_(new UnopenedLink(dependencies_.unopenedLinks, this)) {
     root_->setParent(this);
 }
 

@@ -8,6 +8,7 @@
 #include "Platform/Reactive/Publisher.h"
 #include "Vantrel/RootViewModel.h"
 #include "Vantrel/SharedServices.h"
+#include "Vantrel/UI/Root/UnopenedLink.h"
 #include "Vantrel/UI/Voice/MicrophoneAccess.h"
 
 #include <QObject>
@@ -23,6 +24,8 @@ class AppScene : public QObject {
     Q_PROPERTY(bool migrationsComplete READ migrationsComplete NOTIFY migrationsCompleteChanged)
     // The microphone question and page, which the window shows over any screen.
     Q_PROPERTY(Vantrel::MicrophoneAccess *microphoneAccess READ microphoneAccess CONSTANT)
+    // The address of a link no browser opened, which the window shows over any screen.
+    Q_PROPERTY(Vantrel::UnopenedLink *unopenedLink READ unopenedLink CONSTANT)
 
 public:
     struct Dependencies {
@@ -31,6 +34,8 @@ public:
         Tracker track;
         Logging::Log log;
         std::shared_ptr<MicrophoneAccess> microphoneAccess;
+        // The links nothing on the desktop opened: the link policy's.
+        Platform::Publisher<QUrl> unopenedLinks;
 
         static Dependencies resolve(Platform::Container &container);
     };
@@ -41,6 +46,7 @@ public:
     RootViewModel *rootViewModel() const { return root_; }
     bool migrationsComplete() const { return migrationsComplete_; }
     MicrophoneAccess *microphoneAccess() const { return dependencies_.microphoneAccess.get(); }
+    UnopenedLink *unopenedLink() const { return unopenedLink_; }
 
     // The progress view came on screen: run the migrations, then show the root content. Acts once.
     Q_INVOKABLE void checkForMigrations();
@@ -55,6 +61,7 @@ private:
 
     RootViewModel *root_;
     Dependencies dependencies_;
+    UnopenedLink *unopenedLink_;
     bool migrationsStarted_ = false;
     bool migrationsComplete_ = false;
     Platform::Subscription screenshots_;

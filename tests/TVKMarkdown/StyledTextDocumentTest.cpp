@@ -5,11 +5,13 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
 using namespace TVKMarkdown;
 
@@ -158,6 +160,58 @@ private slots:
         QVERIFY(item.blockFormat().leftMargin() > 0);
         QCOMPARE(item.blockFormat().textIndent(), -item.blockFormat().leftMargin());
         QVERIFY(!item.blockFormat().tabPositions().isEmpty());
+    }
+
+    // Emphasised Arabic, whose letters the italic faces lack (they would be missing-glyph boxes), is
+    // drawn upright in a face that has them, in italic and in bold italic; the Latin letters around
+    // it keep the italic.
+    void italicLettersTheItalicFaceLacksAreDrawnUpright() {
+        const QString arabic = QString::fromUtf8("\u0645\u0631\u062D\u0628\u0627");
+        QTextDocument document;
+        writeStyledText(document, {}, compiled(QStringLiteral("*%1 world* and ***%1***").arg(arabic)), kLook);
+        document.setTextWidth(600);
+        QVERIFY(document.size().height() > 0); // laid out
+        int glyphs = 0;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+            for (int line = 0; line < block.layout()->lineCount(); ++line)
+                for (const QGlyphRun &run : block.layout()->lineAt(line).glyphRuns()) {
+                    QVERIFY2(!run.glyphIndexes().contains(0), qPrintable(run.rawFont().familyName()));
+                    glyphs += int(run.glyphIndexes().size());
+                }
+        QVERIFY2(glyphs >= 2 * int(arabic.size()), qPrintable(QString::number(glyphs)));
+        for (auto it = document.begin().begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.text().contains(arabic.at(0)))
+                QVERIFY2(!fragment.charFormat().fontItalic(), qPrintable(fragment.text()));
+            if (fragment.text().contains(u"world"))
+                QVERIFY(fragment.charFormat().fontItalic());
+        }
+    }
+
+    // Each paragraph says its own direction, so that the view, which would give every paragraph
+    // the direction of the text's first one, leaves an English paragraph after an Arabic one left to
+    // right: a natural paragraph by its first strong character (code digits decide nothing), a list
+    // by its first item's.
+    void everyParagraphSaysItsDirection() {
+        const QString arabic = QString::fromUtf8("\u0645\u0631\u062D\u0628\u0627");
+        QTextDocument document;
+        const StyledText text =
+            compiled(QStringLiteral("%1 first.\n\nThen:\n\n`12` %1 after code\n\n- English item\n- %1 "
+                                    "item\n\n* %1 list\n* English in it\n")
+                         .arg(arabic));
+        writeStyledText(document, {}, text, kLook);
+        const auto direction = [&](const QString &needle) {
+            return document.findBlock(int(text.plainText().indexOf(needle))).blockFormat().layoutDirection();
+        };
+        QCOMPARE(direction(arabic + QStringLiteral(" first")), Qt::RightToLeft);
+        QCOMPARE(direction(QStringLiteral("Then:")), Qt::LeftToRight);
+        QCOMPARE(document.findBlock(int(text.plainText().indexOf(u"Then:"))).blockFormat().alignment(),
+                 Qt::AlignLeading);
+        QCOMPARE(direction(arabic + QStringLiteral(" after code")), Qt::RightToLeft);
+        QCOMPARE(direction(QStringLiteral("English item")), Qt::LeftToRight);
+        QCOMPARE(direction(arabic + QStringLiteral(" item")), Qt::LeftToRight);
+        QCOMPARE(direction(arabic + QStringLiteral(" list")), Qt::RightToLeft);
+        QCOMPARE(direction(QStringLiteral("English in it")), Qt::RightToLeft);
     }
 
     // A quote's paragraphs get one bar per depth, unbroken by the empty paragraphs between them; a

@@ -20,6 +20,8 @@ public:
     Q_INVOKABLE Vantrel::LoginViewModel *inBrowser();
     // A screen whose login page no browser could show: its address, and Cancel.
     Q_INVOKABLE Vantrel::LoginViewModel *withoutBrowser();
+    // The screen's next greeting, as its greeting clock would bring it.
+    Q_INVOKABLE void nextGreeting(Vantrel::LoginViewModel *model) { model->tick(); }
     // A screen one tick on (the pairing at that index) whose login the service refused.
     Q_INVOKABLE Vantrel::LoginViewModel *refused(int pairing);
     // Moves the greetings' clock on by that much, as the time since the screen showed.

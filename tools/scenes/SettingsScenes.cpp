@@ -1,5 +1,6 @@
 #include "SettingsScenes.h"
 
+#include "Platform/Reactive/SyncPublished.h"
 #include "Support/EmulatorMainScreen.h"
 #include "Tarvik/DomainServices.h"
 #include "Vantrel/SharedServices.h"
@@ -32,4 +33,9 @@ Vantrel::SettingsViewModel *SettingsScenes::settingsModel(bool staff) {
 
 bool SettingsScenes::signedIn() const {
     return world_->container.resolve(Tarvik::userProviderKey)->currentUser().has_value();
+}
+
+Vantrel::UnopenedLink *SettingsScenes::unopenedLink(const QUrl &address) {
+    // Delivered as the link subscribes: the address is there at once.
+    return new Vantrel::UnopenedLink(Platform::SyncPublished<QUrl>(address).publisher(), this);
 }

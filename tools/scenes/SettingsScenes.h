@@ -3,6 +3,7 @@
 // signed in as a member or, when the scene asks, as a staff user (the emulator's profile on the
 // built-in staff mail domain), preferences in a temporary folder. QML reads it as the singleton
 // SettingsScenes, made anew for each scene, and so each has its own services.
+#include "Vantrel/UI/Root/UnopenedLink.h"
 #include "Vantrel/UI/Settings/SettingsViewModel.h"
 
 #include <QObject>
@@ -27,6 +28,8 @@ public:
     Q_INVOKABLE Vantrel::SettingsViewModel *settingsModel(bool staff);
     // Whether the sign-in has ended and the user is known.
     Q_INVOKABLE bool signedIn() const;
+    // The address of a page no browser opened, as the window shows it.
+    Q_INVOKABLE Vantrel::UnopenedLink *unopenedLink(const QUrl &address);
 
 private:
     std::unique_ptr<TestSupport::EmulatorMainScreen> world_;

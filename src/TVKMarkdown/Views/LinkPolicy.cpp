@@ -41,7 +41,10 @@ bool LinkPolicy::open(const QUrl &url) const {
             QStringLiteral("link not opened: scheme \"%1\" is not for content").arg(url.scheme().left(32)));
         return false;
     }
-    return opener_(url);
+    if (opener_(url))
+        return true;
+    unopened_.send(url);
+    return false;
 }
 
 } // namespace TVKMarkdown

@@ -3,7 +3,10 @@
 // locations): http and https go to the desktop's browser, mailto to its mail client. Citation data:
 // URLs and the app's own scheme are never opened from reply text, and anything else stays text
 // without an action; each refusal is logged with the scheme alone (the rest may hold the user's data).
-// Main thread.
+// A link the rule allows but nothing on the desktop takes (no browser is set up) is published, so
+// that the window can show its address for the user to open by hand. Main thread.
+#include "Platform/Reactive/EventStream.h"
+
 #include <QUrl>
 
 #include <functional>
@@ -26,7 +29,7 @@ public:
     static Decision decide(const QUrl &url);
 
     // Opens the URL when the rule allows it; true when the desktop took it, false when the rule
-    // refused it or nothing on the desktop could open it.
+    // refused it or nothing on the desktop could open it (then it goes to unopenedLinks()).
     bool open(const QUrl &url) const;
 
     // The views that engine shows open their links through policy (view models made in C++ are
@@ -35,8 +38,12 @@ public:
     // The policy of the engine that made object; null when it was given none, and then nothing opens.
     static std::shared_ptr<LinkPolicy> of(const QObject *object);
 
+    // The links the rule allowed that nothing on the desktop took, as they come.
+    Platform::Publisher<QUrl> unopenedLinks() const { return unopened_.publisher(); }
+
 private:
     Opener opener_;
+    Platform::EventStream<QUrl> unopened_;
 };
 
 } // namespace TVKMarkdown

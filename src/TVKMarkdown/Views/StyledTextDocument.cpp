@@ -1,5 +1,7 @@
 #include "TVKMarkdown/Views/StyledTextDocument.h"
 
+#include "TVKMarkdown/TextDirection.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QTextBlock>
@@ -38,10 +40,12 @@ QTextCharFormat charFormat(const TextAttributes &a, const LinkLook &look) {
 // How much further in the compiler puts each list in a list, and each quote in a quote.
 constexpr qreal kNestingIndent = 20;
 
-// A paragraph's layout: its style, and where the indent of each of its quotes starts (by depth).
+// A paragraph's layout: its style, where the indent of each of its quotes starts (by depth), and,
+// for a style that leaves the direction natural, the direction its text takes by itself.
 struct ParagraphLayout {
     std::optional<ParagraphStyle> style;
     QList<qreal> quoteIndents;
+    bool naturallyRightToLeft = false;
 };
 
 // Where a paragraph starts among the runs: the run and the offset in it.
@@ -58,6 +62,19 @@ RunPosition runPosition(const QList<TextRun> &runs, qsizetype position) {
         at += runs.at(r).text.size();
     }
     return {runs.size(), 0};
+}
+
+// The direction of the paragraph that starts at start, by its first strong character.
+bool paragraphIsRightToLeft(const QList<TextRun> &runs, RunPosition start) {
+    for (qsizetype r = start.run; r < runs.size(); ++r) {
+        QStringView text = QStringView(runs.at(r).text).mid(r == start.run ? start.offset : 0);
+        const qsizetype end = text.indexOf(QLatin1Char('\n'));
+        if (const std::optional<bool> rightToLeft = strongDirection(end < 0 ? text : text.left(end)))
+            return *rightToLeft;
+        if (end >= 0)
+            break;
+    }
+    return false;
 }
 
 // The indents of a written paragraph's quotes.
@@ -81,6 +98,8 @@ ParagraphLayout paragraphLayout(const QList<TextRun> &runs, RunPosition start) {
     // Past the text's end, a paragraph takes the last run's style.
     const TextAttributes &first = *runs.at(std::min(start.run, runs.size() - 1)).attributes;
     layout.style = first.paragraphStyle;
+    if (layout.style && layout.style->baseWritingDirection == WritingDirection::Natural)
+        layout.naturallyRightToLeft = paragraphIsRightToLeft(runs, start);
     if (start.run >= runs.size() || !first.listDepth || !first.paragraphStyle)
         return layout;
     layout.style->tabStops.clear();
@@ -126,15 +145,22 @@ QTextBlockFormat blockFormat(const ParagraphLayout &layout) {
     if (style.lineHeightMultiple != 1.0)
         format.setLineHeight(style.lineHeightMultiple * 100, QTextBlockFormat::ProportionalHeight);
     // Absolute: a right-to-left block stays on the right, and a left one on the left, whatever the
-    // block's direction.
+    // block's direction. Natural is the leading side of the block's direction.
     if (style.alignment == TextAlignment::Right)
         format.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
     else if (style.alignment == TextAlignment::Left)
         format.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    else
+        format.setAlignment(Qt::AlignLeading);
+    // A natural paragraph takes the direction of its own text, said on the block: left unsaid, the
+    // view would give every such paragraph the direction of the first one in the text (an English
+    // line after an Arabic one would turn right to left).
     if (style.baseWritingDirection == WritingDirection::RightToLeft)
         format.setLayoutDirection(Qt::RightToLeft);
     else if (style.baseWritingDirection == WritingDirection::LeftToRight)
         format.setLayoutDirection(Qt::LeftToRight);
+    else
+        format.setLayoutDirection(layout.naturallyRightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     QList<QTextOption::Tab> tabs;
     for (const auto &stop : style.tabStops)
         tabs.append(QTextOption::Tab(stop.location, stop.alignment == TabAlignment::Right
@@ -164,12 +190,47 @@ QTextImageFormat imageFormat(const InlineImage &image, const QTextCharFormat &te
     return format;
 }
 
+// Writes italic text. A letter that neither the italic face nor any face the font falls back to
+// in italic can draw would show as the missing-glyph box: Arabic, say, whose installed families
+// have italic faces without Arabic letters, and upright ones with them. Such letters are written
+// upright, in a face that has them; every other character keeps the italic.
+void insertItalicText(QTextCursor &cursor, QStringView text, const QTextCharFormat &format) {
+    const QFont italic = format.font().resolve(cursor.document()->defaultFont());
+    QFont upright = italic;
+    upright.setItalic(false);
+    const QFontMetricsF italicMetrics(italic);
+    const QFontMetricsF uprightMetrics(upright);
+    QTextCharFormat uprightFormat = format;
+    uprightFormat.setFontItalic(false);
+    qsizetype start = 0;
+    bool startUpright = false;
+    for (qsizetype i = 0; i < text.size();) {
+        char32_t scalar = text[i].unicode();
+        qsizetype length = 1;
+        if (QChar::isHighSurrogate(scalar) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            scalar = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            length = 2;
+        }
+        const bool isUpright = !italicMetrics.inFontUcs4(scalar) && uprightMetrics.inFontUcs4(scalar);
+        if (isUpright != startUpright && i > start) {
+            cursor.insertText(text.mid(start, i - start).toString(), startUpright ? uprightFormat : format);
+            start = i;
+        }
+        startUpright = isUpright;
+        i += length;
+    }
+    cursor.insertText(text.mid(start).toString(), startUpright ? uprightFormat : format);
+}
+
 // Writes characters of one run and one paragraph: each as an image for an inline image the views
 // may draw, else as text.
 void insertCharacters(QTextCursor &cursor, QStringView text, const TextAttributes &a,
                       const QTextCharFormat &format) {
     if (!a.inlineImage || a.inlineImage->source.scheme() != QLatin1String("image")) {
-        cursor.insertText(text.toString(), format);
+        if (format.fontItalic())
+            insertItalicText(cursor, text, format);
+        else
+            cursor.insertText(text.toString(), format);
         return;
     }
     const QTextImageFormat image = imageFormat(*a.inlineImage, format, cursor.document()->defaultFont());

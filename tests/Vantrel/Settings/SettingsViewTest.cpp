@@ -145,24 +145,6 @@ private slots:
                  (QList<QUrl>{pages.helpCenterURL, pages.termsOfUseURL, pages.privacyPolicyURL}));
     }
 
-    // Without a browser, the page's address shows, selectable, until a page opens again.
-    void aPageNoBrowserOpenedShowsItsAddress() {
-        show();
-        QVERIFY(!shows("pageToOpen"));
-        services->browserOpens = false;
-        click("termsRow");
-        QTRY_VERIFY_WITH_TIMEOUT(shows("pageToOpen"), TestSupport::eventWaitMs);
-        QQuickItem *address = item("pageAddress");
-        QCOMPARE(address->property("text").toString(), services->deployment.termsOfUseURL.toString());
-        QVERIFY(address->property("selectByMouse").toBool());
-        click("privacyRow");
-        QCOMPARE(address->property("text").toString(), services->deployment.privacyPolicyURL.toString());
-
-        services->browserOpens = true;
-        click("helpCenterRow");
-        QTRY_VERIFY_WITH_TIMEOUT(!shows("pageToOpen"), TestSupport::eventWaitMs);
-    }
-
     void signingOutClosesTheSheetOnceTheSessionEnds() {
         services->session->state.set(Auth::AuthState::token(QStringLiteral("access")));
         show();

@@ -205,6 +205,42 @@ private slots:
         QVERIFY(qAbs(drawn(caret()).center().y() - side / 2.0) < 0.5);
     }
 
+    // Through the whole deletion, frame by frame, every unit still showing ends before the caret:
+    // the caret walks back over no letter, however many units are on their way out at once.
+    void theCaretCoversNoLetterWhileDeleting_data() {
+        QTest::addColumn<QString>("greeting");
+        QTest::addColumn<double>("seconds");
+        QTest::newRow("five units in 0.3 s") << QStringLiteral("Hello") << 0.3;
+        QTest::newRow("twelve units in 0.25 s") << QStringLiteral("Let’s create") << 0.25;
+    }
+    void theCaretCoversNoLetterWhileDeleting() {
+        QFETCH(QString, greeting);
+        QFETCH(double, seconds);
+        show(greeting);
+        label->setProperty("deletionSeconds", seconds);
+        label->setProperty("greeting", QString());
+        int fading = 0;
+        for (int frame = 0; frame < 70; ++frame) {
+            advance(8ms);
+            const qreal caretLeft = drawn(caret()).left();
+            for (QQuickItem *unit : units()) {
+                if (unit->opacity() <= 0)
+                    continue;
+                fading += unit->opacity() < 1;
+                QVERIFY2(drawn(unit).right() <= caretLeft + 0.01,
+                         qPrintable(QStringLiteral("%1 at %2 ms: unit %3 ends at %4, the caret starts at %5")
+                                        .arg(greeting)
+                                        .arg(8 * (frame + 1))
+                                        .arg(unit->property("text").toString())
+                                        .arg(drawn(unit).right())
+                                        .arg(caretLeft)));
+            }
+        }
+        QVERIFY(fading > 0);
+        advance(300ms);
+        QVERIFY(qAbs(caretCentre() - side / 2.0) < 0.5);
+    }
+
     // The caret's image travels to the indicator's first character, grows to its width, hides the
     // indicator's text on the way and then goes, leaving the caret and the text shown.
     void theCaretFliesIntoANewReply() {

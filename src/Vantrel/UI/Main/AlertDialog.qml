@@ -1,4 +1,5 @@
-// An alert in the platform's look: title, message, an optional text field and a row of buttons
+// An alert in the platform's look: title, message, an optional selectable text (an address to copy),
+// an optional text field and a row of buttons
 // (each {text, role, action}, role "cancel" or "destructive" or none), centred over a dimmed window;
 // the buttons stack one under another when a label does not fit its share of the row. Any button
 // closes it.
@@ -13,6 +14,8 @@ Dialog {
 
     property string heading
     property string message
+    // Shown read-only under the message, for the user to select and copy; none when empty.
+    property string selectableText
     property bool hasField: false
     property alias fieldText: field.text
     property string fieldPrompt
@@ -92,6 +95,23 @@ Dialog {
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             color: Scheme.colors.label
+            font.pixelSize: Typography.footnote
+        }
+        TextEdit {
+            objectName: "alertSelectableText"
+            x: 16
+            width: alert.width - 32
+            visible: text.length > 0
+            text: alert.selectableText
+            textFormat: TextEdit.PlainText
+            readOnly: true
+            selectByMouse: true
+            // An address has no spaces: it breaks after its slashes and hyphens, or anywhere.
+            wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
+            horizontalAlignment: TextEdit.AlignHCenter
+            color: Scheme.colors.label
+            selectionColor: Scheme.colors.accentColor
+            selectedTextColor: "white"
             font.pixelSize: Typography.footnote
         }
         Item { width: 1; height: 14 }

@@ -54,4 +54,9 @@ Window {
             access: window.scene.microphoneAccess
         }
     }
+
+    UnopenedLinkView {
+        anchors.fill: parent
+        link: window.scene.unopenedLink
+    }
 }

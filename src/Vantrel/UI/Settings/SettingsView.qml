@@ -1,12 +1,11 @@
 // The settings sheet: a navigation stack whose first screen lists the account, the app's
 // preferences, the voice language, the staff Debug row, the maker's pages, the licences, the version
 // and Sign out. The preferences are written through the model, which reports and stores them; the
-// pages open in the browser through the link policy, and a page no browser opened shows its address.
-// The sheet closes itself when the model reports that nobody is signed in any more.
+// pages open in the browser through the link policy. The sheet closes itself when the model reports
+// that nobody is signed in any more.
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Layouts
 import Styleguide
 import Vantrel
 
@@ -195,37 +194,6 @@ Rectangle {
                     imageName: "circle.fill"
                     title: "Vantrel for iOS"
                     value: sheet.viewModel.versionText
-                }
-            }
-            // No browser could open the page asked for: its address, selectable, to copy into one.
-            Column {
-                objectName: "pageToOpen"
-                Layout.fillWidth: true
-                Layout.leftMargin: 32
-                Layout.rightMargin: 32
-                visible: sheet.viewModel.pageToOpen !== ""
-                spacing: 4
-
-                Text {
-                    width: parent.width
-                    text: "No browser opened. Open this address in a browser:"
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    color: Scheme.colors.secondaryLabel
-                    font.pixelSize: Typography.footnote
-                }
-                TextEdit {
-                    objectName: "pageAddress"
-                    width: parent.width
-                    text: sheet.viewModel.pageToOpen
-                    textFormat: TextEdit.PlainText
-                    readOnly: true
-                    selectByMouse: true
-                    wrapMode: TextEdit.WrapAnywhere
-                    color: Scheme.colors.label
-                    selectionColor: Scheme.colors.accentColor
-                    selectedTextColor: "white"
-                    font.pixelSize: Typography.footnote
                 }
             }
             SettingsSection {

@@ -205,14 +205,8 @@ QString SettingsViewModel::colorSchemeIconName(bool dark) const {
     return Styleguide::colorSchemeIconName(preferredColorScheme_, dark);
 }
 
-bool SettingsViewModel::openPage(const QUrl &url) {
-    const bool opened = dependencies_.linkPolicy->open(url);
-    const QString toOpen = opened ? QString() : url.toString(QUrl::FullyEncoded);
-    if (toOpen != pageToOpen_) {
-        pageToOpen_ = toOpen;
-        emit pageToOpenChanged();
-    }
-    return opened;
+bool SettingsViewModel::openPage(const QUrl &url) const {
+    return dependencies_.linkPolicy->open(url);
 }
 
 bool SettingsViewModel::offersLanguageSelection() const {

@@ -53,9 +53,6 @@ class SettingsViewModel : public QObject {
     Q_PROPERTY(QUrl helpCenterURL READ helpCenterURL CONSTANT)
     Q_PROPERTY(QUrl termsOfUseURL READ termsOfUseURL CONSTANT)
     Q_PROPERTY(QUrl privacyPolicyURL READ privacyPolicyURL CONSTANT)
-    // The address of the maker's page last asked for when nothing on the desktop could open it (no
-    // browser), for the user to open by hand; empty once a page has opened.
-    Q_PROPERTY(QString pageToOpen READ pageToOpen NOTIFY pageToOpenChanged)
     Q_PROPERTY(Vantrel::DataControlsViewModel *dataControlsViewModel READ dataControlsViewModel CONSTANT)
 
 public:
@@ -123,10 +120,8 @@ public:
 
     // The colour-scheme row's symbol: the stored scheme's, or for the system's, the shown one's.
     Q_INVOKABLE QString colorSchemeIconName(bool dark) const;
-    // Opens one of the maker's pages in the browser, through the app's link policy; when nothing
-    // opened it, its address becomes pageToOpen.
-    Q_INVOKABLE bool openPage(const QUrl &url);
-    QString pageToOpen() const { return pageToOpen_; }
+    // Opens one of the maker's pages in the browser, through the app's link policy.
+    Q_INVOKABLE bool openPage(const QUrl &url) const;
     // The one data controls model, made on the first read and kept.
     DataControlsViewModel *dataControlsViewModel();
     // Whether the Speech section shows: asked of the remote switches at each call.
@@ -150,7 +145,6 @@ signals:
     void shouldConserveBatteryChanged();
     void suggestionsEnabledChanged();
     void preferredColorSchemeChanged();
-    void pageToOpenChanged();
 
 private:
     void hapticsEnabledWritten(bool enabled);
@@ -173,7 +167,6 @@ private:
     bool canDisplaySuggestions_ = false;
     bool suggestionsEnabled_ = false;
     Settings::ColorSchemeSetting preferredColorScheme_ = Settings::ColorSchemeSetting::system;
-    QString pageToOpen_;
     DataControlsViewModel *dataControlsViewModel_ = nullptr;
     Platform::SubscriptionBag bag_;
 };

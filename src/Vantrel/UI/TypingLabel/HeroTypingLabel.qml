@@ -1,8 +1,10 @@
 // The typing greeting: the typed text's units, each coming in on its own spring while the typed part
 // and the caret stay centred together and the units still to come wait smaller and lower; a disc of
-// a caret after the last typed unit; deleted units shrink away to the right while the rest moves
-// over by half their width. Every frame reads the model's clock, so a clock that stands still gives
-// a still picture. The caret flies into a new reply's typing indicator when the model says so.
+// a caret after the last typed unit. A deleted unit shrinks into its place and fades, giving up its
+// width as it goes, and the units after it (themselves going) follow it, so the caret, which stands
+// its gap after the text as drawn, walks back without ever covering a letter, while the rest moves
+// over by half the width given up. Every frame reads the model's clock, so a clock that stands still
+// gives a still picture. The caret flies into a new reply's typing indicator when the model says so.
 pragma ComponentBehavior: Bound
 import QtQuick
 import Vantrel
@@ -30,10 +32,11 @@ Item {
     readonly property real diameter: typing.caretDiameter
     readonly property real lineHeight: count > 0 ? units[0].height : 0
     readonly property real textLeft: count > 0 ? units[0].x : width / 2
-    // This frame: each unit's spring, how far each removed unit has gone, and where the shown part
-    // ends.
+    // This frame: each unit's spring, how far each removed unit has gone, the width the removed units
+    // before each unit have given up, and where the shown part ends.
     property var progress: []
     property var removal: []
+    property var givenUp: []
     property real end: textLeft
     // The gap closes with the last unit, so that an empty text centres the caret alone.
     readonly property real gap: Math.min(typing.caretGap, end - textLeft)
@@ -52,18 +55,24 @@ Item {
     function step() {
         let springs = []
         let gone = []
+        let before = []
         let shown = textLeft
+        let given = 0
         let moving = false
         for (let i = 0; i < count; ++i) {
             const p = typing.progress(i)
             const r = typing.removal(i)
+            const advance = endOf(i) - endOf(i - 1)
             springs.push(p)
             gone.push(r)
-            shown += p * (1 - eased(r)) * (endOf(i) - endOf(i - 1))
+            before.push(given)
+            shown += p * (1 - eased(r)) * advance
+            given += eased(r) * advance
             moving = moving || p < 1 || (r > 0 && r < 1)
         }
         progress = springs
         removal = gone
+        givenUp = before
         end = shown
         frames.running = moving
     }
@@ -129,7 +138,7 @@ Item {
             // The label's colour when this unit came.
             property color typedColor
 
-            x: modelData.x + label.shift
+            x: modelData.x + label.shift - (label.givenUp.length > index ? label.givenUp[index] : 0)
             y: label.textTop + modelData.y
             width: modelData.width
             height: modelData.height
@@ -139,15 +148,21 @@ Item {
             color: label.unitsKeepTheirColor ? typedColor : label.color
             opacity: p * (1 - gone)
             transform: [
+                // Waiting to come in: smaller about its middle.
                 Scale {
                     origin.x: unit.width / 2
                     origin.y: unit.height / 2
-                    xScale: (label.typing.waitingScale + (1 - label.typing.waitingScale) * unit.p)
-                            * (1 - 0.5 * unit.gone)
+                    xScale: label.typing.waitingScale + (1 - label.typing.waitingScale) * unit.p
+                    yScale: xScale
+                },
+                // Going: shrinking into its place, within the width it still holds.
+                Scale {
+                    origin.x: 0
+                    origin.y: unit.height / 2
+                    xScale: 1 - unit.gone
                     yScale: xScale
                 },
                 Translate {
-                    x: unit.gone * unit.width / 2
                     y: (1 - unit.p) * label.typing.waitingDrop * unit.height + unit.gone * unit.height / 8
                 }
             ]

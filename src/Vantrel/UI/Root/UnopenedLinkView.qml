@@ -1,0 +1,22 @@
+import QtQuick
+import Vantrel
+
+// The address of a link no browser opened, over any screen, selectable to copy into a browser; OK
+// or Escape closes it.
+Item {
+    id: view
+
+    required property UnopenedLink link
+
+    AlertDialog {
+        objectName: "unopenedLink"
+        readonly property bool wanted: view.link.address !== ""
+        onWantedChanged: wanted ? open() : close()
+        Component.onCompleted: if (wanted) open()
+        onClosed: view.link.dismiss()
+        heading: qsTr("No browser opened")
+        message: qsTr("Open this address in a browser:")
+        selectableText: view.link.address
+        buttons: [{ text: qsTr("OK"), role: "cancel" }]
+    }
+}
