@@ -190,13 +190,13 @@ enum class Hostile {
     NestedQuotes,   // block quotes nested sixteen thousand deep on every line
     WideTable,      // a header of four thousand columns and short rows, past the cell cap
     DenseEmphasis,  // paragraphs under the styled size, dense with emphasis marks, code and links
-    // Not among kHostile: streamed, it does not yet compile as a full compile does past twenty levels.
-    DeepList // items each indented one level deeper than the last, forty levels down, the rest there
+    DeepList        // items each indented one level deeper than the last, forty levels down, the rest there
 };
 
 inline constexpr Hostile kHostile[] = {Hostile::LongParagraph, Hostile::NestedList,  Hostile::NestedEmphasis,
                                        Hostile::DeepEmphasis,  Hostile::RaggedTable, Hostile::LongList,
-                                       Hostile::NestedQuotes,  Hostile::WideTable,   Hostile::DenseEmphasis};
+                                       Hostile::NestedQuotes,  Hostile::WideTable,   Hostile::DenseEmphasis,
+                                       Hostile::DeepList};
 
 inline const char *hostileName(Hostile kind) {
     switch (kind) {

@@ -62,6 +62,12 @@ void OpenList::appendItems(const MarkdownVisitor &visitor, const MarkdownItems &
 
 void OpenList::appendMarked(const MarkdownVisitor &visitor, const QList<MarkdownItems> &open,
                             MarkdownItems &out) {
+    if (flattened()) {
+        TVKMarkdown::appendItems(out, marked_);
+        for (const MarkdownItems &item : open)
+            TVKMarkdown::appendItems(out, item);
+        return;
+    }
     const qsizetype count = finished_.size() + open.size();
     const MarkdownItems *firstItem = !finished_.isEmpty() ? &finished_.first()
                                      : open.isEmpty()     ? nullptr
@@ -86,18 +92,24 @@ void OpenList::appendMarked(const MarkdownVisitor &visitor, const QList<Markdown
 }
 
 void OpenList::finish(const MarkdownVisitor &visitor, cmark_node *item, QStringView source) {
-    finished_.append(visitor.visit(item, true, depth_ + 1));
+    MarkdownItems items = visitor.visit(item, true, depth_ + 1);
     labels_ += referenceLabels(source);
-    // Still the layout of the whole list unless the next update says otherwise.
-    if (layout_) {
+    if (flattened()) {
+        // Nothing marks the items: they are kept joined as they will show.
+        TVKMarkdown::appendItems(marked_, items);
+    } else {
+        finished_.append(std::move(items));
+        // Still the layout of the whole list unless the next update says otherwise.
+        if (!layout_)
+            return;
         visitor.appendListItem(marked_, *layout_, finished_.size() - 1, finished_.last());
-        if (!marked_.isEmpty() && marked_.last().isText())
-            std::get<StyledText>(marked_.last().value).seal();
     }
+    if (!marked_.isEmpty() && marked_.last().isText())
+        std::get<StyledText>(marked_.last().value).seal();
 }
 
 void OpenList::follow(const MarkdownVisitor &visitor, int column) {
-    followed_.emplace(FollowedItem{column, std::make_unique<BlockStream>(visitor, depth_ + 1), {}, 0});
+    followed_.emplace(FollowedItem{column, std::make_unique<BlockStream>(visitor, depth_ + 1), {}, 0, {}});
 }
 
 OpenTable::OpenTable(cmark_node *table, QString preamble, qsizetype begin)

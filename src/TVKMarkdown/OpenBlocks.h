@@ -21,7 +21,6 @@ public:
     qsizetype begin() const { return begin_; }
     // Labels the finished items' links could name.
     const QSet<QByteArray> &labels() const { return labels_; }
-    qsizetype finishedCount() const { return finished_.size(); }
 
     // Whether list, the first block of a later parse of the text after the finished items, goes on
     // with this list.
@@ -43,12 +42,18 @@ public:
         // where the first line not read yet starts after the item's start.
         QString readLines;
         qsizetype unreadLine = 0;
+        // The last line's content the last update passed on after them: the content grew since
+        // unless that line changed.
+        QString lastLine;
     };
     void follow(const MarkdownVisitor &visitor, int column);
     FollowedItem *followed() { return followed_ ? &*followed_ : nullptr; }
     void stopFollowing() { followed_.reset(); }
 
 private:
+    // A list nested past MarkdownVisitor::kMaxNesting shows its items as they are, one after the
+    // other, as the walk renders it.
+    bool flattened() const { return depth_ >= MarkdownVisitor::kMaxNesting; }
     void appendMarked(const MarkdownVisitor &visitor, const QList<MarkdownItems> &open, MarkdownItems &out);
 
     bool ordered_ = false;
@@ -57,10 +62,10 @@ private:
     int depth_ = 0;
     qsizetype begin_ = 0;
     std::optional<FollowedItem> followed_;
-    QList<MarkdownItems> finished_;
+    QList<MarkdownItems> finished_; // none kept for a flattened list: marked_ holds them
     QSet<QByteArray> labels_;
     // The marked text of the finished items and the layout it was marked with (an ordered list's
-    // marker width grows with its last number).
+    // marker width grows with its last number); of a flattened list, the finished items joined.
     std::optional<MarkdownVisitor::ListLayout> layout_;
     std::optional<bool> rightToLeft_; // of the first item, once finished
     MarkdownItems marked_;

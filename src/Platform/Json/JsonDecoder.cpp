@@ -59,6 +59,12 @@ QString JsonDecoder::string() const {
     return value_.tree->string(value_);
 }
 
+QAnyStringView JsonDecoder::stringView() const {
+    if (type() != JsonType::string)
+        typeMismatch("String");
+    return value_.tree->stringView(value_);
+}
+
 bool JsonDecoder::boolean() const {
     if (type() != JsonType::boolean)
         typeMismatch("Bool");
@@ -82,8 +88,8 @@ qint64 JsonDecoder::integer() const {
     return *value;
 }
 
-std::vector<JsonValueRef> JsonDecoder::elements() const {
-    std::vector<JsonValueRef> items;
+JsonElements JsonDecoder::elements() const {
+    JsonElements items;
     value_.tree->elements(value_, items);
     return items;
 }
@@ -121,22 +127,32 @@ JsonKeyedDecoder JsonDecoder::object() const {
 JsonKeyedDecoder::JsonKeyedDecoder(const JsonDecoder &owner)
     : owner_(owner) {
     owner.value_.tree->members(owner.value_, entries_);
-    if (std::all_of(entries_.begin(), entries_.end(),
-                    [](const JsonMember &entry) { return KeyCase::isAscii(entry.key); }))
-        return;
-    converted_.reserve(entries_.size());
-    for (const JsonMember &entry : std::as_const(entries_))
-        converted_.append(KeyCase::fromSnakeCase(entry.key.toString()));
+    nameOf_.reserve(entries_.size());
+    for (const JsonMember &entry : std::as_const(entries_)) {
+        const qsizetype start = names_.size();
+        names_.resize(start + entry.key.size());
+        qsizetype size = KeyCase::fromAsciiSnakeCase(entry.key, names_.data() + start);
+        if (size < 0) {
+            // A key with characters outside ASCII (rare): converted as a string of its own.
+            const QString name = KeyCase::fromSnakeCase(entry.key.toString());
+            size = name.size();
+            std::copy(name.utf16(), name.utf16() + size, names_.data() + start);
+        }
+        names_.resize(start + size);
+        nameOf_.append({start, size});
+    }
 }
 
 const JsonValueRef *JsonKeyedDecoder::find(QStringView field) const {
     const JsonMember *found = nullptr;
     for (qsizetype i = 0; i < entries_.size(); ++i) {
-        const JsonMember &entry = entries_[i];
-        if (!(converted_.isEmpty() ? KeyCase::readsAs(entry.key, field) : converted_[i] == field))
+        const Name &name = nameOf_[i];
+        if (name.size != field.size() ||
+            !std::equal(field.utf16(), field.utf16() + field.size(), names_.data() + name.start))
             continue;
         // A key written twice counts with its last value; of two keys that read as the same field,
         // the one that sorts first as text wins.
+        const JsonMember &entry = entries_[i];
         if (!found || entry.key == found->key || entry.key.toString() < found->key.toString())
             found = &entry;
     }

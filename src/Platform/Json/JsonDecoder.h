@@ -7,8 +7,8 @@
 // the path costs nothing until an error names it.
 //
 // Objects are read through object(): every JSON key is read from snake_case (KeyCase::fromSnakeCase)
-// as it is compared with the camel-case field name, so "create_time" and "createTime" both fill
-// `createTime`. Keys nobody asks for are ignored. An optional field is absent
+// once, before it is compared with the camel-case field names, so "create_time" and "createTime"
+// both fill `createTime`. Keys nobody asks for are ignored. An optional field is absent
 // when its key is missing or null; a required one fails with keyNotFound or valueNotFound. A key
 // written twice counts once, with its last value; when two keys convert to the same field name, the
 // one that sorts first wins (the rules Qt's parser has always applied here).
@@ -24,7 +24,6 @@
 
 #include <optional>
 #include <utility>
-#include <vector>
 
 namespace API {
 
@@ -45,6 +44,9 @@ public:
     [[noreturn]] void typeMismatch(const char *expected) const;
 
     QString string() const;
+    // The same where the parsed document keeps it, valid during the decode: for a string that is
+    // only compared (an enumeration's raw value), without a copy.
+    QAnyStringView stringView() const;
     bool boolean() const;
     double number() const;
     // A JSON number with an integral value in the range of a signed 64-bit integer.
@@ -71,8 +73,8 @@ private:
     JsonDecoder child(JsonValueRef value, QAnyStringView key) const { return {value, this, key, -1}; }
     JsonDecoder child(JsonValueRef value, qsizetype index) const { return {value, this, {}, index}; }
     void appendPath(QString &out) const;
-    JsonType type() const { return value_.tree->type(value_); }
-    std::vector<JsonValueRef> elements() const;
+    JsonType type() const { return value_.type; }
+    JsonElements elements() const;
     // Sorted by key, each key once with its last value.
     JsonMembers members() const;
 
@@ -102,7 +104,7 @@ public:
     template <typename T>
     std::optional<T> optional(QStringView field) const {
         const JsonValueRef *value = find(field);
-        if (!value || value->tree->type(*value) == JsonType::null)
+        if (!value || value->type == JsonType::null)
             return std::nullopt;
         return JsonCodec<T>::decode(owner_.child(*value, field));
     }
@@ -113,23 +115,28 @@ private:
     const JsonValueRef *find(QStringView field) const;
 
     const JsonDecoder &owner_;
-    // As the parser lists them; objects are small, so a linear search beats hashing, and comparing
-    // each key with the field as it goes beats converting every key first.
+    // As the parser lists them; objects are small, so a linear search beats hashing.
     JsonMembers entries_;
-    // Empty unless a key has characters outside ASCII, which KeyCase::readsAs leaves to the full
-    // conversion: then the field name of each entry.
-    QList<QString> converted_;
+    // The field name each key reads as (KeyCase::fromSnakeCase), made once per key, all in one
+    // buffer: where each starts in names_ and how long it is. A lookup compares lengths first, so
+    // most keys are passed over without reading a character.
+    struct Name {
+        qsizetype start = 0;
+        qsizetype size = 0;
+    };
+    QVarLengthArray<Name, 16> nameOf_;
+    QVarLengthArray<char16_t, 256> names_;
 };
 
 template <typename T>
 QList<T> JsonDecoder::array() const {
     if (type() != JsonType::array)
         typeMismatch("Array");
-    const std::vector<JsonValueRef> items = elements();
+    const JsonElements items = elements();
     QList<T> result;
-    result.reserve(qsizetype(items.size()));
-    for (std::size_t i = 0; i < items.size(); ++i)
-        result.append(JsonCodec<T>::decode(child(items[i], qsizetype(i))));
+    result.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i)
+        result.append(JsonCodec<T>::decode(child(items[i], i)));
     return result;
 }
 
@@ -141,7 +148,7 @@ QHash<QString, T> JsonDecoder::dictionary() const {
     QHash<QString, T> result;
     result.reserve(entries.size());
     for (const JsonMember &entry : entries)
-        result.insert(entry.key.toString(), JsonCodec<T>::decode(child(entry.value, entry.key)));
+        result.emplace(entry.key.toString(), JsonCodec<T>::decode(child(entry.value, entry.key)));
     return result;
 }
 

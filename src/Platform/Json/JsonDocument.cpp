@@ -39,6 +39,7 @@ public:
     JsonValueRef ref(Element element) const {
         JsonValueRef value{this};
         std::memcpy(&value.first, &element, sizeof(Element));
+        value.type = typeOf(element);
         return value;
     }
     static Element element(JsonValueRef value) {
@@ -49,8 +50,8 @@ public:
         return element;
     }
 
-    JsonType type(JsonValueRef value) const override {
-        switch (element(value).type()) {
+    static JsonType typeOf(Element element) {
+        switch (element.type()) {
         case simdjson::dom::element_type::ARRAY:
             return JsonType::array;
         case simdjson::dom::element_type::OBJECT:
@@ -74,6 +75,12 @@ public:
         const std::string_view text = element(value).get_string().value_unsafe();
         return QString::fromUtf8(text.data(), qsizetype(text.size()));
     }
+    QAnyStringView stringView(JsonValueRef value) const override {
+        if (kept_ && value.first == kept_->first && value.second == kept_->second)
+            return keptText_;
+        const std::string_view text = element(value).get_string().value_unsafe();
+        return QUtf8StringView(text.data(), qsizetype(text.size()));
+    }
     bool boolean(JsonValueRef value) const override { return element(value).get_bool().value_unsafe(); }
     double number(JsonValueRef value) const override { return element(value).get_double().value_unsafe(); }
     std::optional<qint64> integer(JsonValueRef value) const override {
@@ -88,14 +95,17 @@ public:
             return qint64(real);
         return std::nullopt;
     }
-    void elements(JsonValueRef value, std::vector<JsonValueRef> &out) const override {
+    void elements(JsonValueRef value, JsonElements &out) const override {
         // Named first: value_unsafe() of a temporary result gives a reference into it.
         const simdjson::dom::array array = element(value).get_array().value_unsafe();
+        // The tape keeps the count: the list is made at its size, not grown and moved.
+        out.reserve(out.size() + qsizetype(array.size()));
         for (const Element item : array)
             out.push_back(ref(item));
     }
     void members(JsonValueRef value, JsonMembers &out) const override {
         const simdjson::dom::object object = element(value).get_object().value_unsafe();
+        out.reserve(out.size() + qsizetype(object.size()));
         for (const simdjson::dom::key_value_pair member : object)
             out.push_back(
                 {QUtf8StringView(member.key.data(), qsizetype(member.key.size())), ref(member.value)});
@@ -111,14 +121,14 @@ class QtJsonTree final : public JsonTree {
 public:
     JsonValueRef ref(const QJsonValue &value) const {
         kept_.push_back(value);
-        return JsonValueRef{this, reinterpret_cast<std::uintptr_t>(&kept_.back()), 0};
+        return JsonValueRef{this, reinterpret_cast<std::uintptr_t>(&kept_.back()), 0, typeOf(value)};
     }
     static const QJsonValue &value(JsonValueRef ref) {
         return *reinterpret_cast<const QJsonValue *>(ref.first);
     }
 
-    JsonType type(JsonValueRef ref) const override {
-        switch (value(ref).type()) {
+    static JsonType typeOf(const QJsonValue &value) {
+        switch (value.type()) {
         case QJsonValue::Bool:
             return JsonType::boolean;
         case QJsonValue::Double:
@@ -136,6 +146,10 @@ public:
         return JsonType::null;
     }
     QString string(JsonValueRef ref) const override { return value(ref).toString(); }
+    QAnyStringView stringView(JsonValueRef ref) const override {
+        strings_.push_back(value(ref).toString());
+        return strings_.back();
+    }
     bool boolean(JsonValueRef ref) const override { return value(ref).toBool(); }
     double number(JsonValueRef ref) const override { return value(ref).toDouble(); }
     std::optional<qint64> integer(JsonValueRef ref) const override {
@@ -147,7 +161,7 @@ public:
             return std::nullopt;
         return asInteger;
     }
-    void elements(JsonValueRef ref, std::vector<JsonValueRef> &out) const override {
+    void elements(JsonValueRef ref, JsonElements &out) const override {
         const QJsonArray array = value(ref).toArray();
         for (qsizetype i = 0; i < array.size(); ++i)
             out.push_back(this->ref(array.at(i)));
@@ -155,15 +169,15 @@ public:
     void members(JsonValueRef ref, JsonMembers &out) const override {
         const QJsonObject object = value(ref).toObject();
         for (auto it = object.begin(); it != object.end(); ++it) {
-            keys_.push_back(it.key());
-            out.push_back({keys_.back(), this->ref(it.value())});
+            strings_.push_back(it.key());
+            out.push_back({strings_.back(), this->ref(it.value())});
         }
     }
 
 private:
     // Deques: what they hold never moves as they grow.
     mutable std::deque<QJsonValue> kept_;
-    mutable std::deque<QString> keys_;
+    mutable std::deque<QString> strings_; // keys and strings handed out as views
 };
 
 // Whether the value holds a fraction or exponent number that reads as zero. simdjson takes a number

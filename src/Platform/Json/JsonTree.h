@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 namespace API {
 
@@ -22,6 +21,8 @@ struct JsonValueRef {
     // The parser's own handle of the value.
     std::uintptr_t first = 0;
     std::uintptr_t second = 0;
+    // Read once, as the value is handed out: a decoder asks for it several times.
+    JsonType type = JsonType::null;
 };
 
 struct JsonMember {
@@ -31,23 +32,26 @@ struct JsonMember {
     JsonValueRef value;
 };
 
-// Most objects have a few members: they are listed without a heap allocation of their own.
+// Most objects have a few members, and most arrays a few elements: they are listed without a heap
+// allocation of their own.
 using JsonMembers = QVarLengthArray<JsonMember, 16>;
+using JsonElements = QVarLengthArray<JsonValueRef, 16>;
 
 class JsonTree {
 public:
     virtual ~JsonTree() = default;
 
-    virtual JsonType type(JsonValueRef value) const = 0;
     // Each only for a value of its type.
     virtual QString string(JsonValueRef value) const = 0;
+    // The string as the tree keeps it, valid while the tree lives.
+    virtual QAnyStringView stringView(JsonValueRef value) const = 0;
     virtual bool boolean(JsonValueRef value) const = 0;
     virtual double number(JsonValueRef value) const = 0;
     // The number as a signed 64-bit integer when its value is exactly one; nothing for a fraction or a
     // value out of range.
     virtual std::optional<qint64> integer(JsonValueRef value) const = 0;
     // An array's elements, appended in order.
-    virtual void elements(JsonValueRef array, std::vector<JsonValueRef> &out) const = 0;
+    virtual void elements(JsonValueRef array, JsonElements &out) const = 0;
     // An object's members, appended in the parser's order; a key written twice may come twice.
     virtual void members(JsonValueRef object, JsonMembers &out) const = 0;
 };

@@ -73,31 +73,32 @@ char16_t asciiUpper(char16_t c) {
 
 // fromSnakeCase's rules, over the key's characters where they lie.
 template <typename View>
-bool asciiReadsAs(View key, QStringView field) {
+qsizetype asciiFromSnakeCase(View key, char16_t *out) {
     const qsizetype size = key.size();
     const auto unit = [&key](qsizetype i) { return unitOf(key[i]); };
-    qsizetype first = 0;
-    qsizetype end = size;
-    while (first < end && unit(first) == u'_')
-        ++first;
-    while (end > first && unit(end - 1) == u'_')
-        --end;
-    qsizetype inner = first;
-    while (inner < end && unit(inner) != u'_')
-        ++inner;
-    qsizetype read = 0;
-    const auto next = [&](char16_t c) { return read < field.size() && field[read++].unicode() == c; };
-    if (inner == end) { // no inner underscore: the key as written
-        for (qsizetype i = 0; i < size; ++i) {
-            if (!next(unit(i)))
-                return false;
+    qsizetype first = size;
+    qsizetype end = 0;
+    qsizetype underscores = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = unit(i);
+        if (c >= 0x80)
+            return -1;
+        if (c == u'_') {
+            ++underscores;
+            continue;
         }
-        return read == field.size();
+        first = qMin(first, i);
+        end = i + 1;
     }
-    for (qsizetype i = 0; i < first; ++i) {
-        if (!next(u'_'))
-            return false;
+    // Underscores around the key alone, or none: the key as written.
+    if (first >= end || underscores == first + (size - end)) {
+        for (qsizetype i = 0; i < size; ++i)
+            out[i] = unit(i);
+        return size;
     }
+    qsizetype written = 0;
+    for (qsizetype i = 0; i < first; ++i)
+        out[written++] = u'_';
     // The first part in lower case, every later one capitalised.
     bool partStart = false;
     for (qsizetype i = first; i < end; ++i) {
@@ -106,31 +107,18 @@ bool asciiReadsAs(View key, QStringView field) {
             partStart = true;
             continue;
         }
-        if (!next(partStart ? asciiUpper(c) : asciiLower(c)))
-            return false;
+        out[written++] = partStart ? asciiUpper(c) : asciiLower(c);
         partStart = false;
     }
-    for (qsizetype i = end; i < size; ++i) {
-        if (!next(u'_'))
-            return false;
-    }
-    return read == field.size();
+    for (qsizetype i = end; i < size; ++i)
+        out[written++] = u'_';
+    return written;
 }
 
 } // namespace
 
-bool isAscii(QAnyStringView key) {
-    return key.visit([](auto view) {
-        for (qsizetype i = 0; i < view.size(); ++i) {
-            if (unitOf(view[i]) >= 0x80)
-                return false;
-        }
-        return true;
-    });
-}
-
-bool readsAs(QAnyStringView key, QStringView field) {
-    return key.visit([field](auto view) { return asciiReadsAs(view, field); });
+qsizetype fromAsciiSnakeCase(QAnyStringView key, char16_t *out) {
+    return key.visit([out](auto view) { return asciiFromSnakeCase(view, out); });
 }
 
 } // namespace API::KeyCase

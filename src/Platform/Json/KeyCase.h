@@ -14,11 +14,10 @@ QString toSnakeCase(QStringView fieldName);
 // underscore ("messageId", "id") is returned unchanged.
 QString fromSnakeCase(const QString &key);
 
-// Whether every character of key is ASCII, the keys readsAs takes.
-bool isAscii(QAnyStringView key);
-// fromSnakeCase(key) == field for a key of ASCII characters, compared character by character as the
-// key is read: a decoder looks up each field among an object's keys, and converting every key into a
-// string of its own first would cost more than the rest of the lookup.
-bool readsAs(QAnyStringView key, QStringView field);
+// fromSnakeCase(key) written to out, which has room for key.size() characters (the field name is
+// never longer than its key), for a key of ASCII characters: its length. -1 for any other key, with
+// out holding nothing of use. A decoder reads each key of an object once this way, where the parser
+// keeps it, rather than copying it into a string of its own first.
+qsizetype fromAsciiSnakeCase(QAnyStringView key, char16_t *out);
 
 } // namespace API::KeyCase

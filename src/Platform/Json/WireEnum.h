@@ -32,9 +32,9 @@ QString rawValue(E value) {
 }
 
 template <WireEnum E>
-std::optional<E> fromRawValue(QStringView text) {
+std::optional<E> fromRawValue(QAnyStringView text) {
     for (const auto &[item, raw] : WireEnumTraits<E>::cases) {
-        if (text == QStringView(raw.data(), qsizetype(raw.size())))
+        if (QAnyStringView::equal(text, QStringView(raw.data(), qsizetype(raw.size()))))
             return item;
     }
     return std::nullopt;
@@ -44,7 +44,7 @@ template <WireEnum E>
 struct JsonCodec<E> {
     static constexpr const char *typeName = WireEnumTraits<E>::typeName;
     static E decode(const JsonDecoder &d) {
-        if (const auto value = fromRawValue<E>(d.string()))
+        if (const auto value = fromRawValue<E>(d.stringView()))
             return *value;
         if constexpr (WireEnumTraits<E>::catchAll.has_value())
             return *WireEnumTraits<E>::catchAll;
