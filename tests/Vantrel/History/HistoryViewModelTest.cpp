@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <QThreadPool>
 
+#include <functional>
+
 using namespace HistoryTest;
 using MainTest::MainFixture;
 using TarvikTest::drainEvents;
@@ -102,6 +104,20 @@ void listLocally(HistoryWorld &w, const QString &id, std::optional<QString> titl
 class HistoryViewModelTest : public QObject {
     Q_OBJECT
 
+    // Runs what while the workers' one thread is held, so that what it queues there waits; then lets
+    // it all through and waits for it.
+    static void withTheWorkersHeld(const std::function<void()> &what) {
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        QSemaphore gate;
+        pool->start([&gate] { gate.acquire(); });
+        what();
+        gate.release();
+        pool->waitForDone();
+        pool->setMaxThreadCount(threads);
+    }
+
 private slots:
     void fetchStatesFollowTheRepository_data() {
         QTest::addColumn<bool>("hasMore");
@@ -172,16 +188,10 @@ private slots:
         auto history = w.history();
         w.refresh();
         QSignalSpy published(history.get(), &HistoryViewModel::sectionsChanged);
-        QThreadPool *pool = QThreadPool::globalInstance();
-        const int threads = pool->maxThreadCount();
-        pool->setMaxThreadCount(1);
-        QSemaphore gate;
-        pool->start([&gate] { gate.acquire(); });
-        history->updateSearch(QStringLiteral("chat 1"));
-        QCoreApplication::sendPostedEvents();
-        gate.release();
-        pool->waitForDone();
-        pool->setMaxThreadCount(threads);
+        withTheWorkersHeld([&] {
+            history->updateSearch(QStringLiteral("chat 1"));
+            QCoreApplication::sendPostedEvents();
+        });
 
         history->updateSearch(QStringLiteral("chat 2"));
         drainEvents();
@@ -335,17 +345,11 @@ private slots:
         auto history = w.history();
         w.refresh();
         QSignalSpy published(history.get(), &HistoryViewModel::sectionsChanged);
-        QThreadPool *pool = QThreadPool::globalInstance();
-        const int threads = pool->maxThreadCount();
-        pool->setMaxThreadCount(1);
-        QSemaphore gate;
-        pool->start([&gate] { gate.acquire(); });
-        history->updateSearch(QStringLiteral("chat"));
-        QCoreApplication::sendPostedEvents();
-        history->listModel()->removeConversation(QStringLiteral("C1"));
-        gate.release();
-        pool->waitForDone();
-        pool->setMaxThreadCount(threads);
+        withTheWorkersHeld([&] {
+            history->updateSearch(QStringLiteral("chat"));
+            QCoreApplication::sendPostedEvents();
+            history->listModel()->removeConversation(QStringLiteral("C1"));
+        });
         drainEvents();
         QCOMPARE(published.size(), 1);
         QCOMPARE(checkSectionsAreAFullRebuild(*history, *w.f.sharedClock, QStringLiteral("chat")),
