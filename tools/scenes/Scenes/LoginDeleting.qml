@@ -7,10 +7,11 @@ Loader {
     property var fixtures
 
     Component.onCompleted: {
-        setSource("qrc:/Vantrel/LoginView.qml", { viewModel: LoginScenes.firstShown() })
+        const viewModel = LoginScenes.firstShown()
+        setSource("qrc:/Vantrel/LoginView.qml", { viewModel: viewModel })
         // Typed by 1.5 s; then the next greeting, and 110 ms of its deletion.
         LoginScenes.advance(1500)
-        LoginScenes.nextGreeting(item.viewModel)
+        LoginScenes.nextGreeting(viewModel)
         LoginScenes.advance(110)
     }
 }
