@@ -83,13 +83,15 @@ private slots:
     // direction to the text (natural).
     void theRemoteSwitchReachesTheSelectTextSheet_data() {
         QTest::addColumn<bool>("detectionOff");
-        QTest::addColumn<Qt::LayoutDirection>("direction");
-        QTest::newRow("detected") << false << Qt::RightToLeft;
-        QTest::newRow("switched off") << true << Qt::LayoutDirectionAuto;
+        // Detected, the paragraph is right to left and set to the right; switched off, it is natural:
+        // it runs by its own text (right to left here too) from its leading side.
+        QTest::addColumn<Qt::Alignment>("alignment");
+        QTest::newRow("detected") << false << (Qt::AlignRight | Qt::AlignAbsolute);
+        QTest::newRow("switched off") << true << Qt::Alignment(Qt::AlignLeading);
     }
     void theRemoteSwitchReachesTheSelectTextSheet() {
         QFETCH(bool, detectionOff);
-        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(Qt::Alignment, alignment);
         MainFixture f;
         f.setFlag(RemoteFeatureFlagKey::disableRTLDetection, detectionOff);
         auto coordinator = f.provider->coordinator(TarvikTest::newConversation(QStringLiteral("C-1")));
@@ -113,7 +115,8 @@ private slots:
         area->selectTextModel()->fill(document);
         const QTextBlock block = document->textDocument()->firstBlock();
         QVERIFY(block.text().startsWith(QChar(0x05e9)));
-        QCOMPARE(block.blockFormat().layoutDirection(), direction);
+        QCOMPARE(block.blockFormat().layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(block.blockFormat().alignment(), alignment);
     }
 };
 
