@@ -355,7 +355,6 @@ std::optional<MarkdownItems> BlockStream::followedLastItem(const QString &text) 
     while (complete > 0 && unread[complete - 1] != QLatin1Char('\n') &&
            unread[complete - 1] != QLatin1Char('\r'))
         --complete;
-    const qsizetype readBefore = followed->readLines.size();
     if (complete > 0) {
         ItemContent lines{std::move(followed->readLines), false};
         if (!appendItemContent(lines, unread.first(complete), followed->column, followed->unreadLine == 0))
@@ -363,18 +362,10 @@ std::optional<MarkdownItems> BlockStream::followedLastItem(const QString &text) 
         followed->readLines = std::move(lines.text);
         followed->unreadLine += complete;
     }
-    // The last line joins the lines read for this update alone, so the content is passed on without
-    // a copy of its own.
-    const qsizetype read = followed->readLines.size();
-    ItemContent content{std::move(followed->readLines), false};
-    std::optional<MarkdownItems> item;
-    if (appendItemContent(content, unread.mid(complete), followed->column, followed->unreadLine == 0)) {
-        const QStringView since = QStringView(content.text).mid(readBefore);
-        item = followed->content->updateContent(content.text, since.startsWith(followed->lastLine));
-        followed->lastLine = QStringView(content.text).mid(read).toString();
-    }
-    content.text.truncate(read);
-    followed->readLines = std::move(content.text);
+    ItemContent content{followed->readLines, false};
+    if (!appendItemContent(content, unread.mid(complete), followed->column, followed->unreadLine == 0))
+        return std::nullopt;
+    const std::optional<MarkdownItems> item = followed->content->updateContent(content.text);
     if (!item)
         return std::nullopt;
     // A last line of spaces would add a line to an HTML block the content ends in.
@@ -521,11 +512,14 @@ std::optional<MarkdownItems> BlockStream::openQuoteWindow(const QString &text) {
     return window;
 }
 
-void BlockStream::begin(const QString &text, bool grew) {
+void BlockStream::begin(const QString &text) {
     parsed_ = 0;
     if (!extendsCommittedText(text)) {
         reset();
-    } else if (!grew) {
+    } else if (text.size() < lastText_.size() || lastText_.size() < committedText_.size() ||
+               std::memcmp(text.constData() + committedText_.size(),
+                           lastText_.constData() + committedText_.size(),
+                           size_t(lastText_.size() - committedText_.size()) * sizeof(QChar)) != 0) {
         // The text after the cut changed rather than grew: what was followed there goes.
         longParagraph_.reset();
         openFence_.reset();
@@ -533,18 +527,14 @@ void BlockStream::begin(const QString &text, bool grew) {
         if (openList_)
             openList_->stopFollowing();
     }
+    lastText_ = text;
 }
 
 MarkdownResult BlockStream::update(const QString &text, bool finished) {
     // The last result began with the settled items as they are now; the update only appends to them
     // unless it compiles some again.
     unchangedSettled_ = settled_.size();
-    const bool grew =
-        text.size() >= lastText_.size() && lastText_.size() >= committedText_.size() &&
-        std::memcmp(text.constData() + committedText_.size(), lastText_.constData() + committedText_.size(),
-                    size_t(lastText_.size() - committedText_.size()) * sizeof(QChar)) == 0;
-    lastText_ = text;
-    begin(text, grew);
+    begin(text);
     if (finished)
         longParagraph_.reset();
     while (step(text) == Step::Again) {
@@ -564,8 +554,8 @@ MarkdownResult BlockStream::update(const QString &text, bool finished) {
     return MarkdownResult(settled_, std::move(rest), unchangedSettled_);
 }
 
-std::optional<MarkdownItems> BlockStream::updateContent(const QString &text, bool grew) {
-    begin(text, grew);
+std::optional<MarkdownItems> BlockStream::updateContent(const QString &text) {
+    begin(text);
     Step done;
     while ((done = step(text)) == Step::Again) {
     }

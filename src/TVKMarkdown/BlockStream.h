@@ -34,10 +34,7 @@ public:
     MarkdownResult update(const QString &text, bool finished);
     // The content of a list item: its items as the walk of the item makes them, or nothing when the
     // content holds a link reference definition, which only the whole reply's parse can place.
-    // `grew`: whether text extends the last update's text. The caller knows (only the content's last
-    // line can change), so a content's stream keeps no copy of its text: items nested many lists
-    // deep would otherwise hold one at every depth.
-    std::optional<MarkdownItems> updateContent(const QString &text, bool grew);
+    std::optional<MarkdownItems> updateContent(const QString &text);
 
     qsizetype committedLength() const { return committedText_.size(); }
     // How many characters the last update gave the parser, nested items' content among them.
@@ -66,8 +63,8 @@ private:
 
     bool isReply() const { return listAncestors_ == 0; }
     // Starts an update: afresh when the text does not extend the kept text, without what was
-    // followed after the cut when it does not extend the last text (`grew`).
-    void begin(const QString &text, bool grew);
+    // followed after the cut when the rest does not extend the last text.
+    void begin(const QString &text);
     bool extendsCommittedText(const QString &text) const;
     void reset();
     void rewind(qsizetype to);
@@ -122,7 +119,7 @@ private:
     const QByteArray markKey_;
 
     QString committedText_; // the text of the kept blocks (and finished items or rows), up to the cut
-    QString lastText_;      // of a reply, the last update's text
+    QString lastText_;      // the last update's text
     QList<Piece> pieces_;
     QHash<QByteArray, QList<qsizetype>> piecesByLabel_; // the pieces whose links could name a label
     // Where joining again must start: the first piece spliced into the kept items since they were

@@ -42,9 +42,6 @@ public:
         // where the first line not read yet starts after the item's start.
         QString readLines;
         qsizetype unreadLine = 0;
-        // The last line's content the last update passed on after them: the content grew since
-        // unless that line changed.
-        QString lastLine;
     };
     void follow(const MarkdownVisitor &visitor, int column);
     FollowedItem *followed() { return followed_ ? &*followed_ : nullptr; }
