@@ -71,7 +71,9 @@ private slots:
             recorder_->recordingTimePublisher().subscribe(this, [&](double time) { times.push_back(time); });
         auto levelSubscription =
             recorder_->averagePowerPublisher().subscribe(this, [&](float level) { levels.push_back(level); });
-        const auto player = playSine(4);
+        // The tone outlasts the start, which on a machine's first take waits for GStreamer to scan its
+        // plug-ins (seconds, on a worker); the player is stopped at the end.
+        const auto player = playSine(30);
         QVERIFY(player);
         awaitTask(recorder_->startRecording());
         QVERIFY(recorder_->isRecording());
