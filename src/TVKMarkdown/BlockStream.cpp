@@ -46,11 +46,14 @@ BlockStream::BlockStream(const MarkdownVisitor &visitor, int listAncestors)
 BlockStream::~BlockStream() = default;
 
 // An exact check, as a plain memory compare: the one cost of an update that grows with the text
-// before the cut.
-bool BlockStream::extendsCommittedText(const QString &text) const {
-    return text.size() >= committedText_.size() &&
-           std::memcmp(text.constData(), committedText_.constData(),
-                       size_t(committedText_.size()) * sizeof(QChar)) == 0;
+// before the cut. Before the origin, an item's content is lines its list has read before.
+bool BlockStream::extendsCommittedText(const Text &text) const {
+    if (text.size() < committedText_.size())
+        return false;
+    if (text.origin >= committedText_.size())
+        return true;
+    return std::memcmp(text.held.data(), committedText_.constData() + text.origin,
+                       size_t(committedText_.size() - text.origin) * sizeof(QChar)) == 0;
 }
 
 void BlockStream::reset() {
@@ -83,8 +86,8 @@ void BlockStream::rewind(qsizetype to) {
 }
 
 // Grows the kept text to `to`. Definitions in it move to the kept ones.
-void BlockStream::keepText(const QString &text, qsizetype to, bool mayHoldDefinitions) {
-    const QStringView added = QStringView(text).mid(committedText_.size(), to - committedText_.size());
+void BlockStream::keepText(const Text &text, qsizetype to, bool mayHoldDefinitions) {
+    const QStringView added = text.from(committedText_.size(), to - committedText_.size());
     if (mayHoldDefinitions) {
         // The rows of a table begun before are read after its header, as the parser reads them:
         // alone, a row such as "[r]: d" would pass for a definition.
@@ -344,17 +347,18 @@ void BlockStream::appendOpenBlockItems(cmark_node *block, int open, MarkdownItem
         openList_->appendItems(visitor_, block, open, out);
 }
 
-std::optional<MarkdownItems> BlockStream::followedLastItem(const QString &text) {
+std::optional<MarkdownItems> BlockStream::followedLastItem(const Text &text) {
     OpenList::FollowedItem *followed = openList_->followed();
     // The lines completed since the last update are read once; the last line is read each time. A
     // carriage return at the end may yet be followed by its line feed: its line waits.
-    const QStringView unread = QStringView(text).mid(committedText_.size() + followed->unreadLine);
+    const QStringView unread = text.from(committedText_.size() + followed->unreadLine);
     qsizetype complete = unread.size();
     if (complete > 0 && unread[complete - 1] == QLatin1Char('\r'))
         --complete;
     while (complete > 0 && unread[complete - 1] != QLatin1Char('\n') &&
            unread[complete - 1] != QLatin1Char('\r'))
         --complete;
+    const qsizetype lastLineAt = followed->readLines.size();
     if (complete > 0) {
         ItemContent lines{std::move(followed->readLines), false};
         if (!appendItemContent(lines, unread.first(complete), followed->column, followed->unreadLine == 0))
@@ -365,9 +369,20 @@ std::optional<MarkdownItems> BlockStream::followedLastItem(const QString &text) 
     ItemContent content{followed->readLines, false};
     if (!appendItemContent(content, unread.mid(complete), followed->column, followed->unreadLine == 0))
         return std::nullopt;
-    const std::optional<MarkdownItems> item = followed->content->updateContent(content.text);
+    const bool grew = QStringView(content.text).sliced(lastLineAt).startsWith(followed->lastLine);
+    const std::optional<MarkdownItems> item =
+        followed->content->updateContent(content.text, followed->readFrom, grew);
     if (!item)
         return std::nullopt;
+    followed->lastLine = content.text.sliced(followed->readLines.size());
+    // Lines the content's stream will not read again go; a copy, so the long buffer goes too.
+    const qsizetype read = followed->readFrom + followed->readLines.size();
+    const qsizetype keepFrom = qMin(followed->content->neededFrom(), read);
+    if (keepFrom > followed->readFrom) {
+        followed->readLines =
+            QStringView(followed->readLines).sliced(keepFrom - followed->readFrom).toString();
+        followed->readFrom = keepFrom;
+    }
     // A last line of spaces would add a line to an HTML block the content ends in.
     if (content.blankLineLeftOut && !item->isEmpty()) {
         const auto *code = std::get_if<MarkdownCode>(&item->last().value);
@@ -379,7 +394,7 @@ std::optional<MarkdownItems> BlockStream::followedLastItem(const QString &text) 
     return window;
 }
 
-std::optional<MarkdownItems> BlockStream::frozenParagraph(const QString &text) {
+std::optional<MarkdownItems> BlockStream::frozenParagraph(const Text &text) {
     LongParagraph &paragraph = *longParagraph_;
     // Every line since the last check still goes on with the paragraph; the last one, not complete,
     // is checked again next time.
@@ -387,10 +402,10 @@ std::optional<MarkdownItems> BlockStream::frozenParagraph(const QString &text) {
     MarkdownItems lastLineAlone; // the items of a last line that ended a table: a paragraph after it
     for (qsizetype start = paragraph.uncheckedLine; start <= text.size();) {
         qsizetype lineEnd = start;
-        while (lineEnd < text.size() && text[lineEnd] != QLatin1Char('\n') &&
-               text[lineEnd] != QLatin1Char('\r'))
+        while (lineEnd < text.size() && text.at(lineEnd) != QLatin1Char('\n') &&
+               text.at(lineEnd) != QLatin1Char('\r'))
             ++lineEnd;
-        const QStringView line = QStringView(text).mid(start, lineEnd - start);
+        const QStringView line = text.from(start, lineEnd - start);
         const bool complete = lineEnd < text.size();
         if ((complete || !isBlank(line)) &&
             !(paragraph.tableSource ? continuesTable(line) : continuesParagraph(line))) {
@@ -413,26 +428,31 @@ std::optional<MarkdownItems> BlockStream::frozenParagraph(const QString &text) {
         }
         if (!complete)
             break;
-        start = lineEnd + (text[lineEnd] == QLatin1Char('\r') && lineEnd + 1 < text.size() &&
-                                   text[lineEnd + 1] == QLatin1Char('\n')
+        start = lineEnd + (text.at(lineEnd) == QLatin1Char('\r') && lineEnd + 1 < text.size() &&
+                                   text.at(lineEnd + 1) == QLatin1Char('\n')
                                ? 2
                                : 1);
         paragraph.checkedBytes +=
-            utf8Length(QStringView(text).mid(paragraph.uncheckedLine, start - paragraph.uncheckedLine));
+            utf8Length(text.from(paragraph.uncheckedLine, start - paragraph.uncheckedLine));
         paragraph.uncheckedLine = start;
     }
     // A paragraph that could now be past the size at which it shows as written is parsed again.
     if (!paragraph.asWritten &&
-        paragraph.checkedBytes + utf8Length(QStringView(text).mid(paragraph.uncheckedLine)) >
-            kMaxStyledParagraph)
+        paragraph.checkedBytes + utf8Length(text.from(paragraph.uncheckedLine)) > kMaxStyledParagraph)
         return std::nullopt;
     MarkdownItems window = windowAfterCommitted(NodeKind::Paragraph);
     appendItems(window, paragraph.styled);
-    appendText(window,
-               plainRun(visitor_.styles(),
-                        plainTail(QStringView(text).mid(paragraph.styledEnd, end - paragraph.styledEnd))));
+    appendText(window, plainRun(visitor_.styles(),
+                                plainTail(text.from(paragraph.styledEnd, end - paragraph.styledEnd))));
     appendItems(window, lastLineAlone);
     return window;
+}
+
+qsizetype BlockStream::neededFrom() const {
+    const OpenList::FollowedItem *followed = openList_ ? openList_->followed() : nullptr;
+    if (followed && followed->unreadLine > kLongFollowedItem)
+        return committedText_.size() + followed->unreadLine;
+    return committedText_.size();
 }
 
 qsizetype BlockStream::parsedLength() const {
@@ -442,15 +462,15 @@ qsizetype BlockStream::parsedLength() const {
     return total;
 }
 
-std::optional<MarkdownItems> BlockStream::openFenceWindow(const QString &text) {
+std::optional<MarkdownItems> BlockStream::openFenceWindow(const Text &text) {
     OpenFence &fence = *openFence_;
     qsizetype start = fence.uncheckedLine;
     QStringView last;
     while (start <= text.size()) {
         qsizetype end = start;
-        while (end < text.size() && text[end] != QLatin1Char('\n'))
+        while (end < text.size() && text.at(end) != QLatin1Char('\n'))
             ++end;
-        const QStringView line = QStringView(text).mid(start, end - start);
+        const QStringView line = text.from(start, end - start);
         if (closesFence(line, fence.marker, fence.length) || !takenAsItIs(line, fence.indent))
             return std::nullopt;
         if (end == text.size()) {
@@ -471,9 +491,9 @@ std::optional<MarkdownItems> BlockStream::openFenceWindow(const QString &text) {
     return window;
 }
 
-std::optional<MarkdownItems> BlockStream::openQuoteWindow(const QString &text) {
+std::optional<MarkdownItems> BlockStream::openQuoteWindow(const Text &text) {
     OpenQuote &quote = *openQuote_;
-    const QStringView unchecked = QStringView(text).mid(quote.uncheckedLine);
+    const QStringView unchecked = text.from(quote.uncheckedLine);
     const std::vector<qsizetype> starts = lineStarts(unchecked);
     for (size_t index = 0; index + 1 < starts.size(); ++index) {
         const std::optional<QStringView> line = quoteLineContent(
@@ -512,14 +532,11 @@ std::optional<MarkdownItems> BlockStream::openQuoteWindow(const QString &text) {
     return window;
 }
 
-void BlockStream::begin(const QString &text) {
+void BlockStream::begin(const Text &text, bool grew) {
     parsed_ = 0;
     if (!extendsCommittedText(text)) {
         reset();
-    } else if (text.size() < lastText_.size() || lastText_.size() < committedText_.size() ||
-               std::memcmp(text.constData() + committedText_.size(),
-                           lastText_.constData() + committedText_.size(),
-                           size_t(lastText_.size() - committedText_.size()) * sizeof(QChar)) != 0) {
+    } else if (!grew) {
         // The text after the cut changed rather than grew: what was followed there goes.
         longParagraph_.reset();
         openFence_.reset();
@@ -527,17 +544,23 @@ void BlockStream::begin(const QString &text) {
         if (openList_)
             openList_->stopFollowing();
     }
-    lastText_ = text;
 }
 
 MarkdownResult BlockStream::update(const QString &text, bool finished) {
     // The last result began with the settled items as they are now; the update only appends to them
     // unless it compiles some again.
     unchangedSettled_ = settled_.size();
-    begin(text);
+    // Of the text after the cut; before it, extendsCommittedText checks.
+    const bool grew =
+        text.size() >= lastText_.size() && lastText_.size() >= committedText_.size() &&
+        std::memcmp(text.constData() + committedText_.size(), lastText_.constData() + committedText_.size(),
+                    size_t(lastText_.size() - committedText_.size()) * sizeof(QChar)) == 0;
+    lastText_ = text;
+    const Text whole{text, 0};
+    begin(whole, grew);
     if (finished)
         longParagraph_.reset();
-    while (step(text) == Step::Again) {
+    while (step(whole) == Step::Again) {
     }
     // The window's first item has the last settled item as its left neighbour.
     // Both lists are made at their size: grown item by item, they would move their items again on
@@ -554,12 +577,13 @@ MarkdownResult BlockStream::update(const QString &text, bool finished) {
     return MarkdownResult(settled_, std::move(rest), unchangedSettled_);
 }
 
-std::optional<MarkdownItems> BlockStream::updateContent(const QString &text) {
-    begin(text);
+std::optional<MarkdownItems> BlockStream::updateContent(const QString &text, qsizetype origin, bool grew) {
+    const Text held{text, origin};
+    begin(held, grew);
     Step done;
-    while ((done = step(text)) == Step::Again) {
+    while ((done = step(held)) == Step::Again) {
     }
-    if (done == Step::Definitions)
+    if (done != Step::Done)
         return std::nullopt;
     MarkdownItems items = committed_;
     if (!items.isEmpty())
@@ -575,9 +599,9 @@ std::optional<MarkdownItems> BlockStream::updateContent(const QString &text) {
 // before it read the same whatever it becomes, and it reads as it would alone after them. Later
 // lines may still change that (a delimiter row under the next line), so nothing is kept; the
 // lines are only not parsed again while they stay the same.
-const BlockStream::DefinitionLines *BlockStream::definitionLinesBeforeLastLine(const QString &text) {
+const BlockStream::DefinitionLines *BlockStream::definitionLinesBeforeLastLine(const Text &text) {
     const qsizetype cut = committedText_.size();
-    const QStringView rest = QStringView(text).mid(cut);
+    const QStringView rest = text.from(cut);
     // Only a rest that starts like a definition (after blank lines) is tried. A paragraph over these sizes is
     // frozen or shown as written, which the parse of the whole rest decides; a capped table after the cut is
     // narrowed by its line.
@@ -605,7 +629,7 @@ const BlockStream::DefinitionLines *BlockStream::definitionLinesBeforeLastLine(c
     return definitionLines_->onlyDefinitions ? &*definitionLines_ : nullptr;
 }
 
-BlockStream::Step BlockStream::step(const QString &text) {
+BlockStream::Step BlockStream::step(const Text &text) {
     if (longParagraph_) {
         if (auto window = frozenParagraph(text)) {
             window_ = std::move(*window);
@@ -636,6 +660,8 @@ BlockStream::Step BlockStream::step(const QString &text) {
     }
 
     qsizetype openStart = committedText_.size();
+    if (openStart < text.origin)
+        return Step::TextGone;
     // What is parsed: the kept definitions, the header of a growing table, the text after the cut;
     // or, after lines of definitions, the last line alone with the definitions it could name.
     QString input;
@@ -643,7 +669,7 @@ BlockStream::Step BlockStream::step(const QString &text) {
     const DefinitionLines *definitionLines = definitionLinesBeforeLastLine(text);
     if (definitionLines) {
         openStart += definitionLines->source.size();
-        const QStringView last = QStringView(text).mid(openStart);
+        const QStringView last = text.from(openStart);
         ReferenceDefinitions named;
         for (const QByteArray &label : referenceLabels(last)) {
             if (auto it = definitionLines->definitions.constFind(label);
@@ -656,7 +682,7 @@ BlockStream::Step BlockStream::step(const QString &text) {
     } else {
         const QString preamble = openTable_ ? openTable_->preamble() : QString();
         input = prelude_ + preamble;
-        input += QStringView(text).mid(openStart);
+        input += text.from(openStart);
         prefix = prelude_.size() + preamble.size();
     }
     const std::vector<qsizetype> starts = lineStarts(input);
@@ -773,7 +799,7 @@ BlockStream::Step BlockStream::step(const QString &text) {
              item = cmark_node_next(item)) {
             const qsizetype itemEnd = lineStart(cmark_node_get_start_line(cmark_node_next(item)));
             openList_->finish(visitor_, item,
-                              QStringView(text).mid(committedText_.size(), itemEnd - committedText_.size()));
+                              text.from(committedText_.size(), itemEnd - committedText_.size()));
             keepText(text, itemEnd, mayHoldDefinitions);
             ++openFrom;
         }
@@ -782,7 +808,7 @@ BlockStream::Step BlockStream::step(const QString &text) {
         const int column = item ? item->as.list.marker_offset + item->as.list.padding : 0;
         if (item && !cmark_node_next(item) && !cmark_node_next(first) &&
             cmark_node_get_start_line(item) < lineCount && keptDefinitions_.isEmpty() &&
-            openDefinitions_.isEmpty() && itemContent(QStringView(text).mid(committedText_.size()), column))
+            openDefinitions_.isEmpty() && itemContent(text.from(committedText_.size()), column))
             openList_->follow(visitor_, column);
     } else if (firstIsOpen && firstKind == NodeKind::Table) {
         QList<cmark_node *> rows;
@@ -809,8 +835,8 @@ BlockStream::Step BlockStream::step(const QString &text) {
                     first, input.mid(header, starts.at(size_t(headerLine + 1)) - header),
                     committedText_.size());
             }
-            openTable_->finish(rows.at(at), QStringView(text).mid(committedText_.size(),
-                                                                  lineStart(line) - committedText_.size()));
+            openTable_->finish(rows.at(at),
+                               text.from(committedText_.size(), lineStart(line) - committedText_.size()));
             keepText(text, lineStart(line), mayHoldDefinitions);
             ++openFrom;
         }
@@ -867,12 +893,11 @@ BlockStream::Step BlockStream::step(const QString &text) {
                 const int headerLine = cmark_node_get_start_line(rest);
                 longParagraph_ = LongParagraph{
                     items,
-                    committedText_.size() + shownEnd(QStringView(text).mid(committedText_.size())),
+                    committedText_.size() + shownEnd(text.from(committedText_.size())),
                     lastLine,
                     shownAsWritten(rest),
                     committedText_.size(),
-                    utf8Length(
-                        QStringView(text).mid(committedText_.size(), lastLine - committedText_.size())),
+                    utf8Length(text.from(committedText_.size(), lastLine - committedText_.size())),
                     headerLine < lineCount && cappedTables_.contains(lineStart(headerLine + 1))};
             }
             appendItems(window_, items);

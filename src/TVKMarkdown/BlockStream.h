@@ -33,14 +33,41 @@ public:
     // paragraph; `finished`: the reply is whole, so that paragraph is styled too.
     MarkdownResult update(const QString &text, bool finished);
     // The content of a list item: its items as the walk of the item makes them, or nothing when the
-    // content holds a link reference definition, which only the whole reply's parse can place.
-    std::optional<MarkdownItems> updateContent(const QString &text);
+    // content holds a link reference definition, which only the whole reply's parse can place, or
+    // when it must be parsed again from before `origin`. `text` is the content from `origin` on:
+    // the lines before are complete and the same as the last update's. `grew`: whether the content
+    // extends the last update's; the list around knows, so the content's stream keeps no copy.
+    std::optional<MarkdownItems> updateContent(const QString &text, qsizetype origin, bool grew);
+    // Of a list item's content: where the text the next update may read starts. A content that
+    // follows a long item of its own reads only that item's new lines; when the item ends, the
+    // content gives up and the list around parses the text again, so a list nested many levels
+    // deep does not hold its lines at every level.
+    qsizetype neededFrom() const;
 
     qsizetype committedLength() const { return committedText_.size(); }
     // How many characters the last update gave the parser, nested items' content among them.
     qsizetype parsedLength() const;
 
 private:
+    // The text an update reads: of an item's content only its end may be at hand, from `origin` on.
+    // Only a parse from the cut may need more (see neededFrom); the rest reads after the origin.
+    struct Text {
+        QStringView held;
+        qsizetype origin = 0;
+        qsizetype size() const { return origin + held.size(); }
+        QChar at(qsizetype index) const {
+            Q_ASSERT(index >= origin);
+            return held[index - origin];
+        }
+        // The text from `start` on, or `length` characters of it.
+        QStringView from(qsizetype start, qsizetype length = -1) const {
+            Q_ASSERT(start >= origin);
+            return held.mid(start - origin, length);
+        }
+    };
+    // An item's content that follows an item of its own whose lines read so far pass this many
+    // characters keeps only the lines after them.
+    static constexpr qsizetype kLongFollowedItem = 16 * 1024;
     using Blocks = QList<std::pair<NodeKind, MarkdownItems>>;
     // Top-level blocks kept compiled, with where their source lies in the kept text: a block is
     // compiled again from it when a definition its links could name changes.
@@ -59,16 +86,18 @@ private:
         qsizetype textStart = 0;
         qsizetype textLength = 0;
     };
-    enum class Step { Done, Again, Definitions };
+    // Definitions, TextGone: an item's content that its list must parse instead (it holds
+    // definitions, or its text after the cut is no longer at hand).
+    enum class Step { Done, Again, Definitions, TextGone };
 
     bool isReply() const { return listAncestors_ == 0; }
     // Starts an update: afresh when the text does not extend the kept text, without what was
-    // followed after the cut when the rest does not extend the last text.
-    void begin(const QString &text);
-    bool extendsCommittedText(const QString &text) const;
+    // followed after the cut when it does not extend the last text (`grew`).
+    void begin(const Text &text, bool grew);
+    bool extendsCommittedText(const Text &text) const;
     void reset();
     void rewind(qsizetype to);
-    void keepText(const QString &text, qsizetype to, bool mayHoldDefinitions);
+    void keepText(const Text &text, qsizetype to, bool mayHoldDefinitions);
     // The last kept item and the separator a block of kind next takes after it: the start of an update's
     // items for a block that is still open.
     MarkdownItems windowAfterCommitted(NodeKind next) const;
@@ -88,16 +117,16 @@ private:
     void appendOpenBlockItems(cmark_node *block, int open, MarkdownItems &out);
     // The window when the text after the cut is only the open list's last item, followed as a
     // document of its own; nothing when its lines no longer allow that.
-    std::optional<MarkdownItems> followedLastItem(const QString &text);
+    std::optional<MarkdownItems> followedLastItem(const Text &text);
     // The window when the text after the cut is only a long paragraph that goes on; nothing when a
     // line may have ended or changed it.
-    std::optional<MarkdownItems> frozenParagraph(const QString &text);
+    std::optional<MarkdownItems> frozenParagraph(const Text &text);
     // The window when the text after the cut is only a fenced code block not closed yet; nothing
     // once a line closes it.
-    std::optional<MarkdownItems> openFenceWindow(const QString &text);
+    std::optional<MarkdownItems> openFenceWindow(const Text &text);
     // The window when the text after the cut is only a block quote whose lines all open its
     // innermost quote; nothing once a line does not.
-    std::optional<MarkdownItems> openQuoteWindow(const QString &text);
+    std::optional<MarkdownItems> openQuoteWindow(const Text &text);
     // The complete lines after the cut when they hold only link reference definitions (or blank
     // lines) and the last line starts with a bracket: what the parser records of them, made once
     // for as long as they stay the same. Nothing when the rest is not so.
@@ -108,9 +137,9 @@ private:
         bool onlyDefinitions = false;
         ReferenceDefinitions definitions; // with the kept ones
     };
-    const DefinitionLines *definitionLinesBeforeLastLine(const QString &text);
+    const DefinitionLines *definitionLinesBeforeLastLine(const Text &text);
     // One update: the items after the kept ones go to window_.
-    Step step(const QString &text);
+    Step step(const Text &text);
 
     const MarkdownVisitor &visitor_;
     const int listAncestors_;
@@ -119,7 +148,7 @@ private:
     const QByteArray markKey_;
 
     QString committedText_; // the text of the kept blocks (and finished items or rows), up to the cut
-    QString lastText_;      // the last update's text
+    QString lastText_;      // of a reply, the last update's text
     QList<Piece> pieces_;
     QHash<QByteArray, QList<qsizetype>> piecesByLabel_; // the pieces whose links could name a label
     // Where joining again must start: the first piece spliced into the kept items since they were

@@ -109,7 +109,7 @@ void OpenList::finish(const MarkdownVisitor &visitor, cmark_node *item, QStringV
 }
 
 void OpenList::follow(const MarkdownVisitor &visitor, int column) {
-    followed_.emplace(FollowedItem{column, std::make_unique<BlockStream>(visitor, depth_ + 1), {}, 0});
+    followed_.emplace(FollowedItem{column, std::make_unique<BlockStream>(visitor, depth_ + 1), {}, 0, 0, {}});
 }
 
 OpenTable::OpenTable(cmark_node *table, QString preamble, qsizetype begin)

@@ -38,10 +38,15 @@ public:
     struct FollowedItem {
         int column = 0;
         std::unique_ptr<BlockStream> content;
-        // A complete line's content is the same whatever follows it: the lines read so far, and
-        // where the first line not read yet starts after the item's start.
+        // A complete line's content is the same whatever follows it: of the lines read so far,
+        // those the content's stream may read again (from `readFrom` in the content on), and where
+        // the first line not read yet starts after the item's start.
         QString readLines;
+        qsizetype readFrom = 0;
         qsizetype unreadLine = 0;
+        // The content of the last line as the last update passed it on: the content grew unless it
+        // changed.
+        QString lastLine;
     };
     void follow(const MarkdownVisitor &visitor, int column);
     FollowedItem *followed() { return followed_ ? &*followed_ : nullptr; }

@@ -245,6 +245,22 @@ private slots:
             << nested(33, QStringLiteral("> [y]: /y\n> [y]\n"))
                    .replace(QLatin1Char('\n'), QStringLiteral("\r\n"))
             << 13 << 0;
+        // Items nested five deep whose lines grow long enough that the lists around them keep only
+        // their new lines, then end, one level after another: each must be parsed again from
+        // before those lines. Streamed coarsely, then line by line from where the items end, with
+        // lone carriage returns too.
+        QString longItems = QStringLiteral("- top\n  - a\n    - b\n      - c\n        - d, with a fence:\n");
+        longItems += QStringLiteral("          ```\n          code\n          ```\n");
+        for (int line = 0; line < 800; ++line)
+            longItems += QStringLiteral("          line %1 of d, *words* that go on\n").arg(line);
+        const int itemsEnd = int(longItems.size());
+        longItems += QStringLiteral("        - d2, the next item\n          its second line\n"
+                                    "      - c2 back a level\n\n        after a blank line\n"
+                                    "  - a2 much further out\n- second top\n\nafter the list\n");
+        QTest::newRow("long nested items that end") << longItems << 97 << 0;
+        QTest::newRow("long nested items that end, line by line") << longItems << 1 << itemsEnd - 400;
+        QTest::newRow("long nested items that end, CR")
+            << QString(longItems).replace(QLatin1Char('\n'), QLatin1Char('\r')) << 1 << itemsEnd - 400;
         // Items that the start of the next one ends, beside lines that only look like a start.
         QTest::newRow("items ended by the next one")
             << QStringLiteral("- a\nlazy\n- b\n  - nested\n- c\n\n  more of c\n- d\n-x\n- - -\n- [ ] task\n"
