@@ -71,11 +71,19 @@ class DebugViewTest : public QObject {
             found);
         return found.value(0);
     }
-    // Whether the menu of an entry has ended its opening transition, so that a click lands on the
-    // entry where it stays; or, with open false, has closed.
+    // Whether the menu of an entry has ended its opening transition and laid out its entries, so
+    // that a click lands on the entry where it stays; or, with open false, has closed. A menu can be
+    // opened while still sized for no entries (its list not laid out yet): a click on the entry
+    // would then land outside the menu and close it.
     static bool menuOf(QQuickItem *entry, bool open) {
         const auto *menu = entry->property("menu").value<QObject *>();
-        return menu && menu->property(open ? "opened" : "visible").toBool() == open;
+        if (!menu || !open)
+            return menu && !menu->property("visible").toBool();
+        const auto *content = menu->property("contentItem").value<QQuickItem *>();
+        const QQuickItem *box = content ? content->parentItem() : nullptr;
+        return menu->property("opened").toBool() && box &&
+               box->mapRectToScene(QRectF(0, 0, box->width(), box->height()))
+                   .contains(entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)));
     }
     // A part of a row ("title", "value", "switch").
     static QQuickItem *part(QQuickItem *row, const QString &name) {
