@@ -7,6 +7,7 @@
 #include "Vantrel/UI/Main/PageHostViewModel.h"
 #include "Vantrel/UI/MessageList/ConversationMessages.h"
 #include "Vantrel/UI/Plugins/PluginSelectionViewModel.h"
+#include "Vantrel/UI/Settings/DataControlsViewModel.h"
 #include "Vantrel/UI/Settings/SettingsViewModel.h"
 #include "Vantrel/UI/Share/ShareMessageViewModel.h"
 
