@@ -39,13 +39,12 @@ void registerLoggedInScreens(Platform::Container &container) {
         container, conversationRootFactoryKey,
         [](const auto &d, QObject *parent) { return new ConversationRootViewModel(d, parent); });
     registerFactoryOf<ConversationMessages>(
-        container, messagesViewModelFactoryKey,
-        [](const auto &d, const CoordinatorPtr &coordinator) -> QObject * {
+        container, messagesViewModelFactoryKey, [](const auto &d, const CoordinatorPtr &coordinator) {
             return new ConversationMessages(d, MessagesConversation::of(coordinator));
         });
     registerFactoryOf<ShareMessageViewModel>(
         container, shareViewModelFactoryKey,
-        [](const auto &d, const CoordinatorPtr &coordinator, const QString &messageId) -> QObject * {
+        [](const auto &d, const CoordinatorPtr &coordinator, const QString &messageId) {
             return new ShareMessageViewModel(d, coordinator->messagesPublisher(), messageId);
         });
     registerFactoryOf<DebugViewModel>(
