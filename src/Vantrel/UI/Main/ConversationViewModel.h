@@ -54,6 +54,8 @@ class ConversationViewModel : public QObject {
 
 public:
     using CoordinatorPtr = std::shared_ptr<Tarvik::ConversationCoordinator>;
+    // Makes the conversation area's model as a child of parent.
+    using Factory = std::function<ConversationViewModel *(QObject *parent)>;
     // Each returns a new object; the view model takes it as a child.
     using MessagesViewModelFactory = Vantrel::MessagesViewModelFactory;
     using ShareViewModelFactory =
@@ -154,6 +156,8 @@ private:
     Platform::Subscription messages_;
 };
 
+inline constexpr Platform::Key<ConversationViewModel::Factory> conversationViewModelFactoryKey{
+    "conversationViewModelFactory"};
 inline constexpr Platform::Key<ConversationViewModel::ShareViewModelFactory> shareViewModelFactoryKey{
     "shareViewModelFactory"};
 
