@@ -2,6 +2,7 @@
 
 #include "Platform/Async/Spawn.h"
 #include "Tarvik/DomainServices.h"
+#include "Vantrel/DropLater.h"
 #include "Vantrel/SharedServices.h"
 #include "Vantrel/UI/Main/PageHostViewModel.h"
 
@@ -21,14 +22,6 @@ RootViewModel::ColorScheme colorSchemeFor(Settings::ColorSchemeSetting setting) 
         return RootViewModel::Light;
     }
     return RootViewModel::None;
-}
-
-// A screen's view model goes with the screen; QML may still read it during this turn.
-template <typename T>
-void drop(QPointer<T> &viewModel) {
-    if (viewModel)
-        viewModel->deleteLater();
-    viewModel = nullptr;
 }
 
 } // namespace
@@ -108,14 +101,14 @@ void RootViewModel::setState(const AppState::State &state) {
     switch (state.kind) {
     case Kind::loggedOut:
         if (previous != Kind::loggedOut) {
-            drop(login_);
+            dropLater(login_);
             login_ = new LoginViewModel(dependencies_.login, this);
             viewModelsChanged = true;
         }
         if (onboarding_ || pageHost_) {
-            drop(onboarding_);
+            dropLater(onboarding_);
             // The next login gets a new logged-in screen and with it a new conversation screen.
-            drop(pageHost_);
+            dropLater(pageHost_);
             viewModelsChanged = true;
         }
         Platform::spawn(refreshUserAfterLogout(dependencies_.loggedIn.resolve(Tarvik::userProviderKey),
@@ -129,7 +122,7 @@ void RootViewModel::setState(const AppState::State &state) {
         break;
     case Kind::loggedIn:
         if (onboarding_) {
-            drop(onboarding_);
+            dropLater(onboarding_);
             viewModelsChanged = true;
         }
         if (!pageHost_) {
@@ -141,7 +134,7 @@ void RootViewModel::setState(const AppState::State &state) {
         break;
     }
     if (state.kind != Kind::loggedOut && login_) {
-        drop(login_);
+        dropLater(login_);
         viewModelsChanged = true;
     }
     if (viewModelsChanged)

@@ -30,6 +30,7 @@
 #include "Vantrel/UI/Debug/DebugViewModel.h"
 #include "Vantrel/UI/Main/ConversationRootViewModel.h"
 #include "Vantrel/UI/Main/PageHostViewModel.h"
+#include "Vantrel/UI/Settings/DataControlsViewModel.h"
 #include "Vantrel/UI/Settings/SettingsViewModel.h"
 
 #include <QDir>

@@ -4,6 +4,7 @@
 #include "Support/EmulatorMainScreen.h"
 #include "Support/ScriptedPluginService.h"
 #include "Vantrel/Registrations.h"
+#include "Vantrel/UI/Main/LoggedInScreens.h"
 #include "Vantrel/UI/MessageRows/RemoteIconView.h"
 
 using PluginAuth = Tarvik::Plugin::Auth;
@@ -61,12 +62,14 @@ PluginScenes::service(std::function<void(PluginsTest::Gate &)> answer) {
     return made;
 }
 
-Vantrel::PluginSelectionViewModel::Dependencies
-PluginScenes::dependencies(std::shared_ptr<PluginsTest::ScriptedPluginService> service) {
-    const Logging::Log log(QStringLiteral("main"));
-    return {service,
-            log,
-            {service, log, world_->server.origin(), world_->container.resolve(Vantrel::linkPolicyKey)}};
+Platform::Container &PluginScenes::screens(std::shared_ptr<PluginsTest::ScriptedPluginService> service) {
+    Platform::Container &made = *screens_.emplace_back(std::make_unique<Platform::Container>());
+    Vantrel::registerLoggedInScreens(made);
+    made.override(Tarvik::pluginServiceKey, std::move(service));
+    made.override(Vantrel::logKey, std::make_shared<Logging::Log>(QStringLiteral("main")));
+    made.override(Vantrel::webInterfaceKey, std::make_shared<QUrl>(world_->server.origin()));
+    made.override(Vantrel::linkPolicyKey, world_->container.resolve(Vantrel::linkPolicyKey));
+    return made;
 }
 
 Vantrel::PluginSelectionViewModel *PluginScenes::selection() {
@@ -82,8 +85,8 @@ Vantrel::PluginSelectionViewModel *PluginScenes::selection() {
     const auto coordinators = world_->container.resolve(Vantrel::conversationCoordinatorProviderKey);
     const Tarvik::Conversation conversation(QStringLiteral("plugins-scene"),
                                             Tarvik::ConversationConfig{QStringLiteral("qrm-3.5"), {}});
-    return new Vantrel::PluginSelectionViewModel(dependencies(plugins),
-                                                 coordinators->coordinator(conversation), this);
+    return (*screens(plugins).resolve(Vantrel::pluginSelectionFactoryKey))(
+        coordinators->coordinator(conversation), this);
 }
 
 Vantrel::PluginStoreViewModel *PluginScenes::store(const QString &content) {
@@ -97,7 +100,7 @@ Vantrel::PluginStoreViewModel *PluginScenes::store(const QString &content) {
         plugins->available.set(samples());
         plugins->hasMoreAvailable.set(true);
     }
-    auto *store = new Vantrel::PluginStoreViewModel(dependencies(plugins).store, this);
+    auto *store = (*screens(plugins).resolve(Vantrel::pluginStoreFactoryKey))(this);
     // One install under way, which never ends in the scene.
     if (content == u"list")
         store->install(QStringLiteral("quantum"));

@@ -2,7 +2,9 @@
 // The plug-in sheets for the scenes, over a plug-in service that answers as each scene needs, for a
 // conversation of the app's own services on the local emulator, whose image host serves the logos
 // (raster, vector, and some that fail). QML reads it as the singleton PluginScenes.
+#include "Platform/Container/Container.h"
 #include "Vantrel/UI/Plugins/PluginSelectionViewModel.h"
+#include "Vantrel/UI/Plugins/PluginStoreViewModel.h"
 
 #include <QObject>
 #include <QQuickItem>
@@ -46,9 +48,11 @@ private:
     // A service whose calls are opened by answer, or never.
     std::shared_ptr<PluginsTest::ScriptedPluginService>
     service(std::function<void(PluginsTest::Gate &)> answer);
-    Vantrel::PluginSelectionViewModel::Dependencies
-    dependencies(std::shared_ptr<PluginsTest::ScriptedPluginService> service);
+    // The screens' factories as the app registers them, over service and the world's web interface
+    // and links.
+    Platform::Container &screens(std::shared_ptr<PluginsTest::ScriptedPluginService> service);
 
     std::unique_ptr<TestSupport::EmulatorMainScreen> world_;
     std::vector<std::shared_ptr<PluginsTest::ScriptedPluginService>> services_;
+    std::vector<std::unique_ptr<Platform::Container>> screens_;
 };

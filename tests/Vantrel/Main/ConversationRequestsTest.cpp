@@ -52,10 +52,10 @@ private slots:
         Vantrel::ConversationViewModel area(f.areaDependencies());
         drainEvents();
         area.share(QStringLiteral("A-C-1"));
-        const auto *shared = dynamic_cast<const Child *>(area.shareViewModel());
+        const Vantrel::ShareMessageViewModel *shared = area.shareViewModel();
         QVERIFY(shared);
-        QCOMPARE(shared->messageId, QStringLiteral("A-C-1"));
-        QCOMPARE(shared->conversationId, QStringLiteral("C-1"));
+        QCOMPARE(shared->messageID(), QStringLiteral("A-C-1"));
+        QCOMPARE(madeFor(shared), QStringLiteral("C-1"));
     }
 
     // A request for a message the conversation does not show (gone with a regeneration, or of

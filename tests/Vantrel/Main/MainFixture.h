@@ -5,6 +5,7 @@
 #include "Flagpole/AccountStatusFetcher.h"
 #include "Platform/Device/FakeDevice.h"
 #include "Styleguide/Keyboard.h"
+#include "Support/FakeConversationMessages.h"
 #include "Support/FakeUserProvider.h"
 #include "Support/SilentTypingHaptics.h"
 #include "Tarvik/ConversationCoordinatorFixture.h"
@@ -18,6 +19,7 @@
 #include "Vantrel/UI/Debug/DebugViewModel.h"
 #include "Vantrel/UI/Main/ConversationRootViewModel.h"
 #include "Vantrel/UI/Main/LoggedInScreens.h"
+#include "Vantrel/UI/Share/ShareMessageViewModel.h"
 
 #include <QJsonArray>
 
@@ -47,15 +49,11 @@ public:
     }
 };
 
-// A view model of the conversation area's children: what it was made for.
-class Child : public QObject {
-public:
-    Child(QString conversationId, QString messageId = {})
-        : conversationId(std::move(conversationId))
-        , messageId(std::move(messageId)) {}
-    QString conversationId;
-    QString messageId;
-};
+// The conversation a child of the conversation area (a message list, a share screen's model) was
+// made for, which the fixture's factories mark on it.
+inline QString madeFor(const QObject *child) {
+    return child->property("madeFor").toString();
+}
 
 // The models list: a model per slug (the first titled "Default", the others by the slug's upper
 // case), the first the default of each category.
@@ -91,8 +89,10 @@ public:
     // The tests send its events.
     std::shared_ptr<Styleguide::KeyboardSource> keyboard = std::make_shared<Styleguide::KeyboardSource>();
     std::shared_ptr<Vantrel::CursorEvents> cursorEvents = std::make_shared<Vantrel::CursorEvents>();
-    // The screens' factories over the services above; the conversation area's children stand-ins
-    // that tell what they were made for.
+    // What the conversation area's message lists are made with.
+    TestSupport::FakeConversationMessages messageLists;
+    // The screens' factories over the services above; the conversation area's message lists tell
+    // what they were made for.
     Platform::Container services;
 
     MainFixture() {
@@ -156,20 +156,28 @@ public:
                           std::make_shared<TVKMarkdown::LinkPolicy>([](const QUrl &) { return false; }));
         services.override(Vantrel::messagesViewModelFactoryKey,
                           std::make_shared<Vantrel::ConversationViewModel::MessagesViewModelFactory>(
-                              [](const Vantrel::ConversationViewModel::CoordinatorPtr &coordinator) {
-                                  return new Child(coordinator->conversation().id);
+                              [this](const Vantrel::ConversationViewModel::CoordinatorPtr &coordinator) {
+                                  auto *messages = new Vantrel::ConversationMessages(
+                                      messageLists.dependencies(),
+                                      Vantrel::MessagesConversation::of(coordinator));
+                                  messages->setProperty("madeFor", coordinator->conversation().id);
+                                  return messages;
+                              }));
+        services.override(Vantrel::shareViewModelFactoryKey,
+                          std::make_shared<Vantrel::ConversationViewModel::ShareViewModelFactory>(
+                              [this](const Vantrel::ConversationViewModel::CoordinatorPtr &coordinator,
+                                     const QString &messageId) {
+                                  auto *share = new Vantrel::ShareMessageViewModel(
+                                      Vantrel::ShareMessageViewModel::Dependencies::resolve(services),
+                                      coordinator->messagesPublisher(), messageId);
+                                  share->setProperty("madeFor", coordinator->conversation().id);
+                                  return share;
                               }));
         // The settings sheet's debug screen, over the settings and the backend client.
         services.override(Vantrel::debugViewModelFactoryKey,
                           std::make_shared<Vantrel::DebugViewModel::Factory>([this](QObject *parent) {
                               return new Vantrel::DebugViewModel(debugDependencies(), parent);
                           }));
-        services.override(Vantrel::shareViewModelFactoryKey,
-                          std::make_shared<Vantrel::ConversationViewModel::ShareViewModelFactory>(
-                              [](const Vantrel::ConversationViewModel::CoordinatorPtr &coordinator,
-                                 const QString &messageId) {
-                                  return new Child(coordinator->conversation().id, messageId);
-                              }));
     }
 
     // The debug model's services: the backend client and the settings; the rest answer nothing.

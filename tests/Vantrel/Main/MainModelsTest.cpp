@@ -204,13 +204,13 @@ private slots:
         MainFixture f;
         Vantrel::ConversationViewModel area(f.areaDependencies());
         const auto first = f.context->currentCoordinator();
-        QObject *model = area.messagesViewModel(first);
+        Vantrel::ConversationMessages *model = area.messagesViewModel(first);
         QCOMPARE(area.messagesViewModel(f.provider->coordinator(first->conversation())), model);
-        const QPointer<QObject> old = model;
+        const QPointer<Vantrel::ConversationMessages> old = model;
         const auto other = f.provider->coordinator(TarvikTest::newConversation(QStringLiteral("C-2")));
-        QObject *next = area.messagesViewModel(other);
+        Vantrel::ConversationMessages *next = area.messagesViewModel(other);
         QVERIFY(next != model);
-        QCOMPARE(static_cast<Child *>(next)->conversationId, QStringLiteral("C-2"));
+        QCOMPARE(madeFor(next), QStringLiteral("C-2"));
         QTRY_VERIFY_WITH_TIMEOUT(!old, TestSupport::eventWaitMs);
     }
 
@@ -221,12 +221,12 @@ private slots:
         const auto messages = f.provider->coordinator(stored)->messages();
         const Tarvik::Message &prompt = messages.at(0);
         const Tarvik::Message &reply = messages.at(1);
-        QObject *shared = area.shareMessageViewModel(prompt);
+        Vantrel::ShareMessageViewModel *shared = area.shareMessageViewModel(prompt);
         QCOMPARE(area.shareMessageViewModel(prompt), shared);
-        QObject *next = area.shareMessageViewModel(reply);
+        Vantrel::ShareMessageViewModel *next = area.shareMessageViewModel(reply);
         QVERIFY(next != shared);
-        QCOMPARE(static_cast<Child *>(next)->messageId, reply.id);
-        QCOMPARE(static_cast<Child *>(next)->conversationId, QStringLiteral("C-1"));
+        QCOMPARE(next->messageID(), reply.id);
+        QCOMPARE(madeFor(next), QStringLiteral("C-1"));
     }
 
     // A message whose conversation the provider no longer holds (a sign-out, a deletion) opens no

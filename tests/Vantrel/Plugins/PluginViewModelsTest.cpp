@@ -9,7 +9,9 @@
 #include "Tarvik/DomainServices.h"
 #include "Vantrel/SharedServices.h"
 #include "Vantrel/UI/Blocking/ServiceLinks.h"
+#include "Vantrel/UI/Main/LoggedInScreens.h"
 #include "Vantrel/UI/Plugins/PluginSelectionViewModel.h"
+#include "Vantrel/UI/Plugins/PluginStoreViewModel.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -52,8 +54,8 @@ class PluginViewModelsTest : public QObject {
         return model;
     }
     std::unique_ptr<Vantrel::PluginStoreViewModel> makeStore() {
-        auto model = std::make_unique<Vantrel::PluginStoreViewModel>(
-            Vantrel::PluginStoreViewModel::Dependencies::resolve(container));
+        std::unique_ptr<Vantrel::PluginStoreViewModel> model(
+            (*container.resolve(Vantrel::pluginStoreFactoryKey))(nullptr));
         PluginsTest::deliverQueuedCalls();
         return model;
     }
@@ -65,6 +67,8 @@ private slots:
         fixture = std::make_unique<TarvikTest::CoordinatorFixture>();
         service = std::make_shared<ScriptedPluginService>();
         logger = std::make_shared<TestSupport::RecordingLogger>();
+        // The screens' factories as the app registers them, each test's anew over its services.
+        Vantrel::registerLoggedInScreens(container);
         container.override(Tarvik::pluginServiceKey, service);
         container.override(Vantrel::logKey, std::make_shared<Logging::Log>(logger));
         container.override(Vantrel::webInterfaceKey, std::make_shared<QUrl>(webInterface));

@@ -9,7 +9,9 @@
 #include "Tarvik/ConversationCoordinatorFixture.h"
 #include "Tarvik/DomainServices.h"
 #include "Vantrel/SharedServices.h"
+#include "Vantrel/UI/Main/LoggedInScreens.h"
 #include "Vantrel/UI/Plugins/PluginSelectionViewModel.h"
+#include "Vantrel/UI/Plugins/PluginStoreViewModel.h"
 
 #include <QCoreApplication>
 #include <QQmlComponent>
@@ -81,6 +83,8 @@ private slots:
     void init() {
         fixture = std::make_unique<TarvikTest::CoordinatorFixture>();
         service = std::make_shared<ScriptedPluginService>();
+        // The screens' factories as the app registers them, each test's anew over its services.
+        Vantrel::registerLoggedInScreens(container);
         container.override(Tarvik::pluginServiceKey, service);
         container.override(Vantrel::logKey,
                            std::make_shared<Logging::Log>(std::make_shared<TestSupport::RecordingLogger>()));

@@ -11,6 +11,7 @@
 #include "TVKMarkdown/Views/LinkPolicy.h"
 #include "Tarvik/DomainServices.h"
 #include "Vantrel/SharedServices.h"
+#include "Vantrel/UI/Main/LoggedInScreens.h"
 #include "Vantrel/UI/MessageRows/RemoteIconView.h"
 #include "Vantrel/UI/Plugins/PluginStoreViewModel.h"
 
@@ -123,9 +124,18 @@ private slots:
         auto models = std::make_shared<Tarvik::ModelsProvider>(api);
         auto manager = std::make_shared<Tarvik::PluginManager>(api, models, nullptr);
         auto logger = std::make_shared<TestSupport::RecordingLogger>();
-        Vantrel::PluginStoreViewModel store(
-            {manager, Logging::Log(logger), QUrl(QStringLiteral("https://web.example/")),
-             std::make_shared<TVKMarkdown::LinkPolicy>([](const QUrl &) { return false; })});
+        // The store made as the app makes it, over the manager of the emulator's client.
+        Platform::Container container;
+        Vantrel::registerLoggedInScreens(container);
+        container.override(Tarvik::pluginServiceKey, manager);
+        container.override(Vantrel::logKey, std::make_shared<Logging::Log>(logger));
+        container.override(Vantrel::webInterfaceKey,
+                           std::make_shared<QUrl>(QStringLiteral("https://web.example/")));
+        container.override(Vantrel::linkPolicyKey,
+                           std::make_shared<TVKMarkdown::LinkPolicy>([](const QUrl &) { return false; }));
+        const std::unique_ptr<Vantrel::PluginStoreViewModel> made(
+            (*container.resolve(Vantrel::pluginStoreFactoryKey))(nullptr));
+        Vantrel::PluginStoreViewModel &store = *made;
 
         store.refresh();
         QTRY_VERIFY_WITH_TIMEOUT(!store.loads()->isRefreshing(), TestSupport::eventWaitMs);

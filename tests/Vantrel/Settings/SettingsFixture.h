@@ -24,7 +24,9 @@
 #include "Vantrel/Registrations.h"
 #include "Vantrel/SharedServices.h"
 #include "Vantrel/ShellFixture.h"
+#include "Vantrel/UI/Debug/DebugViewModel.h"
 #include "Vantrel/UI/Main/LoggedInScreens.h"
+#include "Vantrel/UI/Settings/DataControlsViewModel.h"
 #include "Vantrel/UI/Settings/SettingsViewModel.h"
 
 #include <QTemporaryDir>

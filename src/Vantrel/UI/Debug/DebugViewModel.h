@@ -6,7 +6,9 @@
 // leave it there), the backend environment of the running client and the
 // experimental interface (each written to the preferences only when changed here, applied at the
 // next start), the made-up sunset and outage states, and the models of the two screens it opens.
-// The main screen keeps one for the experimental interface alone. Main thread.
+// The settings make a new one for each opening of the screen, which owns it: each opening shows the
+// running client's environment, and a copy still being read when the screen is left copies nothing.
+// Main thread.
 #include "API/API.h"
 #include "Auth/Auth.h"
 #include "Logging/Log.h"

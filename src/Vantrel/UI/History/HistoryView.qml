@@ -26,7 +26,7 @@ Rectangle {
     readonly property HistoryListController controller: viewModel.controller
     // The conversation whose menu, preview or confirmation is up.
     property string actionConversation
-    property QtObject previewMessages: null
+    property ConversationMessages previewMessages: null
 
     function opening() {
         search.text = ""
@@ -233,7 +233,7 @@ Rectangle {
                 anchors.fill: parent
                 active: preview.visible && page.previewMessages !== null
                 sourceComponent: MessagesView {
-                    messages: page.previewMessages // qmllint disable type unqualified
+                    messages: page.previewMessages // qmllint disable unqualified
                     interactive: false
                 }
             }

@@ -9,7 +9,7 @@
 #include "Vantrel/UI/History/HistoryCellViewModel.h"
 #include "Vantrel/UI/History/HistoryListController.h"
 #include "Vantrel/UI/History/HistoryListModel.h"
-#include "Vantrel/UI/MessageList/MessagesViewModelFactory.h"
+#include "Vantrel/UI/MessageList/ConversationMessages.h"
 
 namespace Vantrel {
 
@@ -294,7 +294,7 @@ QCoro::Task<void> HistoryViewModel::deleteFromSwipe(QPointer<HistoryViewModel> s
     emit self->swipeDeleteFinished(conversationId, deleted);
 }
 
-QObject *HistoryViewModel::openPreview(const QString &conversationId) {
+ConversationMessages *HistoryViewModel::openPreview(const QString &conversationId) {
     closePreview();
     const auto coordinator = this->coordinator(conversationId);
     if (!coordinator || !dependencies_.makeMessagesViewModel)

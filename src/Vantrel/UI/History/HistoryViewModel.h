@@ -18,6 +18,7 @@
 #include "Vantrel/UI/History/HistoryDateFormatter.h"
 #include "Vantrel/UI/History/HistoryIndex.h"
 #include "Vantrel/UI/History/HistoryRows.h"
+#include "Vantrel/UI/MessageList/MessagesViewModelFactory.h"
 
 #include <QHash>
 #include <QObject>
@@ -27,6 +28,8 @@
 
 #include <functional>
 #include <memory>
+
+Q_MOC_INCLUDE("Vantrel/UI/MessageList/ConversationMessages.h")
 
 namespace Vantrel {
 
@@ -62,8 +65,7 @@ public:
         // The keyboard, which the search's keyboard insets follow.
         std::optional<Platform::Publisher<Styleguide::KeyboardEvent>> keyboard;
         // The message list's view model of a conversation, for its preview.
-        std::function<QObject *(const std::shared_ptr<Tarvik::ConversationCoordinator> &)>
-            makeMessagesViewModel;
+        MessagesViewModelFactory makeMessagesViewModel;
         Logging::Log log;
 
         static Dependencies resolve(Platform::Container &container);
@@ -114,7 +116,7 @@ public:
     Q_INVOKABLE void swipeDelete(const QString &conversationId);
     // The message list of a listed conversation in preview, refreshed from the backend as it opens;
     // null for an unknown id. One preview at a time: the next one, or closePreview(), ends it.
-    Q_INVOKABLE QObject *openPreview(const QString &conversationId);
+    Q_INVOKABLE Vantrel::ConversationMessages *openPreview(const QString &conversationId);
     Q_INVOKABLE void closePreview();
 
     // The coordinator of a listed conversation (made from the list's copy when the provider has
@@ -190,7 +192,7 @@ private:
     bool pageLoading_ = false;
     HistoryListModel *listModel_ = nullptr;
     HistoryListController *controller_ = nullptr;
-    QPointer<QObject> preview_;
+    QPointer<ConversationMessages> preview_;
     Platform::Subscription list_;
     Platform::Subscription paging_;
 };

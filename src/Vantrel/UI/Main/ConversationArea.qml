@@ -114,7 +114,7 @@ Item {
         width: Math.min(area.width, area.height)
         height: width
         visible: area.viewModel.isNewThread
-        typing: area.viewModel.logo // qmllint disable type
+        typing: area.viewModel.logo
         greeting: area.logoText
         deletionSeconds: 0.25
         pixelSize: 26
@@ -128,7 +128,7 @@ Item {
         readonly property bool dark: Scheme.dark
         onDarkChanged: drawCaretColor()
         Binding {
-            target: area.viewModel.logo // qmllint disable type
+            target: area.viewModel.logo
             property: "covered"
             value: shareSheet.visible || selectTextSheet.visible
         }
@@ -156,8 +156,7 @@ Item {
         active: false
         sourceComponent: MessagesView {
             id: messagesView
-            // The view model hands its parts out as objects, so that its header includes none of theirs.
-            messages: area.viewModel.messagesViewModel // qmllint disable type
+            messages: area.viewModel.messagesViewModel
             topInset: area.topInset
             voicePanelView: Component {
                 VeliskView {
@@ -203,8 +202,7 @@ Item {
         contentItem: Loader {
             active: shareSheet.visible && area.viewModel.shareViewModel !== null
             sourceComponent: ShareScreen {
-                // The view model hands its parts out as objects, so that its header includes none of theirs.
-                model: area.viewModel.shareViewModel // qmllint disable type
+                model: area.viewModel.shareViewModel
                 onCloseRequested: area.dismiss(shareSheet)
             }
         }

@@ -68,7 +68,7 @@ ConversationRootViewModel::Dependencies::resolve(Platform::Container &container)
         .haptics = container.resolve(Platform::Haptics::hapticEngineKey),
         .clock = container.resolve(clockKey),
         .linkPolicy = container.resolve(linkPolicyKey),
-        .conversation = ConversationViewModel::Dependencies::resolve(container),
+        .makeConversation = *container.resolve(conversationViewModelFactoryKey),
         .makeHistory = *container.resolve(historyViewModelFactoryKey),
         .makeSettings = *container.resolve(settingsViewModelFactoryKey),
         .track = *container.resolve(trackerKey),
@@ -256,7 +256,7 @@ SettingsViewModel *ConversationRootViewModel::settingsViewModel() {
 
 ConversationViewModel *ConversationRootViewModel::conversationViewModel() {
     if (!conversationViewModel_)
-        conversationViewModel_ = new ConversationViewModel(dependencies_.conversation, this);
+        conversationViewModel_ = dependencies_.makeConversation(this);
     return conversationViewModel_;
 }
 

@@ -91,8 +91,8 @@ public:
         std::shared_ptr<Platform::Clock> clock;
         // Where the banners' links go.
         std::shared_ptr<TVKMarkdown::LinkPolicy> linkPolicy;
-        // The conversation area's, and the factories of the sheets' view models.
-        ConversationViewModel::Dependencies conversation;
+        // The factories of the conversation area's and the sheets' view models.
+        ConversationViewModel::Factory makeConversation;
         HistoryViewModel::Factory makeHistory;
         std::function<SettingsViewModel *(QObject *parent)> makeSettings;
         Tracker track;

@@ -4,19 +4,13 @@
 #include "Platform/Async/Error.h"
 #include "Platform/Async/StartThenRelease.h"
 #include "Tarvik/DomainServices.h"
+#include "Vantrel/DropLater.h"
 #include "Vantrel/SharedServices.h"
+#include "Vantrel/UI/MessageList/ConversationMessages.h"
+#include "Vantrel/UI/Share/ShareMessageViewModel.h"
 #include "Vantrel/UI/TypingLabel/TypingGreeting.h"
 
 namespace Vantrel {
-
-namespace {
-// A cached child goes on a later turn: QML may still read it during this one.
-void drop(QPointer<QObject> &object) {
-    if (object)
-        object->deleteLater();
-    object = nullptr;
-}
-} // namespace
 
 ConversationViewModel::Dependencies
 ConversationViewModel::Dependencies::resolve(Platform::Container &container) {
@@ -95,18 +89,18 @@ QCoro::Task<void> ConversationViewModel::reload(QPointer<ConversationViewModel> 
     self->setRefreshing(false);
 }
 
-QObject *ConversationViewModel::messagesViewModel(const CoordinatorPtr &coordinator) {
+ConversationMessages *ConversationViewModel::messagesViewModel(const CoordinatorPtr &coordinator) {
     const QString id = coordinator->conversation().id;
     if (cachedMessages_ && cachedMessagesConversationId_ == id)
         return cachedMessages_;
-    drop(cachedMessages_);
+    dropLater(cachedMessages_);
     cachedMessages_ = dependencies_.makeMessagesViewModel(coordinator);
     cachedMessages_->setParent(this);
     cachedMessagesConversationId_ = id;
     return cachedMessages_;
 }
 
-QObject *ConversationViewModel::shareMessageViewModel(const Tarvik::Message &message) {
+ShareMessageViewModel *ConversationViewModel::shareMessageViewModel(const Tarvik::Message &message) {
     if (cachedShare_ && cachedShareMessageId_ == message.id)
         return cachedShare_;
     const auto coordinator = dependencies_.coordinatorProvider->coordinator(message.conversationId);
@@ -116,11 +110,15 @@ QObject *ConversationViewModel::shareMessageViewModel(const Tarvik::Message &mes
             message.conversationId);
         return nullptr;
     }
-    drop(cachedShare_);
+    dropLater(cachedShare_);
     cachedShare_ = dependencies_.makeShareViewModel(coordinator, message.id);
     cachedShare_->setParent(this);
     cachedShareMessageId_ = message.id;
     return cachedShare_;
+}
+
+ShareMessageViewModel *ConversationViewModel::shareViewModel() const {
+    return shared_ ? cachedShare_.data() : nullptr;
 }
 
 void ConversationViewModel::setSharedMessage(const std::optional<Tarvik::Message> &message) {
@@ -168,9 +166,7 @@ void ConversationViewModel::selectText(const QString &messageId, const QVariant 
 void ConversationViewModel::clearSelectText() {
     if (!selectText_)
         return;
-    QPointer<QObject> leaving = selectText_.data();
-    selectText_ = nullptr;
-    drop(leaving);
+    dropLater(selectText_);
     emit selectTextModelChanged();
 }
 

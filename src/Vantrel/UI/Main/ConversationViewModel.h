@@ -22,7 +22,15 @@
 #include <functional>
 #include <memory>
 
+// Its children are named here only by type, so that the main screen's headers include none of theirs.
+Q_MOC_INCLUDE("Vantrel/UI/MessageList/ConversationMessages.h")
+Q_MOC_INCLUDE("Vantrel/UI/Share/ShareMessageViewModel.h")
+Q_MOC_INCLUDE("Vantrel/UI/TypingLabel/TypingGreeting.h")
+
 namespace Vantrel {
+
+class ShareMessageViewModel;
+class TypingGreeting;
 
 class ConversationViewModel : public QObject {
     Q_OBJECT
@@ -33,20 +41,25 @@ class ConversationViewModel : public QObject {
     Q_PROPERTY(bool hasMessages READ hasMessages NOTIFY hasMessagesChanged)
     // The current conversation's id: the message list is made anew when it changes.
     Q_PROPERTY(QString conversationId READ conversationId NOTIFY conversationChanged)
-    Q_PROPERTY(QObject *messagesViewModel READ currentMessagesViewModel NOTIFY conversationChanged)
+    Q_PROPERTY(Vantrel::ConversationMessages *messagesViewModel READ currentMessagesViewModel NOTIFY
+                   conversationChanged)
     // The share screen's model while a shared message is set; null otherwise.
-    Q_PROPERTY(QObject *shareViewModel READ shareViewModel NOTIFY shareViewModelChanged)
+    Q_PROPERTY(
+        Vantrel::ShareMessageViewModel *shareViewModel READ shareViewModel NOTIFY shareViewModelChanged)
     // The select-text sheet's model while text is to be selected; null otherwise.
     Q_PROPERTY(
         Vantrel::SelectTextSheetModel *selectTextModel READ selectTextModel NOTIFY selectTextModelChanged)
-    // The logo's typing greeting (a TypingGreeting), whose caret flies into a new reply.
-    Q_PROPERTY(QObject *logo READ logo CONSTANT)
+    // The logo's typing greeting, whose caret flies into a new reply.
+    Q_PROPERTY(Vantrel::TypingGreeting *logo READ logo CONSTANT)
 
 public:
     using CoordinatorPtr = std::shared_ptr<Tarvik::ConversationCoordinator>;
+    // Makes the conversation area's model as a child of parent.
+    using Factory = std::function<ConversationViewModel *(QObject *parent)>;
     // Each returns a new object; the view model takes it as a child.
     using MessagesViewModelFactory = Vantrel::MessagesViewModelFactory;
-    using ShareViewModelFactory = std::function<QObject *(const CoordinatorPtr &, const QString &messageId)>;
+    using ShareViewModelFactory =
+        std::function<ShareMessageViewModel *(const CoordinatorPtr &, const QString &messageId)>;
 
     struct Dependencies {
         std::shared_ptr<ConversationContext> context;
@@ -59,7 +72,7 @@ public:
         // fill of the select-text sheet, so that a change holds from the next sheet on.
         std::function<bool()> disableRTLDetection;
         // Makes the logo's typing greeting.
-        std::function<QObject *()> makeLogo;
+        std::function<TypingGreeting *()> makeLogo;
 
         static Dependencies resolve(Platform::Container &container);
     };
@@ -67,7 +80,7 @@ public:
     explicit ConversationViewModel(Dependencies dependencies, QObject *parent = nullptr);
 
     bool isNewThread() const { return isNewThread_; }
-    QObject *logo() const { return logo_; }
+    TypingGreeting *logo() const { return logo_; }
     bool isRefreshing() const { return isRefreshing_; }
     bool hasMessages() const { return hasMessages_; }
     const CoordinatorPtr &conversationCoordinator() const { return coordinator_; }
@@ -80,17 +93,19 @@ public:
 
     // The message list's model for the coordinator's conversation: the cached one while the
     // conversation id stays the same.
-    QObject *messagesViewModel(const CoordinatorPtr &coordinator);
-    QObject *currentMessagesViewModel() { return coordinator_ ? messagesViewModel(coordinator_) : nullptr; }
+    ConversationMessages *messagesViewModel(const CoordinatorPtr &coordinator);
+    ConversationMessages *currentMessagesViewModel() {
+        return coordinator_ ? messagesViewModel(coordinator_) : nullptr;
+    }
     // The share screen's model for the message: the cached one for the same message id, else one
     // over the coordinator the provider holds for the message's conversation. None (logged) when
     // the provider holds none, as after a sign-out or a deletion.
-    QObject *shareMessageViewModel(const Tarvik::Message &message);
+    ShareMessageViewModel *shareMessageViewModel(const Tarvik::Message &message);
 
     // The message whose share screen is to open; a message whose share screen cannot be had is
     // dropped, so no screen opens.
     void setSharedMessage(const std::optional<Tarvik::Message> &message);
-    QObject *shareViewModel() const { return shared_ ? cachedShare_.data() : nullptr; }
+    ShareMessageViewModel *shareViewModel() const;
     // The share screen closed.
     Q_INVOKABLE void clearSharedMessage() { setSharedMessage(std::nullopt); }
     // Share chosen for a message of the conversation on screen; an id it does not show is dropped.
@@ -122,7 +137,7 @@ private:
                                     Platform::TaskSlot::Generation generation, Logging::Log log);
 
     Dependencies dependencies_;
-    QObject *logo_;
+    TypingGreeting *logo_;
     bool isNewThread_ = true;
     bool isRefreshing_ = false;
     bool hasMessages_ = false;
@@ -130,9 +145,9 @@ private:
     std::optional<QString> reloadedId_;
     // The latest reload; an older one that ends leaves isRefreshing alone.
     Platform::TaskSlot reload_;
-    QPointer<QObject> cachedMessages_;
+    QPointer<ConversationMessages> cachedMessages_;
     QString cachedMessagesConversationId_;
-    QPointer<QObject> cachedShare_;
+    QPointer<ShareMessageViewModel> cachedShare_;
     QString cachedShareMessageId_;
     bool shared_ = false;
     QPointer<SelectTextSheetModel> selectText_;
@@ -141,6 +156,8 @@ private:
     Platform::Subscription messages_;
 };
 
+inline constexpr Platform::Key<ConversationViewModel::Factory> conversationViewModelFactoryKey{
+    "conversationViewModelFactory"};
 inline constexpr Platform::Key<ConversationViewModel::ShareViewModelFactory> shareViewModelFactoryKey{
     "shareViewModelFactory"};
 

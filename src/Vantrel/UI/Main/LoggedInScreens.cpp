@@ -7,6 +7,8 @@
 #include "Vantrel/UI/Main/PageHostViewModel.h"
 #include "Vantrel/UI/MessageList/ConversationMessages.h"
 #include "Vantrel/UI/Plugins/PluginSelectionViewModel.h"
+#include "Vantrel/UI/Plugins/PluginStoreViewModel.h"
+#include "Vantrel/UI/Settings/DataControlsViewModel.h"
 #include "Vantrel/UI/Settings/SettingsViewModel.h"
 #include "Vantrel/UI/Share/ShareMessageViewModel.h"
 
@@ -37,14 +39,16 @@ void registerLoggedInScreens(Platform::Container &container) {
     registerFactoryOf<ConversationRootViewModel>(
         container, conversationRootFactoryKey,
         [](const auto &d, QObject *parent) { return new ConversationRootViewModel(d, parent); });
+    registerFactoryOf<ConversationViewModel>(
+        container, conversationViewModelFactoryKey,
+        [](const auto &d, QObject *parent) { return new ConversationViewModel(d, parent); });
     registerFactoryOf<ConversationMessages>(
-        container, messagesViewModelFactoryKey,
-        [](const auto &d, const CoordinatorPtr &coordinator) -> QObject * {
+        container, messagesViewModelFactoryKey, [](const auto &d, const CoordinatorPtr &coordinator) {
             return new ConversationMessages(d, MessagesConversation::of(coordinator));
         });
     registerFactoryOf<ShareMessageViewModel>(
         container, shareViewModelFactoryKey,
-        [](const auto &d, const CoordinatorPtr &coordinator, const QString &messageId) -> QObject * {
+        [](const auto &d, const CoordinatorPtr &coordinator, const QString &messageId) {
             return new ShareMessageViewModel(d, coordinator->messagesPublisher(), messageId);
         });
     registerFactoryOf<DebugViewModel>(
@@ -55,6 +59,9 @@ void registerLoggedInScreens(Platform::Container &container) {
         [](const auto &d, const CoordinatorPtr &coordinator, QObject *parent) {
             return new PluginSelectionViewModel(d, coordinator, parent);
         });
+    registerFactoryOf<PluginStoreViewModel>(
+        container, pluginStoreFactoryKey,
+        [](const auto &d, QObject *parent) { return new PluginStoreViewModel(d, parent); });
     registerFactoryOf<ConversationConfiguratorViewModel>(
         container, conversationConfiguratorFactoryKey,
         [](const auto &d, const CoordinatorPtr &coordinator, QObject *parent) {

@@ -1,8 +1,9 @@
 #pragma once
 // How the logged-in screens' view models are made: the page host of each login, the main screen's
-// view model under it, the sheets it presents (history, settings) and the settings' debug screen, the
-// sheets of its conversation area (the message list of each conversation, the share screen of each
-// message) and the configurator of a new conversation with its plug-in selection. Each is made by
+// view model under it, its conversation area, the sheets it presents (history, settings) and the
+// settings' debug screen, the sheets of its conversation area (the message list of each
+// conversation, the share screen of each message) and the configurator of a new conversation with
+// its plug-in selection and that one's store. Each is made by
 // the view model above it through one factory from the container, whose key lies beside the view
 // model's type. The factories live in the session scope and resolve what they make when they are
 // made, once per login, so no view model keeps the container; a test overrides a factory to stand

@@ -1,7 +1,8 @@
 #pragma once
 // How a screen makes the message list of a conversation (the conversation area, the history's
 // preview): a new object each time, which the screen that asked takes as a child. Session scope,
-// registered by the app with the logged-in screens.
+// registered by the app with the logged-in screens. The list's type is only named here, so that the
+// screens that ask for one include none of its parts.
 #include "Platform/Container/Container.h"
 
 #include <QObject>
@@ -15,8 +16,10 @@ class ConversationCoordinator;
 
 namespace Vantrel {
 
+class ConversationMessages;
+
 using MessagesViewModelFactory =
-    std::function<QObject *(const std::shared_ptr<Tarvik::ConversationCoordinator> &)>;
+    std::function<ConversationMessages *(const std::shared_ptr<Tarvik::ConversationCoordinator> &)>;
 
 inline constexpr Platform::Key<MessagesViewModelFactory> messagesViewModelFactoryKey{
     "messagesViewModelFactory"};

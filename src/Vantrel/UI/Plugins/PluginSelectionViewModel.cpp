@@ -2,6 +2,7 @@
 
 #include "Tarvik/DomainServices.h"
 #include "Vantrel/SharedServices.h"
+#include "Vantrel/UI/Plugins/PluginStoreViewModel.h"
 
 #include <algorithm>
 
@@ -12,7 +13,7 @@ PluginSelectionViewModel::Dependencies::resolve(Platform::Container &container) 
     return {
         .plugins = container.resolve(Tarvik::pluginServiceKey),
         .log = *container.resolve(logKey),
-        .store = PluginStoreViewModel::Dependencies::resolve(container),
+        .makeStore = *container.resolve(pluginStoreFactoryKey),
     };
 }
 
@@ -72,7 +73,7 @@ QStringList PluginSelectionViewModel::selectedPluginIDList() const {
 
 PluginStoreViewModel *PluginSelectionViewModel::pluginStoreViewModel() {
     if (!store_)
-        store_ = new PluginStoreViewModel(dependencies_.store, this);
+        store_ = dependencies_.makeStore(this);
     return store_;
 }
 

@@ -10,7 +10,6 @@
 #include "Tarvik/PluginService.h"
 #include "Vantrel/UI/Plugins/PluginListLoads.h"
 #include "Vantrel/UI/Plugins/PluginListModel.h"
-#include "Vantrel/UI/Plugins/PluginStoreViewModel.h"
 
 #include <QObject>
 #include <QSet>
@@ -19,7 +18,12 @@
 #include <functional>
 #include <memory>
 
+// The store is named here only by type, so that the configurator's includers include none of it.
+Q_MOC_INCLUDE("Vantrel/UI/Plugins/PluginStoreViewModel.h")
+
 namespace Vantrel {
+
+class PluginStoreViewModel;
 
 class PluginSelectionViewModel : public QObject {
     Q_OBJECT
@@ -41,7 +45,7 @@ public:
     struct Dependencies {
         std::shared_ptr<Tarvik::PluginService> plugins;
         Logging::Log log;
-        PluginStoreViewModel::Dependencies store;
+        std::function<PluginStoreViewModel *(QObject *parent)> makeStore;
 
         static Dependencies resolve(Platform::Container &container);
     };

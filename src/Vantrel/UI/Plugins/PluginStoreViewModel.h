@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <memory>
 
 namespace TVKMarkdown {
@@ -35,6 +36,9 @@ class PluginStoreViewModel : public QObject {
     Q_PROPERTY(bool showsAuthRequiredAlert READ showsAuthRequiredAlert NOTIFY changed)
 
 public:
+    // Makes the store's model as a child of parent.
+    using Factory = std::function<PluginStoreViewModel *(QObject *parent)>;
+
     struct Dependencies {
         std::shared_ptr<Tarvik::PluginService> plugins;
         Logging::Log log;
@@ -87,5 +91,7 @@ private:
     QSet<QString> updatingPluginIDs_;
     Platform::SubscriptionBag bag_;
 };
+
+inline constexpr Platform::Key<PluginStoreViewModel::Factory> pluginStoreFactoryKey{"pluginStoreFactory"};
 
 } // namespace Vantrel

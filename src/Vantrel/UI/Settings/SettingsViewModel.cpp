@@ -8,6 +8,8 @@
 #include "TVKMarkdown/Views/LinkPolicy.h"
 #include "Vantrel/Observers/PowerStateObserver.h"
 #include "Vantrel/SharedServices.h"
+#include "Vantrel/UI/Debug/DebugViewModel.h"
+#include "Vantrel/UI/Settings/DataControlsViewModel.h"
 #include "Vantrel/Voice/VeliskLanguage.h"
 
 namespace Vantrel {

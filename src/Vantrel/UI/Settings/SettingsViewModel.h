@@ -15,15 +15,22 @@
 #include "Tarvik/UserProvider.h"
 #include "Vantrel/Observers/PowerStateObserver.h"
 #include "Vantrel/SharedServices.h"
-#include "Vantrel/UI/Debug/DebugViewModel.h"
-#include "Vantrel/UI/Settings/DataControlsViewModel.h"
 
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+
+// The screens it opens are named here only by type: their headers stay out of every includer's.
+Q_MOC_INCLUDE("Vantrel/UI/Debug/DebugViewModel.h")
+Q_MOC_INCLUDE("Vantrel/UI/Settings/DataControlsViewModel.h")
+
 namespace Vantrel {
+
+class DataControlsViewModel;
+class DebugViewModel;
 
 class SettingsViewModel : public QObject {
     Q_OBJECT
@@ -74,8 +81,8 @@ public:
         // The app's version and build, as the build gives them.
         std::optional<QString> bundleVersion;
         std::optional<QString> bundleBuildNumber;
-        DebugViewModel::Factory makeDebugViewModel;
-        DataControlsViewModel::Factory makeDataControls;
+        std::function<DebugViewModel *(QObject *parent)> makeDebugViewModel;
+        std::function<DataControlsViewModel *(QObject *parent)> makeDataControls;
 
         static Dependencies resolve(Platform::Container &container);
     };
@@ -132,7 +139,8 @@ public:
     Q_INVOKABLE void refreshUser();
     // Signs out at once; the signed-out state arrives through isLoggedIn.
     Q_INVOKABLE void logout();
-    // A new model of the debug screen, as a child of owner (the opened page).
+    // A new model of the debug screen for each opening, as a child of owner (the opened page): unlike
+    // the data controls, the debug screen keeps nothing from one opening to the next.
     Q_INVOKABLE Vantrel::DebugViewModel *makeDebugViewModel(QObject *owner) const;
 
 signals:
