@@ -91,7 +91,9 @@ private slots:
         const std::exception_ptr failure =
             TestSupport::failureOf([&] { TestSupport::awaitTask(recorder->startRecording()); });
         qInstallMessageHandler(testHandler);
-        QVERIFY(!failure);
+        // Under a heavy load the second try, too, may show no progress within its limit.
+        const auto *error = TestSupport::as<std::exception>(failure);
+        QVERIFY2(!failure, error ? error->what() : "not a std::exception");
         QVERIFY(recorder->isRecording());
         QTest::qWait(300);
         QVERIFY(TestSupport::awaitTask(recorder->stopRecording()) > 0);
