@@ -40,6 +40,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 
@@ -125,6 +126,8 @@ struct App {
     RootViewModel &root() { return *shell->scene()->rootViewModel(); }
 
     void show() {
+        // The window opens before the app's scene is set: nothing in it may read the scene meanwhile.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("^qrc:/.*(TypeError|ReferenceError)")));
         engine = std::make_unique<QQmlApplicationEngine>();
         shell->load(*engine);
         QVERIFY(!engine->rootObjects().isEmpty());

@@ -55,8 +55,11 @@ Window {
         }
     }
 
-    UnopenedLinkView {
+    Loader {
         anchors.fill: parent
-        link: window.scene.unopenedLink
+        active: window.scene !== null
+        sourceComponent: UnopenedLinkView {
+            link: window.scene.unopenedLink
+        }
     }
 }
