@@ -155,8 +155,10 @@ QCoro::Task<void> HistoryViewModel::rebuildOnWorker(Platform::TaskSlot::Generati
                                                     HistoryRebuildInput input, std::optional<Shown> shown,
                                                     std::stop_token stop) {
     QPointer<HistoryViewModel> self(this);
-    const auto work = [input = std::move(input), stop] { return rebuildHistory(input, stop); };
-    HistoryRebuild rebuilt = co_await Platform::onWorker(work);
+    // The input goes to the worker whole: were this frame to keep the rows shown, it could hold their
+    // last reference once the plan is over, and free them on the main thread as it ends.
+    auto work = [input = std::move(input), stop] { return rebuildHistory(input, stop); };
+    HistoryRebuild rebuilt = co_await Platform::onWorker(std::move(work));
     if (!self || !self->rebuild_.isCurrent(generation)) {
         // Gone, or a later keystroke or list came first. A result of the whole list is large: it is
         // freed on a worker.
