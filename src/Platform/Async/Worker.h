@@ -100,6 +100,18 @@ QCoro::Task<std::invoke_result_t<F &>> onWorker(F fn) {
     co_return co_await detail::PoolAwaiter<F>(QThreadPool::globalInstance(), std::move(fn));
 }
 
+// Destroys value on the shared pool, so that freeing a large one (thousands of strings in lists) does
+// not hold the main thread. Only for values that any thread may destroy (implicitly shared or plain
+// data, no QObject); parts the main thread still shares only lose a reference there.
+template <typename T>
+void releaseOnWorker(T value) {
+    ++detail::workInFlight;
+    QThreadPool::globalInstance()->start([value = std::move(value)]() mutable {
+        { const T released = std::move(value); }
+        --detail::workInFlight;
+    });
+}
+
 class SerialExecutor {
 public:
     SerialExecutor() { pool_.setMaxThreadCount(1); }

@@ -1,5 +1,6 @@
 #include "Vantrel/UI/History/CaseInsensitiveFinder.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -30,9 +31,20 @@ Units loadUnits(const QChar *text) {
     return units;
 }
 
-// All ones where a unit is one of the four.
-Units isAnyOf(Units units, const CaseInsensitiveFinder::FoldingUnits &of) {
-    return Units((units == of[0]) | (units == of[1]) | (units == of[2]) | (units == of[3]));
+Units splat(char16_t unit) {
+    return Units{} + unit;
+}
+
+// The end's units side by side, made once per scan.
+struct EndVectors {
+    Units caseBit;
+    Units folded;
+    Units other;
+};
+
+// All ones where a unit is one of the end's units.
+Units isEnd(Units units, const EndVectors &end) {
+    return Units(((units | end.caseBit) == end.folded) | (units == end.other));
 }
 
 bool anySet(Units units) {
@@ -65,16 +77,41 @@ CaseInsensitiveFinder::FoldingUnits CaseInsensitiveFinder::unitsFoldingTo(char16
     return table.at(c);
 }
 
+std::optional<CaseInsensitiveFinder::EndUnits> CaseInsensitiveFinder::endUnits(char16_t c) {
+    const FoldingUnits units = unitsFoldingTo(c);
+    EndUnits end{0, c, c};
+    // A letter's two cases differ in the bit 0x20 alone.
+    const auto holds = [&units](char16_t unit) {
+        return std::find(units.begin(), units.end(), unit) != units.end();
+    };
+    if (holds(c ^ 0x20)) {
+        end.caseBit = 0x20;
+        end.folded = c | 0x20;
+    }
+    for (const char16_t unit : units) {
+        if ((unit | end.caseBit) == end.folded || unit == end.other)
+            continue;
+        if (end.other != c)
+            return std::nullopt; // a second unit from outside ASCII: Qt's folding has none
+        end.other = unit;
+    }
+    return end;
+}
+
 CaseInsensitiveFinder::CaseInsensitiveFinder(QStringView needle) {
     folded_.reserve(needle.size());
     for (qsizetype index = 0; index < needle.size(); ++index)
         folded_.append(foldedAt(needle.data(), index));
     const qsizetype length = folded_.size();
-    asciiEnds_ = length > 0 && folded_.first() < 0x80 && folded_.last() < 0x80;
-    if (asciiEnds_) {
-        first_ = unitsFoldingTo(char16_t(folded_.first()));
-        last_ = unitsFoldingTo(char16_t(folded_.last()));
-        return;
+    if (length > 0 && folded_.first() < 0x80 && folded_.last() < 0x80) {
+        const auto first = endUnits(char16_t(folded_.first()));
+        const auto last = endUnits(char16_t(folded_.last()));
+        asciiEnds_ = first && last;
+        if (asciiEnds_) {
+            first_ = *first;
+            last_ = *last;
+            return;
+        }
     }
     shift_.fill(length);
     for (qsizetype index = 0; index + 1 < length; ++index)
@@ -101,16 +138,30 @@ bool CaseInsensitiveFinder::scanEnds(const QChar *text, qsizetype size) const {
     const qsizetype lastOffset = folded_.size() - 1;
     // Every start from which the needle still fits.
     const qsizetype starts = size - lastOffset;
-    qsizetype start = 0;
-    for (; start + unitsPerStep <= starts; start += unitsPerStep) {
-        const Units candidates =
-            isAnyOf(loadUnits(text + start), first_) & isAnyOf(loadUnits(text + start + lastOffset), last_);
-        if (!anySet(candidates))
-            continue;
+    // Kept in registers for the whole scan.
+    const EndVectors first{splat(first_.caseBit), splat(first_.folded), splat(first_.other)};
+    const EndVectors last{splat(last_.caseBit), splat(last_.folded), splat(last_.other)};
+    const auto candidatesAt = [&](qsizetype at) {
+        return Units(isEnd(loadUnits(text + at), first) & isEnd(loadUnits(text + at + lastOffset), last));
+    };
+    const auto matchesIn = [&](Units candidates, qsizetype at) {
         for (qsizetype lane = 0; lane < unitsPerStep; ++lane) {
-            if (candidates[lane] != 0 && matchesAt(text, start + lane))
+            if (candidates[lane] != 0 && matchesAt(text, at + lane))
                 return true;
         }
+        return false;
+    };
+    qsizetype start = 0;
+    // Two steps at a time: one test of both is enough where neither has a candidate, nearly everywhere.
+    for (; start + 2 * unitsPerStep <= starts; start += 2 * unitsPerStep) {
+        const Units low = candidatesAt(start);
+        const Units high = candidatesAt(start + unitsPerStep);
+        if (anySet(Units(low | high)) && (matchesIn(low, start) || matchesIn(high, start + unitsPerStep)))
+            return true;
+    }
+    for (; start + unitsPerStep <= starts; start += unitsPerStep) {
+        if (matchesIn(candidatesAt(start), start))
+            return true;
     }
     for (; start < starts; ++start) {
         if (matchesAt(text, start))

@@ -1,5 +1,6 @@
 #include "Vantrel/UI/History/HistoryListModel.h"
 
+#include "Platform/Async/Worker.h"
 #include "Vantrel/UI/History/HistoryCellViewModel.h"
 
 #include <QElapsedTimer>
@@ -134,15 +135,21 @@ void HistoryListModel::stopUpdate() {
             rows.append(p.plan.from.at(old));
     }
     rows_ = std::move(rows);
-    plan_.reset();
-    ++revision_;
+    endPlan();
 }
 
 void HistoryListModel::finishUpdate() {
     rows_ = plan_->plan.next;
+    endPlan();
+    emit updated();
+}
+
+void HistoryListModel::endPlan() {
+    // The old rows usually lose their last reference here: tens of thousands of strings, freed on a
+    // worker rather than in the main thread's turn.
+    Platform::releaseOnWorker(std::move(*plan_));
     plan_.reset();
     ++revision_;
-    emit updated();
 }
 
 const HistoryRow &HistoryListModel::rowAt(qsizetype row) const {

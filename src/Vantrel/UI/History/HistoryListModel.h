@@ -92,6 +92,8 @@ private:
     void noteChanges(qsizetype row, quint8 changes);
     void tellChanges();
     void finishUpdate();
+    // Drops the plan under way, once the rows hold what it has shown of it.
+    void endPlan();
     void runPiece(quint64 piece);
 
     QList<HistoryRow> rows_;

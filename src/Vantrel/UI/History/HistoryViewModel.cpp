@@ -155,10 +155,16 @@ QCoro::Task<void> HistoryViewModel::rebuildOnWorker(Platform::TaskSlot::Generati
                                                     HistoryRebuildInput input, std::optional<Shown> shown,
                                                     std::stop_token stop) {
     QPointer<HistoryViewModel> self(this);
-    const auto work = [input = std::move(input), stop] { return rebuildHistory(input, stop); };
-    HistoryRebuild rebuilt = co_await Platform::onWorker(work);
-    if (!self || !self->rebuild_.isCurrent(generation))
-        co_return; // gone, or a later keystroke or list came first
+    // The input goes to the worker whole: were this frame to keep the rows shown, it could hold their
+    // last reference once the plan is over, and free them on the main thread as it ends.
+    auto work = [input = std::move(input), stop] { return rebuildHistory(input, stop); };
+    HistoryRebuild rebuilt = co_await Platform::onWorker(std::move(work));
+    if (!self || !self->rebuild_.isCurrent(generation)) {
+        // Gone, or a later keystroke or list came first. A result of the whole list is large: it is
+        // freed on a worker.
+        Platform::releaseOnWorker(std::move(rebuilt));
+        co_return;
+    }
     self->rebuild_.finish(generation);
     // A row taken out meanwhile (a swipe's deletion) makes the plan stale: plan again.
     if (!self->listModel_->beginUpdate(std::move(rebuilt.plan))) {
@@ -172,7 +178,8 @@ QCoro::Task<void> HistoryViewModel::rebuildOnWorker(Platform::TaskSlot::Generati
 void HistoryViewModel::finishPublishing() {
     if (!publishing_)
         return;
-    sections_ = std::move(publishing_->sections);
+    // The sections shown until now are as long as the list: freed on a worker.
+    Platform::releaseOnWorker(std::exchange(sections_, std::move(publishing_->sections)));
     shown_ = publishing_->shown;
     publishing_.reset();
     emit sectionsChanged();
