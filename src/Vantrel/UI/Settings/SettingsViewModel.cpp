@@ -39,7 +39,6 @@ SettingsViewModel::Dependencies SettingsViewModel::Dependencies::resolve(Platfor
         .track = *container.resolve(trackerKey),
         .log = *container.resolve(logKey),
         .linkPolicy = container.resolve(linkPolicyKey),
-        .screenshots = container.resolve(screenshotNotifierKey),
         .bundleVersion = Platform::bundleVersion(),
         .bundleBuildNumber = Platform::bundleBuildNumber(),
         .makeDebugViewModel = *container.resolve(debugViewModelFactoryKey),

@@ -78,7 +78,6 @@ public:
         Logging::Log log;
         // Where the links it opens go.
         std::shared_ptr<TVKMarkdown::LinkPolicy> linkPolicy;
-        std::shared_ptr<Platform::ScreenshotNotifier> screenshots;
         // The app's version and build, as the build gives them.
         std::optional<QString> bundleVersion;
         std::optional<QString> bundleBuildNumber;
