@@ -154,6 +154,42 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ContainerError, weak.resetScope(Scope::Session));
     }
 
+    // A session handle never reaches the next login's instances: it fails from the reset on (the
+    // reset's own shutdowns included), while a handle taken in the new session works.
+    void aSessionHandleFailsOnceItsSessionIsReset() {
+        struct Probe {
+            WeakContainer session;
+            std::vector<std::string> failures;
+            void shutdown() {
+                try {
+                    session.resolve(plainKey);
+                } catch (const ContainerError &e) {
+                    failures.push_back(e.what());
+                }
+            }
+        };
+        const Key<Probe> probeKey{"probe"};
+        Container c;
+        c.registerFactory(plainKey, Scope::Session, [](Container &) { return std::make_shared<Plain>(); });
+        c.registerFactory(probeKey, Scope::Session, [](Container &c) {
+            return std::make_shared<Probe>(Probe{c.weak(Scope::Session), {}});
+        });
+        const WeakContainer session = c.weak(Scope::Session);
+        const WeakContainer whole = c.weak();
+        QCOMPARE(session.resolve(plainKey), c.resolve(plainKey));
+        const auto probe = c.resolve(probeKey);
+        c.resetScope(Scope::Session);
+        try {
+            session.resolve(plainKey);
+            QFAIL("a handle of an ended session must fail");
+        } catch (const ContainerError &e) {
+            QCOMPARE(QString(e.what()), QString("the session of this handle has ended"));
+        }
+        QCOMPARE(probe->failures, (std::vector<std::string>{"the session of this handle has ended"}));
+        QCOMPARE(c.weak(Scope::Session).resolve(plainKey), c.resolve(plainKey));
+        QCOMPARE(whole.resolve(plainKey), c.resolve(plainKey));
+    }
+
     void qobjectServicesAreDeletedLater() {
         bool destroyed = false;
         { auto service = makeService<QService>(&destroyed); }

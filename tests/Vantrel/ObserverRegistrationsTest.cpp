@@ -2,16 +2,13 @@
 // manager (not started) for the process, and a coordinator provider that gives each coordinator it makes its
 // observers (they show as listeners of the session's fakes) and drops them at its reset. The functions
 // the container hands out for later fail with a typed error once it has gone.
-#include "Platform/Device/FakeDevice.h"
-#include "Platform/Storage/InMemorySecureStore.h"
 #include "Support/Await.h"
 #include "Support/Errors.h"
 #include "Support/TestMain.h"
+#include "Support/TestWorld.h"
 #include "Tarvik/Conversation.h"
 #include "Vantrel/ConversationObservers/ConversationObserverServices.h"
 #include "Vantrel/Haptics/HapticEngine.h"
-#include "Vantrel/LoginPresenters.h"
-#include "Vantrel/Registrations.h"
 #include "Vantrel/UI/Banners/BannerSources.h"
 #include "Vantrel/UI/MessageList/ConversationMessages.h"
 #include "Vantrel/UI/TypingLabel/TypingGreeting.h"
@@ -21,33 +18,8 @@
 class ObserverRegistrationsTest : public QObject {
     Q_OBJECT
 
-    struct Services {
-        Platform::Container container;
-        std::shared_ptr<Platform::Session::FakeBackgroundTasks> tasks =
-            std::make_shared<Platform::Session::FakeBackgroundTasks>();
-        std::shared_ptr<Platform::Session::FakeScreenReader> reader =
-            std::make_shared<Platform::Session::FakeScreenReader>();
-        std::shared_ptr<Platform::Device::FakeNetworkPathMonitor> network =
-            std::make_shared<Platform::Device::FakeNetworkPathMonitor>();
-
-        Services() {
-            Vantrel::AppServicesOptions options;
-            // Nothing here reaches the service.
-            options.deployment.backendOrigin = QUrl(QStringLiteral("http://127.0.0.1:9"));
-            options.deployment.identityOrigin = options.deployment.backendOrigin;
-            options.deviceId = QStringLiteral("11111111-2222-3333-4444-555555555555");
-            options.presenter = std::make_shared<Vantrel::HeadlessLoginPresenter>();
-            options.authKeychain = std::make_shared<Platform::InMemorySecureStore>();
-            options.standardSuite = std::make_shared<Platform::KeyValueStore>(QStringLiteral("standard"));
-            options.networkPathMonitor = network;
-            options.powerSource = std::make_shared<Platform::Device::FakePowerSource>();
-            options.inputModes = std::make_shared<Platform::Device::FakeInputModeSource>();
-            options.backgroundTasks = tasks;
-            options.screenReader = reader;
-            Vantrel::registerAppServices(container, std::move(options));
-        }
-        ~Services() { TestSupport::drainEvents(); }
-    };
+    // The app's registrations, as the tests' world has them.
+    using Services = TestSupport::TestWorld;
 
     static Tarvik::Conversation conversation(const QString &id) {
         return Tarvik::Conversation(id, Tarvik::ConversationConfig::defaultConfig());

@@ -5,21 +5,24 @@
 namespace Platform {
 
 Container::Container()
-    : self_(std::make_shared<Container *>(this)) {}
+    : self_(std::make_shared<Container *>(this))
+    , session_(std::make_shared<Container *>(this)) {}
 
 Container::~Container() {
     self_.reset();
+    session_.reset();
     shutDown(std::exchange(made_, {}));
 }
 
-WeakContainer Container::weak() const {
-    return WeakContainer(self_);
+WeakContainer Container::weak(Scope scope) const {
+    return WeakContainer(scope == Scope::Session ? session_ : self_, scope);
 }
 
 Container &WeakContainer::container() const {
     const auto container = container_.lock();
     if (!container)
-        throw ContainerError("the container is gone");
+        throw ContainerError(scope_ == Scope::Session ? "the session of this handle has ended"
+                                                      : "the container is gone");
     return **container;
 }
 
@@ -61,6 +64,9 @@ std::shared_ptr<void> Container::resolveErased(const std::string &name, std::typ
 
 void Container::resetScope(Scope scope) {
     assertMainThread("Container::resetScope");
+    // The ending session's handles fail from here on, its shutdowns included.
+    if (scope == Scope::Session)
+        session_ = std::make_shared<Container *>(this);
     std::vector<Made> leaving;
     for (auto it = made_.begin(); it != made_.end();) {
         if (it->scope == scope) {

@@ -99,8 +99,10 @@ public:
     // next resolution makes new ones.
     void resetScope(Scope scope);
 
-    // A handle that reaches this container only while it lives (see WeakContainer).
-    WeakContainer weak() const;
+    // A handle that reaches this container only while it lives (see WeakContainer); taken in the
+    // session scope, only until that session is reset as well, so what holds it never resolves the
+    // next session's instances in place of its own.
+    WeakContainer weak(Scope scope = Scope::Singleton) const;
 
 private:
     struct Instance {
@@ -130,15 +132,18 @@ private:
     std::map<std::string, Override> overrides_;
     std::vector<Made> made_; // in creation order
     std::vector<std::string> resolving_;
-    // What weak handles follow: emptied when the container goes.
+    // What weak handles follow: emptied when the container goes; the session's also at each reset
+    // of the session scope.
     std::shared_ptr<Container *> self_;
+    std::shared_ptr<Container *> session_;
 };
 
-// A handle on a container that does not keep it: it reaches the container while that lives and
-// throws ContainerError once it has gone, so a late call fails with a typed error instead of
-// reading freed memory. Only for what must reach instances of a shorter scope after it was made (a
-// singleton that acts on the current login's session instances); everything else takes its
-// collaborators when it is made. Main thread.
+// A handle on a container that does not keep it: it reaches the container while that lives (and,
+// for a session handle, while its session does) and throws ContainerError after, so a late call
+// fails with a typed error instead of reading freed memory or another login's instances. Only for
+// what must resolve after it was made: a singleton that acts on the current login's session
+// instances, or a screen's factory that resolves on the screen's first make; everything else takes
+// its collaborators when it is made. Main thread.
 class WeakContainer {
 public:
     WeakContainer() = default;
@@ -154,10 +159,12 @@ public:
 
 private:
     friend class Container;
-    explicit WeakContainer(std::weak_ptr<Container *> container)
-        : container_(std::move(container)) {}
+    WeakContainer(std::weak_ptr<Container *> container, Scope scope)
+        : container_(std::move(container))
+        , scope_(scope) {}
 
     std::weak_ptr<Container *> container_;
+    Scope scope_ = Scope::Singleton;
 };
 
 } // namespace Platform

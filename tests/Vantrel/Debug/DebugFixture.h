@@ -16,6 +16,7 @@
 #include "Support/FakeTokenProvider.h"
 #include "Support/FakeUserProvider.h"
 #include "Support/RecordingLogger.h"
+#include "Support/TestWorld.h"
 #include "Tarvik/DomainServices.h"
 #include "Vantrel/Registrations.h"
 #include "Vantrel/SharedServices.h"
@@ -109,7 +110,9 @@ struct DebugServices {
     std::shared_ptr<Flagpole::LocalFeatureFlagManager> localFlags;
     std::shared_ptr<Flagpole::RemoteFeatureFlagManager> remoteFlags;
     Platform::DeploymentConfig deployment;
-    Platform::Container container;
+    // The tests' world, with the services above in place of its own.
+    TestSupport::TestWorld world;
+    Platform::Container &container = world.container;
 
     static QUrl production() { return QUrl(QStringLiteral("https://backend.example/backend-api")); }
     static QUrl staging() { return QUrl(QStringLiteral("https://staging.backend.example/backend-api")); }
@@ -125,11 +128,6 @@ struct DebugServices {
         container.override(Tarvik::userProviderKey, users);
         container.override(Vantrel::pasteboardKey, pasteboard);
         container.override(Vantrel::clockKey, clock);
-        // As the app registers it: one per login, shut down at sign-out (a reset of the session scope).
-        container.registerFactory(Vantrel::secretPasteboardKey, Platform::Scope::Session,
-                                  [pasteboard = pasteboard, clock = clock](Platform::Container &) {
-                                      return std::make_shared<Platform::SecretPasteboard>(pasteboard, clock);
-                                  });
         container.override(Vantrel::logKey, std::make_shared<Logging::Log>(logger));
         container.override(Vantrel::deploymentKey, std::make_shared<Platform::DeploymentConfig>(deployment));
         container.override(Vantrel::appIconServiceKey, icons);

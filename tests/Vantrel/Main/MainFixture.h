@@ -3,22 +3,17 @@
 // network scripted (see ConversationCoordinatorFixture): the models list answers with the models and
 // categories set here, conversation fetches can be held, analytics and impacts are recorded.
 #include "Flagpole/AccountStatusFetcher.h"
-#include "Platform/Device/FakeDevice.h"
 #include "Styleguide/Keyboard.h"
 #include "Support/FakeConversationMessages.h"
 #include "Support/FakeUserProvider.h"
 #include "Support/SilentTypingHaptics.h"
+#include "Support/TestWorld.h"
 #include "Tarvik/ConversationCoordinatorFixture.h"
 #include "Tarvik/ConversationCoordinatorProvider.h"
 #include "Tarvik/DomainServices.h"
 #include "Vantrel/AppSession.h"
-#include "Vantrel/Observers/PowerStateObserver.h"
-#include "Vantrel/Registrations.h"
-#include "Vantrel/ShellFixture.h"
 #include "Vantrel/UI/Banners/BannerSources.h"
-#include "Vantrel/UI/Debug/DebugViewModel.h"
 #include "Vantrel/UI/Main/ConversationRootViewModel.h"
-#include "Vantrel/UI/Main/LoggedInScreens.h"
 #include "Vantrel/UI/Share/ShareMessageViewModel.h"
 
 #include <QJsonArray>
@@ -91,9 +86,11 @@ public:
     std::shared_ptr<Vantrel::CursorEvents> cursorEvents = std::make_shared<Vantrel::CursorEvents>();
     // What the conversation area's message lists are made with.
     TestSupport::FakeConversationMessages messageLists;
-    // The screens' factories over the services above; the conversation area's message lists tell
-    // what they were made for.
-    Platform::Container services;
+    // The tests' world (every service of the app, over stand-ins), with the services above in place
+    // of its own; the conversation area's message lists and share screens tell what they were made
+    // for.
+    TestSupport::TestWorld world;
+    Platform::Container &services = world.container;
 
     MainFixture() {
         transport->route(QStringLiteral("/models"), modelsBody({QStringLiteral("qrm-3.5")}, 1));
@@ -113,47 +110,26 @@ public:
         localFlags = std::make_shared<Flagpole::LocalFeatureFlagManager>(
             std::make_shared<Flagpole::LocalFeatureFlagService>(), hooks);
 
-        Vantrel::registerLoggedInScreens(services);
         services.override(Vantrel::conversationContextKey, context);
         services.override(Vantrel::conversationCoordinatorProviderKey, provider);
         services.override(Tarvik::conversationRepositoryKey, repository);
         services.override(Tarvik::modelsProviderKey, modelsProvider);
         services.override(Tarvik::pluginManagerKey, pluginManager);
         services.override(Tarvik::pluginServiceKey, pluginManager);
-        services.override(Vantrel::webInterfaceKey,
-                          std::make_shared<QUrl>(QStringLiteral("https://web.vantrel.example/")));
         services.override(Vantrel::appSessionKey, appSession);
-        // The settings sheet is made with the screen's other sheets: its account, device and
-        // deployment services, over a session that never signs in. The power observer polls on a
-        // clock of its own, so tests that step the shared clock find nothing else asleep on it.
-        services.override(Auth::authKey, std::make_shared<Auth::Auth>(
-                                             std::make_shared<ShellTestSupport::ScriptedSession>()));
         services.override(Tarvik::userProviderKey, std::make_shared<TestSupport::FakeUserProvider>());
-        services.override(Vantrel::powerStateObserverKey,
-                          std::make_shared<Vantrel::PowerStateObserver>(
-                              std::make_shared<Platform::Device::FakePowerSource>(),
-                              std::make_shared<Platform::ManualClock>()));
-        services.override(Vantrel::deploymentKey, std::make_shared<Platform::DeploymentConfig>(
-                                                      Platform::DeploymentConfig::defaults()));
         services.override(API::apiKey, api);
         services.override(Flagpole::remoteFeatureFlagManagerKey, flags);
         services.override(Flagpole::localFeatureFlagManagerKey, localFlags);
         services.override(Settings::settingsKey, settings);
         services.override(Vantrel::bannerManagerKey, banners);
-        services.override(Vantrel::microphoneAccessKey,
-                          std::make_shared<Vantrel::MicrophoneAccess>(settings));
         services.override(Platform::Haptics::hapticEngineKey, haptics);
         services.override(Vantrel::clockKey, sharedClock);
         services.override(Vantrel::typingHapticsKey, TestSupport::silentTypingHaptics());
         services.override(Vantrel::cursorEventsKey, cursorEvents);
-        services.override(Vantrel::timeZoneKey,
-                          std::make_shared<QTimeZone>(QByteArrayLiteral("Europe/Berlin")));
         services.override(Vantrel::keyboardSourceKey, keyboard);
         services.override(Vantrel::trackerKey, std::make_shared<Vantrel::Tracker>(dependencies().track));
         services.override(Vantrel::logKey, std::make_shared<Logging::Log>(logger));
-        // No browser takes a link.
-        services.override(Vantrel::linkPolicyKey,
-                          std::make_shared<TVKMarkdown::LinkPolicy>([](const QUrl &) { return false; }));
         services.override(Vantrel::messagesViewModelFactoryKey,
                           std::make_shared<Vantrel::ConversationViewModel::MessagesViewModelFactory>(
                               [this](const Vantrel::ConversationViewModel::CoordinatorPtr &coordinator) {
@@ -173,27 +149,6 @@ public:
                                   share->setProperty("madeFor", coordinator->conversation().id);
                                   return share;
                               }));
-        // The settings sheet's debug screen, over the settings and the backend client.
-        services.override(Vantrel::debugViewModelFactoryKey,
-                          std::make_shared<Vantrel::DebugViewModel::Factory>([this](QObject *parent) {
-                              return new Vantrel::DebugViewModel(debugDependencies(), parent);
-                          }));
-    }
-
-    // The debug model's services: the backend client and the settings; the rest answer nothing.
-    Vantrel::DebugViewModel::Dependencies debugDependencies() {
-        return {.api = api,
-                .auth = nullptr,
-                .settings = settings,
-                .userProvider = std::make_shared<TestSupport::FakeUserProvider>(),
-                .sunsetStateObserver = nullptr,
-                .failwhaleStateObserver = nullptr,
-                .pasteboard = std::make_shared<Platform::RecordingPasteboard>(),
-                .secretPasteboard = nullptr,
-                .deployment = {},
-                .log = Logging::Log(logger),
-                .featureFlags = {localFlags, flags},
-                .iconPicker = {nullptr, Logging::Log(logger)}};
     }
 
     Vantrel::ConversationViewModel::Dependencies areaDependencies() {

@@ -17,6 +17,7 @@
 #include "Support/FakeUserProvider.h"
 #include "Support/RecordingHapticEngine.h"
 #include "Support/RecordingLogger.h"
+#include "Support/TestWorld.h"
 #include "TVKMarkdown/Views/LinkPolicy.h"
 #include "Tarvik/ConversationRepository.h"
 #include "Tarvik/ConversationService.h"
@@ -25,7 +26,6 @@
 #include "Vantrel/SharedServices.h"
 #include "Vantrel/ShellFixture.h"
 #include "Vantrel/UI/Debug/DebugViewModel.h"
-#include "Vantrel/UI/Main/LoggedInScreens.h"
 #include "Vantrel/UI/Settings/DataControlsViewModel.h"
 #include "Vantrel/UI/Settings/SettingsViewModel.h"
 
@@ -83,7 +83,9 @@ struct SettingsServices {
     // The pages the screens handed to the browser, which takes them while browserOpens.
     QList<QUrl> opened;
     bool browserOpens = true;
-    Platform::Container container;
+    // The tests' world, with the services above in place of its own.
+    TestSupport::TestWorld world;
+    Platform::Container &container = world.container;
 
     SettingsServices() {
         deployment.staffEmailDomain = QStringLiteral("staff.example");
@@ -109,8 +111,6 @@ struct SettingsServices {
             std::make_shared<Tarvik::ConversationService>(api), cache,
             [s = settings] { return s->historyEnabled(); }, settings->changePublisher(),
             [] { return false; });
-        // The screens' factories as the app registers them, over the services below.
-        Vantrel::registerLoggedInScreens(container);
         container.override(API::apiKey, api);
         container.override(Tarvik::conversationRepositoryKey, repository);
         container.override(Settings::settingsKey, settings);

@@ -12,20 +12,38 @@
 #include "Vantrel/UI/Settings/SettingsViewModel.h"
 #include "Vantrel/UI/Share/ShareMessageViewModel.h"
 
+#include <optional>
+#include <string>
+
 namespace Vantrel {
 
 namespace {
 
 using CoordinatorPtr = ConversationViewModel::CoordinatorPtr;
 
-// Registers key as a session factory of ViewModel: its dependencies resolved when the factory is
-// made, make(dependencies, values...) at each call.
+// Registers key as a session factory of ViewModel: make(dependencies, values...) at each call, with
+// the dependencies resolved at the first call, when the screen first opens, and kept for the later
+// ones (copies of the factory share them). Nothing is resolved when the parent that holds the
+// factory is made, so a screen's services are made with the screen, and a missing one fails at its
+// first make with the container's error, naming the screen. The factory reaches the container
+// through a handle on its own login's session: a first make after that login ended fails the same
+// way instead of resolving the next login's services.
 template <typename ViewModel, typename Factory, typename Make>
 void registerFactoryOf(Platform::Container &container, Platform::Key<Factory> key, Make make) {
-    container.registerFactory(key, Platform::Scope::Session, [make](Platform::Container &c) {
+    using Dependencies = typename ViewModel::Dependencies;
+    container.registerFactory(key, Platform::Scope::Session, [key, make](Platform::Container &c) {
         return std::make_shared<Factory>(
-            [dependencies = ViewModel::Dependencies::resolve(c), make](const auto &...values) {
-                return make(dependencies, values...);
+            [key, make, session = c.weak(Platform::Scope::Session),
+             resolved = std::make_shared<std::optional<Dependencies>>()](const auto &...values) {
+                if (!*resolved) {
+                    try {
+                        resolved->emplace(Dependencies::resolve(session.container()));
+                    } catch (const Platform::ContainerError &error) {
+                        throw Platform::ContainerError(std::string("cannot make ") + key.name + ": " +
+                                                       error.what());
+                    }
+                }
+                return make(**resolved, values...);
             });
     });
 }

@@ -5,9 +5,9 @@
 // conversation, the share screen of each message) and the configurator of a new conversation with
 // its plug-in selection and that one's store. Each is made by
 // the view model above it through one factory from the container, whose key lies beside the view
-// model's type. The factories live in the session scope and resolve what they make when they are
-// made, once per login, so no view model keeps the container; a test overrides a factory to stand
-// in for a sheet.
+// model's type. The factories live in the session scope and resolve what a screen needs at its
+// first make, once per login, through a handle on their login's session; a test overrides a
+// factory to stand in for a sheet.
 #include "Platform/Container/Container.h"
 
 namespace Vantrel {
