@@ -3,6 +3,7 @@
 // button in a compact one, never for the unknown category), the Plugins button opening the
 // plug-in selection, and a category's name shown as the plain text it is.
 #include "Support/Await.h"
+#include "Support/Frames.h"
 #include "Vantrel/Configurator/ConfiguratorFixture.h"
 #include "Vantrel/Main/RenderedMainScreen.h"
 
@@ -128,6 +129,9 @@ private slots:
         ConfiguratorScreen s;
         QVERIFY(s.openWithModels(window));
         QTRY_COMPARE_WITH_TIMEOUT(s.segments().size(), 3, TestSupport::eventWaitMs);
+        // The segments take their places at the next polish, before a frame; a click before it can land
+        // on a neighbour.
+        QVERIFY(TestSupport::renderFrame(s.window));
         QCOMPARE(s.currentSlug(), QStringLiteral("qrm-3.5")); // the account's default
         s.f.events->clear();
         s.f.haptics->played.clear();
