@@ -18,23 +18,23 @@ using Platform::LaunchMessageReader;
 using Platform::LaunchMessages;
 
 // Small, so that the fuzzer reaches them.
-constexpr qsizetype maxLine = 96;
+constexpr qsizetype maxFrameLine = 96;
 constexpr qsizetype maxMessage = 1024;
 
-struct Received {
+struct ReadMessages {
     QList<QByteArray> messages;
     bool refused = false; // a line or a message over its limit
-    bool operator==(const Received &) const = default;
+    bool operator==(const ReadMessages &) const = default;
 };
 
 // What a channel that receives chunks in turn hands its run, unread bytes kept between them.
-Received receive(const QList<QByteArrayView> &chunks) {
-    Received received;
+ReadMessages readMessages(const QList<QByteArrayView> &chunks) {
+    ReadMessages received;
     LaunchMessageReader reader(maxMessage);
     QByteArray unread;
     for (const QByteArrayView chunk : chunks) {
         unread += chunk;
-        const Platform::SocketLines taken = Platform::takeSocketLines(unread, maxLine);
+        const Platform::SocketLines taken = Platform::takeSocketLines(unread, maxFrameLine);
         for (const QByteArray &line : taken.lines) {
             try {
                 if (std::optional<QByteArray> message = reader.add(line)) {
@@ -58,8 +58,8 @@ Received receive(const QList<QByteArrayView> &chunks) {
 
 // message framed and read back under limit: itself when it fits, a refusal when it does not.
 void checkFraming(const QByteArray &message, qsizetype limit) {
-    const QByteArray framed = LaunchMessages::frame(message, maxLine);
-    const Platform::SocketLines lines = Platform::takeSocketLines(framed, maxLine);
+    const QByteArray framed = LaunchMessages::frame(message, maxFrameLine);
+    const Platform::SocketLines lines = Platform::takeSocketLines(framed, maxFrameLine);
     FUZZ_CHECK(!lines.tooLong && lines.consumed == framed.size());
     LaunchMessageReader reader(limit);
     QList<QByteArray> messages;
@@ -109,8 +109,8 @@ void checkAnswer(const QByteArray &message) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const auto [seed, body] = Fuzz::seedAndBody(data, size);
-    const Received whole = receive({body});
-    FUZZ_CHECK(receive(Fuzz::pieces(body, seed)) == whole);
+    const ReadMessages whole = readMessages({body});
+    FUZZ_CHECK(readMessages(Fuzz::pieces(body, seed)) == whole);
     for (const QByteArray &message : whole.messages) {
         checkFraming(message, maxMessage);
         checkRequest(message);

@@ -30,7 +30,10 @@ struct World {
 
     World() {
         FUZZ_CHECK(folder.isValid());
-        client.start({.dsn = intake.url(QStringLiteral("/intake/crash")), .reportsDirectory = folder.path()});
+        Platform::CrashReporting::Options options;
+        options.dsn = intake.url(QStringLiteral("/intake/crash"));
+        options.reportsDirectory = folder.path();
+        client.start(options);
     }
 };
 

@@ -17,12 +17,12 @@ namespace {
 const QString callbackPath = QStringLiteral("/app/callback");
 const QString expectedState = QStringLiteral("s1");
 
-struct Outcome {
+struct Exchange {
     QByteArray answer;
     int callbacks = 0;
     QUrlQuery query;
     bool stillListening = true;
-    bool operator==(const Outcome &) const = default;
+    bool operator==(const Exchange &) const = default;
 };
 
 // Runs the event loop until done() or, when an answer is due, a deadline that only a listener that
@@ -34,8 +34,8 @@ void runUntil(Done done, int milliseconds) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-Outcome send(QByteArrayView request, uint16_t seed) {
-    Outcome outcome;
+Exchange send(QByteArrayView request, uint16_t seed) {
+    Exchange outcome;
     Platform::LoopbackReceiver receiver(callbackPath, expectedState, [&outcome](const QUrlQuery &query) {
         ++outcome.callbacks;
         outcome.query = query;
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const auto [seed, request] = Fuzz::seedAndBody(data, size);
-    const Outcome outcome = send(request, seed);
+    const Exchange outcome = send(request, seed);
     if (!request.contains("\r\n\r\n")) {
         FUZZ_CHECK(outcome.answer.isEmpty() && outcome.callbacks == 0 && outcome.stillListening);
         return 0;
