@@ -67,16 +67,18 @@ QJsonValue JsonCodec<ConversationMessageRecipient>::encode(const ConversationMes
 
 ConversationMessage JsonCodec<ConversationMessage>::decode(const JsonDecoder &d) {
     const auto in = d.object();
-    ConversationMessage message;
-    message.id = in.required<QString>(u"id");
-    message.author = in.required<ConversationMessageAuthor>(u"author");
-    message.user = in.optional<ConversationMessageUser>(u"user");
-    message.content = in.required<Content>(u"content");
-    message.createTime = in.optional<double>(u"createTime");
-    message.endTurn = in.optional<bool>(u"endTurn");
-    message.metadata = in.optional<ConversationMessageMetadata>(u"metadata");
-    message.recipient = in.optional<ConversationMessageRecipient>(u"recipient");
-    return message;
+    // Built whole, fields in order: a message made first and filled in would make its default
+    // content (a list of one empty part) only to drop it.
+    return {
+        .id = in.required<QString>(u"id"),
+        .author = in.required<ConversationMessageAuthor>(u"author"),
+        .user = in.optional<ConversationMessageUser>(u"user"),
+        .content = in.required<Content>(u"content"),
+        .createTime = in.optional<double>(u"createTime"),
+        .endTurn = in.optional<bool>(u"endTurn"),
+        .metadata = in.optional<ConversationMessageMetadata>(u"metadata"),
+        .recipient = in.optional<ConversationMessageRecipient>(u"recipient"),
+    };
 }
 
 QJsonValue JsonCodec<ConversationMessage>::encode(const ConversationMessage &value) {

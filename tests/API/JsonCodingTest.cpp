@@ -143,8 +143,15 @@ private slots:
         QTest::newRow("upper case sorts first")
             << QByteArray(R"({"create_time": "s", "Create_Time": "u", "CREATE_TIME": "U"})") << "createTime"
             << "U";
+        QTest::newRow("keys differing only in case")
+            << QByteArray(R"({"ID": "1", "id": "2", "Id": "3"})") << "id"
+            << "2";
         QTest::newRow("outside ASCII") << QByteArray(R"({"café_au_lait": "v"})") << "caféAuLait"
                                        << "v";
+        // The kelvin sign reads as "k" in lower case.
+        QTest::newRow("outside ASCII reading as ASCII")
+            << QByteArray("{\"\u212Aey_name\": \"v\"}") << "keyName"
+            << "v";
         QTest::newRow("outside ASCII beside ASCII")
             << QByteArray(R"({"é_x": "1", "e_x": "2", "eX": "3"})") << "eX"
             << "3";
@@ -164,6 +171,33 @@ private slots:
         JsonDocument::readValue(QJsonDocument::fromJson(json).object(),
                                 [&](const JsonDecoder &root) { byQt = read(root); });
         QCOMPARE(byQt, value);
+    }
+
+    // Keys of a dictionary are data: each counts once, with its last value, so a value written over
+    // cannot fail the body; of several values that fail, the one whose key sorts first is reported.
+    void dictionariesKeepEachKeysLastValue_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("values"); // "key=value" sorted by key, or the path of the failure
+        QTest::newRow("written twice") << QByteArray(R"({"b": 1, "a": 2, "b": 3})") << "a=2 b=3";
+        QTest::newRow("a failing value written over")
+            << QByteArray(R"({"a": "x", "b": 1, "a": 4})") << "a=4 b=1";
+        QTest::newRow("first failure by key")
+            << QByteArray(R"({"z": "x", "m": 1, "c": "y", "c": "w"})") << "failed at c";
+    }
+    void dictionariesKeepEachKeysLastValue() {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, values);
+        try {
+            const auto dictionary = apiDecoder.decode<QHash<QString, qint64>>(json);
+            QStringList read;
+            for (auto it = dictionary.begin(); it != dictionary.end(); ++it)
+                read.append(QStringLiteral("%1=%2").arg(it.key()).arg(it.value()));
+            read.sort();
+            QCOMPARE(read.join(u' '), values);
+        } catch (const DecodingError &error) {
+            QCOMPARE(error.kind(), DecodingError::Kind::typeMismatch);
+            QCOMPARE(QStringLiteral("failed at ") + error.codingPath(), values);
+        }
     }
 
     void optionalsAreAbsentWhenMissingOrNullAndUnknownKeysAreIgnored_data() {

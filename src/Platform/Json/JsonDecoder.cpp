@@ -1,4 +1,5 @@
 #include "Platform/Json/JsonDecoder.h"
+#include "Platform/Json/KeyCase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,9 +95,14 @@ JsonElements JsonDecoder::elements() const {
     return items;
 }
 
-JsonMembers JsonDecoder::members() const {
+JsonMembers JsonDecoder::listedMembers() const {
     JsonMembers entries;
     value_.tree->members(value_, entries);
+    return entries;
+}
+
+JsonMembers JsonDecoder::members() const {
+    JsonMembers entries = listedMembers();
     const auto byKey = [](const JsonMember &a, const JsonMember &b) {
         return QAnyStringView::compare(a.key, b.key) < 0;
     };
@@ -127,32 +133,16 @@ JsonKeyedDecoder JsonDecoder::object() const {
 JsonKeyedDecoder::JsonKeyedDecoder(const JsonDecoder &owner)
     : owner_(owner) {
     owner.value_.tree->members(owner.value_, entries_);
-    nameOf_.reserve(entries_.size());
-    for (const JsonMember &entry : std::as_const(entries_)) {
-        const qsizetype start = names_.size();
-        names_.resize(start + entry.key.size());
-        qsizetype size = KeyCase::fromAsciiSnakeCase(entry.key, names_.data() + start);
-        if (size < 0) {
-            // A key with characters outside ASCII (rare): converted as a string of its own.
-            const QString name = KeyCase::fromSnakeCase(entry.key.toString());
-            size = name.size();
-            std::copy(name.utf16(), name.utf16() + size, names_.data() + start);
-        }
-        names_.resize(start + size);
-        nameOf_.append({start, size});
-    }
 }
 
 const JsonValueRef *JsonKeyedDecoder::find(QStringView field) const {
     const JsonMember *found = nullptr;
-    for (qsizetype i = 0; i < entries_.size(); ++i) {
-        const Name &name = nameOf_[i];
-        if (name.size != field.size() ||
-            !std::equal(field.utf16(), field.utf16() + field.size(), names_.data() + name.start))
+    const char16_t head = field.isEmpty() ? u'\0' : field.front().unicode();
+    for (const JsonMember &entry : entries_) {
+        if (!KeyCase::mayReadAs(entry.key, head) || !KeyCase::readsAs(entry.key, field))
             continue;
         // A key written twice counts with its last value; of two keys that read as the same field,
         // the one that sorts first as text wins.
-        const JsonMember &entry = entries_[i];
         if (!found || entry.key == found->key || entry.key.toString() < found->key.toString())
             found = &entry;
     }

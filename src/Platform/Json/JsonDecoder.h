@@ -6,15 +6,14 @@
 // whichever parser read it) and knows its coding path: the chain of decoders above it on the stack, so
 // the path costs nothing until an error names it.
 //
-// Objects are read through object(): every JSON key is read from snake_case (KeyCase::fromSnakeCase)
-// once, before it is compared with the camel-case field names, so "create_time" and "createTime"
-// both fill `createTime`. Keys nobody asks for are ignored. An optional field is absent
-// when its key is missing or null; a required one fails with keyNotFound or valueNotFound. A key
-// written twice counts once, with its last value; when two keys convert to the same field name, the
-// one that sorts first wins (the rules Qt's parser has always applied here).
+// Objects are read through object(): a JSON key fills the camel-case field it reads as from
+// snake_case (KeyCase::fromSnakeCase, compared where the parser keeps the key by KeyCase::readsAs),
+// so "create_time" and "createTime" both fill `createTime`. Keys nobody asks for are ignored. An
+// optional field is absent when its key is missing or null; a required one fails with keyNotFound or
+// valueNotFound. A key written twice counts once, with its last value; when two keys convert to the
+// same field name, the one that sorts first wins (the rules Qt's parser has always applied here).
 #include "Platform/Json/DecodingError.h"
 #include "Platform/Json/JsonTree.h"
-#include "Platform/Json/KeyCase.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -77,6 +76,8 @@ private:
     JsonElements elements() const;
     // Sorted by key, each key once with its last value.
     JsonMembers members() const;
+    // As the parser lists them: a key written twice may come twice.
+    JsonMembers listedMembers() const;
 
     JsonValueRef value_;
     // The decoders above this one live on the stack of the decode in progress.
@@ -115,17 +116,10 @@ private:
     const JsonValueRef *find(QStringView field) const;
 
     const JsonDecoder &owner_;
-    // As the parser lists them; objects are small, so a linear search beats hashing.
+    // As the parser lists them, keys where the parser keeps them. Objects are small, so a linear
+    // search beats hashing; each key is compared with the field as it reads (KeyCase::readsAs), and
+    // most are passed over at their first character, so no key is ever converted into a name.
     JsonMembers entries_;
-    // The field name each key reads as (KeyCase::fromSnakeCase), made once per key, all in one
-    // buffer: where each starts in names_ and how long it is. A lookup compares lengths first, so
-    // most keys are passed over without reading a character.
-    struct Name {
-        qsizetype start = 0;
-        qsizetype size = 0;
-    };
-    QVarLengthArray<Name, 16> nameOf_;
-    QVarLengthArray<char16_t, 256> names_;
 };
 
 template <typename T>
@@ -144,11 +138,22 @@ template <typename T>
 QHash<QString, T> JsonDecoder::dictionary() const {
     if (type() != JsonType::object)
         typeMismatch("Dictionary");
-    const JsonMembers entries = members();
     QHash<QString, T> result;
-    result.reserve(entries.size());
-    for (const JsonMember &entry : entries)
-        result.emplace(entry.key.toString(), JsonCodec<T>::decode(child(entry.value, entry.key)));
+    const auto read = [this, &result](const JsonMembers &entries) {
+        result.reserve(entries.size());
+        for (const JsonMember &entry : entries)
+            result.emplace(entry.key.toString(), JsonCodec<T>::decode(child(entry.value, entry.key)));
+    };
+    // In the parser's order a key written twice replaces its value, which reads each key once with
+    // its last value, without sorting the keys. Only a failure needs them sorted: read again that
+    // way, the first key that fails is the one reported, and a replaced value's failure counts for
+    // nothing.
+    try {
+        read(listedMembers());
+    } catch (const DecodingError &) {
+        result.clear();
+        read(members());
+    }
     return result;
 }
 

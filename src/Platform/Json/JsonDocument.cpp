@@ -37,10 +37,17 @@ public:
     }
 
     JsonValueRef ref(Element element) const {
-        JsonValueRef value{this};
+        JsonValueRef value;
+        fill(value, element);
+        return value;
+    }
+    // Written field by field where the value is kept: a listing made of whole values built on the
+    // stack first reads them back in wider loads than they were stored with, which stalls the CPU
+    // at every member.
+    void fill(JsonValueRef &value, Element element) const {
+        value.tree = this;
         std::memcpy(&value.first, &element, sizeof(Element));
         value.type = typeOf(element);
-        return value;
     }
     static Element element(JsonValueRef value) {
         // Trivially copyable (asserted above), so its bytes may be copied in: through void *, as the
@@ -98,17 +105,27 @@ public:
     void elements(JsonValueRef value, JsonElements &out) const override {
         // Named first: value_unsafe() of a temporary result gives a reference into it.
         const simdjson::dom::array array = element(value).get_array().value_unsafe();
-        // The tape keeps the count: the list is made at its size, not grown and moved.
-        out.reserve(out.size() + qsizetype(array.size()));
-        for (const Element item : array)
-            out.push_back(ref(item));
+        // The tape keeps the count: the list is made at its size, not grown and moved. The count
+        // stops at 0xFFFFFF, so a longer list grows past it.
+        qsizetype at = out.size();
+        out.resize(at + qsizetype(array.size()));
+        for (const Element item : array) {
+            if (at == out.size())
+                out.emplace_back();
+            fill(out[at++], item);
+        }
     }
     void members(JsonValueRef value, JsonMembers &out) const override {
         const simdjson::dom::object object = element(value).get_object().value_unsafe();
-        out.reserve(out.size() + qsizetype(object.size()));
-        for (const simdjson::dom::key_value_pair member : object)
-            out.push_back(
-                {QUtf8StringView(member.key.data(), qsizetype(member.key.size())), ref(member.value)});
+        qsizetype at = out.size();
+        out.resize(at + qsizetype(object.size()));
+        for (const simdjson::dom::key_value_pair member : object) {
+            if (at == out.size())
+                out.emplace_back();
+            JsonMember &entry = out[at++];
+            entry.key = QUtf8StringView(member.key.data(), qsizetype(member.key.size()));
+            fill(entry.value, member.value);
+        }
     }
 
 private:

@@ -3,6 +3,7 @@
 // camel-case field names by KeyCase::toSnakeCase. Required fields are always written; an optional
 // field without a value is left out (never written as null).
 #include "Platform/Json/JsonDecoder.h"
+#include "Platform/Json/KeyCase.h"
 
 namespace API {
 

@@ -71,35 +71,54 @@ char16_t asciiUpper(char16_t c) {
     return c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c;
 }
 
-// fromSnakeCase's rules, over the key's characters where they lie.
+// readsAs over the key's characters where they lie. fromSnakeCase's rules, compared as they go: the
+// leading and trailing underscores are kept; with an inner underscore, the first part is read in
+// lower case and every later one capitalised, otherwise the key reads as written.
 template <typename View>
-qsizetype asciiFromSnakeCase(View key, char16_t *out) {
+bool readsAsIn(View key, QStringView field) {
     const qsizetype size = key.size();
     const auto unit = [&key](qsizetype i) { return unitOf(key[i]); };
-    qsizetype first = size;
-    qsizetype end = 0;
-    qsizetype underscores = 0;
-    for (qsizetype i = 0; i < size; ++i) {
+    if (size == 0 || field.isEmpty())
+        return size == field.size();
+    // The name starts with the key's first character, or that in lower case: this settles most keys.
+    // A character outside ASCII may read as anything (its case mapping is Unicode's).
+    const char16_t head = unit(0);
+    if (head < 0x80 && field[0] != head && field[0] != asciiLower(head))
+        return false;
+    qsizetype first = 0;
+    while (first < size && unit(first) == u'_')
+        ++first;
+    qsizetype end = size;
+    while (end > first && unit(end - 1) == u'_')
+        --end;
+    bool inner = false;
+    bool ascii = true;
+    for (qsizetype i = first; i < end; ++i) {
         const char16_t c = unit(i);
-        if (c >= 0x80)
-            return -1;
-        if (c == u'_') {
-            ++underscores;
-            continue;
+        inner = inner || c == u'_';
+        ascii = ascii && c < 0x80;
+    }
+    if (!ascii)
+        return inner ? fromSnakeCase(QAnyStringView(key).toString()) == field
+                     : QAnyStringView::equal(key, field);
+    if (!inner) {
+        if (field.size() != size)
+            return false;
+        for (qsizetype i = 0; i < size; ++i) {
+            if (field[i] != unit(i))
+                return false;
         }
-        first = qMin(first, i);
-        end = i + 1;
+        return true;
     }
-    // Underscores around the key alone, or none: the key as written.
-    if (first >= end || underscores == first + (size - end)) {
-        for (qsizetype i = 0; i < size; ++i)
-            out[i] = unit(i);
-        return size;
+    // ASCII: the name is never longer than its key, one character per character kept.
+    if (field.size() > size)
+        return false;
+    qsizetype at = 0;
+    const auto next = [&](char16_t c) { return at < field.size() && field[at++] == c; };
+    for (qsizetype i = 0; i < first; ++i) {
+        if (!next(u'_'))
+            return false;
     }
-    qsizetype written = 0;
-    for (qsizetype i = 0; i < first; ++i)
-        out[written++] = u'_';
-    // The first part in lower case, every later one capitalised.
     bool partStart = false;
     for (qsizetype i = first; i < end; ++i) {
         const char16_t c = unit(i);
@@ -107,18 +126,21 @@ qsizetype asciiFromSnakeCase(View key, char16_t *out) {
             partStart = true;
             continue;
         }
-        out[written++] = partStart ? asciiUpper(c) : asciiLower(c);
+        if (!next(partStart ? asciiUpper(c) : asciiLower(c)))
+            return false;
         partStart = false;
     }
-    for (qsizetype i = end; i < size; ++i)
-        out[written++] = u'_';
-    return written;
+    for (qsizetype i = end; i < size; ++i) {
+        if (!next(u'_'))
+            return false;
+    }
+    return at == field.size();
 }
 
 } // namespace
 
-qsizetype fromAsciiSnakeCase(QAnyStringView key, char16_t *out) {
-    return key.visit([out](auto view) { return asciiFromSnakeCase(view, out); });
+bool readsAs(QAnyStringView key, QStringView field) {
+    return key.visit([field](auto view) { return readsAsIn(view, field); });
 }
 
 } // namespace API::KeyCase

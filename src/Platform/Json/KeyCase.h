@@ -14,10 +14,20 @@ QString toSnakeCase(QStringView fieldName);
 // underscore ("messageId", "id") is returned unchanged.
 QString fromSnakeCase(const QString &key);
 
-// fromSnakeCase(key) written to out, which has room for key.size() characters (the field name is
-// never longer than its key), for a key of ASCII characters: its length. -1 for any other key, with
-// out holding nothing of use. A decoder reads each key of an object once this way, where the parser
-// keeps it, rather than copying it into a string of its own first.
-qsizetype fromAsciiSnakeCase(QAnyStringView key, char16_t *out);
+// Whether fromSnakeCase(key) == field, read where the parser keeps the key, without making the name.
+// A decoder asks it of the keys of an object that pass mayReadAs, for each field it looks up.
+bool readsAs(QAnyStringView key, QStringView field);
+
+// Whether key may read as a field that starts with head, judged by the key's first character alone:
+// a name starts with that character or with it in lower case. Cheap enough to ask of every key
+// before readsAs; true for an empty key and one that starts outside ASCII, which readsAs decides.
+inline bool mayReadAs(QAnyStringView key, char16_t head) {
+    if (key.isEmpty())
+        return true;
+    // A byte of UTF-8 outside ASCII comes as a character outside ASCII too.
+    const char16_t first = key.front().unicode();
+    return first >= 0x80 || first == head ||
+           (first >= u'A' && first <= u'Z' && first + (u'a' - u'A') == head);
+}
 
 } // namespace API::KeyCase
