@@ -9,6 +9,8 @@
 #include "Vantrel/Observers/PowerStateObserver.h"
 #include "Vantrel/UI/Configurator/ConversationConfiguratorViewModel.h"
 #include "Vantrel/UI/Debug/DebugViewModel.h"
+#include "Vantrel/UI/Debug/FeatureFlagViewModel.h"
+#include "Vantrel/UI/Debug/IconPickerViewModel.h"
 #include "Vantrel/UI/History/HistoryViewModel.h"
 #include "Vantrel/UI/Main/ConversationViewModel.h"
 #include "Vantrel/UI/Main/PageHostViewModel.h"
@@ -142,6 +144,8 @@ private slots:
         Vantrel::SettingsViewModel::Dependencies::resolve(c);
         Vantrel::DataControlsViewModel::Dependencies::resolve(c);
         Vantrel::DebugViewModel::Dependencies::resolve(c);
+        Vantrel::FeatureFlagViewModel::Dependencies::resolve(c);
+        Vantrel::IconPickerViewModel::Dependencies::resolve(c);
         Vantrel::ConversationConfiguratorViewModel::Dependencies::resolve(c);
         Vantrel::PluginSelectionViewModel::Dependencies::resolve(c);
         Vantrel::PluginStoreViewModel::Dependencies::resolve(c);
