@@ -73,20 +73,20 @@ SimpleRecorder::~SimpleRecorder() {
 
 QCoro::Task<void> SimpleRecorder::startRecording() {
     QPointer<SimpleRecorder> self(this);
-    quint64 generation = ++generation_;
+    Platform::TaskSlot::Generation generation = takes_.claim();
     const bool permitted = co_await RecorderTools::checkIfRecordingPermitted(*d_.permission, *d_.log);
     if (!self)
         throw CancelledError();
     if (!permitted)
         throw RecorderError(RecorderError::Kind::recordingPermissionDenied);
     // A stop or another start came while the user was asked.
-    if (generation != generation_)
+    if (!takes_.isCurrent(generation))
         throw CancelledError();
     if (isRecording_.get()) {
-        co_await stopRecording();
-        if (!self || generation + 1 != generation_)
+        generation = takes_.claim();
+        co_await stopAs(generation);
+        if (!self || !takes_.isCurrent(generation))
             throw CancelledError();
-        generation = ++generation_;
     }
 
     activateSession();
@@ -109,11 +109,11 @@ QCoro::Task<void> SimpleRecorder::startRecording() {
     try {
         co_await recorder->record();
     } catch (...) {
-        if (!self || generation != generation_)
+        if (!self || !takes_.isCurrent(generation))
             throw CancelledError();
         failStart(std::current_exception());
     }
-    if (!self || generation != generation_)
+    if (!self || !takes_.isCurrent(generation))
         throw CancelledError();
     isRecording_.set(true);
 }
@@ -130,8 +130,11 @@ void SimpleRecorder::failStart(std::exception_ptr error) {
 }
 
 QCoro::Task<double> SimpleRecorder::stopRecording() {
+    return stopAs(takes_.claim());
+}
+
+QCoro::Task<double> SimpleRecorder::stopAs(Platform::TaskSlot::Generation generation) {
     QPointer<SimpleRecorder> self(this);
-    const quint64 generation = ++generation_;
     stopTimers();
     double duration = recordingTime_.get();
     const auto recorder = audioRecorder_;
@@ -139,7 +142,7 @@ QCoro::Task<double> SimpleRecorder::stopRecording() {
         // The recorder's own clock: the last tick may be up to 0.1 s behind.
         duration = co_await recorder->stop();
         // A start made meanwhile owns the state now.
-        if (!self || generation != generation_)
+        if (!self || !takes_.isCurrent(generation))
             co_return duration;
         recordingTime_.set(duration);
     }

@@ -5,6 +5,7 @@
 // A failed start leaves it as it was before (not recording, the session let go); a stop that comes
 // while a start waits ends that start. Main thread.
 #include "Logging/Log.h"
+#include "Platform/Async/TaskHandle.h"
 #include "Platform/Audio/AudioRecorder.h"
 #include "Platform/Audio/AudioSession.h"
 #include "Platform/Audio/MicrophonePermission.h"
@@ -63,6 +64,8 @@ private:
     void stopTimers();
     // Undoes a start that failed after the session was activated, then rethrows.
     [[noreturn]] void failStart(std::exception_ptr error);
+    // Stops the take as the generation claimed for it.
+    QCoro::Task<double> stopAs(Platform::TaskSlot::Generation generation);
 
     Dependencies d_;
     Platform::Published<bool> isRecording_{false};
@@ -72,8 +75,8 @@ private:
     std::shared_ptr<Platform::Audio::AudioRecorder> audioRecorder_;
     QTimer timeTimer_;
     QTimer levelTimer_;
-    // Counts starts and stops: a start that finds it changed after a wait has been overtaken.
-    quint64 generation_ = 0;
+    // The latest start or stop: one that is no longer current after a wait has been overtaken.
+    Platform::TaskSlot takes_;
 };
 
 } // namespace Velisk

@@ -296,6 +296,25 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(second->done, TestSupport::eventWaitMs);
         QCOMPARE(finishedAsCurrent, (std::vector<TaskSlot::Generation>{g2}));
         QVERIFY(!slot.isActive());
+
+        // Work its caller awaits itself claims the slot: it cancels the task held, and a later claim
+        // or start overtakes it in turn.
+        auto third = std::make_shared<Outcome>();
+        const auto g3 = slot.start(job(third));
+        const auto claimed = slot.claim();
+        QVERIFY(!slot.isCurrent(g3));
+        QVERIFY(slot.isCurrent(claimed));
+        QVERIFY(!slot.isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(third->cancelled, TestSupport::eventWaitMs);
+        const auto reclaimed = slot.claim();
+        QVERIFY(!slot.isCurrent(claimed));
+        QVERIFY(slot.isCurrent(reclaimed));
+        auto fourth = std::make_shared<Outcome>();
+        slot.start(job(fourth));
+        QVERIFY(!slot.isCurrent(reclaimed));
+        slot.cancel();
+        QTRY_VERIFY_WITH_TIMEOUT(fourth->cancelled, TestSupport::eventWaitMs);
+        QCOMPARE(finishedAsCurrent, (std::vector<TaskSlot::Generation>{g2}));
     }
 
     // stop() ends the task's waits but leaves it current, so it still runs its end steps; cancel()

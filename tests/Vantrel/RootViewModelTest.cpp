@@ -8,11 +8,10 @@
 #include "Support/Await.h"
 #include "Support/FakeUserProvider.h"
 #include "Support/TestMain.h"
+#include "Support/TestWorld.h"
 #include "Tarvik/DomainServices.h"
 #include "Vantrel/AppScene.h"
 #include "Vantrel/Registrations.h"
-#include "Vantrel/UI/Main/ConversationRootViewModel.h"
-#include "Vantrel/UI/Main/LoggedInScreens.h"
 #include "Vantrel/UI/Main/PageHostViewModel.h"
 
 #include <QSignalSpy>
@@ -47,31 +46,23 @@ struct RootFixture : ShellFixture {
     std::shared_ptr<TestSupport::FakeUserProvider> users =
         std::make_shared<TestSupport::FakeUserProvider>(signedInUser());
     bool migrationsSucceed = true;
-    // The shell's fakes, the user provider of every login, and page hosts over them whose main
-    // screen is never asked for.
-    Platform::Container services;
+    // The app's services over stand-ins, with the shell's fakes, the user provider of every login,
+    // and no conversation list or models for the page hosts, whose main screen is never asked for.
+    TestSupport::TestWorld world;
+    Platform::Container &services = world.container;
     RootViewModel root{resolveRoot()};
 
     RootFixture() { settings->setFirstLaunch(false); }
 
     RootViewModel::Dependencies resolveRoot() {
-        Vantrel::registerLoggedInScreens(services);
         overrideIn(services);
         services.override(Tarvik::userProviderKey, users);
         services.override(Tarvik::conversationRepositoryKey, {});
         services.override(Tarvik::modelsProviderKey, {});
-        services.override(Vantrel::clockKey, clock);
-        services.override(Vantrel::conversationRootFactoryKey,
-                          std::make_shared<Vantrel::ConversationRootViewModel::Factory>());
         services.override(Vantrel::migrationRunnerKey,
                           std::make_shared<Migrationsverket::MigrationRunner>(
                               settings, std::vector<std::shared_ptr<Migrationsverket::Migration>>{
                                             std::make_shared<ScriptedMigration>(migrationsSucceed)}));
-        services.override(Vantrel::screenshotNotifierKey, std::make_shared<Platform::ScreenshotNotifier>());
-        services.override(Vantrel::microphoneAccessKey,
-                          std::make_shared<Vantrel::MicrophoneAccess>(settings));
-        services.override(Vantrel::trackerKey,
-                          std::make_shared<Vantrel::Tracker>([](const auto &, const auto &) {}));
         return RootViewModel::Dependencies::resolve(services);
     }
 

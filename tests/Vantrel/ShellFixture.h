@@ -8,7 +8,6 @@
 #include "Settings/UserDefaultsSettings.h"
 #include "Support/RecordingLogger.h"
 #include "Support/SilentTypingHaptics.h"
-#include "TVKMarkdown/Views/LinkPolicy.h"
 #include "Vantrel/AppState.h"
 #include "Vantrel/SharedServices.h"
 #include "Vantrel/UI/Onboarding/OnboardingViewModel.h"
@@ -168,8 +167,8 @@ struct ShellFixture {
         appState = std::make_shared<Vantrel::AppState>(std::move(d));
     }
 
-    // The app state, preferences, session and log as a container holds them, for what takes its
-    // dependencies from there.
+    // The app state, preferences, session and log in the tests' world (TestSupport::TestWorld), for
+    // what takes its dependencies from there.
     void overrideIn(Platform::Container &services) const {
         services.override(Vantrel::appStateKey, appState);
         services.override(Settings::settingsKey, settings);
@@ -186,9 +185,6 @@ struct ShellFixture {
         // The login screen's greeting types on the test's clock, without taps.
         services.override(Vantrel::clockKey, clock);
         services.override(Vantrel::typingHapticsKey, TestSupport::silentTypingHaptics());
-        // No browser takes a link.
-        services.override(Vantrel::linkPolicyKey,
-                          std::make_shared<TVKMarkdown::LinkPolicy>([](const QUrl &) { return false; }));
     }
 
     static QCoro::Task<void> reload(ShellFixture *self) {

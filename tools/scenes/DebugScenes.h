@@ -4,6 +4,8 @@
 // temporary folder. QML reads it as the singleton DebugScenes, made anew for each scene, and so each
 // has its own services.
 #include "Vantrel/UI/Debug/DebugViewModel.h"
+#include "Vantrel/UI/Debug/FeatureFlagViewModel.h"
+#include "Vantrel/UI/Debug/IconPickerViewModel.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>

@@ -120,6 +120,14 @@ public:
         ++generation_;
     }
 
+    // For work that its caller awaits itself instead of the slot holding it: cancels the task held
+    // and gives a new generation, which the work checks with isCurrent() after each wait, as a held
+    // task does; a later start() or claim() overtakes it.
+    Generation claim() {
+        cancel();
+        return generation_;
+    }
+
     bool isActive() const { return current_.isRunning(); }
 
     // Suspends until the task held now has ended (at once when none runs), even when it is replaced

@@ -8,6 +8,7 @@
 #include "Support/Await.h"
 #include "Support/SilentTypingHaptics.h"
 #include "Support/TestMain.h"
+#include "Support/TestWorld.h"
 #include "Vantrel/Registrations.h"
 #include "Vantrel/RootViewModel.h"
 #include "Vantrel/ShellFixture.h"
@@ -97,7 +98,8 @@ struct Screen {
     std::shared_ptr<Platform::SyncPublished<QUrl>> pageToOpen =
         std::make_shared<Platform::SyncPublished<QUrl>>();
     std::shared_ptr<Platform::ManualClock> clock = std::make_shared<Platform::ManualClock>();
-    Platform::Container services;
+    TestSupport::TestWorld world;
+    Platform::Container &services = world.container;
     LoginViewModel model{resolve()};
 
     // The session and the tracker of the test; the random draws it lines up, the clock it drives.
@@ -406,9 +408,9 @@ private slots:
     void theLaunchScreenIsANavigationEvent() {
         ShellTestSupport::ShellFixture f;
         auto tracked = std::make_shared<QStringList>();
-        Platform::Container services;
+        TestSupport::TestWorld world;
+        Platform::Container &services = world.container;
         f.overrideIn(services);
-        services.override(Vantrel::migrationRunnerKey, {});
         services.override(
             Vantrel::trackerKey,
             std::make_shared<Vantrel::Tracker>([tracked](const Analytics::AnalyticsEvent &event,

@@ -9,6 +9,8 @@
 #include "Vantrel/Observers/PowerStateObserver.h"
 #include "Vantrel/UI/Configurator/ConversationConfiguratorViewModel.h"
 #include "Vantrel/UI/Debug/DebugViewModel.h"
+#include "Vantrel/UI/Debug/FeatureFlagViewModel.h"
+#include "Vantrel/UI/Debug/IconPickerViewModel.h"
 #include "Vantrel/UI/History/HistoryViewModel.h"
 #include "Vantrel/UI/Main/ConversationViewModel.h"
 #include "Vantrel/UI/Main/PageHostViewModel.h"
@@ -63,7 +65,8 @@ private slots:
     }
 
     // A service of the wrong type stands for any the container cannot give: the screen above is
-    // made, the sheet's first make fails naming it.
+    // made, the sheet's first make fails naming it, and the getter QML reads gives null with that
+    // warning instead of letting the error cross Qt.
     void aServiceThatCannotBeHadFailsTheSheetsFirstMake() {
         MainFixture f;
         f.services.override(Platform::Key<int>{Vantrel::powerStateObserverKey.name},
@@ -72,9 +75,39 @@ private slots:
         Vantrel::ConversationRootViewModel *root =
             (*f.services.resolve(Vantrel::conversationRootFactoryKey))(&parent);
         QVERIFY(root);
-        QCOMPARE(failureText(TestSupport::failureOf([&] { root->settingsViewModel(); })),
-                 QStringLiteral("cannot make settingsViewModelFactory: container key \"powerStateObserver\" "
-                                "resolved with another type"));
+        const QString failure = QStringLiteral("cannot make settingsViewModelFactory: container key "
+                                               "\"powerStateObserver\" resolved with another type");
+        QCOMPARE(failureText(TestSupport::failureOf(
+                     [&] { (*f.services.resolve(Vantrel::settingsViewModelFactoryKey))(&parent); })),
+                 failure);
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("a screen was not made: ") + failure));
+        Vantrel::SettingsViewModel *settings = nullptr;
+        QVERIFY(!TestSupport::failureOf([&] { settings = root->settingsViewModel(); }));
+        QVERIFY(!settings);
+    }
+
+    // A sheet first opened between the end of its login's session and its screen going (the sign-out
+    // on the way): each of the main screen's getters gives null and a warning, and throws nothing.
+    // (The history is made with the screen.)
+    void aSheetFirstReadAfterItsLoginEndedIsNull() {
+        MainFixture f;
+        QObject parent;
+        Vantrel::ConversationRootViewModel *root =
+            (*f.services.resolve(Vantrel::conversationRootFactoryKey))(&parent);
+        f.services.resetScope(Platform::Scope::Session);
+        const std::pair<const char *, std::function<QObject *()>> getters[] = {
+            {"conversationViewModelFactory", [&] { return root->conversationViewModel(); }},
+            {"settingsViewModelFactory", [&] { return root->settingsViewModel(); }},
+        };
+        for (const auto &[key, read] : getters) {
+            QTest::ignoreMessage(QtWarningMsg,
+                                 qPrintable(QStringLiteral("a screen was not made: cannot make %1: "
+                                                           "the session of this handle has ended")
+                                                .arg(QLatin1String(key))));
+            QObject *made = nullptr;
+            QVERIFY2(!TestSupport::failureOf([&] { made = read(); }), key);
+            QVERIFY2(!made, key);
+        }
     }
 
     void aFactoryOfAnEndedLoginResolvesNothingMore() {
@@ -111,6 +144,8 @@ private slots:
         Vantrel::SettingsViewModel::Dependencies::resolve(c);
         Vantrel::DataControlsViewModel::Dependencies::resolve(c);
         Vantrel::DebugViewModel::Dependencies::resolve(c);
+        Vantrel::FeatureFlagViewModel::Dependencies::resolve(c);
+        Vantrel::IconPickerViewModel::Dependencies::resolve(c);
         Vantrel::ConversationConfiguratorViewModel::Dependencies::resolve(c);
         Vantrel::PluginSelectionViewModel::Dependencies::resolve(c);
         Vantrel::PluginStoreViewModel::Dependencies::resolve(c);

@@ -10,6 +10,9 @@
 #include "Styleguide/Appearance.h"
 #include "Styleguide/BrandColors.h"
 #include "Support/Await.h"
+#include "Vantrel/UI/History/HistoryViewModel.h"
+#include "Vantrel/UI/Main/ConversationViewModel.h"
+#include "Vantrel/UI/Settings/SettingsViewModel.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -214,6 +217,38 @@ private slots:
         QQuickItem *close =
             s.object(QStringLiteral("historyView"))->findChild<QQuickItem *>(QStringLiteral("closeButton"));
         QCOMPARE(close->isVisible(), window.width() < 600);
+    }
+
+    // Parts whose make fails (as it does once their login has ended) are null: the screen, its
+    // history and its settings show without them and without a script error.
+    void aScreenShowsWithoutThePartsThatCannotBeMade() {
+        Screen s;
+        const auto failing = [](const char *key) {
+            return [key](QObject *) -> std::nullptr_t {
+                throw Platform::ContainerError(std::string("cannot make ") + key +
+                                               ": the session of this handle has ended");
+            };
+        };
+        s.f.services.override(Vantrel::conversationViewModelFactoryKey,
+                              std::make_shared<Vantrel::ConversationViewModel::Factory>(
+                                  failing(Vantrel::conversationViewModelFactoryKey.name)));
+        s.f.services.override(Vantrel::historyViewModelFactoryKey,
+                              std::make_shared<Vantrel::HistoryViewModel::Factory>(
+                                  failing(Vantrel::historyViewModelFactoryKey.name)));
+        s.f.services.override(Vantrel::settingsViewModelFactoryKey,
+                              std::make_shared<Vantrel::SettingsViewModel::Factory>(
+                                  failing(Vantrel::settingsViewModelFactoryKey.name)));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("TypeError|ReferenceError|Unable to assign")));
+        QVERIFY(s.open());
+        QVERIFY(!s.root->conversationViewModel());
+        QVERIFY(!s.root->historyViewModel());
+        QVERIFY(!s.root->settingsViewModel());
+        s.openHistory();
+        QVERIFY(QMetaObject::invokeMethod(s.object(QStringLiteral("history")), "close"));
+        QTRY_VERIFY(s.isShut(QStringLiteral("history")));
+        openSettings(s);
+        QTest::keyClick(&s.window, Qt::Key_Escape);
+        QTRY_VERIFY(s.isShut(QStringLiteral("settings")));
     }
 
     // The drawer's two heights: dragged up by its top it grows to all but 40 px of the window; dragged

@@ -1,11 +1,12 @@
 #pragma once
-// An onboarding screen's model over a session the test drives: it publishes the tokens the test
-// makes, renews as scripted, and counts renewals and logouts; the page goes to a recording presenter,
-// product events and log lines to lists. Main thread.
+// An onboarding screen's model, in the tests' world, over a session the test drives: it publishes
+// the tokens the test makes, renews as scripted, and counts renewals and logouts; the page goes to a
+// recording presenter, product events and log lines to lists. Main thread.
 #include "Auth/Auth.h"
 #include "Auth/AuthError.h"
 #include "Support/RecordingLogger.h"
 #include "Support/RecordingWebPagePresenter.h"
+#include "Support/TestWorld.h"
 #include "Vantrel/UI/Onboarding/OnboardingViewModel.h"
 
 #include <QJsonDocument>
@@ -91,7 +92,9 @@ struct OnboardingFixture {
     std::shared_ptr<TestSupport::RecordingLogger> logger = std::make_shared<TestSupport::RecordingLogger>();
     // Product events and the session's calls, in the order they happened.
     std::shared_ptr<QStringList> steps = std::make_shared<QStringList>();
-    Platform::Container container;
+    // The app's services over stand-ins; the test overrides what it drives or watches.
+    TestSupport::TestWorld world;
+    Platform::Container &container = world.container;
 
     OnboardingFixture() {
         session->steps = steps;

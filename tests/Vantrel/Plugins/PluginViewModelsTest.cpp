@@ -4,12 +4,12 @@
 #include "Support/RecordingLogger.h"
 #include "Support/ScriptedPluginService.h"
 #include "Support/TestMain.h"
+#include "Support/TestWorld.h"
 #include "TVKMarkdown/Views/LinkPolicy.h"
 #include "Tarvik/ConversationCoordinatorFixture.h"
 #include "Tarvik/DomainServices.h"
 #include "Vantrel/SharedServices.h"
 #include "Vantrel/UI/Blocking/ServiceLinks.h"
-#include "Vantrel/UI/Main/LoggedInScreens.h"
 #include "Vantrel/UI/Plugins/PluginSelectionViewModel.h"
 #include "Vantrel/UI/Plugins/PluginStoreViewModel.h"
 
@@ -19,7 +19,7 @@
 using PluginsTest::Gate;
 using PluginsTest::ScriptedPluginService;
 using Content = Vantrel::PluginListLoads::Content;
-using Auth = Tarvik::Plugin::Auth;
+using PluginAuth = Tarvik::Plugin::Auth;
 
 namespace {
 
@@ -36,13 +36,14 @@ class PluginViewModelsTest : public QObject {
     std::unique_ptr<TarvikTest::CoordinatorFixture> fixture;
     std::shared_ptr<ScriptedPluginService> service;
     std::shared_ptr<TestSupport::RecordingLogger> logger;
-    Platform::Container container;
+    // The app's services over stand-ins, each test's anew; the plug-in service is scripted.
+    std::unique_ptr<TestSupport::TestWorld> world;
     const QUrl webInterface{QStringLiteral("https://web.vantrel.example/")};
     // The links the screens handed to the browser.
     QList<QUrl> opened;
 
     Vantrel::PluginSelectionViewModel::Dependencies selectionDependencies() {
-        return Vantrel::PluginSelectionViewModel::Dependencies::resolve(container);
+        return Vantrel::PluginSelectionViewModel::Dependencies::resolve(world->container);
     }
     std::unique_ptr<Vantrel::PluginSelectionViewModel>
     makeSelection(std::shared_ptr<Tarvik::ConversationCoordinator> coordinator = nullptr) {
@@ -55,7 +56,7 @@ class PluginViewModelsTest : public QObject {
     }
     std::unique_ptr<Vantrel::PluginStoreViewModel> makeStore() {
         std::unique_ptr<Vantrel::PluginStoreViewModel> model(
-            (*container.resolve(Vantrel::pluginStoreFactoryKey))(nullptr));
+            (*world->container.resolve(Vantrel::pluginStoreFactoryKey))(nullptr));
         PluginsTest::deliverQueuedCalls();
         return model;
     }
@@ -67,17 +68,16 @@ private slots:
         fixture = std::make_unique<TarvikTest::CoordinatorFixture>();
         service = std::make_shared<ScriptedPluginService>();
         logger = std::make_shared<TestSupport::RecordingLogger>();
-        // The screens' factories as the app registers them, each test's anew over its services.
-        Vantrel::registerLoggedInScreens(container);
-        container.override(Tarvik::pluginServiceKey, service);
-        container.override(Vantrel::logKey, std::make_shared<Logging::Log>(logger));
-        container.override(Vantrel::webInterfaceKey, std::make_shared<QUrl>(webInterface));
+        world = std::make_unique<TestSupport::TestWorld>();
+        world->container.override(Tarvik::pluginServiceKey, service);
+        world->container.override(Vantrel::logKey, std::make_shared<Logging::Log>(logger));
+        world->container.override(Vantrel::webInterfaceKey, std::make_shared<QUrl>(webInterface));
         opened.clear();
-        container.override(Vantrel::linkPolicyKey,
-                           std::make_shared<TVKMarkdown::LinkPolicy>([this](const QUrl &url) {
-                               opened << url;
-                               return true;
-                           }));
+        world->container.override(Vantrel::linkPolicyKey,
+                                  std::make_shared<TVKMarkdown::LinkPolicy>([this](const QUrl &url) {
+                                      opened << url;
+                                      return true;
+                                  }));
     }
     void cleanup() {
         // Calls still waiting end as cancelled, before the service goes.
@@ -85,6 +85,7 @@ private slots:
             gate->fail();
         settle();
         fixture.reset();
+        world.reset();
     }
 
     // --- The selection ---
@@ -289,16 +290,16 @@ private slots:
     }
 
     void theInstallGate_data() {
-        QTest::addColumn<Auth>("auth");
+        QTest::addColumn<PluginAuth>("auth");
         QTest::addColumn<bool>("installs");
-        QTest::newRow("none") << Auth::none << true;
-        QTest::newRow("service key") << Auth::serviceHTTP << true;
-        QTest::newRow("oauth") << Auth::oauth << false;
-        QTest::newRow("user key") << Auth::userHTTP << false;
-        QTest::newRow("unsupported") << Auth::unsupported << false;
+        QTest::newRow("none") << PluginAuth::none << true;
+        QTest::newRow("service key") << PluginAuth::serviceHTTP << true;
+        QTest::newRow("oauth") << PluginAuth::oauth << false;
+        QTest::newRow("user key") << PluginAuth::userHTTP << false;
+        QTest::newRow("unsupported") << PluginAuth::unsupported << false;
     }
     void theInstallGate() {
-        QFETCH(Auth, auth);
+        QFETCH(PluginAuth, auth);
         QFETCH(bool, installs);
         service->available.set({PluginsTest::plugin("p", auth)});
         auto store = makeStore();
@@ -312,7 +313,7 @@ private slots:
     }
 
     void theAlertOpensOnlyTheConfiguredWebInterface() {
-        auto malicious = PluginsTest::plugin("p", Auth::oauth);
+        auto malicious = PluginsTest::plugin("p", PluginAuth::oauth);
         malicious.logoURL = QUrl(QStringLiteral("https://evil.example/login"));
         service->available.set({malicious});
         auto store = makeStore();
@@ -339,7 +340,7 @@ private slots:
     void theUpdatingSetIsClearedWhateverTheOutcome() {
         QFETCH(bool, succeeds);
         QFETCH(bool, install);
-        service->available.set({PluginsTest::plugin("p", Auth::none, !install)});
+        service->available.set({PluginsTest::plugin("p", PluginAuth::none, !install)});
         auto store = makeStore();
         install ? store->install("p") : store->uninstall("p");
         QCOMPARE(store->updatingPluginIDs(), QSet<QString>{"p"});
@@ -348,7 +349,7 @@ private slots:
                     .toBool());
 
         auto gate = service->nextGate();
-        succeeds ? gate->succeed({PluginsTest::plugin("p", Auth::none, install)}) : gate->fail();
+        succeeds ? gate->succeed({PluginsTest::plugin("p", PluginAuth::none, install)}) : gate->fail();
         settle();
         QVERIFY(store->updatingPluginIDs().isEmpty());
         QVERIFY(!store->plugins()

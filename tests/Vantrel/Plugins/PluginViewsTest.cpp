@@ -5,11 +5,10 @@
 #include "Support/RecordingLogger.h"
 #include "Support/ScriptedPluginService.h"
 #include "Support/TestMain.h"
-#include "TVKMarkdown/Views/LinkPolicy.h"
+#include "Support/TestWorld.h"
 #include "Tarvik/ConversationCoordinatorFixture.h"
 #include "Tarvik/DomainServices.h"
 #include "Vantrel/SharedServices.h"
-#include "Vantrel/UI/Main/LoggedInScreens.h"
 #include "Vantrel/UI/Plugins/PluginSelectionViewModel.h"
 #include "Vantrel/UI/Plugins/PluginStoreViewModel.h"
 
@@ -44,7 +43,8 @@ class PluginViewsTest : public QObject {
     std::unique_ptr<QQuickItem> view;
     std::unique_ptr<TarvikTest::CoordinatorFixture> fixture;
     std::shared_ptr<ScriptedPluginService> service;
-    Platform::Container container;
+    // The app's services over stand-ins, each test's anew; the plug-in service is scripted.
+    std::unique_ptr<TestSupport::TestWorld> world;
     // The selection shown, which outlives its view.
     std::unique_ptr<Vantrel::PluginSelectionViewModel> selection;
 
@@ -67,7 +67,7 @@ class PluginViewsTest : public QObject {
     }
     Vantrel::PluginSelectionViewModel *makeSelection() {
         selection = std::make_unique<Vantrel::PluginSelectionViewModel>(
-            Vantrel::PluginSelectionViewModel::Dependencies::resolve(container),
+            Vantrel::PluginSelectionViewModel::Dependencies::resolve(world->container),
             fixture->coordinator(TarvikTest::newConversation()));
         PluginsTest::deliverQueuedCalls();
         return selection.get();
@@ -83,16 +83,12 @@ private slots:
     void init() {
         fixture = std::make_unique<TarvikTest::CoordinatorFixture>();
         service = std::make_shared<ScriptedPluginService>();
-        // The screens' factories as the app registers them, each test's anew over its services.
-        Vantrel::registerLoggedInScreens(container);
-        container.override(Tarvik::pluginServiceKey, service);
-        container.override(Vantrel::logKey,
-                           std::make_shared<Logging::Log>(std::make_shared<TestSupport::RecordingLogger>()));
-        container.override(Vantrel::webInterfaceKey,
-                           std::make_shared<QUrl>(QStringLiteral("https://web.example/")));
-        // No browser takes a link.
-        container.override(Vantrel::linkPolicyKey,
-                           std::make_shared<TVKMarkdown::LinkPolicy>([](const QUrl &) { return false; }));
+        world = std::make_unique<TestSupport::TestWorld>();
+        world->container.override(Tarvik::pluginServiceKey, service);
+        world->container.override(Vantrel::logKey, std::make_shared<Logging::Log>(
+                                                       std::make_shared<TestSupport::RecordingLogger>()));
+        world->container.override(Vantrel::webInterfaceKey,
+                                  std::make_shared<QUrl>(QStringLiteral("https://web.example/")));
     }
     void cleanup() {
         view.reset();
@@ -101,6 +97,7 @@ private slots:
             gate->fail();
         PluginsTest::deliverQueuedCalls();
         fixture.reset();
+        world.reset();
     }
 
     void theStoreCellsButton_data() {

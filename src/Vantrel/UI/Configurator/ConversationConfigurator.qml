@@ -83,7 +83,7 @@ Item {
         background: Item {}
         // Made when the sheet first shows, with the plug-in selection's view model.
         contentItem: Loader {
-            active: pluginsSheet.everShown
+            active: pluginsSheet.everShown && panel.viewModel.pluginSelectionViewModel !== null
             sourceComponent: PluginSelectionView {
                 viewModel: panel.viewModel.pluginSelectionViewModel // qmllint disable unqualified
                 radius: 12

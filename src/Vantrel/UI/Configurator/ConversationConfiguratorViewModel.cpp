@@ -1,5 +1,7 @@
 #include "Vantrel/UI/Configurator/ConversationConfiguratorViewModel.h"
 
+#include "Vantrel/MakeOrNull.h"
+
 namespace Vantrel {
 
 ConversationConfiguratorViewModel::Dependencies
@@ -37,7 +39,7 @@ SegmentedModelSelectorViewModel *ConversationConfiguratorViewModel::segmentedMod
 
 PluginSelectionViewModel *ConversationConfiguratorViewModel::pluginSelectionViewModel() {
     if (!pluginSelection_)
-        pluginSelection_ = dependencies_.makePluginSelection(coordinator_, this);
+        pluginSelection_ = makeOrNull(dependencies_.makePluginSelection, coordinator_, this);
     return pluginSelection_;
 }
 

@@ -12,13 +12,18 @@ SettingsPage {
     id: page
 
     required property DebugViewModel viewModel
-    // Made with the screen's content, as the flag screen shows the flags as they were then.
-    readonly property FeatureFlagViewModel featureFlags: viewModel.makeFeatureFlagViewModel(page)
+    // Made with the screen's content, as the flag screen shows the flags as they were then; null when
+    // it cannot be made (or this screen's own model could not), and the flag screen then stays shut.
+    readonly property FeatureFlagViewModel featureFlags: {
+        if (viewModel)
+            return viewModel.makeFeatureFlagViewModel(page)
+        return null
+    }
 
     title: "Debug Settings"
 
     function open(component: Component, model: QtObject) {
-        if (page.StackView.view)
+        if (page.StackView.view && model)
             page.StackView.view.push(component, {viewModel: model})
     }
 
@@ -63,21 +68,21 @@ SettingsPage {
             objectName: "userIdRow"
             width: parent.width
             title: "User ID"
-            value: page.viewModel.userIdText
+            value: page.viewModel?.userIdText ?? ""
             which: DebugViewModel.User
         }
         IdRow {
             objectName: "auth0IdRow"
             width: parent.width
             title: "Auth0 ID"
-            value: page.viewModel.auth0IdText
+            value: page.viewModel?.auth0IdText ?? ""
             which: DebugViewModel.Auth0
         }
         IdRow {
             objectName: "deviceIdRow"
             width: parent.width
             title: "Device ID"
-            value: page.viewModel.deviceIdText
+            value: page.viewModel?.deviceIdText ?? ""
             which: DebugViewModel.Device
         }
         SettingsRow {
@@ -97,8 +102,8 @@ SettingsPage {
             objectName: "environmentRow"
             width: parent.width
             title: "Environment"
-            options: page.viewModel.environmentNames
-            currentIndex: page.viewModel.backendEnvironment
+            options: page.viewModel?.environmentNames ?? []
+            currentIndex: page.viewModel?.backendEnvironment ?? -1
             onChosen: index => page.viewModel.backendEnvironment = index
         }
     }
@@ -111,7 +116,7 @@ SettingsPage {
             width: parent.width
             imageName: "heart.text.square"
             title: "Experimental UI"
-            isOn: page.viewModel.experimentalInterfaceEnabled
+            isOn: page.viewModel?.experimentalInterfaceEnabled ?? false
             onTurned: on => page.viewModel.experimentalInterfaceEnabled = on
         }
         SettingsLinkRow {
@@ -119,7 +124,10 @@ SettingsPage {
             width: parent.width
             imageName: "app.dashed"
             title: "Change icon"
-            onClicked: page.open(iconPicker, page.viewModel.makeIconPickerViewModel(page))
+            onClicked: {
+                if (page.viewModel)
+                    page.open(iconPicker, page.viewModel.makeIconPickerViewModel(page))
+            }
         }
     }
     SettingsSection {

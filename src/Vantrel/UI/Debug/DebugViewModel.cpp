@@ -2,9 +2,12 @@
 
 #include "Platform/Async/Error.h"
 #include "Tarvik/DomainServices.h"
+#include "Vantrel/MakeOrNull.h"
 #include "Vantrel/Observers/FailwhaleStateObserver.h"
 #include "Vantrel/Observers/SunsetStateObserver.h"
 #include "Vantrel/SharedServices.h"
+#include "Vantrel/UI/Debug/FeatureFlagViewModel.h"
+#include "Vantrel/UI/Debug/IconPickerViewModel.h"
 
 #include <QPointer>
 
@@ -22,8 +25,8 @@ DebugViewModel::Dependencies DebugViewModel::Dependencies::resolve(Platform::Con
         .secretPasteboard = container.resolve(secretPasteboardKey),
         .deployment = *container.resolve(deploymentKey),
         .log = *container.resolve(logKey),
-        .featureFlags = FeatureFlagViewModel::Dependencies::resolve(container),
-        .iconPicker = IconPickerViewModel::Dependencies::resolve(container),
+        .makeFeatureFlags = *container.resolve(featureFlagViewModelFactoryKey),
+        .makeIconPicker = *container.resolve(iconPickerViewModelFactoryKey),
     };
 }
 
@@ -140,11 +143,11 @@ void DebugViewModel::triggerFullOutage() {
 }
 
 FeatureFlagViewModel *DebugViewModel::makeFeatureFlagViewModel(QObject *owner) const {
-    return new FeatureFlagViewModel(dependencies_.featureFlags, owner);
+    return makeOrNull(dependencies_.makeFeatureFlags, owner);
 }
 
 IconPickerViewModel *DebugViewModel::makeIconPickerViewModel(QObject *owner) const {
-    return new IconPickerViewModel(dependencies_.iconPicker, owner);
+    return makeOrNull(dependencies_.makeIconPicker, owner);
 }
 
 } // namespace Vantrel

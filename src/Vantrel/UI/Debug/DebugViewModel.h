@@ -22,8 +22,6 @@
 #include "Vantrel/Observers/FailwhaleStateObserver.h"
 #include "Vantrel/Observers/SunsetStateObserver.h"
 #include "Vantrel/UI/Debug/BackendEnvironment.h"
-#include "Vantrel/UI/Debug/FeatureFlagViewModel.h"
-#include "Vantrel/UI/Debug/IconPickerViewModel.h"
 
 #include <QObject>
 #include <QStringList>
@@ -32,7 +30,13 @@
 #include <chrono>
 #include <functional>
 
+Q_MOC_INCLUDE("Vantrel/UI/Debug/FeatureFlagViewModel.h")
+Q_MOC_INCLUDE("Vantrel/UI/Debug/IconPickerViewModel.h")
+
 namespace Vantrel {
+
+class FeatureFlagViewModel;
+class IconPickerViewModel;
 
 class DebugViewModel : public QObject {
     Q_OBJECT
@@ -72,8 +76,8 @@ public:
         std::shared_ptr<Platform::SecretPasteboard> secretPasteboard;
         Platform::DeploymentConfig deployment;
         Logging::Log log;
-        FeatureFlagViewModel::Dependencies featureFlags;
-        IconPickerViewModel::Dependencies iconPicker;
+        std::function<FeatureFlagViewModel *(QObject *parent)> makeFeatureFlags;
+        std::function<IconPickerViewModel *(QObject *parent)> makeIconPicker;
 
         static Dependencies resolve(Platform::Container &container);
     };
@@ -107,7 +111,8 @@ public:
     Q_INVOKABLE void triggerPartialOutage();
     Q_INVOKABLE void triggerFullOutage();
 
-    // The models of the screens this one opens, each new, as a child of owner (the opened page).
+    // The models of the screens this one opens, each new, as a child of owner (the opened page);
+    // null when it cannot be made.
     Q_INVOKABLE Vantrel::FeatureFlagViewModel *makeFeatureFlagViewModel(QObject *owner) const;
     Q_INVOKABLE Vantrel::IconPickerViewModel *makeIconPickerViewModel(QObject *owner) const;
 

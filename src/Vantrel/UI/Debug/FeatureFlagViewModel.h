@@ -11,6 +11,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <variant>
 
 namespace Vantrel {
@@ -36,6 +37,9 @@ class FeatureFlagViewModel : public QObject {
     Q_PROPERTY(QVariantList remoteFlags READ remoteFlags NOTIFY flagsChanged)
 
 public:
+    // Makes a flag model as a child of parent.
+    using Factory = std::function<FeatureFlagViewModel *(QObject *parent)>;
+
     struct Dependencies {
         std::shared_ptr<Flagpole::LocalFeatureFlagManager> localFeatureFlagManager;
         std::shared_ptr<Flagpole::RemoteFeatureFlagManager> remoteFeatureFlagManager;
@@ -73,5 +77,9 @@ private:
     QList<FeatureFlagModel> localFlagModels_;
     QList<FeatureFlagModel> remoteFlagModels_;
 };
+
+// The session's factory of flag models (registerLoggedInScreens).
+inline constexpr Platform::Key<FeatureFlagViewModel::Factory> featureFlagViewModelFactoryKey{
+    "featureFlagViewModelFactory"};
 
 } // namespace Vantrel

@@ -13,6 +13,8 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+
 namespace Vantrel {
 
 class IconPickerViewModel : public QObject {
@@ -25,6 +27,9 @@ class IconPickerViewModel : public QObject {
     Q_PROPERTY(QString currentIcon READ currentIconName NOTIFY currentIconChanged)
 
 public:
+    // Makes an icon picker's model as a child of parent.
+    using Factory = std::function<IconPickerViewModel *(QObject *parent)>;
+
     struct Dependencies {
         std::shared_ptr<AppIconService> iconService;
         Logging::Log log;
@@ -53,5 +58,9 @@ private:
     Icon currentIcon_ = Icon::primary;
     Platform::TaskSlot change_;
 };
+
+// The session's factory of icon pickers' models (registerLoggedInScreens).
+inline constexpr Platform::Key<IconPickerViewModel::Factory> iconPickerViewModelFactoryKey{
+    "iconPickerViewModelFactory"};
 
 } // namespace Vantrel

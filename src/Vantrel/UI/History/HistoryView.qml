@@ -23,13 +23,21 @@ Rectangle {
     signal startNewChat()
     signal turnOnHistory()
 
-    readonly property HistoryListController controller: viewModel.controller
+    // Null with the model, when the model could not be made: the view then shows an empty sheet. A
+    // plain if, not `?? null`: the QML compiler would keep null in a variant.
+    readonly property HistoryListController controller: {
+        if (viewModel)
+            return viewModel.controller
+        return null
+    }
     // The conversation whose menu, preview or confirmation is up.
     property string actionConversation
     property ConversationMessages previewMessages: null
 
     function opening() {
         search.text = ""
+        if (!page.controller)
+            return
         page.controller.opened()
         const row = page.controller.rememberedRow
         if (row >= 0 && row < list.count) {
@@ -40,9 +48,11 @@ Rectangle {
         }
     }
     function shown() {
-        page.controller.shown()
+        page.controller?.shown()
     }
     function closing() {
+        if (!page.controller)
+            return
         const top = list.contentY - list.originY
         let row = list.indexAt(1, list.contentY + 1)
         if (row < 0)
@@ -103,11 +113,11 @@ Rectangle {
             // The input grey is all but the sheet's own in dark: the field takes the lifted background there.
             color: Scheme.dark ? Scheme.colors.tertiarySystemBackground : Scheme.colors.backgroundInputDeselected
         }
-        onTextChanged: page.viewModel.updateSearch(text)
+        onTextChanged: page.viewModel?.updateSearch(text)
         onActiveFocusChanged: {
             // Where the history is now, for the keyboard this focus brings up.
             page.followPlace()
-            page.controller.searchFocusChanged(activeFocus)
+            page.controller?.searchFocusChanged(activeFocus)
         }
     }
 
@@ -116,7 +126,7 @@ Rectangle {
         anchors { horizontalCenter: parent.horizontalCenter; top: search.bottom; topMargin: 8 }
         width: 28
         height: 28
-        running: page.controller.refreshing
+        running: page.controller?.refreshing ?? false
         visible: running && list.visible
         z: 1
     }
@@ -128,13 +138,17 @@ Rectangle {
         anchors { left: parent.left; right: parent.right; top: search.bottom; bottom: parent.bottom; topMargin: 8 }
         clip: true
         // The part of the list the search's keyboard covers stays reachable.
-        bottomMargin: page.controller.keyboardInset
+        bottomMargin: page.controller?.keyboardInset ?? 0
         Behavior on bottomMargin {
-            NumberAnimation { duration: page.controller.keyboardAnimationMs; easing.type: Easing.OutCubic }
+            NumberAnimation { duration: page.controller?.keyboardAnimationMs ?? 0; easing.type: Easing.OutCubic }
         }
         // A pull past the top is what refreshes the list.
         boundsBehavior: Flickable.DragOverBounds
-        model: page.viewModel.listModel
+        model: {
+            if (page.viewModel)
+                return page.viewModel.listModel
+            return null
+        }
         section.property: "section"
         section.criteria: ViewSection.FullString
         section.delegate: HistoryHeader {}
@@ -153,7 +167,7 @@ Rectangle {
             onMenuRequested: (menuId, row) => page.openMenu(menuId, row)
         }
         footer: HistoryFetchRow {
-            fetchState: page.viewModel.fetchState // qmllint disable unqualified
+            fetchState: page.viewModel?.fetchState ?? HistoryViewModel.NoMoreItems // qmllint disable unqualified
             onLoadMoreClicked: page.viewModel.fetchMore() // qmllint disable unqualified
         }
         Keys.onDeletePressed: {
@@ -183,7 +197,7 @@ Rectangle {
     // A search that matches no conversation: the list alone would stand empty, as if it had failed.
     Text {
         objectName: "noSearchResults"
-        visible: list.visible && page.viewModel.searching && list.count === 0
+        visible: list.visible && (page.viewModel?.searching ?? false) && list.count === 0
         anchors { left: parent.left; right: parent.right; top: search.bottom; topMargin: 40
                   leftMargin: 24; rightMargin: 24 }
         text: "No results"

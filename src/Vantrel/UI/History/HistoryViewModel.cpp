@@ -6,6 +6,7 @@
 #include "Platform/Async/Worker.h"
 #include "Tarvik/DomainServices.h"
 #include "Vantrel/ConversationContext.h"
+#include "Vantrel/MakeOrNull.h"
 #include "Vantrel/UI/History/HistoryCellViewModel.h"
 #include "Vantrel/UI/History/HistoryListController.h"
 #include "Vantrel/UI/History/HistoryListModel.h"
@@ -306,7 +307,9 @@ ConversationMessages *HistoryViewModel::openPreview(const QString &conversationI
     const auto coordinator = this->coordinator(conversationId);
     if (!coordinator || !dependencies_.makeMessagesViewModel)
         return nullptr;
-    preview_ = dependencies_.makeMessagesViewModel(coordinator);
+    preview_ = makeOrNull(dependencies_.makeMessagesViewModel, coordinator);
+    if (!preview_)
+        return nullptr;
     preview_->setParent(this);
     // The list holds a summary of each conversation: the preview fills in once the whole one is here.
     Platform::spawn(refresh(conversationId));

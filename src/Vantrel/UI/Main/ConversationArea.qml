@@ -39,7 +39,7 @@ Item {
     // Only a new conversation shows the label: typed behind an open one, its frames would animate
     // unseen and feed the script heap while that conversation's replies stream.
     function showGreeting() {
-        if (viewModel.isNewThread)
+        if (viewModel?.isNewThread)
             logoText = "Vantrel"
     }
     // Brings the start of the conversation into view.
@@ -99,46 +99,51 @@ Item {
     }
 
     // The product name typed out while the conversation is new, its caret in a brand colour drawn
-    // for each greeting and for each scheme (light brand colours on dark, dark ones on light).
-    HeroTypingLabel {
-        id: logo
-        objectName: "logo"
-
-        function drawCaretColor() {
-            const list = dark ? Brand.light : Brand.dark
-            if (list.length >= 2)
-                caretColor = list[Math.floor(Math.random() * list.length)]
-        }
-
+    // for each greeting and for each scheme (light brand colours on dark, dark ones on light); none
+    // without the area's model (null when it could not be made).
+    Loader {
         anchors.centerIn: parent
-        width: Math.min(area.width, area.height)
-        height: width
-        visible: area.viewModel.isNewThread
-        typing: area.viewModel.logo
-        greeting: area.logoText
-        deletionSeconds: 0.25
-        pixelSize: 26
-        color: Scheme.colors.appForeground
-        // The colour changes only with the scheme: the text shown takes it too.
-        unitsKeepTheirColor: false
-        onGreetingChanged: {
-            if (greeting.length > 0)
-                drawCaretColor()
+        active: area.viewModel !== null
+        sourceComponent: HeroTypingLabel {
+            id: logo
+            objectName: "logo"
+
+            function drawCaretColor() {
+                const list = dark ? Brand.light : Brand.dark
+                if (list.length >= 2)
+                    caretColor = list[Math.floor(Math.random() * list.length)]
+            }
+
+            width: Math.min(area.width, area.height)
+            height: width
+            visible: area.viewModel.isNewThread
+            typing: area.viewModel.logo
+            greeting: area.logoText
+            deletionSeconds: 0.25
+            pixelSize: 26
+            color: Scheme.colors.appForeground
+            // The colour changes only with the scheme: the text shown takes it too.
+            unitsKeepTheirColor: false
+            onGreetingChanged: {
+                if (greeting.length > 0)
+                    drawCaretColor()
+            }
+            readonly property bool dark: Scheme.dark
+            onDarkChanged: drawCaretColor()
+            Binding {
+                target: area.viewModel.logo
+                property: "covered"
+                value: shareSheet.visible || selectTextSheet.visible
+            }
+            Accessible.ignored: true
         }
-        readonly property bool dark: Scheme.dark
-        onDarkChanged: drawCaretColor()
-        Binding {
-            target: area.viewModel.logo
-            property: "covered"
-            value: shareSheet.visible || selectTextSheet.visible
-        }
-        Accessible.ignored: true
     }
     BusyIndicator {
         objectName: "progress"
         anchors.centerIn: parent
         visible: running
-        running: !area.viewModel.isNewThread && area.viewModel.isRefreshing && !area.viewModel.hasMessages
+        running: area.viewModel !== null && !area.viewModel.isNewThread && area.viewModel.isRefreshing
+                 && !area.viewModel.hasMessages
     }
 
     Loader {
@@ -146,10 +151,10 @@ Item {
         objectName: "messages"
         anchors.fill: parent
         // A new list for each conversation.
-        property string conversationId: area.viewModel.conversationId
+        property string conversationId: area.viewModel?.conversationId ?? ""
         function remake() {
             active = false
-            active = conversationId.length > 0
+            active = conversationId.length > 0 && area.viewModel.messagesViewModel !== null
         }
         onConversationIdChanged: remake()
         Component.onCompleted: remake()

@@ -5,6 +5,7 @@
 #include "Platform/Async/StartThenRelease.h"
 #include "Tarvik/Constants.h"
 #include "Tarvik/DomainServices.h"
+#include "Vantrel/MakeOrNull.h"
 #include "Vantrel/UI/Banners/BannerSources.h"
 #include "Vantrel/UI/Settings/SettingsViewModel.h"
 
@@ -165,7 +166,7 @@ ConversationConfiguratorViewModel *ConversationRootViewModel::conversationConfig
     // The panel may still hold the previous one while it is redrawn.
     if (configurator_)
         configurator_->deleteLater();
-    configurator_ = dependencies_.makeConfigurator(coordinator_, this);
+    configurator_ = makeOrNull(dependencies_.makeConfigurator, coordinator_, this);
     return configurator_;
 }
 
@@ -244,19 +245,19 @@ ConversationRootViewModel::HistoryContent ConversationRootViewModel::historyCont
 
 HistoryViewModel *ConversationRootViewModel::historyViewModel() {
     if (!history_)
-        history_ = dependencies_.makeHistory(this);
+        history_ = makeOrNull(dependencies_.makeHistory, this);
     return history_;
 }
 
 SettingsViewModel *ConversationRootViewModel::settingsViewModel() {
     if (!settings_)
-        settings_ = dependencies_.makeSettings(this);
+        settings_ = makeOrNull(dependencies_.makeSettings, this);
     return settings_;
 }
 
 ConversationViewModel *ConversationRootViewModel::conversationViewModel() {
     if (!conversationViewModel_)
-        conversationViewModel_ = dependencies_.makeConversation(this);
+        conversationViewModel_ = makeOrNull(dependencies_.makeConversation, this);
     return conversationViewModel_;
 }
 

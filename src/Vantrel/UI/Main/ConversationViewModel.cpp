@@ -5,6 +5,7 @@
 #include "Platform/Async/StartThenRelease.h"
 #include "Tarvik/DomainServices.h"
 #include "Vantrel/DropLater.h"
+#include "Vantrel/MakeOrNull.h"
 #include "Vantrel/SharedServices.h"
 #include "Vantrel/UI/MessageList/ConversationMessages.h"
 #include "Vantrel/UI/Share/ShareMessageViewModel.h"
@@ -94,7 +95,9 @@ ConversationMessages *ConversationViewModel::messagesViewModel(const Coordinator
     if (cachedMessages_ && cachedMessagesConversationId_ == id)
         return cachedMessages_;
     dropLater(cachedMessages_);
-    cachedMessages_ = dependencies_.makeMessagesViewModel(coordinator);
+    cachedMessages_ = makeOrNull(dependencies_.makeMessagesViewModel, coordinator);
+    if (!cachedMessages_)
+        return nullptr;
     cachedMessages_->setParent(this);
     cachedMessagesConversationId_ = id;
     return cachedMessages_;
@@ -111,7 +114,9 @@ ShareMessageViewModel *ConversationViewModel::shareMessageViewModel(const Tarvik
         return nullptr;
     }
     dropLater(cachedShare_);
-    cachedShare_ = dependencies_.makeShareViewModel(coordinator, message.id);
+    cachedShare_ = makeOrNull(dependencies_.makeShareViewModel, coordinator, message.id);
+    if (!cachedShare_)
+        return nullptr;
     cachedShare_->setParent(this);
     cachedShareMessageId_ = message.id;
     return cachedShare_;

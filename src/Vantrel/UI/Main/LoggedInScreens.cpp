@@ -2,6 +2,8 @@
 
 #include "Vantrel/UI/Configurator/ConversationConfiguratorViewModel.h"
 #include "Vantrel/UI/Debug/DebugViewModel.h"
+#include "Vantrel/UI/Debug/FeatureFlagViewModel.h"
+#include "Vantrel/UI/Debug/IconPickerViewModel.h"
 #include "Vantrel/UI/History/HistoryViewModel.h"
 #include "Vantrel/UI/Main/ConversationRootViewModel.h"
 #include "Vantrel/UI/Main/PageHostViewModel.h"
@@ -72,6 +74,12 @@ void registerLoggedInScreens(Platform::Container &container) {
     registerFactoryOf<DebugViewModel>(
         container, debugViewModelFactoryKey,
         [](const auto &d, QObject *parent) { return new DebugViewModel(d, parent); });
+    registerFactoryOf<FeatureFlagViewModel>(
+        container, featureFlagViewModelFactoryKey,
+        [](const auto &d, QObject *parent) { return new FeatureFlagViewModel(d, parent); });
+    registerFactoryOf<IconPickerViewModel>(
+        container, iconPickerViewModelFactoryKey,
+        [](const auto &d, QObject *parent) { return new IconPickerViewModel(d, parent); });
     registerFactoryOf<PluginSelectionViewModel>(
         container, pluginSelectionFactoryKey,
         [](const auto &d, const CoordinatorPtr &coordinator, QObject *parent) {

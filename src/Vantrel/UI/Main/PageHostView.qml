@@ -18,9 +18,13 @@ Item {
         }
     }
 
-    ConversationRootView {
-        objectName: "mainScreen"
+    // The main screen, once its model is there: null only when it could not be made.
+    Loader {
         anchors.fill: parent
-        viewModel: host.viewModel.conversationRootViewModel
+        active: host.viewModel.conversationRootViewModel !== null
+        sourceComponent: ConversationRootView {
+            objectName: "mainScreen"
+            viewModel: host.viewModel.conversationRootViewModel // qmllint disable unqualified
+        }
     }
 }

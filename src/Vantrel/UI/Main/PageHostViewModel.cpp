@@ -4,6 +4,7 @@
 #include "Platform/Async/Spawn.h"
 #include "Platform/Async/StartThenRelease.h"
 #include "Tarvik/DomainServices.h"
+#include "Vantrel/MakeOrNull.h"
 #include "Vantrel/SharedServices.h"
 #include "Vantrel/UI/Main/ConversationRootViewModel.h"
 
@@ -27,7 +28,7 @@ PageHostViewModel::PageHostViewModel(Dependencies dependencies, QObject *parent)
 
 ConversationRootViewModel *PageHostViewModel::conversationRootViewModel() {
     if (!root_)
-        root_ = dependencies_.makeConversationRootViewModel(this);
+        root_ = makeOrNull(dependencies_.makeConversationRootViewModel, this);
     return root_;
 }
 

@@ -71,7 +71,7 @@ Item {
                 id: configurator
                 objectName: "configurator"
                 anchors.fill: parent
-                active: configuratorSlot.height > 0
+                active: configuratorSlot.height > 0 && bar.viewModel.conversationConfiguratorViewModel !== null
                 sourceComponent: ConversationConfigurator {
                     viewModel: bar.viewModel.conversationConfiguratorViewModel // qmllint disable unqualified
                     presenter: bar.presenter // qmllint disable unqualified

@@ -1,6 +1,7 @@
 #include "Vantrel/UI/Plugins/PluginSelectionViewModel.h"
 
 #include "Tarvik/DomainServices.h"
+#include "Vantrel/MakeOrNull.h"
 #include "Vantrel/SharedServices.h"
 #include "Vantrel/UI/Plugins/PluginStoreViewModel.h"
 
@@ -73,7 +74,7 @@ QStringList PluginSelectionViewModel::selectedPluginIDList() const {
 
 PluginStoreViewModel *PluginSelectionViewModel::pluginStoreViewModel() {
     if (!store_)
-        store_ = dependencies_.makeStore(this);
+        store_ = makeOrNull(dependencies_.makeStore, this);
     return store_;
 }
 

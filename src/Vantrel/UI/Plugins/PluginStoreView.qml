@@ -15,17 +15,17 @@ Rectangle {
     signal closeClicked()
 
     // The alert follows the model: a popup opens and closes by call, not by binding.
-    readonly property bool showsAuthRequiredAlert: viewModel.showsAuthRequiredAlert
+    readonly property bool showsAuthRequiredAlert: viewModel?.showsAuthRequiredAlert ?? false
 
     color: Scheme.colors.appBackground
     onShowsAuthRequiredAlertChanged: showsAuthRequiredAlert ? authAlert.open() : authAlert.close()
     Component.onCompleted: {
         if (visible)
-            viewModel.refresh()
+            viewModel?.refresh()
     }
     onVisibleChanged: {
         if (visible)
-            viewModel.refresh()
+            viewModel?.refresh()
     }
 
     SheetHeader {
@@ -40,10 +40,10 @@ Rectangle {
         PluginListView {
             objectName: "storeList"
             anchors.fill: parent
-            visible: page.viewModel.content === PluginListLoads.List
-            model: page.viewModel.plugins
-            showsFetchMoreRow: page.viewModel.showsFetchMoreRow
-            fetchingMore: page.viewModel.loads.fetchingMore
+            visible: page.viewModel?.content === PluginListLoads.List
+            model: page.viewModel?.plugins ?? null
+            showsFetchMoreRow: page.viewModel?.showsFetchMoreRow ?? false
+            fetchingMore: page.viewModel?.loads.fetchingMore ?? false
             onFetchMoreNeeded: page.viewModel.fetchMore()
             delegate: Item {
                 id: row
@@ -72,7 +72,7 @@ Rectangle {
         }
         PluginListStates {
             anchors.fill: parent
-            content: page.viewModel.content
+            content: page.viewModel?.content ?? PluginListLoads.Nothing
             errorText: "Error loading plugins"
             emptyText: "No plugins available"
             onRetryClicked: page.viewModel.refresh()

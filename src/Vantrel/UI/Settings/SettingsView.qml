@@ -21,13 +21,13 @@ Rectangle {
 
     onPresentedChanged: {
         if (presented)
-            viewModel.appeared()
+            viewModel?.appeared()
         else
             stack.pop(null, StackView.Immediate)
     }
     Component.onCompleted: {
         if (presented)
-            viewModel.appeared()
+            viewModel?.appeared()
     }
 
     color: Scheme.colors.elevatedBackground
@@ -45,7 +45,11 @@ Rectangle {
         id: stack
         objectName: "settingsStack"
         anchors.fill: parent
-        initialItem: settingsPage
+        // Nothing to list without a model (null when it could not be made).
+        Component.onCompleted: {
+            if (sheet.viewModel)
+                stack.push(settingsPage, {}, StackView.Immediate)
+        }
     }
 
     Component {
@@ -80,7 +84,10 @@ Rectangle {
                     width: parent.width
                     imageName: "gearshape"
                     title: "Data Controls"
-                    onClicked: page.open(dataControlsPage, {})
+                    onClicked: {
+                        if (sheet.viewModel.dataControlsViewModel)
+                            page.open(dataControlsPage, {})
+                    }
                 }
             }
             SettingsSection {

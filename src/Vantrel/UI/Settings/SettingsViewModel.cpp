@@ -6,6 +6,7 @@
 #include "Platform/Launch/BundleInfo.h"
 #include "Styleguide/Appearance.h"
 #include "TVKMarkdown/Views/LinkPolicy.h"
+#include "Vantrel/MakeOrNull.h"
 #include "Vantrel/Observers/PowerStateObserver.h"
 #include "Vantrel/SharedServices.h"
 #include "Vantrel/UI/Debug/DebugViewModel.h"
@@ -234,12 +235,12 @@ void SettingsViewModel::logout() {
 
 DataControlsViewModel *SettingsViewModel::dataControlsViewModel() {
     if (!dataControlsViewModel_)
-        dataControlsViewModel_ = dependencies_.makeDataControls(this);
+        dataControlsViewModel_ = makeOrNull(dependencies_.makeDataControls, this);
     return dataControlsViewModel_;
 }
 
 DebugViewModel *SettingsViewModel::makeDebugViewModel(QObject *owner) const {
-    return dependencies_.makeDebugViewModel(owner);
+    return makeOrNull(dependencies_.makeDebugViewModel, owner);
 }
 
 // The tasks never keep a session's service alive past their call, so one that ends with its
