@@ -69,10 +69,10 @@ endfunction()
 
 # vantrel_test(<name> LABEL unit|integration|ui|keyring SOURCES ... [LIBS ...] [TIMEOUT s] [OWN_PROGRAM])
 # One QtTest class registered with CTest as <name>, with a time-out so a hang fails. The
-# class (named after its first source) joins the test program of that source's folder, <Folder>Tests,
-# which is compiled in batches and linked once, so one list may name the classes of several folders; CTest starts it with `--test-class <Class>`, so every class
-# still runs in a process of its own, with its own label, time-out and leak check. OWN_PROGRAM builds a
-# program of its own (a QuickTest runner, which brings its own main).
+# class (named after its first source) joins the test program of that source's module, <Module>Tests,
+# which is compiled in batches and linked once; CTest starts it with `--test-class <Class>`, so every
+# class still runs in a process of its own, with its own label, time-out and leak check. OWN_PROGRAM
+# builds a program of its own (a QuickTest runner, which brings its own main).
 function(vantrel_test name)
   cmake_parse_arguments(ARG "OWN_PROGRAM" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_LABEL)
@@ -103,20 +103,27 @@ function(vantrel_test name)
     ENVIRONMENT "${VANTREL_TEST_ENVIRONMENT}")
 endfunction()
 
-# vantrel_test_program(<out-var> <folder>): the test program of a folder of test sources
-# (tests/Vantrel/Main gives VantrelMainTests; a folder outside tests/ names its own in
-# VANTREL_TEST_PROGRAM), made on first use with the shared main, compiled in batches.
+# vantrel_test_program(<out-var> <folder>): the test program of a folder of test sources, one per
+# module (tests/Vantrel/Main gives VantrelTests; a folder outside tests/ names its own in
+# VANTREL_TEST_PROGRAM), made on first use with the shared main. A module's folder may set
+# VANTREL_TEST_UNITY_BATCH_SIZE, the most sources per batch, for a program too large for one compiler
+# run; the batches follow the order in which the classes are listed.
 function(vantrel_test_program out source_folder)
   if(VANTREL_TEST_PROGRAM)
     set(program ${VANTREL_TEST_PROGRAM})
   else()
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${source_folder})
-    string(REPLACE "/" "" program "${folder}Tests")
+    string(REGEX REPLACE "/.*" "" module "${folder}")
+    set(program "${module}Tests")
   endif()
   if(NOT TARGET ${program})
     add_executable(${program})
     target_link_libraries(${program} PRIVATE TestSupport TestProgramMain)
     vantrel_unity_build(${program})
+    if(VANTREL_TEST_UNITY_BATCH_SIZE AND (VANTREL_UNITY_BATCH_SIZE EQUAL 0 OR VANTREL_UNITY_BATCH_SIZE GREATER
+                                          VANTREL_TEST_UNITY_BATCH_SIZE))
+      set_target_properties(${program} PROPERTIES UNITY_BUILD_BATCH_SIZE ${VANTREL_TEST_UNITY_BATCH_SIZE})
+    endif()
   endif()
   set(${out} ${program} PARENT_SCOPE)
 endfunction()

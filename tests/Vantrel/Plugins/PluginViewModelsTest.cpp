@@ -19,7 +19,7 @@
 using PluginsTest::Gate;
 using PluginsTest::ScriptedPluginService;
 using Content = Vantrel::PluginListLoads::Content;
-using Auth = Tarvik::Plugin::Auth;
+using PluginAuth = Tarvik::Plugin::Auth;
 
 namespace {
 
@@ -289,16 +289,16 @@ private slots:
     }
 
     void theInstallGate_data() {
-        QTest::addColumn<Auth>("auth");
+        QTest::addColumn<PluginAuth>("auth");
         QTest::addColumn<bool>("installs");
-        QTest::newRow("none") << Auth::none << true;
-        QTest::newRow("service key") << Auth::serviceHTTP << true;
-        QTest::newRow("oauth") << Auth::oauth << false;
-        QTest::newRow("user key") << Auth::userHTTP << false;
-        QTest::newRow("unsupported") << Auth::unsupported << false;
+        QTest::newRow("none") << PluginAuth::none << true;
+        QTest::newRow("service key") << PluginAuth::serviceHTTP << true;
+        QTest::newRow("oauth") << PluginAuth::oauth << false;
+        QTest::newRow("user key") << PluginAuth::userHTTP << false;
+        QTest::newRow("unsupported") << PluginAuth::unsupported << false;
     }
     void theInstallGate() {
-        QFETCH(Auth, auth);
+        QFETCH(PluginAuth, auth);
         QFETCH(bool, installs);
         service->available.set({PluginsTest::plugin("p", auth)});
         auto store = makeStore();
@@ -312,7 +312,7 @@ private slots:
     }
 
     void theAlertOpensOnlyTheConfiguredWebInterface() {
-        auto malicious = PluginsTest::plugin("p", Auth::oauth);
+        auto malicious = PluginsTest::plugin("p", PluginAuth::oauth);
         malicious.logoURL = QUrl(QStringLiteral("https://evil.example/login"));
         service->available.set({malicious});
         auto store = makeStore();
@@ -339,7 +339,7 @@ private slots:
     void theUpdatingSetIsClearedWhateverTheOutcome() {
         QFETCH(bool, succeeds);
         QFETCH(bool, install);
-        service->available.set({PluginsTest::plugin("p", Auth::none, !install)});
+        service->available.set({PluginsTest::plugin("p", PluginAuth::none, !install)});
         auto store = makeStore();
         install ? store->install("p") : store->uninstall("p");
         QCOMPARE(store->updatingPluginIDs(), QSet<QString>{"p"});
@@ -348,7 +348,7 @@ private slots:
                     .toBool());
 
         auto gate = service->nextGate();
-        succeeds ? gate->succeed({PluginsTest::plugin("p", Auth::none, install)}) : gate->fail();
+        succeeds ? gate->succeed({PluginsTest::plugin("p", PluginAuth::none, install)}) : gate->fail();
         settle();
         QVERIFY(store->updatingPluginIDs().isEmpty());
         QVERIFY(!store->plugins()
