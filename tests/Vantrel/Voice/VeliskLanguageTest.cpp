@@ -8,7 +8,6 @@
 
 using namespace Vantrel;
 
-
 class VeliskLanguageTest : public QObject {
     Q_OBJECT
 
