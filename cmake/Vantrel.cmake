@@ -1,5 +1,16 @@
 # Helpers every module, test and benchmark uses, so flags and test properties stay in one place.
 
+# What every test, fuzz replay, benchmark run and the scene tool runs with: the offscreen platform and
+# the sanitizers' options. Leaks are checked (quiet for what tests/lsan.supp names); an undefined
+# behaviour stops the program with its stack. ASan keeps freed memory out of reuse for 64 MB (its
+# default is 256 MB): a use after free is still caught unless 64 MB were freed in between, and the
+# tests take 9 to 20 % less CPU, most in the UI tests, which free the most.
+set(VANTREL_TEST_ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen"
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1:quarantine_size_mb=64"
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+
 # vantrel_unity_build(<target> ...): compiles the target's sources in batches, one compiler run per
 # batch, when VANTREL_UNITY_BUILD is on. Each run spends most of its time on the standard-library, Qt
 # and QCoro headers and their templates; a batch parses and instantiates them once. Names private to a
@@ -58,10 +69,10 @@ endfunction()
 
 # vantrel_test(<name> LABEL unit|integration|ui|keyring SOURCES ... [LIBS ...] [TIMEOUT s] [OWN_PROGRAM])
 # One QtTest class registered with CTest as <name>, with a time-out so a hang fails. The
-# class (named after its first source) joins the test program of that source's folder, <Folder>Tests,
-# which is compiled in batches and linked once, so one list may name the classes of several folders; CTest starts it with `--test-class <Class>`, so every class
-# still runs in a process of its own, with its own label, time-out and leak check. OWN_PROGRAM builds a
-# program of its own (a QuickTest runner, which brings its own main).
+# class (named after its first source) joins the test program of that source's module, <Module>Tests,
+# which is compiled in batches and linked once; CTest starts it with `--test-class <Class>`, so every
+# class still runs in a process of its own, with its own label, time-out and leak check. OWN_PROGRAM
+# builds a program of its own (a QuickTest runner, which brings its own main).
 function(vantrel_test name)
   cmake_parse_arguments(ARG "OWN_PROGRAM" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_LABEL)
@@ -89,23 +100,30 @@ function(vantrel_test name)
   set_tests_properties(${name} PROPERTIES
     LABELS ${ARG_LABEL}
     TIMEOUT ${timeout}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    ENVIRONMENT "${VANTREL_TEST_ENVIRONMENT}")
 endfunction()
 
-# vantrel_test_program(<out-var> <folder>): the test program of a folder of test sources
-# (tests/Vantrel/Main gives VantrelMainTests; a folder outside tests/ names its own in
-# VANTREL_TEST_PROGRAM), made on first use with the shared main, compiled in batches.
+# vantrel_test_program(<out-var> <folder>): the test program of a folder of test sources, one per
+# module (tests/Vantrel/Main gives VantrelTests; a folder outside tests/ names its own in
+# VANTREL_TEST_PROGRAM), made on first use with the shared main. A module's folder may set
+# VANTREL_TEST_UNITY_BATCH_SIZE, the most sources per batch, for a program too large for one compiler
+# run; the batches follow the order in which the classes are listed.
 function(vantrel_test_program out source_folder)
   if(VANTREL_TEST_PROGRAM)
     set(program ${VANTREL_TEST_PROGRAM})
   else()
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${source_folder})
-    string(REPLACE "/" "" program "${folder}Tests")
+    string(REGEX REPLACE "/.*" "" module "${folder}")
+    set(program "${module}Tests")
   endif()
   if(NOT TARGET ${program})
     add_executable(${program})
     target_link_libraries(${program} PRIVATE TestSupport TestProgramMain)
     vantrel_unity_build(${program})
+    if(VANTREL_TEST_UNITY_BATCH_SIZE AND (VANTREL_UNITY_BATCH_SIZE EQUAL 0 OR VANTREL_UNITY_BATCH_SIZE GREATER
+                                          VANTREL_TEST_UNITY_BATCH_SIZE))
+      set_target_properties(${program} PROPERTIES UNITY_BUILD_BATCH_SIZE ${VANTREL_TEST_UNITY_BATCH_SIZE})
+    endif()
   endif()
   set(${out} ${program} PARENT_SCOPE)
 endfunction()
@@ -124,8 +142,7 @@ function(vantrel_bench group)
   target_sources(${program} PRIVATE ${ARG_SOURCES})
   target_link_libraries(${program} PRIVATE ${ARG_LIBS})
   add_test(NAME ${group}_bench COMMAND ${program} --group ${group} --benchmark_min_time=0.01 ${ARG_SMOKE_ARGS})
-  set_tests_properties(${group}_bench PROPERTIES LABELS bench TIMEOUT 600
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+  set_tests_properties(${group}_bench PROPERTIES LABELS bench TIMEOUT 600 ENVIRONMENT "${VANTREL_TEST_ENVIRONMENT}")
 endfunction()
 
 # vantrel_moc_without_library_includes(): every target of the project runs moc through

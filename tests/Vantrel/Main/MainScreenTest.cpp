@@ -28,10 +28,9 @@ using TarvikTest::drainEvents;
 using Vantrel::ConversationRootViewModel;
 
 namespace {
-using Screen = RenderedMainScreen;
 
 // The settings sheet, opened from the menu, its layout settled.
-void openSettings(Screen &s) {
+void openSettings(RenderedMainScreen &s) {
     s.openMenu();
     s.click(QStringLiteral("settingsItem"));
     QTRY_VERIFY_WITH_TIMEOUT(s.isOpen(QStringLiteral("settings")), TestSupport::eventWaitMs);
@@ -52,7 +51,7 @@ private slots:
     }
     void theMenuShowsTheThreadSectionOnlyForAConversationWithMessages() {
         QFETCH(bool, stored);
-        Screen s;
+        RenderedMainScreen s;
         if (stored)
             s.storeTrip();
         QVERIFY(s.open());
@@ -74,7 +73,7 @@ private slots:
     }
 
     void newChatWhileNoneMayStartOnlyFocusesTheComposer() {
-        Screen s;
+        RenderedMainScreen s;
         QVERIFY(s.open());
         QVERIFY(!s.root->canAddNewThread());
         const auto before = s.f.context->currentCoordinator();
@@ -116,7 +115,7 @@ private slots:
         QFETCH(bool, firstRun);
         QFETCH(QString, ending);
         QFETCH(QString, title);
-        Screen s;
+        RenderedMainScreen s;
         s.f.settings->setSeenDisclosures(!firstRun);
         s.storeTrip();
         QVERIFY(s.open());
@@ -161,7 +160,7 @@ private slots:
     void deleteAsksFirst() {
         QFETCH(QString, button);
         QFETCH(bool, deleted);
-        Screen s;
+        RenderedMainScreen s;
         s.storeTrip();
         QVERIFY(s.open());
         s.openMenu();
@@ -199,7 +198,7 @@ private slots:
     void theHistoryIsADrawerOrAPopoverByWidth() {
         QFETCH(QSize, window);
         QFETCH(QRectF, expected);
-        Screen s;
+        RenderedMainScreen s;
         QVERIFY(s.open(window));
         s.openHistory();
         QVERIFY(s.isShut(QStringLiteral("menu")));
@@ -254,7 +253,7 @@ private slots:
     // The drawer's two heights: dragged up by its top it grows to all but 40 px of the window; dragged
     // down, it goes back to half.
     void theDrawerTakesItsTwoHeightsByADrag() {
-        Screen s;
+        RenderedMainScreen s;
         QVERIFY(s.open({390, 844}));
         s.openHistory();
         QObject *history = s.object(QStringLiteral("history"));
@@ -275,7 +274,7 @@ private slots:
     // A window resized across the compact width moves the open history between drawer and popover.
     void theOpenHistoryFollowsTheWindowAcrossTheCompactWidth() {
         QTest::failOnWarning(QRegularExpression(QStringLiteral("Binding loop")));
-        Screen s;
+        RenderedMainScreen s;
         QVERIFY(s.open({390, 844}));
         s.openHistory();
         QObject *history = s.object(QStringLiteral("history"));
@@ -291,7 +290,7 @@ private slots:
 
     // The tap's impact comes at once; the alert 100 ms later.
     void theHistoryOffAlertFollowsItsImpact() {
-        Screen s;
+        RenderedMainScreen s;
         s.f.settings->setHistoryEnabled(false);
         QVERIFY(s.open());
         QVERIFY(s.isShown(QStringLiteral("historyOffButton")));
@@ -323,7 +322,7 @@ private slots:
         QFETCH(qreal, menuButtonHeight);
         QFETCH(qreal, trailingPadding);
         QFETCH(qreal, historyOffWidth);
-        Screen s;
+        RenderedMainScreen s;
         s.f.settings->setHistoryEnabled(false);
         s.f.settings->setExperimentalInterfaceEnabled(experimental);
         QVERIFY(s.open());
@@ -339,7 +338,7 @@ private slots:
 
     // A click on the bar, off its buttons, asks the conversation to go to its top; a button's does not.
     void aClickOnTheBarOffItsButtonsAsksForTheTop() {
-        Screen s;
+        RenderedMainScreen s;
         QVERIFY(s.open());
         QQuickItem *bar = s.item(QStringLiteral("topBar"));
         QSignalSpy tops(bar, SIGNAL(tapped()));
@@ -354,7 +353,7 @@ private slots:
     // The list scrolled to its top starts below the bar floated over it, so the bar's buttons cover no
     // text of the first message.
     void theListStartsBelowTheBar() {
-        Screen s;
+        RenderedMainScreen s;
         s.storeTrip();
         QVERIFY(s.open());
         QQuickItem *list = nullptr;
@@ -367,7 +366,7 @@ private slots:
 
     // A screen placed in its window only after it completed still presents the first-run cover.
     void theCoverWaitsForTheWindow() {
-        Screen s;
+        RenderedMainScreen s;
         s.f.settings->setSeenDisclosures(false);
         QVERIFY(s.open({390, 844}, false));
         QTRY_VERIFY_WITH_TIMEOUT(s.isOpen(QStringLiteral("disclosures")), TestSupport::eventWaitMs);
@@ -375,7 +374,7 @@ private slots:
 
     // However often the cover shows, each dismissal writes the seen flag once.
     void theDisclosuresAreMarkedSeenOncePerDismissal() {
-        Screen s;
+        RenderedMainScreen s;
         s.f.settings->setSeenDisclosures(false);
         auto writes = std::make_shared<int>(-1); // the subscription's first delivery is no write
         const auto changes = s.f.settings->changePublisher().subscribe(
@@ -406,7 +405,7 @@ private slots:
     }
     void theSheetsLanguagePickerScrolls() {
         QFETCH(QString, way);
-        Screen s;
+        RenderedMainScreen s;
         QVERIFY(s.open());
         openSettings(s);
         if (QTest::currentTestFailed())
@@ -454,7 +453,7 @@ private slots:
     // The dimmer over the screen keeps the input from what lies behind the sheet: a click on it over
     // the menu button closes the sheet and opens no menu, and it takes the wheel.
     void theSheetsDimmerBlocksTheScreenBehindIt() {
-        Screen s;
+        RenderedMainScreen s;
         QVERIFY(s.open());
         openSettings(s);
         if (QTest::currentTestFailed())
@@ -477,7 +476,7 @@ private slots:
     // A right click on a chat in the history opens the chat's menu over the history, which stays
     // open; it does not open the chat.
     void aRightClickInTheHistoryOpensTheChatsMenuOnly() {
-        Screen s;
+        RenderedMainScreen s;
         QJsonArray items;
         for (int i = 0; i < 3; ++i)
             items.append(QJsonObject{{"id", QStringLiteral("C%1").arg(i)},
@@ -525,7 +524,7 @@ private slots:
         const auto restore = qScopeGuard(
             [] { Styleguide::Appearance::shared()->setPreferredScheme(Styleguide::Appearance::System); });
         Styleguide::Appearance::shared()->setPreferredScheme(Styleguide::Appearance::Light);
-        Screen s;
+        RenderedMainScreen s;
         if (stored)
             s.storeTrip();
         QVERIFY(s.open());

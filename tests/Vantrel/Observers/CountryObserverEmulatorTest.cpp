@@ -18,7 +18,7 @@ using Vantrel::UnsupportedCountryState;
 
 namespace {
 
-using State = std::optional<UnsupportedCountryState>;
+using CountryState = std::optional<UnsupportedCountryState>;
 
 enum class Request { serverStatus, appSupportStatus, me };
 
@@ -88,7 +88,7 @@ class CountryObserverEmulatorTest : public QObject {
     std::shared_ptr<Vantrel::UnsupportedCountryObserver> observer_;
 
     // Sends request, answered as told, and lets the recorded response reach the observer.
-    State stateAfter(Request request, Answer answer) {
+    CountryState stateAfter(Request request, Answer answer) {
         server_->clearFaults();
         if (answer != Answer::asItIs)
             server_->setFault(routeOf(request), faultFor(answer));
@@ -120,41 +120,42 @@ private slots:
     void oneAnswerFromNothingKnown_data() {
         QTest::addColumn<Request>("request");
         QTest::addColumn<Answer>("answer");
-        QTest::addColumn<State>("state");
+        QTest::addColumn<CountryState>("state");
         QTest::newRow("outage check, 200")
-            << Request::serverStatus << Answer::asItIs << State(UnsupportedCountryState::supported);
-        QTest::newRow("sunset check, 200")
-            << Request::appSupportStatus << Answer::asItIs << State(UnsupportedCountryState::supported);
-        QTest::newRow("outage check, geo-IP 403")
-            << Request::serverStatus << Answer::geoBlocked << State(UnsupportedCountryState::unsupported);
-        QTest::newRow("sunset check, geo-IP 403")
-            << Request::appSupportStatus << Answer::geoBlocked << State(UnsupportedCountryState::unsupported);
+            << Request::serverStatus << Answer::asItIs << CountryState(UnsupportedCountryState::supported);
+        QTest::newRow("sunset check, 200") << Request::appSupportStatus << Answer::asItIs
+                                           << CountryState(UnsupportedCountryState::supported);
+        QTest::newRow("outage check, geo-IP 403") << Request::serverStatus << Answer::geoBlocked
+                                                  << CountryState(UnsupportedCountryState::unsupported);
+        QTest::newRow("sunset check, geo-IP 403") << Request::appSupportStatus << Answer::geoBlocked
+                                                  << CountryState(UnsupportedCountryState::unsupported);
         QTest::newRow("outage check, other 403")
-            << Request::serverStatus << Answer::otherForbidden << State();
-        QTest::newRow("outage check, 500") << Request::serverStatus << Answer::serverError << State();
-        QTest::newRow("ordinary request, geo-IP 403") << Request::me << Answer::geoBlocked << State();
-        QTest::newRow("ordinary request, 200") << Request::me << Answer::asItIs << State();
+            << Request::serverStatus << Answer::otherForbidden << CountryState();
+        QTest::newRow("outage check, 500") << Request::serverStatus << Answer::serverError << CountryState();
+        QTest::newRow("ordinary request, geo-IP 403") << Request::me << Answer::geoBlocked << CountryState();
+        QTest::newRow("ordinary request, 200") << Request::me << Answer::asItIs << CountryState();
     }
     void oneAnswerFromNothingKnown() {
         QFETCH(Request, request);
         QFETCH(Answer, answer);
-        QFETCH(State, state);
-        QCOMPARE(observer_->state().get(), State());
+        QFETCH(CountryState, state);
+        QCOMPARE(observer_->state().get(), CountryState());
         QCOMPARE(stateAfter(request, answer), state);
     }
 
     void onlyTheStatusChecksChangeAKnownState() {
         QCOMPARE(stateAfter(Request::serverStatus, Answer::geoBlocked),
-                 State(UnsupportedCountryState::unsupported));
+                 CountryState(UnsupportedCountryState::unsupported));
         QCOMPARE(stateAfter(Request::serverStatus, Answer::serverError),
-                 State(UnsupportedCountryState::unsupported));
+                 CountryState(UnsupportedCountryState::unsupported));
         QCOMPARE(stateAfter(Request::appSupportStatus, Answer::asItIs),
-                 State(UnsupportedCountryState::supported));
-        QCOMPARE(stateAfter(Request::me, Answer::geoBlocked), State(UnsupportedCountryState::supported));
+                 CountryState(UnsupportedCountryState::supported));
+        QCOMPARE(stateAfter(Request::me, Answer::geoBlocked),
+                 CountryState(UnsupportedCountryState::supported));
         QCOMPARE(stateAfter(Request::serverStatus, Answer::otherForbidden),
-                 State(UnsupportedCountryState::supported));
+                 CountryState(UnsupportedCountryState::supported));
         QCOMPARE(stateAfter(Request::serverStatus, Answer::geoBlocked),
-                 State(UnsupportedCountryState::unsupported));
+                 CountryState(UnsupportedCountryState::unsupported));
     }
 };
 

@@ -8,8 +8,6 @@
 
 using namespace Vantrel;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
-
 class VeliskLanguageTest : public QObject {
     Q_OBJECT
 

@@ -18,7 +18,6 @@ using Velisk::VeliskState;
 using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(Velisk::VeliskState)
-Q_DECLARE_METATYPE(Platform::Device::NetworkPathStatus)
 
 namespace {
 
