@@ -221,7 +221,7 @@ private slots:
     // Parts whose make fails (as it does once their login has ended) are null: the screen, its
     // history and its settings show without them and without a script error.
     void aScreenShowsWithoutThePartsThatCannotBeMade() {
-        Screen s;
+        RenderedMainScreen s;
         const auto failing = [](const char *key) {
             return [key](QObject *) -> std::nullptr_t {
                 throw Platform::ContainerError(std::string("cannot make ") + key +
