@@ -3,7 +3,8 @@
 // characters (a title hit, a message hit, a miss) as the straightforward rebuild makes it on one
 // thread, and by phase: the entries the GUI thread makes of a conversation listed anew, and on a
 // worker the parallel match alone and the whole rebuild with its plan for the list model; the list
-// model carrying out a plan on 5,000 rows (a page appended, a row deleted, a row moved to the top).
+// model carrying out a plan on 5,000 rows (a page appended, a row deleted, a row moved to the top),
+// and stopping one on n rows half-way (a keystroke meanwhile).
 // Then the same through the repository and the view model as the app runs them, in the GUI thread's
 // CPU time (the machine is shared): a page of 20 added to n listed conversations, and a keystroke
 // over n from the search's start to its published result, with the longest the GUI thread was held
@@ -28,6 +29,9 @@
 #include <QJsonObject>
 #include <QTimeZone>
 #include <QUrlQuery>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace Vantrel;
 
@@ -199,6 +203,48 @@ void listModelDiff(benchmark::State &state) {
 }
 BENCHMARK(listModelDiff)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
+// listModelStop/n: a keystroke while the list carries out a plan, from n rows to a search's tenth of
+// them, half done: the GUI thread's CPU time to stop the plan and take the rows it leaves, which the
+// next plan is made from; and as "layout_us" the time to lay those rows out as one list, which the
+// worker planning the next change spends (the GUI thread did, before).
+void listModelStop(benchmark::State &state) {
+    QList<int> all;
+    QList<int> tenth;
+    for (int i = 0; i < int(state.range(0)); ++i) {
+        all << i;
+        if (i % 10 == 0)
+            tenth << i;
+    }
+    const auto everyRow = historyRows(rowsOf(all));
+    const auto searched = historyRows(rowsOf(tenth));
+    HistoryListModel model;
+    const auto carryOut = [&model](QList<HistoryRow> rows) {
+        model.beginUpdate(planHistoryRows(model.rows(), model.revision(), std::move(rows)));
+        model.advanceUpdate(std::numeric_limits<qsizetype>::max());
+    };
+    carryOut(everyRow);
+    double layout = 0;
+    for (auto _ : state) {
+        model.beginUpdate(planHistoryRows(model.rows(), model.revision(), searched));
+        model.advanceUpdate(everyRow.size() / 2);
+        const qint64 start = Bench::threadCpuNanoseconds();
+        model.stopUpdate();
+        const HistoryShownRows shown = model.rows();
+        state.SetIterationTime(double(Bench::threadCpuNanoseconds() - start) / 1e9);
+        const qint64 layoutStart = Bench::threadCpuNanoseconds();
+        benchmark::DoNotOptimize(shown.list().size());
+        layout += double(Bench::threadCpuNanoseconds() - layoutStart) / 1e3;
+        carryOut(everyRow);
+    }
+    state.counters["layout_us"] = layout / double(state.iterations());
+}
+BENCHMARK(listModelStop)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(50)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
 // Everything posted meanwhile, the repository's deliveries and the view model's rebuild included.
 void drain() {
     for (int round = 0; round < 4; ++round)
@@ -295,11 +341,37 @@ BENCHMARK(historyPage)
 
 // A keystroke from its call until the view model publishes, the event loop run as the app runs it:
 // the GUI thread's CPU time in all, the most it spent in one pass of the loop (the longest the GUI
-// was held at one time), and the wall time until the result shows.
+// was held at one time), the most one pass held it counting its waits for a CPU, and the wall time
+// until the result shows.
 struct Keystroke {
     qint64 cpu = 0;
     qint64 longest = 0;
+    qint64 longestHeld = 0;
     qint64 wall = 0;
+};
+
+// The GUI thread's CPU time and the time it waited, runnable, for a CPU (the kernel's run-queue delay;
+// 0 where the kernel does not tell it). The two add up to the wall time a pass held the thread, its
+// sleep while no event was due left out. Neither sees a virtual CPU the host stops: the guest charges
+// that to the thread as CPU time.
+struct ThreadTimes {
+    qint64 cpu = 0;
+    qint64 runDelay = 0;
+
+    static ThreadTimes now() {
+        static const int schedstat = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+        ThreadTimes times{Bench::threadCpuNanoseconds(), 0};
+        char text[96];
+        const ssize_t read = schedstat >= 0 ? ::pread(schedstat, text, sizeof text - 1, 0) : -1;
+        if (read > 0) {
+            text[read] = 0;
+            long long running = 0;
+            long long waiting = 0;
+            if (std::sscanf(text, "%lld %lld", &running, &waiting) == 2)
+                times.runDelay = waiting;
+        }
+        return times;
+    }
 };
 
 Keystroke typeInto(HistoryViewModel &history, const QString &text) {
@@ -307,18 +379,21 @@ Keystroke typeInto(HistoryViewModel &history, const QString &text) {
     const auto connection =
         QObject::connect(&history, &HistoryViewModel::sectionsChanged, [&published] { published = true; });
     Keystroke keystroke;
+    const auto count = [&keystroke](const ThreadTimes &start, const ThreadTimes &end) {
+        const qint64 cpu = end.cpu - start.cpu;
+        keystroke.cpu += cpu;
+        keystroke.longest = std::max(keystroke.longest, cpu);
+        keystroke.longestHeld = std::max(keystroke.longestHeld, cpu + end.runDelay - start.runDelay);
+    };
     QElapsedTimer wall;
     wall.start();
-    qint64 start = Bench::threadCpuNanoseconds();
+    ThreadTimes start = ThreadTimes::now();
     history.updateSearch(text);
-    qint64 end = Bench::threadCpuNanoseconds();
-    keystroke.cpu = keystroke.longest = end - start;
+    count(start, ThreadTimes::now());
     while (!published) {
-        start = Bench::threadCpuNanoseconds();
+        start = ThreadTimes::now();
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        end = Bench::threadCpuNanoseconds();
-        keystroke.cpu += end - start;
-        keystroke.longest = std::max(keystroke.longest, end - start);
+        count(start, ThreadTimes::now());
     }
     keystroke.wall = wall.nsecsElapsed();
     QObject::disconnect(connection);
@@ -338,23 +413,27 @@ struct SearchWorld {
 
 // searchPublished/n/search: a keystroke (search as above) over n listed conversations with
 // 20-message branches, from no search: the GUI thread's CPU time from the keystroke to the published
-// result (the match runs on a worker); as "longest_ms" the longest the GUI thread was held at once,
-// and as "latency_ms" the wall milliseconds until the result shows (for a miss: the answer's).
+// result (the match runs on a worker); as "longest_ms" the longest the GUI thread was held at once
+// in CPU time, as "longest_held_ms" in CPU time and waits for a CPU, and as "latency_ms" the wall
+// milliseconds until the result shows (for a miss: the answer's).
 void searchPublished(benchmark::State &state) {
     SearchWorld search(int(state.range(0)));
     HistoryViewModel &history = *search.world.history;
     const QString text = searchText(state.range(1));
     double latency = 0;
     double longest = 0;
+    double longestHeld = 0;
     for (auto _ : state) {
         typeInto(history, QString());
         const Keystroke keystroke = typeInto(history, text);
         state.SetIterationTime(double(keystroke.cpu) / 1e9);
         latency += double(keystroke.wall) / 1e6;
         longest = std::max(longest, double(keystroke.longest) / 1e6);
+        longestHeld = std::max(longestHeld, double(keystroke.longestHeld) / 1e6);
     }
     state.counters["latency_ms"] = latency / double(state.iterations());
     state.counters["longest_ms"] = longest;
+    state.counters["longest_held_ms"] = longestHeld;
     state.counters["rows"] = double(history.listModel()->rowCount());
 }
 BENCHMARK(searchPublished)
@@ -365,14 +444,16 @@ BENCHMARK(searchPublished)
 
 // searchTyped/n: "island" typed letter by letter over n listed conversations with 20-message
 // branches, each letter once the last one's result shows, then the search cleared: the GUI thread's
-// CPU time per keystroke, the longest it was held at once over all of them ("longest_ms"), and the
-// mean wall milliseconds from a keystroke to its result ("latency_ms").
+// CPU time per keystroke, the longest it was held at once over all of them ("longest_ms", and with
+// waits for a CPU "longest_held_ms"), and the mean wall milliseconds from a keystroke to its result
+// ("latency_ms").
 void searchTyped(benchmark::State &state) {
     SearchWorld search(int(state.range(0)));
     HistoryViewModel &history = *search.world.history;
     const QString word = QStringLiteral("island");
     double latency = 0;
     double longest = 0;
+    double longestHeld = 0;
     qsizetype keystrokes = 0;
     for (auto _ : state) {
         qint64 cpu = 0;
@@ -382,12 +463,14 @@ void searchTyped(benchmark::State &state) {
             cpu += keystroke.cpu;
             latency += double(keystroke.wall) / 1e6;
             longest = std::max(longest, double(keystroke.longest) / 1e6);
+            longestHeld = std::max(longestHeld, double(keystroke.longestHeld) / 1e6);
             ++keystrokes;
         }
         state.SetIterationTime(double(cpu) / 1e9 / double(word.size() + 1));
     }
     state.counters["latency_ms"] = latency / double(keystrokes);
     state.counters["longest_ms"] = longest;
+    state.counters["longest_held_ms"] = longestHeld;
 }
 BENCHMARK(searchTyped)->Arg(200)->Arg(2000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

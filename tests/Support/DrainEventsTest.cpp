@@ -1,6 +1,6 @@
 // The drain every test program runs after its tests, and fixtures run within them: work still on
 // Qt's global thread pool or on a serial executor comes back to the main thread before it returns,
-// also when what comes back hands out more work.
+// also when what comes back hands out more work, and values released to the pool are gone.
 #include "Platform/Async/PendingWork.h"
 #include "Platform/Async/Spawn.h"
 #include "Platform/Async/Worker.h"
@@ -8,8 +8,11 @@
 
 #include <QRegularExpression>
 #include <QSemaphore>
+#include <QTest>
 #include <QThread>
 #include <QThreadPool>
+
+#include <atomic>
 
 namespace {
 
@@ -33,6 +36,27 @@ QCoro::Task<void> twoSlowSerialSteps(std::shared_ptr<Platform::SerialExecutor> e
         co_await executor->run(slow);
         ++*stepsDone;
     }
+}
+
+// Records the thread that destroys it (a moved-from one records nothing).
+struct Watched {
+    std::shared_ptr<std::atomic<QThread *>> destroyedOn;
+    ~Watched() {
+        if (destroyedOn)
+            *destroyedOn = QThread::currentThread();
+    }
+    Watched(std::shared_ptr<std::atomic<QThread *>> where)
+        : destroyedOn(std::move(where)) {}
+    Watched(Watched &&) = default;
+};
+
+std::shared_ptr<std::atomic<QThread *>> nowhere() {
+    return std::make_shared<std::atomic<QThread *>>(nullptr);
+}
+
+QCoro::Task<void> noteWorkerThread(std::shared_ptr<QThread *> thread) {
+    auto which = [] { return QThread::currentThread(); };
+    *thread = co_await Platform::onWorker(which);
 }
 
 } // namespace
@@ -82,6 +106,34 @@ private slots:
         QCOMPARE(Platform::workInFlight(), 1);
         TestSupport::drainEvents();
         QCOMPARE(*stepsDone, 2);
+        QCOMPARE(Platform::workInFlight(), 0);
+    }
+
+    // Values released on the main thread start no job of their own: the next job takes them and
+    // destroys them on its thread. Without one they get a job of their own after a while, or at once
+    // in a drain.
+    void releasedValuesGoWithTheNextJob() {
+        const auto first = nowhere();
+        const auto second = nowhere();
+        Platform::releaseOnWorker(Watched(first));
+        Platform::releaseOnWorker(Watched(second));
+        QThread::msleep(20);
+        QCOMPARE(first->load(), nullptr);
+        const auto worker = std::make_shared<QThread *>(nullptr);
+        Platform::spawn(noteWorkerThread(worker));
+        TestSupport::drainEvents();
+        QVERIFY(*worker && *worker != QThread::currentThread());
+        QCOMPARE(first->load(), *worker);
+        QCOMPARE(second->load(), *worker);
+
+        const auto waiting = nowhere();
+        Platform::releaseOnWorker(Watched(waiting));
+        QTRY_VERIFY_WITH_TIMEOUT(waiting->load() != nullptr, 5 * int(Platform::leftoverWait.count()));
+        QVERIFY(waiting->load() != QThread::currentThread());
+        const auto drained = nowhere();
+        Platform::releaseOnWorker(Watched(drained));
+        TestSupport::drainEvents();
+        QVERIFY(drained->load() != nullptr && drained->load() != QThread::currentThread());
         QCOMPARE(Platform::workInFlight(), 0);
     }
 

@@ -12,10 +12,12 @@
 namespace Platform {
 
 void finishPendingWork(std::chrono::milliseconds bound) {
+    // Values released on the main thread go at once rather than with a later job.
     const auto givePostedTurns = [] {
         for (int round = 0; round < 20; ++round) {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            releaseLeftovers();
         }
     };
     givePostedTurns();

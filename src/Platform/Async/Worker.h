@@ -2,7 +2,8 @@
 // CPU work and file I/O off the main thread. `co_await onWorker(fn)` runs fn on the shared pool and
 // resumes the coroutine on the main thread with fn's value, or rethrows fn's exception as it was
 // thrown. fn takes copies (never `this` or a shared mutable value) and returns a value. The work is
-// not cancellable once started: cancel by checking a token inside fn.
+// not cancellable once started: cancel by checking a token inside fn. Large values the main thread
+// lets go are destroyed on the pool as well (releaseOnWorker), riding with the next job.
 // SerialExecutor runs its work on one thread in submission order, so a later write never lands
 // before an earlier one.
 #include "Platform/Async/MainThread.h"
@@ -11,11 +12,13 @@
 #include <qcoro/qcorotask.h>
 
 #include <atomic>
+#include <chrono>
 #include <coroutine>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <vector>
 
 namespace Platform {
 
@@ -24,6 +27,12 @@ namespace detail {
 // Work given to a worker and not yet over: a job still running or queued, or one whose coroutine
 // has yet to resume on the main thread.
 inline std::atomic<int> workInFlight{0};
+
+// Values the main thread released that no job has taken yet (releaseOnWorker).
+using Leftovers = std::vector<std::shared_ptr<const void>>;
+void leave(std::shared_ptr<const void> value);
+// The main thread's leftovers, which the caller's job takes; none off the main thread.
+Leftovers takeLeftovers();
 
 template <typename R>
 struct WorkerOutcome {
@@ -50,10 +59,12 @@ class PoolAwaiter {
 public:
     using Result = std::invoke_result_t<F &>;
 
-    // The work counts in workInFlight from its start until the coroutine has resumed.
-    PoolAwaiter(QThreadPool *pool, F fn)
+    // The work counts in workInFlight from its start until the coroutine has resumed. The leftovers
+    // are destroyed with the job, after its result is on its way.
+    PoolAwaiter(QThreadPool *pool, F fn, Leftovers leftovers = {})
         : pool_(pool)
-        , fn_(std::move(fn)) {}
+        , fn_(std::move(fn))
+        , leftovers_(std::move(leftovers)) {}
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> handle) {
@@ -61,7 +72,7 @@ public:
         // coroutine has resumed; the function object moves to the pool thread with it.
         auto outcome = outcome_;
         ++workInFlight;
-        pool_->start([outcome, handle, fn = std::move(fn_)]() mutable {
+        pool_->start([outcome, handle, fn = std::move(fn_), leftovers = std::move(leftovers_)]() mutable {
             try {
                 if constexpr (std::is_void_v<Result>)
                     fn();
@@ -81,6 +92,7 @@ public:
 private:
     QThreadPool *pool_;
     F fn_;
+    Leftovers leftovers_;
     std::shared_ptr<WorkerOutcome<Result>> outcome_ = std::make_shared<WorkerOutcome<Result>>();
 };
 
@@ -94,23 +106,33 @@ inline int workInFlight() {
     return detail::workInFlight;
 }
 
-// Runs fn on the shared worker pool; the awaiting coroutine resumes on the main thread.
+// Runs fn on the shared worker pool; the awaiting coroutine resumes on the main thread. Started on
+// the main thread, the job also destroys the values released since the last job (releaseOnWorker).
 template <typename F>
 QCoro::Task<std::invoke_result_t<F &>> onWorker(F fn) {
-    co_return co_await detail::PoolAwaiter<F>(QThreadPool::globalInstance(), std::move(fn));
+    co_return co_await detail::PoolAwaiter<F>(QThreadPool::globalInstance(), std::move(fn),
+                                              detail::takeLeftovers());
 }
 
 // Destroys value on the shared pool, so that freeing a large one (thousands of strings in lists) does
-// not hold the main thread. Only for values that any thread may destroy (implicitly shared or plain
-// data, no QObject); parts the main thread still shares only lose a reference there.
+// not hold the main thread. It waits for the next job the main thread gives the pool (onWorker),
+// which destroys it once its result is on its way: waking a pool thread costs the main thread tens
+// of microseconds and, on a loaded virtual machine, now and then milliseconds, so values released
+// between two jobs share the next one's wake. Without a job within leftoverWait they go in a job of
+// their own, as they do at once in finishPendingWork. Main thread; only for values that any thread
+// may destroy (implicitly shared or plain data, no QObject); parts the main thread still shares only
+// lose a reference there.
 template <typename T>
 void releaseOnWorker(T value) {
-    ++detail::workInFlight;
-    QThreadPool::globalInstance()->start([value = std::move(value)]() mutable {
-        { const T released = std::move(value); }
-        --detail::workInFlight;
-    });
+    detail::leave(std::make_shared<const T>(std::move(value)));
 }
+
+// How long released values wait for a job to go with: longer than the pause between two keystrokes
+// of someone typing, short enough that the memory comes back soon after.
+inline constexpr std::chrono::milliseconds leftoverWait{500};
+
+// Gives the values released and not taken yet a job of their own. Main thread.
+void releaseLeftovers();
 
 class SerialExecutor {
 public:

@@ -313,13 +313,51 @@ private slots:
         }
     }
 
+    // A plan stopped half-way (by a keystroke) keeps the rows it showed, and the rows it gives lay out
+    // as shown; a plan made from them lands from there, told step by step, whatever the stopped one had
+    // moved, inserted or taken out.
+    void theNextPlanStartsWhereAStoppedOneStood_data() { piecesTellEveryChange_data(); }
+    void theNextPlanStartsWhereAStoppedOneStood() {
+        QFETCH(QList<int>, before);
+        QFETCH(QList<int>, after);
+        QList<int> last;
+        for (int i = 0; i < 75; ++i) {
+            if (i % 5 != 2)
+                last << i;
+        }
+        last.move(last.size() - 1, 0);
+        for (const qsizetype steps : {1, 3, 7}) {
+            HistoryListModel model;
+            show(model, sectionsOf(before));
+            QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+            Mirror mirror(model);
+            QVERIFY(model.beginUpdate(Vantrel::planHistoryRows(model.rows(), model.revision(),
+                                                               Vantrel::historyRows(sectionsOf(after)))));
+            QVERIFY(!model.advanceUpdate(steps));
+            const QStringList halfway = shownRows(model);
+            model.stopUpdate();
+            QVERIFY(!model.updating());
+            QCOMPARE(shownRows(model), halfway);
+            QStringList laidOut;
+            for (const Vantrel::HistoryRow &row : model.rows().list())
+                laidOut << row.item.conversationID + "|" + row.section;
+            QStringList shownIds;
+            for (const QString &row : halfway)
+                shownIds << row.section(QLatin1Char('|'), 0, 1);
+            QCOMPARE(laidOut, shownIds);
+            show(model, sectionsOf(last));
+            QCOMPARE(mirror.rows, shownRows(model));
+            QCOMPARE(conversationIds(model), expectedIds(last));
+        }
+    }
+
     // A plan stopped half-way (by a swipe's deletion here) leaves the rows it showed, under a new
     // revision: a plan made from the rows before is refused, one made from the rows left lands.
     void aStoppedPlanLeavesItsRows() {
         HistoryListModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         show(model, sectionsOf(range(0, 40)));
-        const QList<Vantrel::HistoryRow> rowsBefore = model.rows();
+        const Vantrel::HistoryShownRows rowsBefore = model.rows();
         const quint64 revisionBefore = model.revision();
         QList<int> order = range(0, 40);
         order.move(30, 0);

@@ -11,8 +11,10 @@
 #include "Vantrel/UI/History/HistoryListController.h"
 #include "Vantrel/UI/History/HistoryListModel.h"
 
+#include <QAbstractItemModelTester>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QThread>
 #include <QThreadPool>
 
 #include <functional>
@@ -354,6 +356,35 @@ private slots:
         QCOMPARE(published.size(), 1);
         QCOMPARE(checkSectionsAreAFullRebuild(*history, *w.f.sharedClock, QStringLiteral("chat")),
                  (QStringList{"Today/C0:", "Today/C1:", "Today/C2:"}));
+    }
+
+    // A keystroke while the list carries out a search's plan stops the plan where it stands: its result
+    // never shows, and the next search plans from the rows it left and shows what a full rebuild
+    // gives. The first search's plan (100 rows to 11) overruns its piece's time at its first removal,
+    // where the next keystroke comes; its later pieces find it stopped.
+    void aKeystrokeDuringAPlanStopsIt() {
+        HistoryWorld w;
+        w.listed(100);
+        w.backend.pageSizeOverride = 100;
+        auto history = w.history();
+        w.refresh();
+        Vantrel::HistoryListModel &model = *history->listModel();
+        QCOMPARE(model.rowCount(), 100);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy published(history.get(), &HistoryViewModel::sectionsChanged);
+        int removals = 0;
+        connect(&model, &QAbstractItemModel::rowsRemoved, history.get(), [&] {
+            if (++removals > 1)
+                return;
+            QThread::usleep(std::chrono::microseconds(Vantrel::HistoryListModel::pieceTime).count() + 1000);
+            history->updateSearch(QStringLiteral("chat 2"));
+        });
+        history->updateSearch(QStringLiteral("chat 1"));
+        drainEvents();
+        QCOMPARE(published.size(), 1);
+        QCOMPARE(checkSectionsAreAFullRebuild(*history, *w.f.sharedClock, QStringLiteral("chat 2")).size(),
+                 11);
+        QVERIFY(removals > 0);
     }
 
     void selectingMakesTheConversationCurrent() {

@@ -30,16 +30,26 @@ QList<int> rolesOf(quint8 changes) {
 HistoryListModel::HistoryListModel(QObject *parent)
     : QAbstractListModel(parent) {}
 
+HistoryShownRows HistoryListModel::rows() const {
+    if (!plan_)
+        return rows_;
+    const Progress &p = *plan_;
+    return {p.plan.next, p.done, p.plan.from, p.from, p.moved};
+}
+
 bool HistoryListModel::beginUpdate(HistoryRowsPlan plan) {
     stopUpdate();
     if (plan.revision != revision_)
         return false;
+    // A stopped plan's rows are this plan's old rows, laid out by the worker that made it.
+    if (plan_)
+        Platform::releaseOnWorker(std::move(*plan_));
     plan_.emplace().plan = std::move(plan);
     return true;
 }
 
 bool HistoryListModel::advanceUpdate(qsizetype steps) {
-    if (!plan_)
+    if (!updating())
         return true;
     Progress &p = *plan_;
     const QList<HistoryRow> &from = p.plan.from;
@@ -99,14 +109,14 @@ bool HistoryListModel::advanceUpdate(qsizetype steps) {
 }
 
 void HistoryListModel::runUpdate() {
-    if (!plan_)
+    if (!updating())
         return;
     plan_->piece = ++pieces_;
     runPiece(plan_->piece);
 }
 
 void HistoryListModel::runPiece(quint64 piece) {
-    if (!plan_ || plan_->piece != piece)
+    if (!updating() || plan_->piece != piece)
         return; // stopped, or replaced by a later plan
     QElapsedTimer timer;
     timer.start();
@@ -121,20 +131,17 @@ void HistoryListModel::runPiece(quint64 piece) {
 }
 
 void HistoryListModel::stopUpdate() {
-    if (!plan_)
+    if (!updating())
         return;
     tellChanges();
-    const Progress &p = *plan_;
-    QList<HistoryRow> rows = p.plan.next.first(p.done);
-    rows.reserve(count());
-    auto moved = p.moved.cbegin();
-    for (qsizetype old = p.from; old < p.plan.from.size(); ++old) {
-        if (moved != p.moved.cend() && *moved == old)
-            ++moved;
-        else
-            rows.append(p.plan.from.at(old));
-    }
-    rows_ = std::move(rows);
+    plan_->stopped = true;
+}
+
+void HistoryListModel::settle() {
+    stopUpdate();
+    if (!plan_)
+        return;
+    rows_ = rows().list();
     endPlan();
 }
 
@@ -203,7 +210,7 @@ void HistoryListModel::tellChanges() {
 }
 
 void HistoryListModel::appendSections(const QList<HistorySection> &sections) {
-    stopUpdate();
+    settle();
     qsizetype count = 0;
     for (const HistorySection &section : sections)
         count += section.items.size();
@@ -230,7 +237,7 @@ int HistoryListModel::rowOf(const QString &conversationId) const {
 }
 
 void HistoryListModel::removeConversation(const QString &conversationId) {
-    stopUpdate();
+    settle();
     const int row = rowOf(conversationId);
     if (row < 0)
         return;

@@ -6,7 +6,8 @@
 // new page, a conversation brought to the top, a search that keeps some rows or a deletion is an
 // insert, a move or a remove, and a rename sends nothing (titles come through the rows' cell view
 // models). While a plan is carried out the rows are its rows so far followed by those of the old
-// rows it has yet to reach, each step between its begin and end signals. Main thread.
+// rows it has yet to reach, each step between its begin and end signals; a plan stopped half-way
+// leaves them so, as they are, until the next plan or change. Main thread.
 #include "Vantrel/UI/History/HistoryRows.h"
 
 #include <QAbstractListModel>
@@ -36,12 +37,13 @@ public:
 
     explicit HistoryListModel(QObject *parent = nullptr);
 
-    // The rows, when no plan is under way, and their revision, which every change of them moves on.
-    const QList<HistoryRow> &rows() const { return rows_; }
+    // The rows shown, as a value sharing the model's lists, and their revision, which every change of
+    // them moves on: what the next plan is made from.
+    HistoryShownRows rows() const;
     quint64 revision() const { return revision_; }
 
     // Takes a plan made from the rows at this revision and does none of it yet; false, taking
-    // nothing, for a plan made from other rows. A plan under way ends first (stopUpdate()).
+    // nothing, for a plan made from other rows. A plan under way stops first (stopUpdate()).
     bool beginUpdate(HistoryRowsPlan plan);
     // Carries out at most `steps` more steps of the plan under way (a row kept, moved, inserted or
     // removed is one step); true once the plan is over, which also emits updated().
@@ -49,9 +51,11 @@ public:
     // Carries out the plan under way a piece now and a piece per later turn, each piece at most about
     // pieceTime, until it is over.
     void runUpdate();
-    // Ends the plan under way where it stands: its rows so far, then the old rows it has yet to reach.
+    // Stops the plan under way where it stands: the rows stay its rows so far, then the old rows it
+    // has yet to reach. Nothing is copied: the next plan lays them out on its worker.
     void stopUpdate();
-    bool updating() const { return plan_.has_value(); }
+    // Whether a plan is under way: begun, and neither over nor stopped.
+    bool updating() const { return plan_ && !plan_->stopped; }
 
     // Adds the sections' items after the last row, in one insert: the sections that follow the ones
     // shown (the first may continue the last one's title), holding no id the rows hold.
@@ -83,6 +87,8 @@ private:
         qsizetype changedLast = -1;
         quint8 changes = 0;
         quint64 piece = 0;
+        // Stopped half-way: the rows shown until a plan or change replaces it.
+        bool stopped = false;
     };
 
     const HistoryRow &rowAt(qsizetype row) const;
@@ -92,7 +98,9 @@ private:
     void noteChanges(qsizetype row, quint8 changes);
     void tellChanges();
     void finishUpdate();
-    // Drops the plan under way, once the rows hold what it has shown of it.
+    // Makes the rows of a stopped plan the rows at rest, for a change made here.
+    void settle();
+    // Drops the plan, once the rows hold what it has shown of it.
     void endPlan();
     void runPiece(quint64 piece);
 

@@ -19,8 +19,37 @@ QList<HistoryRow> historyRows(const QList<HistorySection> &sections) {
     return rows;
 }
 
-HistoryRowsPlan planHistoryRows(QList<HistoryRow> from, quint64 revision, QList<HistoryRow> next) {
-    HistoryRowsPlan plan{revision, std::move(from), std::move(next), {}, {}, {}};
+HistoryShownRows::HistoryShownRows(QList<HistoryRow> rows)
+    : next(std::move(rows))
+    , done(next.size()) {}
+
+HistoryShownRows::HistoryShownRows(QList<HistoryRow> next, qsizetype done, QList<HistoryRow> old,
+                                   qsizetype from, QList<qsizetype> moved)
+    : next(std::move(next))
+    , done(done)
+    , old(std::move(old))
+    , from(from)
+    , moved(std::move(moved)) {}
+
+QList<HistoryRow> HistoryShownRows::list() const {
+    if (done == next.size() && from == old.size())
+        return next;
+    QList<HistoryRow> rows;
+    rows.reserve(done + old.size() - from - moved.size());
+    for (qsizetype row = 0; row < done; ++row)
+        rows.append(next.at(row));
+    auto movedUp = moved.cbegin();
+    for (qsizetype row = from; row < old.size(); ++row) {
+        if (movedUp != moved.cend() && *movedUp == row)
+            ++movedUp;
+        else
+            rows.append(old.at(row));
+    }
+    return rows;
+}
+
+HistoryRowsPlan planHistoryRows(const HistoryShownRows &from, quint64 revision, QList<HistoryRow> next) {
+    HistoryRowsPlan plan{revision, from.list(), std::move(next), {}, {}, {}};
     QHash<QString, qsizetype> rowOf;
     rowOf.reserve(plan.from.size());
     for (qsizetype row = 0; row < plan.from.size(); ++row)

@@ -20,6 +20,28 @@ struct HistoryRow {
 // The sections' items as rows; a second item of one id is left out (it would break the rows' lookups).
 QList<HistoryRow> historyRows(const QList<HistorySection> &sections);
 
+// The rows a list model shows, as a value any thread may read: the first `done` of `next`, then the
+// rows of `old` from `from` on but those already moved up (`moved`, ascending). Rows at rest are all
+// of `next`; a plan stopped half-way leaves its rows so far and the old rows it had yet to reach. It
+// shares the model's lists, so taking it costs the main thread nothing however long they are; laying
+// the rows out (list()) walks every one, which the worker that plans the next change does.
+struct HistoryShownRows {
+    QList<HistoryRow> next;
+    qsizetype done = 0;
+    QList<HistoryRow> old;
+    qsizetype from = 0;
+    QList<qsizetype> moved;
+
+    HistoryShownRows() = default;
+    // Rows at rest.
+    HistoryShownRows(QList<HistoryRow> rows);
+    HistoryShownRows(QList<HistoryRow> next, qsizetype done, QList<HistoryRow> old, qsizetype from,
+                     QList<qsizetype> moved);
+
+    // The rows in order; for rows at rest, the list they are.
+    QList<HistoryRow> list() const;
+};
+
 // What brings the rows `from`, as a list model showed them at its `revision`, to `next`: for each
 // next row the row of `from` it continues (-1 for a new one) and which of its shown roles change; for
 // each row of `from` whether it stays. Both lists hold each id once.
@@ -34,8 +56,8 @@ struct HistoryRowsPlan {
     QList<bool> stays;
 };
 
-// Any thread.
-HistoryRowsPlan planHistoryRows(QList<HistoryRow> from, quint64 revision, QList<HistoryRow> next);
+// Any thread; lays the shown rows out.
+HistoryRowsPlan planHistoryRows(const HistoryShownRows &from, quint64 revision, QList<HistoryRow> next);
 
 // What a rebuild reads: the listed conversations' entries, the search text (empty for none), the day
 // the titles are relative to in the zone that names them, and the rows shown with their revision.
@@ -44,7 +66,7 @@ struct HistoryRebuildInput {
     QString searchText;
     QTimeZone zone;
     QDate today;
-    QList<HistoryRow> shown;
+    HistoryShownRows shown;
     quint64 revision = 0;
 };
 
