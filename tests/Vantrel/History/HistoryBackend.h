@@ -17,8 +17,8 @@ struct ListedConversation {
     // None: listed as the backend lists an untitled conversation.
     std::optional<QString> title;
     QDateTime modified;
-    // None: "Prompt of <id>".
-    std::optional<QString> prompt;
+    // None: "Prompt of <id>". Initialised, so the tests may list a conversation by its first three.
+    std::optional<QString> prompt = std::nullopt;
 };
 
 class HistoryBackend {
