@@ -16,7 +16,9 @@
 #include "Platform/Async/Clock.h"
 #include "Platform/Async/PendingWork.h"
 #include "Platform/Config/DeploymentConfig.h"
+#include "Platform/Storage/KeyValueStore.h"
 #include "RepositoryBench.h"
+#include "Settings/UserDefaultsSettings.h"
 #include "Support/FakeRequestMaker.h"
 #include "Support/FakeTokenProvider.h"
 #include "Vantrel/UI/History/HistoryListModel.h"
@@ -27,6 +29,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTimeZone>
 #include <QUrlQuery>
 
@@ -258,6 +261,11 @@ struct HistoryWorld {
         std::make_shared<TestSupport::FakeRequestMaker>();
     std::shared_ptr<Bench::DiscardingCache> cache = std::make_shared<Bench::DiscardingCache>();
     Platform::EventStream<std::monostate> settingsChanged;
+    std::shared_ptr<Platform::ManualClock> clock = std::make_shared<Platform::ManualClock>();
+    // Preferences as they are on a new device (history on, as the repository has it); none is written.
+    QTemporaryDir folder;
+    std::shared_ptr<Settings::SettingsManager> settings = std::make_shared<Settings::UserDefaultsSettings>(
+        std::make_shared<Platform::KeyValueStore>(QStringLiteral("standard"), folder.path()), *clock);
     std::shared_ptr<Tarvik::ConversationRepository> repository;
     std::unique_ptr<HistoryViewModel> history;
 
@@ -275,7 +283,6 @@ struct HistoryWorld {
         repository = std::make_shared<Tarvik::ConversationRepository>(
             std::make_shared<Tarvik::ConversationService>(api), cache, [] { return true; },
             settingsChanged.publisher(), [] { return true; });
-        auto clock = std::make_shared<Platform::ManualClock>();
         clock->advance(
             std::chrono::milliseconds(benchNow.toMSecsSinceEpoch() - clock->now().toMSecsSinceEpoch()));
         // No coordinators, context or previews: the list's work alone.
@@ -283,6 +290,7 @@ struct HistoryWorld {
             .coordinatorProvider = nullptr,
             .repository = repository,
             .context = nullptr,
+            .settings = settings,
             .track = {},
             .clock = clock,
             .timeZone = benchZone,

@@ -1,7 +1,8 @@
 // The history's view model over the real repository, coordinators and provider, the backend
-// scripted: sections published once per turn, the paging state and its one page load at a time,
-// opening a conversation, the recent untitled conversation that gets a title, unknown ids, the row
-// actions and the rows' cell view models with their typed titles.
+// scripted: what it shows (the list, "No chats", history off), sections published once per turn,
+// the paging state and its one page load at a time, opening a conversation, the recent untitled
+// conversation that gets a title, unknown ids, the row actions and the rows' cell view models with
+// their typed titles.
 #include "Vantrel/UI/History/HistoryViewModel.h"
 #include "HistoryBackend.h"
 #include "HistoryConversations.h"
@@ -121,6 +122,49 @@ class HistoryViewModelTest : public QObject {
     }
 
 private slots:
+    // "Chat History is off." while history is off, whatever the list holds; with it on, "No chats"
+    // while the list is empty and the list once it holds a conversation. Each change is told once.
+    void theContentFollowsTheSettingAndTheList() {
+        HistoryWorld w;
+        w.f.settings->setHistoryEnabled(false);
+        auto history = w.history();
+        QSignalSpy changed(history.get(), &HistoryViewModel::historyContentChanged);
+        const QDateTime modified = berlin(2026, 3, 18, 10);
+        const auto list = [&] {
+            listLocally(w, QStringLiteral("L1"), QStringLiteral("Lisbon weekend"), modified,
+                        {QStringLiteral("Plan it")});
+            drainEvents();
+        };
+        const auto empty = [&] {
+            QVERIFY(awaitTask(history->deleteConversation(QStringLiteral("L1"))));
+            drainEvents();
+        };
+        const auto setHistory = [&](bool enabled) {
+            w.f.settings->setHistoryEnabled(enabled);
+            drainEvents();
+        };
+        using Content = HistoryViewModel::HistoryContent;
+        const std::pair<std::function<void()>, Content> steps[] = {
+            {[] {}, HistoryViewModel::HistoryOff},
+            {list, HistoryViewModel::HistoryOff},
+            {[&] { setHistory(true); }, HistoryViewModel::List},
+            {empty, HistoryViewModel::NoChats},
+            {list, HistoryViewModel::List},
+            {[&] { setHistory(false); }, HistoryViewModel::HistoryOff},
+            {empty, HistoryViewModel::HistoryOff},
+            {[&] { setHistory(true); }, HistoryViewModel::NoChats},
+        };
+        Content before = history->historyContent();
+        int changes = 0;
+        for (const auto &[step, content] : steps) {
+            step();
+            QCOMPARE(history->historyContent(), content);
+            changes += content != before;
+            before = content;
+            QCOMPARE(changed.size(), changes);
+        }
+    }
+
     void fetchStatesFollowTheRepository_data() {
         QTest::addColumn<bool>("hasMore");
         QTest::addColumn<RepositoryState>("state");

@@ -1,9 +1,11 @@
 // The history rendered offscreen over its view model, the repository and coordinators real and the
-// backend scripted, acted on with the mouse: the pull that refreshes past 80 pixels and is armed
-// again at the top, no paging while searching, "No results" for a search that matches nothing, a
-// tap that opens and closes, the position kept for the next opening, the search's keyboard inset,
-// swipe deletion, the row menu (Rename only on the backend, prefilled as the title state says) with
-// its live preview, and rows, cells and coordinators made only for what shows.
+// backend scripted, acted on with the mouse: the list or, as the model says, "No chats" or "Chat
+// History is off." in its place (the empty list without a model), the pull that refreshes past 80
+// pixels and is armed again at the top, no paging while searching, "No results" for a search that
+// matches nothing, a tap that opens and closes, the position kept for the next opening, the
+// search's keyboard inset, swipe deletion, the row menu (Rename only on the backend, prefilled as
+// the title state says) with its live preview, and rows, cells and coordinators made only for what
+// shows.
 #include "HistoryBackend.h"
 #include "HistoryConversations.h"
 #include "Support/Await.h"
@@ -14,12 +16,12 @@
 #include "Vantrel/UI/History/HistoryListController.h"
 #include "Vantrel/UI/History/HistoryListModel.h"
 #include "Vantrel/UI/History/HistoryViewModel.h"
-#include "Vantrel/UI/Main/ConversationRootViewModel.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 using namespace HistoryTest;
@@ -59,16 +61,17 @@ struct HistoryScreen {
                                  berlin(2026, 3, 18, 11).addSecs(-600 * i)});
     }
 
-    bool open(QSize size = {390, 844}) {
-        history = std::make_unique<HistoryViewModel>(HistoryViewModel::Dependencies::resolve(f.services));
+    // Without a model, the view shows as it does when its model could not be made.
+    bool open(QSize size = {390, 844}, bool withModel = true) {
+        if (withModel)
+            history = std::make_unique<HistoryViewModel>(HistoryViewModel::Dependencies::resolve(f.services));
         awaitTask(f.repository->refreshConversationList());
         drainEvents();
         engine.addImportPath(QStringLiteral("qrc:/"));
         window.resize(size);
         QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Vantrel/HistoryView.qml")));
         view.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties(
-            {{QStringLiteral("viewModel"), QVariant::fromValue(history.get())},
-             {QStringLiteral("content"), int(Vantrel::ConversationRootViewModel::List)}})));
+            {{QStringLiteral("viewModel"), QVariant::fromValue(history.get())}})));
         if (!view) {
             qWarning().noquote() << component.errorString();
             return false;
@@ -247,6 +250,52 @@ private slots:
         s.frames();
         QCOMPARE(s.pageRequests(), before + 1);
         QTRY_COMPARE_WITH_TIMEOUT(s.history->conversations().size(), 40, TestSupport::eventWaitMs);
+    }
+
+    // The model says what shows: the list; "No chats", whose button starts a new chat; "Chat History
+    // is off.", whose button turns it on. Without a model the list shows, empty, without a script
+    // error.
+    void theListOrItsPlaceFollowsTheModel_data() {
+        QTest::addColumn<bool>("withModel");
+        QTest::addColumn<bool>("historyEnabled");
+        QTest::addColumn<int>("listed");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("signal");
+        QTest::newRow("list") << true << true << 2 << QString() << QString() << QString();
+        QTest::newRow("no chats") << true << true << 0 << QStringLiteral("No chats")
+                                  << QStringLiteral("Start new chat") << QStringLiteral("startNewChat");
+        QTest::newRow("history off") << true << false << 2 << QStringLiteral("Chat History is off.")
+                                     << QStringLiteral("Turn on") << QStringLiteral("turnOnHistory");
+        QTest::newRow("no model") << false << true << 2 << QString() << QString() << QString();
+    }
+    void theListOrItsPlaceFollowsTheModel() {
+        QFETCH(bool, withModel);
+        QFETCH(bool, historyEnabled);
+        QFETCH(int, listed);
+        QFETCH(QString, title);
+        QFETCH(QString, button);
+        QFETCH(QString, signal);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("TypeError|ReferenceError|Unable to assign")));
+        HistoryScreen s;
+        s.listed(listed);
+        s.f.settings->setHistoryEnabled(historyEnabled);
+        QVERIFY(s.open({390, 844}, withModel));
+        QCOMPARE(s.list()->isVisible(), title.isEmpty());
+        QCOMPARE(s.item(QStringLiteral("historySearch"))->isVisible(), title.isEmpty());
+        QCOMPARE(s.item(QStringLiteral("emptyHistory"))->isVisible(), !title.isEmpty());
+        if (title.isEmpty()) {
+            QCOMPARE(s.list()->property("count").toInt(), withModel ? listed : 0);
+            return;
+        }
+        QCOMPARE(s.item(QStringLiteral("emptyHistoryTitle"))->property("text").toString(), title);
+        QQuickItem *action = s.item(QStringLiteral("emptyHistoryButton"));
+        QCOMPARE(action->property("text").toString(), button);
+        QSignalSpy startNewChat(s.view.get(), SIGNAL(startNewChat()));
+        QSignalSpy turnOnHistory(s.view.get(), SIGNAL(turnOnHistory()));
+        QTest::mouseClick(&s.window, Qt::LeftButton, {}, s.centre(action));
+        QCOMPARE(startNewChat.size(), signal == QStringLiteral("startNewChat") ? 1 : 0);
+        QCOMPARE(turnOnHistory.size(), signal == QStringLiteral("turnOnHistory") ? 1 : 0);
     }
 
     // A search that matches nothing says so over the empty list; one that matches, or none, does not.

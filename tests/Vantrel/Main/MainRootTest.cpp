@@ -1,7 +1,7 @@
 // The main screen's view model: new chats (reuse of an empty conversation, the remote switch, a
 // conversation with a remote id), when a new chat is allowed, deletion of the current conversation
 // versus another, the start-up flag and the new-conversation link, title and model name, the
-// configurator's visibility, the disclosures, the menu's actions, rename and the history's content.
+// configurator's visibility, the disclosures, the menu's actions, rename and turning history on.
 #include "MainFixture.h"
 #include "Support/Await.h"
 
@@ -256,21 +256,19 @@ private slots:
         }
     }
 
-    void theHistoryShowsTheListNoChatsOrHistoryOff() {
+    // The history's turn-on, from its "Chat History is off.", reaches the history it presents.
+    void turningHistoryOnShowsTheList() {
         MainFixture f;
+        f.storedConversation(QStringLiteral("C-1"), QStringLiteral("R-1"));
+        f.settings->setHistoryEnabled(false);
         ConversationRootViewModel root(f.rootDependencies());
         drainEvents();
-        QCOMPARE(root.historyContent(), ConversationRootViewModel::NoChats);
-        f.storedConversation(QStringLiteral("C-1"), QStringLiteral("R-1"));
-        drainEvents();
-        QCOMPARE(root.historyContent(), ConversationRootViewModel::List);
-        f.settings->setHistoryEnabled(false);
-        drainEvents();
-        QCOMPARE(root.historyContent(), ConversationRootViewModel::HistoryOff);
+        QVERIFY(!root.historyEnabled());
+        QCOMPARE(root.historyViewModel()->historyContent(), Vantrel::HistoryViewModel::HistoryOff);
         root.turnOnHistory();
         drainEvents();
         QVERIFY(root.historyEnabled());
-        QCOMPARE(root.historyContent(), ConversationRootViewModel::List);
+        QCOMPARE(root.historyViewModel()->historyContent(), Vantrel::HistoryViewModel::List);
     }
 };
 

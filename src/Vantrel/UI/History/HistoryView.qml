@@ -1,5 +1,5 @@
 // The history presentation: a search field over the list of past conversations in date sections
-// ("No results" under a search that matches nothing), or, as the main screen decides, "No chats" or
+// ("No results" under a search that matches nothing), or, as its view model says, "No chats" or
 // "Chat History is off." in its place. The list pages as it scrolls, refreshes when pulled down past
 // its top, opens a conversation on a tap, and offers a row's actions by swipe (Delete) and by its menu
 // (Rename, Delete) over a live preview of the conversation. The presenter calls opening(), shown()
@@ -15,8 +15,8 @@ Rectangle {
     objectName: "historyView"
 
     required property HistoryViewModel viewModel
-    // ConversationRootViewModel.List, NoChats or HistoryOff.
-    required property int content
+    // HistoryViewModel.List, NoChats or HistoryOff; the list (empty) without a model.
+    readonly property int content: page.viewModel?.historyContent ?? HistoryViewModel.List
     property bool showsCloseButton: true
 
     signal closeClicked()
@@ -101,7 +101,7 @@ Rectangle {
     TextField {
         id: search
         objectName: "historySearch"
-        visible: page.content === ConversationRootViewModel.List
+        visible: page.content === HistoryViewModel.List
         anchors { left: parent.left; right: parent.right; top: header.bottom; leftMargin: 16; rightMargin: 16 }
         placeholderText: "Search"
         color: Scheme.colors.label
@@ -134,7 +134,7 @@ Rectangle {
     ListView {
         id: list
         objectName: "historyList"
-        visible: page.content === ConversationRootViewModel.List
+        visible: page.content === HistoryViewModel.List
         anchors { left: parent.left; right: parent.right; top: search.bottom; bottom: parent.bottom; topMargin: 8 }
         clip: true
         // The part of the list the search's keyboard covers stays reachable.
@@ -209,16 +209,16 @@ Rectangle {
     }
 
     EmptyHistoryView {
-        visible: page.content !== ConversationRootViewModel.List
+        visible: page.content !== HistoryViewModel.List
         anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: parent.bottom }
-        image: page.content === ConversationRootViewModel.HistoryOff ? "clock.badge.xmark" : "bubble.left.and.bubble.right"
-        title: page.content === ConversationRootViewModel.HistoryOff ? "Chat History is off." : "No chats"
-        subtitle: page.content === ConversationRootViewModel.HistoryOff
+        image: page.content === HistoryViewModel.HistoryOff ? "clock.badge.xmark" : "bubble.left.and.bubble.right"
+        title: page.content === HistoryViewModel.HistoryOff ? "Chat History is off." : "No chats"
+        subtitle: page.content === HistoryViewModel.HistoryOff
                   ? "New chats on this device won't appear in your history on any of your devices."
                   : "As you talk with Vantrel, your conversations will appear here."
-        buttonTitle: page.content === ConversationRootViewModel.HistoryOff ? "Turn on" : "Start new chat"
+        buttonTitle: page.content === HistoryViewModel.HistoryOff ? "Turn on" : "Start new chat"
         onButtonClicked: {
-            if (page.content === ConversationRootViewModel.HistoryOff)
+            if (page.content === HistoryViewModel.HistoryOff)
                 page.turnOnHistory()
             else
                 page.startNewChat()

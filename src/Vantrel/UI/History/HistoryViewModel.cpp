@@ -38,6 +38,7 @@ HistoryViewModel::Dependencies HistoryViewModel::Dependencies::resolve(Platform:
         .coordinatorProvider = container.resolve(conversationCoordinatorProviderKey),
         .repository = container.resolve(Tarvik::conversationRepositoryKey),
         .context = container.resolve(conversationContextKey),
+        .settings = container.resolve(Settings::settingsKey),
         .track = *container.resolve(trackerKey),
         .clock = container.resolve(clockKey),
         .timeZone = *container.resolve(timeZoneKey),
@@ -55,10 +56,17 @@ HistoryViewModel::HistoryViewModel(Dependencies dependencies, QObject *parent)
     listModel_ = new HistoryListModel(this);
     connect(listModel_, &HistoryListModel::updated, this, &HistoryViewModel::finishPublishing);
     controller_ = new HistoryListController(this, dependencies_.track, dependencies_.keyboard, this);
+    historyEnabled_ = dependencies_.settings->historyEnabled();
     list_ = dependencies_.repository->conversations().subscribe(
         this, [this](const Tarvik::ConversationList &conversations) {
             index_.update(conversations);
+            updateContent();
             scheduleSectionsUpdate();
+        });
+    historySetting_ =
+        dependencies_.settings->changePublisher().subscribe(this, [this](const std::monostate &) {
+            historyEnabled_ = dependencies_.settings->historyEnabled();
+            updateContent();
         });
     paging_ = Platform::combineLatest(dependencies_.repository->hasMoreItems().publisher(),
                                       dependencies_.repository->fetchState().publisher())
@@ -92,6 +100,18 @@ void HistoryViewModel::setFetchState(FetchState state) {
         return;
     fetchState_ = state;
     emit fetchStateChanged();
+}
+
+void HistoryViewModel::updateContent() {
+    HistoryContent content = List;
+    if (!historyEnabled_)
+        content = HistoryOff;
+    else if (index_.list().isEmpty())
+        content = NoChats;
+    if (content == content_)
+        return;
+    content_ = content;
+    emit historyContentChanged();
 }
 
 void HistoryViewModel::updateSearch(const QString &text) {

@@ -4,13 +4,15 @@
 // the repository's paging state to what the list's last row shows, and carries out the list's
 // actions: the next page, deletion, refreshing one conversation, opening one, whether the fetched
 // pages reach a conversation, the rows' cell view models and a title for a recent untitled
-// conversation. Main thread; a rebuild other than a page's tail runs on a worker, over the entries
-// made of the listed conversations, and the list model shows its result a piece per turn.
+// conversation. It also says what the history shows: the list, "No chats" or "Chat History is
+// off.". Main thread; a rebuild other than a page's tail runs on a worker, over the entries made of
+// the listed conversations, and the list model shows its result a piece per turn.
 #include "Logging/Log.h"
 #include "Platform/Async/Clock.h"
 #include "Platform/Async/TaskHandle.h"
 #include "Platform/Container/Container.h"
 #include "Platform/Reactive/Subscription.h"
+#include "Settings/SettingsManager.h"
 #include "Styleguide/Keyboard.h"
 #include "Tarvik/ConversationCoordinatorProvider.h"
 #include "Tarvik/ConversationRepository.h"
@@ -44,6 +46,7 @@ class HistoryViewModel : public QObject {
     QML_UNCREATABLE("Made by the main screen's view model")
     Q_PROPERTY(FetchState fetchState READ fetchState NOTIFY fetchStateChanged)
     Q_PROPERTY(bool searching READ searching NOTIFY searchingChanged)
+    Q_PROPERTY(HistoryContent historyContent READ historyContent NOTIFY historyContentChanged)
     Q_PROPERTY(Vantrel::HistoryListModel *listModel READ listModel CONSTANT)
     Q_PROPERTY(Vantrel::HistoryListController *controller READ controller CONSTANT)
     Q_MOC_INCLUDE("Vantrel/UI/History/HistoryListController.h")
@@ -53,11 +56,17 @@ public:
     // The list's paging state, as its last row shows it.
     enum FetchState { Idle, NoMoreItems, Fetching, FetchFailed };
     Q_ENUM(FetchState)
+    // What the history shows: the list; "No chats" while history is on and the list is empty;
+    // "Chat History is off." while it is off, whatever the list holds.
+    enum HistoryContent { List, NoChats, HistoryOff };
+    Q_ENUM(HistoryContent)
 
     struct Dependencies {
         std::shared_ptr<Tarvik::ConversationCoordinatorProvider> coordinatorProvider;
         std::shared_ptr<Tarvik::ConversationRepository> repository;
         std::shared_ptr<ConversationContext> context;
+        // Whether history is on, which the content follows.
+        std::shared_ptr<Settings::SettingsManager> settings;
         Tracker track;
         std::shared_ptr<Platform::Clock> clock;
         // The zone whose calendar dates name the sections.
@@ -86,6 +95,7 @@ public:
     FetchState fetchState() const { return fetchState_; }
     // Whether a non-empty search text is given (the list then never pages).
     bool searching() const { return searchText_ && !searchText_->isEmpty(); }
+    HistoryContent historyContent() const { return content_; }
 
     // A null text is no search. Every change before the pending rebuild runs joins that rebuild. A
     // rebuild (a search, or any list change but a page's tail) runs on a worker and publishes once the
@@ -142,6 +152,7 @@ signals:
     void sectionsChanged();
     void fetchStateChanged();
     void searchingChanged();
+    void historyContentChanged();
     void swipeDeleteFinished(const QString &conversationId, bool deleted);
 
 private:
@@ -168,6 +179,7 @@ private:
     QString sectionTitle(QDate day, QDate today);
     QDate today() const;
     void setFetchState(FetchState state);
+    void updateContent();
     static QCoro::Task<void> deleteFromSwipe(QPointer<HistoryViewModel> self, QString conversationId);
     static QCoro::Task<void> loadPage(QPointer<HistoryViewModel> self,
                                       std::shared_ptr<Tarvik::ConversationRepository> repository,
@@ -177,6 +189,8 @@ private:
     HistoryDateFormatter dateFormatter_;
     QList<HistorySection> sections_;
     FetchState fetchState_ = Idle;
+    bool historyEnabled_ = true;
+    HistoryContent content_ = List;
     std::optional<QString> searchText_;
     QHash<QString, HistoryCellViewModel *> cellViewModels_;
     // The repository's list with what a search reads of each conversation, made as each is listed (a
@@ -195,6 +209,7 @@ private:
     QPointer<ConversationMessages> preview_;
     Platform::Subscription list_;
     Platform::Subscription paging_;
+    Platform::Subscription historySetting_;
 };
 
 inline constexpr Platform::Key<HistoryViewModel::Factory> historyViewModelFactoryKey{

@@ -142,7 +142,6 @@ Rectangle {
                 anchors.bottomMargin: screen.compact ? -12 : 1
                 radius: 12
                 viewModel: screen.viewModel.historyViewModel
-                content: screen.viewModel.historyContent
                 showsCloseButton: screen.compact
                 onCloseClicked: layer.dismiss()
                 onTurnOnHistory: screen.viewModel.turnOnHistory()

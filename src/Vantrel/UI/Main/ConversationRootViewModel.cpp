@@ -120,13 +120,6 @@ ConversationRootViewModel::ConversationRootViewModel(Dependencies dependencies, 
                            dependencies_.context->currentCoordinator()->conversation().id;
             })
             .subscribe(this, [this](const Tarvik::ConversationRepository::Event &) { startNewThread(true); });
-    bag_ += d.repository->conversations().subscribe(this, [this](const Tarvik::ConversationList &list) {
-        if (list.isEmpty() == emptyHistory_)
-            return;
-        emptyHistory_ = list.isEmpty();
-        emit emptyHistoryChanged();
-        emit historyContentChanged();
-    });
     bag_ += d.settings->changePublisher().subscribe(this, [this](const std::monostate &) { readSettings(); });
 
     showsDisclosures_ = !d.settings->seenDisclosures() ||
@@ -217,7 +210,6 @@ void ConversationRootViewModel::readSettings() {
     if (history != historyEnabled_) {
         historyEnabled_ = history;
         emit historyEnabledChanged();
-        emit historyContentChanged();
     }
 }
 
@@ -235,12 +227,6 @@ void ConversationRootViewModel::setConversationActive(bool value) {
         return;
     conversationActive_ = value;
     emit conversationActiveChanged();
-}
-
-ConversationRootViewModel::HistoryContent ConversationRootViewModel::historyContent() const {
-    if (!historyEnabled_)
-        return HistoryOff;
-    return emptyHistory_ ? NoChats : List;
 }
 
 HistoryViewModel *ConversationRootViewModel::historyViewModel() {

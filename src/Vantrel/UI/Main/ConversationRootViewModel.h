@@ -1,12 +1,12 @@
 #pragma once
 // The main screen's state and actions: title and model name of the current conversation, whether a
-// new chat may start and whether the thread actions apply, the banner, the history's content
-// (list, "No chats" or "Chat History is off."), the configurator's visibility, the first-run
-// disclosures, and the actions of the menu, the capsule and the presentations: new chat, rename,
-// delete, history on, title generation. New conversations start here, and when the current one is
-// deleted (from the menu or the history list) or a new-conversation link arrives. It owns the view
-// models of the conversation area and of the sheets it presents (the history, the settings), each
-// made on first use, the history's with it (rename and delete look into its list). Main thread.
+// new chat may start and whether the thread actions apply, the banner, whether history is on, the
+// configurator's visibility, the first-run disclosures, and the actions of the menu, the capsule and
+// the presentations: new chat, rename, delete, history on, title generation. New conversations start
+// here, and when the current one is deleted (from the menu or the history list) or a
+// new-conversation link arrives. It owns the view models of the conversation area and of the sheets
+// it presents (the history, the settings), each made on first use, the history's with it (rename and
+// delete look into its list). Main thread.
 #include "Analytics/AnalyticsEvent.h"
 #include "Analytics/AnalyticsProperties.h"
 #include "Flagpole/FeatureFlagRegistrations.h"
@@ -52,8 +52,6 @@ class ConversationRootViewModel : public QObject {
         bool shouldDisplayConfigurator READ shouldDisplayConfigurator NOTIFY shouldDisplayConfiguratorChanged)
     Q_PROPERTY(bool isNewThread READ isNewThread NOTIFY isNewThreadChanged)
     Q_PROPERTY(bool historyEnabled READ historyEnabled NOTIFY historyEnabledChanged)
-    Q_PROPERTY(bool emptyHistory READ emptyHistory NOTIFY emptyHistoryChanged)
-    Q_PROPERTY(HistoryContent historyContent READ historyContent NOTIFY historyContentChanged)
     // Read once, on first use: a change on the debug screen applies to a new main screen (at the
     // next start).
     Q_PROPERTY(bool experimentalInterface READ experimentalInterface CONSTANT)
@@ -67,10 +65,6 @@ class ConversationRootViewModel : public QObject {
                    conversationConfiguratorViewModel NOTIFY conversationConfiguratorViewModelChanged)
 
 public:
-    // What the history presentation shows.
-    enum HistoryContent { List, NoChats, HistoryOff };
-    Q_ENUM(HistoryContent)
-
     // Makes the main screen's view model as a child of parent.
     using Factory = std::function<ConversationRootViewModel *(QObject *parent)>;
 
@@ -118,8 +112,6 @@ public:
     bool shouldDisplayConfigurator() const { return shouldDisplayConfigurator_; }
     bool isNewThread() const { return isNewThread_; }
     bool historyEnabled() const { return historyEnabled_; }
-    bool emptyHistory() const { return emptyHistory_; }
-    HistoryContent historyContent() const;
     bool experimentalInterface();
     BannerCardModel *bannerCard() const { return bannerCard_; }
     const std::shared_ptr<Tarvik::ConversationCoordinator> &conversationCoordinator() const {
@@ -166,8 +158,6 @@ signals:
     void shouldDisplayConfiguratorChanged();
     void isNewThreadChanged();
     void historyEnabledChanged();
-    void emptyHistoryChanged();
-    void historyContentChanged();
     void conversationConfiguratorViewModelChanged();
 
 private:
@@ -194,7 +184,6 @@ private:
     bool contextIsNewThread_ = true;
     bool hasModels_ = false;
     bool historyEnabled_ = true;
-    bool emptyHistory_ = false;
     std::optional<bool> experimentalInterface_;
     std::shared_ptr<Tarvik::ConversationCoordinator> coordinator_;
     BannerCardModel *bannerCard_ = nullptr;
