@@ -30,8 +30,16 @@ using CoordinatorPtr = ConversationViewModel::CoordinatorPtr;
 // first make with the container's error, naming the screen. The factory reaches the container
 // through a handle on its own login's session: a first make after that login ended fails the same
 // way instead of resolving the next login's services.
-template <typename ViewModel, typename Factory, typename Make>
-void registerFactoryOf(Platform::Container &container, Platform::Key<Factory> key, Make make) {
+// How most screens are made: from their dependencies and the values the factory is called with.
+template <typename ViewModel>
+struct MakeFromValues {
+    ViewModel *operator()(const typename ViewModel::Dependencies &d, const auto &...values) const {
+        return new ViewModel(d, values...);
+    }
+};
+
+template <typename ViewModel, typename Factory, typename Make = MakeFromValues<ViewModel>>
+void registerFactoryOf(Platform::Container &container, Platform::Key<Factory> key, Make make = {}) {
     using Dependencies = typename ViewModel::Dependencies;
     container.registerFactory(key, Platform::Scope::Session, [key, make](Platform::Container &c) {
         return std::make_shared<Factory>(
@@ -53,15 +61,9 @@ void registerFactoryOf(Platform::Container &container, Platform::Key<Factory> ke
 } // namespace
 
 void registerLoggedInScreens(Platform::Container &container) {
-    registerFactoryOf<PageHostViewModel>(container, pageHostFactoryKey, [](const auto &d, QObject *parent) {
-        return new PageHostViewModel(d, parent);
-    });
-    registerFactoryOf<ConversationRootViewModel>(
-        container, conversationRootFactoryKey,
-        [](const auto &d, QObject *parent) { return new ConversationRootViewModel(d, parent); });
-    registerFactoryOf<ConversationViewModel>(
-        container, conversationViewModelFactoryKey,
-        [](const auto &d, QObject *parent) { return new ConversationViewModel(d, parent); });
+    registerFactoryOf<PageHostViewModel>(container, pageHostFactoryKey);
+    registerFactoryOf<ConversationRootViewModel>(container, conversationRootFactoryKey);
+    registerFactoryOf<ConversationViewModel>(container, conversationViewModelFactoryKey);
     registerFactoryOf<ConversationMessages>(
         container, messagesViewModelFactoryKey, [](const auto &d, const CoordinatorPtr &coordinator) {
             return new ConversationMessages(d, MessagesConversation::of(coordinator));
@@ -71,37 +73,15 @@ void registerLoggedInScreens(Platform::Container &container) {
         [](const auto &d, const CoordinatorPtr &coordinator, const QString &messageId) {
             return new ShareMessageViewModel(d, coordinator->messagesPublisher(), messageId);
         });
-    registerFactoryOf<DebugViewModel>(
-        container, debugViewModelFactoryKey,
-        [](const auto &d, QObject *parent) { return new DebugViewModel(d, parent); });
-    registerFactoryOf<FeatureFlagViewModel>(
-        container, featureFlagViewModelFactoryKey,
-        [](const auto &d, QObject *parent) { return new FeatureFlagViewModel(d, parent); });
-    registerFactoryOf<IconPickerViewModel>(
-        container, iconPickerViewModelFactoryKey,
-        [](const auto &d, QObject *parent) { return new IconPickerViewModel(d, parent); });
-    registerFactoryOf<PluginSelectionViewModel>(
-        container, pluginSelectionFactoryKey,
-        [](const auto &d, const CoordinatorPtr &coordinator, QObject *parent) {
-            return new PluginSelectionViewModel(d, coordinator, parent);
-        });
-    registerFactoryOf<PluginStoreViewModel>(
-        container, pluginStoreFactoryKey,
-        [](const auto &d, QObject *parent) { return new PluginStoreViewModel(d, parent); });
-    registerFactoryOf<ConversationConfiguratorViewModel>(
-        container, conversationConfiguratorFactoryKey,
-        [](const auto &d, const CoordinatorPtr &coordinator, QObject *parent) {
-            return new ConversationConfiguratorViewModel(d, coordinator, parent);
-        });
-    registerFactoryOf<HistoryViewModel>(
-        container, historyViewModelFactoryKey,
-        [](const auto &d, QObject *parent) { return new HistoryViewModel(d, parent); });
-    registerFactoryOf<DataControlsViewModel>(
-        container, dataControlsViewModelFactoryKey,
-        [](const auto &d, QObject *parent) { return new DataControlsViewModel(d, parent); });
-    registerFactoryOf<SettingsViewModel>(
-        container, settingsViewModelFactoryKey,
-        [](const auto &d, QObject *parent) { return new SettingsViewModel(d, parent); });
+    registerFactoryOf<DebugViewModel>(container, debugViewModelFactoryKey);
+    registerFactoryOf<FeatureFlagViewModel>(container, featureFlagViewModelFactoryKey);
+    registerFactoryOf<IconPickerViewModel>(container, iconPickerViewModelFactoryKey);
+    registerFactoryOf<PluginSelectionViewModel>(container, pluginSelectionFactoryKey);
+    registerFactoryOf<PluginStoreViewModel>(container, pluginStoreFactoryKey);
+    registerFactoryOf<ConversationConfiguratorViewModel>(container, conversationConfiguratorFactoryKey);
+    registerFactoryOf<HistoryViewModel>(container, historyViewModelFactoryKey);
+    registerFactoryOf<DataControlsViewModel>(container, dataControlsViewModelFactoryKey);
+    registerFactoryOf<SettingsViewModel>(container, settingsViewModelFactoryKey);
 }
 
 } // namespace Vantrel
