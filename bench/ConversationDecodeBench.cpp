@@ -25,18 +25,19 @@ namespace {
 
 // A conversation shaped like real ones: alternating user and assistant turns of a few hundred
 // characters, every fourth assistant turn regenerated (a second branch), assistant metadata with
-// model, finish details and now and then citations. Its tree, and the id of its last node.
-std::pair<QJsonObject, QString> conversationMapping(int nodes) {
+// model, finish details and now and then citations. Its tree, and the id of its last node. Node and
+// message ids start with prefix: every conversation of a page has ids of its own, as real ones do.
+std::pair<QJsonObject, QString> conversationMapping(int nodes, const QString &prefix = {}) {
     const QString paragraph = QStringLiteral(
         "Lighthouses guide ships along dangerous coasts; the tallest stands over a hundred metres high, "
         "and its light can be seen from more than thirty kilometres away on a clear night. ");
     // The tree first (ids, parents, children), then one JSON object per node.
-    QStringList ids{QStringLiteral("root")};
+    QStringList ids{prefix + QStringLiteral("root")};
     QList<int> parents{-1};
     QList<QJsonArray> children(nodes);
     int parent = 0;
     for (int i = 1; i < nodes; ++i) {
-        ids.append(QStringLiteral("node-%1-7f3c9a2e-4b1d").arg(i));
+        ids.append(QStringLiteral("%1node-%2-7f3c9a2e-4b1d").arg(prefix).arg(i));
         parents.append(parent);
         children[parent].append(ids.last());
         // Every fourth assistant turn is a regenerated sibling: the chain goes on from the previous node.
@@ -53,7 +54,7 @@ std::pair<QJsonObject, QString> conversationMapping(int nodes) {
         }
         const bool assistant = i % 2 == 0;
         QJsonObject message{
-            {"id", QStringLiteral("msg-%1").arg(i)},
+            {"id", QStringLiteral("%1msg-%2").arg(prefix).arg(i)},
             {"author", QJsonObject{{"role", assistant ? "assistant" : "user"}}},
             {"content", QJsonObject{{"content_type", "text"},
                                     {"parts", QJsonArray{paragraph.repeated(assistant ? 3 : 1)}}}},
@@ -93,9 +94,9 @@ QByteArray conversationBody(int nodes) {
 
 // A page of the history list: conversations with their trees, their times as date strings.
 QByteArray pageBody(int conversations) {
-    const auto [mapping, current] = conversationMapping(8);
     QJsonArray items;
     for (int i = 0; i < conversations; ++i) {
+        const auto [mapping, current] = conversationMapping(8, QStringLiteral("c%1-").arg(i));
         items.append(QJsonObject{{"id", QStringLiteral("conv-%1-5e2a9c1f-77d0").arg(i)},
                                  {"title", QStringLiteral("Lighthouses of the north coast, part %1").arg(i)},
                                  {"current_node", current},

@@ -7,6 +7,7 @@
 #include "Support/TestMain.h"
 
 #include <QJsonDocument>
+#include <QSet>
 
 using namespace API;
 
@@ -110,6 +111,42 @@ private slots:
         QCOMPARE(KeyCase::fromSnakeCase(key), field);
     }
 
+    // The decoder compares keys where the parser keeps them, in UTF-8 or UTF-16, without making the
+    // name (KeyCase::readsAs), after ruling most out by their fold: both must agree with
+    // fromSnakeCase on every key. Every key of up to four characters of ASCII letters in both cases,
+    // underscores and a letter outside ASCII, against each such key and the name of each.
+    void keysAreComparedAsTheyReadBack() {
+        const QList<QString> alphabet{QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("_"),
+                                      QString(QChar(0xE9))};
+        QList<QString> keys{QString()};
+        for (qsizetype from = 0; keys.size() < 341; ++from) {
+            for (const QString &c : alphabet)
+                keys.append(keys[from] + c);
+        }
+        // Fields named as every key reads and as every key is written, which is no name when the key
+        // has an inner underscore.
+        QSet<QString> fields(keys.begin(), keys.end());
+        for (const QString &key : keys)
+            fields.insert(KeyCase::fromSnakeCase(key));
+        int read = 0;
+        for (const QString &key : keys) {
+            const QString name = KeyCase::fromSnakeCase(key);
+            const QByteArray utf8 = key.toUtf8();
+            for (const QString &field : fields) {
+                const bool expected = name == field;
+                const bool byUtf8 = KeyCase::readsAs(QUtf8StringView(utf8), field);
+                const bool byUtf16 = KeyCase::readsAs(key, field);
+                if (byUtf8 != expected || byUtf16 != expected)
+                    QFAIL(qPrintable(QStringLiteral("\"%1\" as \"%2\"").arg(key, field)));
+                const quint16 fold = KeyCase::fold(QUtf8StringView(utf8));
+                if (expected && fold != KeyCase::unknownFold && fold != KeyCase::fold(field))
+                    QFAIL(qPrintable(QStringLiteral("fold of \"%1\"").arg(key)));
+                read += expected;
+            }
+        }
+        QCOMPARE(read, keys.size());
+    }
+
     // A field is found among an object's keys as KeyCase::fromSnakeCase reads each of them, through
     // either parser: a key written twice counts with its last value, and of two keys that read as the
     // same field the one that sorts first as text wins.
@@ -171,6 +208,51 @@ private slots:
         JsonDocument::readValue(QJsonDocument::fromJson(json).object(),
                                 [&](const JsonDecoder &root) { byQt = read(root); });
         QCOMPARE(byQt, value);
+    }
+
+    // A type asks for its fields one after another, mostly in the order the object lists them, and
+    // each search starts after the key found last: fields asked in any order, and asked again, find
+    // the same values, with the rules above (keys written twice, keys that read as one field, keys
+    // whose first and last characters are alike) and through either parser.
+    void fieldsAreFoundInAnyOrderAsked_data() {
+        QTest::addColumn<QStringList>("fields");
+        const QStringList listed{QStringLiteral("bX"), QStringLiteral("a"),
+                                 QStringLiteral("c"),  QStringLiteral("createTime"),
+                                 QStringLiteral("cE"), QStringLiteral("missing"),
+                                 QStringLiteral("aX")};
+        QTest::newRow("as listed") << listed;
+        QStringList reversed = listed;
+        std::reverse(reversed.begin(), reversed.end());
+        QTest::newRow("reversed") << reversed;
+        QTest::newRow("interleaved") << QStringList{QStringLiteral("cE"),         QStringLiteral("a"),
+                                                    QStringLiteral("missing"),    QStringLiteral("bX"),
+                                                    QStringLiteral("createTime"), QStringLiteral("aX"),
+                                                    QStringLiteral("c")};
+        QTest::newRow("each twice") << listed + listed;
+    }
+    void fieldsAreFoundInAnyOrderAsked() {
+        QFETCH(QStringList, fields);
+        const QByteArray json = R"({"b_x": 1, "a": 2, "c": 3, "a": 4, "create_time": 5, "createTime": 6,
+                                    "c_e": 7, "A_X": 8, "ax": 9})";
+        const QHash<QString, qint64> expected{{QStringLiteral("bX"), 1}, {QStringLiteral("a"), 4},
+                                              {QStringLiteral("c"), 3},  {QStringLiteral("createTime"), 6},
+                                              {QStringLiteral("cE"), 7}, {QStringLiteral("aX"), 8}};
+        const auto read = [&fields](const JsonDecoder &root) {
+            const JsonKeyedDecoder in = root.object();
+            QHash<QString, qint64> values;
+            for (const QString &field : fields) {
+                if (const std::optional<qint64> value = in.optional<qint64>(field))
+                    values.insert(field, *value);
+            }
+            return values;
+        };
+        QHash<QString, qint64> bySimdjson;
+        JsonDocument::read(json, [&](const JsonDecoder &root) { bySimdjson = read(root); });
+        QCOMPARE(bySimdjson, expected);
+        QHash<QString, qint64> byQt;
+        JsonDocument::readValue(QJsonDocument::fromJson(json).object(),
+                                [&](const JsonDecoder &root) { byQt = read(root); });
+        QCOMPARE(byQt, expected);
     }
 
     // Keys of a dictionary are data: each counts once, with its last value, so a value written over

@@ -133,13 +133,50 @@ JsonKeyedDecoder JsonDecoder::object() const {
 JsonKeyedDecoder::JsonKeyedDecoder(const JsonDecoder &owner)
     : owner_(owner) {
     owner.value_.tree->members(owner.value_, entries_);
+    const qsizetype size = entries_.size();
+    folds_.resize(size);
+    for (qsizetype i = 0; i < size; ++i) {
+        const quint16 fold = KeyCase::fold(entries_[i].key);
+        folds_[i] = fold == KeyCase::unknownFold ? fold | shared : fold;
+    }
+    // Pair by pair, as objects are small; in a large one (data, more than a type has fields) every
+    // key counts as shared, which only takes every search through all of them.
+    constexpr qsizetype pairedUpTo = 32;
+    for (qsizetype i = 0; i < size; ++i) {
+        for (qsizetype j = i + 1; j < size && size <= pairedUpTo; ++j) {
+            if (quint16(folds_[i]) == quint16(folds_[j])) {
+                folds_[i] |= shared;
+                folds_[j] |= shared;
+            }
+        }
+        if (size > pairedUpTo)
+            folds_[i] |= shared;
+        anyShared_ = anyShared_ || (folds_[i] & shared);
+    }
 }
 
 const JsonValueRef *JsonKeyedDecoder::find(QStringView field) const {
+    const quint16 wanted = KeyCase::fold(field);
+    const qsizetype size = entries_.size();
+    if (wanted != KeyCase::unknownFold) {
+        for (qsizetype tried = 0, i = next_; tried < size; ++tried, i = i + 1 == size ? 0 : i + 1) {
+            if (folds_[i] != wanted)
+                continue; // another fold, or this one shared: read below
+            if (!KeyCase::readsAs(entries_[i].key, field))
+                break;
+            next_ = i + 1 == size ? 0 : i + 1;
+            return &entries_[i].value;
+        }
+        if (!anyShared_)
+            return nullptr;
+    }
+    // Every key that may read as the field, of those not ruled out by their fold.
     const JsonMember *found = nullptr;
-    const char16_t head = field.isEmpty() ? u'\0' : field.front().unicode();
-    for (const JsonMember &entry : entries_) {
-        if (!KeyCase::mayReadAs(entry.key, head) || !KeyCase::readsAs(entry.key, field))
+    for (qsizetype i = 0; i < size; ++i) {
+        const quint16 fold = quint16(folds_[i]);
+        const bool mayRead = fold == wanted || fold == KeyCase::unknownFold || wanted == KeyCase::unknownFold;
+        const JsonMember &entry = entries_[i];
+        if (!mayRead || !KeyCase::readsAs(entry.key, field))
             continue;
         // A key written twice counts with its last value; of two keys that read as the same field,
         // the one that sorts first as text wins.

@@ -117,9 +117,19 @@ private:
 
     const JsonDecoder &owner_;
     // As the parser lists them, keys where the parser keeps them. Objects are small, so a linear
-    // search beats hashing; each key is compared with the field as it reads (KeyCase::readsAs), and
-    // most are passed over at their first character, so no key is ever converted into a name.
+    // search beats hashing. A key is compared with a field as it reads (KeyCase::readsAs) only when
+    // its fold is the field's, so no key is ever converted into a name, and most are never read
+    // through.
     JsonMembers entries_;
+    // KeyCase::fold of each entry's key, in the same order, with `shared` set where another key has
+    // the same fold or the fold is unknown: a key that reads as a field and whose fold is not shared
+    // is the only key that does.
+    static constexpr quint32 shared = 1u << 16;
+    QVarLengthArray<quint32, 16> folds_;
+    bool anyShared_ = false;
+    // Where the search for the next field starts: after the key found last, as a type mostly asks
+    // for its fields in the order the object lists them, which makes the next one the first tried.
+    mutable qsizetype next_ = 0;
 };
 
 template <typename T>

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -197,26 +198,34 @@ private:
     mutable std::deque<QString> strings_; // keys and strings handed out as views
 };
 
-// Whether the value holds a fraction or exponent number that reads as zero. simdjson takes a number
-// too small for a double (1e-400) as 0, where Qt's parser refuses the text; simdjson's tree keeps no
-// digits to tell that from a zero written as such, so a text with either is left to Qt's parser.
-bool hasRealZero(simdjson::dom::element value) {
-    switch (value.type()) {
-    case simdjson::dom::element_type::DOUBLE:
-        return value.get_double().value_unsafe() == 0;
-    case simdjson::dom::element_type::ARRAY: {
-        const simdjson::dom::array array = value.get_array().value_unsafe();
-        return std::any_of(array.begin(), array.end(), hasRealZero);
+// Whether the document holds a fraction or exponent number that reads as zero. simdjson takes a
+// number too small for a double (1e-400) as 0, where Qt's parser refuses the text; simdjson's tree
+// keeps no digits to tell that from a zero written as such, so a text with either is left to Qt's
+// parser. Read straight off the document's tape, in simdjson's documented layout (one 64-bit word
+// per value, its kind in the top byte; a number takes a second word with its bits): walking the
+// tree element by element to find them cost a quarter as much as the parse.
+bool hasRealZero(const simdjson::dom::document &document) {
+    const std::uint64_t *tape = document.tape.get();
+    // The first word (the root's) holds the position of the last one.
+    const std::size_t end = tape[0] & simdjson::internal::JSON_VALUE_MASK;
+    for (std::size_t at = 1; at < end; ++at) {
+        switch (char(tape[at] >> 56)) {
+        case 'd': {
+            double number;
+            std::memcpy(&number, &tape[++at], sizeof number);
+            if (number == 0)
+                return true;
+            break;
+        }
+        case 'l':
+        case 'u':
+            ++at;
+            break;
+        default:
+            break;
+        }
     }
-    case simdjson::dom::element_type::OBJECT: {
-        const simdjson::dom::object object = value.get_object().value_unsafe();
-        return std::any_of(object.begin(), object.end(), [](const simdjson::dom::key_value_pair &member) {
-            return hasRealZero(member.value);
-        });
-    }
-    default:
-        return false;
-    }
+    return false;
 }
 
 // Visits the strings of value in the order of the text: visit(std::nullopt) for a key,
@@ -319,7 +328,7 @@ std::optional<Parsed> parseShortened(simdjson::dom::parser &parser, std::string_
     simdjson::dom::element root;
     std::optional<simdjson::dom::element> kept;
     if (parser.parse(shortened->json.data(), shortened->json.size(), false).get(root) == simdjson::SUCCESS &&
-        !hasRealZero(root))
+        !hasRealZero(parser.doc))
         kept = stringValue(root, shortened->longValue);
     if (!kept) {
         growing.forget();
@@ -400,7 +409,7 @@ void read(QByteArrayView text, Reader reader, void *context, GrowingDocument *gr
         // An empty text is no JSON either way (and simdjson would copy from its null pointer).
         if (text.isEmpty() ||
             parser.parse(bytes, size, ownParser && !inPlace).get(root) != simdjson::SUCCESS ||
-            hasRealZero(root)) {
+            hasRealZero(parser.doc)) {
             if (growing)
                 growing->forget();
             readValue(parse(QByteArray::fromRawData(text.data(), text.size())), reader, context);

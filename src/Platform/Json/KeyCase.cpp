@@ -71,20 +71,12 @@ char16_t asciiUpper(char16_t c) {
     return c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c;
 }
 
-// readsAs over the key's characters where they lie. fromSnakeCase's rules, compared as they go: the
-// leading and trailing underscores are kept; with an inner underscore, the first part is read in
-// lower case and every later one capitalised, otherwise the key reads as written.
+// readsAs for a key with a character outside ASCII, whose case Unicode maps (and may lengthen):
+// fromSnakeCase decides.
 template <typename View>
-bool readsAsIn(View key, QStringView field) {
+bool readsAsOutsideAscii(View key, QStringView field) {
     const qsizetype size = key.size();
     const auto unit = [&key](qsizetype i) { return unitOf(key[i]); };
-    if (size == 0 || field.isEmpty())
-        return size == field.size();
-    // The name starts with the key's first character, or that in lower case: this settles most keys.
-    // A character outside ASCII may read as anything (its case mapping is Unicode's).
-    const char16_t head = unit(0);
-    if (head < 0x80 && field[0] != head && field[0] != asciiLower(head))
-        return false;
     qsizetype first = 0;
     while (first < size && unit(first) == u'_')
         ++first;
@@ -92,47 +84,82 @@ bool readsAsIn(View key, QStringView field) {
     while (end > first && unit(end - 1) == u'_')
         --end;
     bool inner = false;
-    bool ascii = true;
-    for (qsizetype i = first; i < end; ++i) {
-        const char16_t c = unit(i);
-        inner = inner || c == u'_';
-        ascii = ascii && c < 0x80;
-    }
-    if (!ascii)
-        return inner ? fromSnakeCase(QAnyStringView(key).toString()) == field
-                     : QAnyStringView::equal(key, field);
-    if (!inner) {
-        if (field.size() != size)
-            return false;
-        for (qsizetype i = 0; i < size; ++i) {
-            if (field[i] != unit(i))
-                return false;
-        }
-        return true;
-    }
-    // ASCII: the name is never longer than its key, one character per character kept.
-    if (field.size() > size)
+    for (qsizetype i = first; i < end; ++i)
+        inner = inner || unit(i) == u'_';
+    return inner ? fromSnakeCase(QAnyStringView(key).toString()) == field : QAnyStringView::equal(key, field);
+}
+
+// readsAs over the key's characters where they lie, in one pass while they are ASCII. fromSnakeCase's
+// rules: the leading and trailing underscores are kept; with an inner underscore, the first part is
+// read in lower case and every later one capitalised, otherwise the key reads as written. In ASCII
+// each character kept gives one, so a name is as long as its key when the key reads as written and
+// shorter when it has an inner underscore (dropped): the sizes tell which reading to compare.
+template <typename View>
+bool readsAsIn(View key, QStringView field) {
+    const qsizetype size = key.size();
+    const auto unit = [&key](qsizetype i) { return unitOf(key[i]); };
+    if (size == 0 || field.isEmpty())
+        return size == field.size();
+    // The name starts with the key's first character, or that in lower case: this settles most keys.
+    const char16_t head = unit(0);
+    if (head < 0x80 && field[0] != head && field[0] != asciiLower(head))
         return false;
-    qsizetype at = 0;
-    const auto next = [&](char16_t c) { return at < field.size() && field[at++] == c; };
-    for (qsizetype i = 0; i < first; ++i) {
-        if (!next(u'_'))
-            return false;
-    }
-    bool partStart = false;
-    for (qsizetype i = first; i < end; ++i) {
-        const char16_t c = unit(i);
-        if (c == u'_') {
-            partStart = true;
-            continue;
+    // What a difference found at i means: no reading when the rest of the key is ASCII too.
+    const auto differsAt = [&](qsizetype i) {
+        for (; i < size; ++i) {
+            if (unit(i) >= 0x80)
+                return readsAsOutsideAscii(key, field);
         }
-        if (!next(partStart ? asciiUpper(c) : asciiLower(c)))
-            return false;
-        partStart = false;
+        return false;
+    };
+    if (size < field.size())
+        return differsAt(0);
+    bool core = false; // a character other than an underscore was passed
+    if (size == field.size()) {
+        bool underscoreAfterCore = false;
+        bool inner = false;
+        for (qsizetype i = 0; i < size; ++i) {
+            const char16_t c = unit(i);
+            if (c >= 0x80)
+                return readsAsOutsideAscii(key, field);
+            if (c != field[i])
+                return differsAt(i);
+            if (c == u'_') {
+                underscoreAfterCore = core;
+            } else {
+                inner = inner || underscoreAfterCore;
+                core = true;
+            }
+        }
+        // Read as written only without an inner underscore; with one, the name is shorter.
+        return !inner;
     }
-    for (qsizetype i = end; i < size; ++i) {
-        if (!next(u'_'))
-            return false;
+    qsizetype at = 0;
+    bool partStart = false;
+    bool trailing = false;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = unit(i);
+        if (c >= 0x80)
+            return readsAsOutsideAscii(key, field);
+        if (c == u'_' && core && !trailing) {
+            qsizetype runEnd = i;
+            while (runEnd < size && unit(runEnd) == u'_')
+                ++runEnd;
+            if (runEnd < size) {
+                // Inner: dropped, and the next part capitalised.
+                partStart = true;
+                i = runEnd - 1;
+                continue;
+            }
+            // Trailing: kept, compared below.
+            trailing = true;
+        }
+        const char16_t read = c == u'_' ? c : partStart ? asciiUpper(c) : asciiLower(c);
+        if (at == field.size() || field[at] != read)
+            return differsAt(i);
+        ++at;
+        core = core || c != u'_';
+        partStart = false;
     }
     return at == field.size();
 }

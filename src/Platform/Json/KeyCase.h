@@ -15,19 +15,27 @@ QString toSnakeCase(QStringView fieldName);
 QString fromSnakeCase(const QString &key);
 
 // Whether fromSnakeCase(key) == field, read where the parser keeps the key, without making the name.
-// A decoder asks it of the keys of an object that pass mayReadAs, for each field it looks up.
+// A decoder asks it of the keys of an object whose fold (below) is the field's.
 bool readsAs(QAnyStringView key, QStringView field);
 
-// Whether key may read as a field that starts with head, judged by the key's first character alone:
-// a name starts with that character or with it in lower case. Cheap enough to ask of every key
-// before readsAs; true for an empty key and one that starts outside ASCII, which readsAs decides.
-inline bool mayReadAs(QAnyStringView key, char16_t head) {
+// A summary of the name a key reads as, from the key's first and last characters alone, by which
+// keys are told apart without being read through: a name starts and ends with its key's first and
+// last characters, in upper or lower case, so keys that read as the same name have the same fold,
+// and so has the name itself (a field name is folded the same way). A key whose fold differs from a
+// field's never reads as that field. An empty key, and one that starts or ends outside ASCII (whose
+// case Unicode maps), have the fold unknownFold and may read as any field.
+inline constexpr quint16 unknownFold = 0;
+inline quint16 fold(QAnyStringView key) {
     if (key.isEmpty())
-        return true;
+        return unknownFold;
     // A byte of UTF-8 outside ASCII comes as a character outside ASCII too.
     const char16_t first = key.front().unicode();
-    return first >= 0x80 || first == head ||
-           (first >= u'A' && first <= u'Z' && first + (u'a' - u'A') == head);
+    const char16_t last = key.back().unicode();
+    if (first >= 0x80 || last >= 0x80)
+        return unknownFold;
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c; };
+    // Zero for a key of NUL characters alone, which is then only read every time.
+    return quint16(lower(first) << 8 | lower(last));
 }
 
 } // namespace API::KeyCase
