@@ -9,12 +9,17 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <fcntl.h>
 #include <latch>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace Logging;
 using namespace LoggingTestSupport;
@@ -76,6 +81,14 @@ VANTREL_DEATH_SCENARIO(setupTwiceWithSampling) {
 }
 VANTREL_DEATH_SCENARIO(setupTwiceWithoutSampling) {
     Log::setupLogging(false);
+}
+// Two notices, kept in the local log at VANTREL_TEST_LOCAL_LOG.
+VANTREL_DEATH_SCENARIO(twoNoticesInTheLocalLog) {
+    TestSystem t(sequence({0.0}), QStringLiteral("42"), qEnvironmentVariable("VANTREL_TEST_LOCAL_LOG"));
+    t.system->setupLogging(false);
+    const Log log = t.system->makeLog(QStringLiteral("main"));
+    log.notice("first");
+    log.notice("second");
 }
 
 class LoggingTest : public QObject {
@@ -325,6 +338,46 @@ private slots:
         Platform::Monitoring::LocalLogFile file(linked);
         file.append({{"message", "not written"}});
         QCOMPARE(QFile(elsewhere).size(), 0);
+    }
+
+    // Only a plain file keeps the log. A FIFO at its path, read or not, is refused at once: the app
+    // logs on without its local log and says so once on standard error. The logging runs in a child,
+    // so that an open waiting on the FIFO fails the test when the child times out.
+    void theLocalLogRefusesAFifoWithoutWaiting_data() {
+        QTest::addColumn<QString>("standing");
+        QTest::newRow("plain file") << "file";
+        QTest::newRow("FIFO without a reader") << "fifo";
+        QTest::newRow("FIFO with a reader") << "read fifo";
+    }
+    void theLocalLogRefusesAFifoWithoutWaiting() {
+        QFETCH(QString, standing);
+        const bool plain = standing == u"file";
+        const QTemporaryDir dir;
+        const QString path = dir.filePath("vantrel.log");
+        const QByteArray name = QFile::encodeName(path);
+        if (!plain)
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        // Reads nothing while the child runs: whatever the child wrote stays in the FIFO.
+        const int reader =
+            standing == u"read fifo" ? ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+        const auto closeReader = qScopeGuard([reader] {
+            if (reader >= 0)
+                ::close(reader);
+        });
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("VANTREL_TEST_LOCAL_LOG"), path);
+        const auto child =
+            TestSupport::runDeathScenario(QStringLiteral("twoNoticesInTheLocalLog"), environment);
+        QVERIFY2(!child.crashed && child.exitCode == 0, qPrintable(child.standardError));
+        const QString refusal =
+            QStringLiteral("vantrel: cannot keep the log in %1: not a plain file").arg(path);
+        QCOMPARE(child.standardError.count(refusal), plain ? 0 : 1);
+        if (plain)
+            QCOMPARE(linesOf(path).size(), 2);
+        if (reader >= 0) {
+            char byte = 0;
+            QCOMPARE(::read(reader, &byte, 1), ssize_t(0));
+        }
     }
 
     void sharedFacadeIsSetUpByTheTestMainAndSendsNothing() {

@@ -1,7 +1,7 @@
 #pragma once
-// Fatal paths (qFatal, abort) cannot run inside the test process: the test re-runs its own binary as
-// a child with VANTREL_DEATH_SCENARIO naming a scenario registered with VANTREL_DEATH_SCENARIO(name),
-// and checks how the child ended.
+// Fatal paths (qFatal, abort) and paths that may hang cannot run inside the test process: the test
+// re-runs its own binary as a child with VANTREL_DEATH_SCENARIO naming a scenario registered with
+// VANTREL_DEATH_SCENARIO(name), and checks how the child ended.
 #include <QProcessEnvironment>
 #include <QString>
 #include <functional>

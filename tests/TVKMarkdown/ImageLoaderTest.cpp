@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 using namespace TVKMarkdown;
 
@@ -25,6 +26,14 @@ QByteArray encoded(QSize size, const char *format) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
+    return bytes;
+}
+
+// A GIF of one 2 x 2 frame at the top left of a logical screen of the given size.
+QByteArray gifOnScreen(quint16 width, quint16 height) {
+    QByteArray bytes = QByteArray::fromBase64("R0lGODlhAgACAIAAAAAAAP///yH5BAAAAAAALAAAAAACAAIAAAIChFEAOw==");
+    qToLittleEndian(width, bytes.data() + 6);
+    qToLittleEndian(height, bytes.data() + 8);
     return bytes;
 }
 
@@ -81,6 +90,9 @@ private slots:
             {"<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'/>", "image/png", {}});
         put(u"tall.png"_qs, {encoded({2000, 1000}, "PNG"), "image/png", {}});
         put(u"large.bmp"_qs, {encoded({300, 300}, "BMP"), "image/bmp", {}});
+        put(u"frame.gif"_qs, {gifOnScreen(2, 2), "image/gif", {}});
+        put(u"wide-screen.gif"_qs, {gifOnScreen(3000, 200), "image/gif", {}});
+        put(u"huge-screen.gif"_qs, {gifOnScreen(65'282, 192), "image/gif", {}});
         put(u"same-origin"_qs, {{}, {}, image(u"wide.png"_qs)});
         put(u"to-other-http"_qs, {{}, {}, QUrl(u"http://localhost:9/images/wide.png"_qs)});
         put(u"to-file"_qs, {{}, {}, QUrl(u"file:///etc/hosts"_qs)});
@@ -110,6 +122,14 @@ private slots:
                                           << "not an image";
         QTest::newRow("huge dimensions") << "tall.png"
                                          << "too many pixels";
+        QTest::newRow("gif") << "frame.gif"
+                             << "2x2";
+        // The frame is drawn on the whole logical screen, which Qt's reader does not report as the
+        // image's size: the cap holds on the screen.
+        QTest::newRow("gif on a larger screen") << "wide-screen.gif"
+                                                << "3000x200";
+        QTest::newRow("gif on a screen over the cap") << "huge-screen.gif"
+                                                      << "too many pixels";
         QTest::newRow("over the byte cap") << "large.bmp"
                                            << "too large";
         QTest::newRow("redirect within the origin") << "same-origin"

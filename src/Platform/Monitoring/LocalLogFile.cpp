@@ -26,17 +26,22 @@ bool LocalLogFile::open() {
     if (failed_)
         return false;
     const QByteArray name = QFile::encodeName(path_);
-    fd_ = ::open(name.constData(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // Non-blocking: a FIFO at the path would otherwise hold the open, under the lock that every
+    // thread that logs waits on, until something reads it. Without a reader the open fails (ENXIO,
+    // as for a device file without its device); with one, the check below refuses it.
+    fd_ = ::open(name.constData(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    const char *problem = nullptr;
     struct stat status {};
-    if (fd_ >= 0 && (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode))) {
-        ::close(fd_);
-        fd_ = -1;
-        errno = EINVAL;
-    }
-    if (fd_ < 0) {
+    if (fd_ < 0)
+        problem = errno == ENXIO ? "not a plain file" : std::strerror(errno);
+    else if (::fstat(fd_, &status) != 0)
+        problem = std::strerror(errno);
+    else if (!S_ISREG(status.st_mode))
+        problem = "not a plain file";
+    if (problem) {
+        close();
         failed_ = true;
-        std::fprintf(stderr, "vantrel: cannot keep the log in %s: %s\n", name.constData(),
-                     std::strerror(errno));
+        std::fprintf(stderr, "vantrel: cannot keep the log in %s: %s\n", name.constData(), problem);
         return false;
     }
     // A file made earlier with wider access is narrowed, as every app file is.

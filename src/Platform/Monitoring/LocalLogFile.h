@@ -3,9 +3,10 @@
 // accept (notice and above, before any sampling) as one line of JSON, the same object the logs
 // intake gets, so the file holds nothing the service would not see. The file is owner-only (0600),
 // a link at its path is never followed, and at its size cap it moves to "<path>.1" (replacing the
-// one before) and starts anew. A file that cannot be opened keeps nothing and says so once on
-// standard error. Any thread: one short append per record under a lock, so a process that ends at
-// once (a windowless ask) or crashes still leaves every record it logged.
+// one before) and starts anew. A file that cannot be opened, or anything but a plain file at its
+// path (a FIFO is never waited on), keeps nothing and says so once on standard error. Any thread:
+// one short append per record under a lock, so a process that ends at once (a windowless ask) or
+// crashes still leaves every record it logged.
 #include <QJsonObject>
 #include <QString>
 

@@ -10,6 +10,7 @@
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QQmlEngine>
+#include <QtEndian>
 
 namespace TVKMarkdown {
 
@@ -49,6 +50,19 @@ QString vectorKey(const QUrl &url, QSize box, qreal devicePixelRatio) {
 
 const QList<QByteArray> kRasterFormats{"png", "jpeg", "jpg", "gif", "webp", "bmp"};
 
+// The size of the image the decoder will allocate for the first frame; invalid when the reader cannot
+// tell. Qt's GIF reader reports the first frame's extent in place of a logical screen (the header's
+// bytes 6..9, little-endian) over ten times larger, while its decoder draws the frame on the whole
+// screen up to a far larger ratio: in each direction the larger of the two bounds what it allocates.
+QSize decodedSize(QImageReader &reader, const QByteArray &format, const QByteArray &bytes) {
+    const QSize size = reader.size();
+    if (format != "gif" || !size.isValid() || bytes.size() < 10)
+        return size;
+    const QSize screen(qFromLittleEndian<quint16>(bytes.constData() + 6),
+                       qFromLittleEndian<quint16>(bytes.constData() + 8));
+    return size.expandedTo(screen);
+}
+
 } // namespace
 
 QImage ImageLoader::decode(const QByteArray &bytes, qint64 maxPixels) {
@@ -56,9 +70,10 @@ QImage ImageLoader::decode(const QByteArray &bytes, qint64 maxPixels) {
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    if (!kRasterFormats.contains(reader.format().toLower()))
+    const QByteArray format = reader.format().toLower();
+    if (!kRasterFormats.contains(format))
         throw ImageLoadError(ImageLoadError::Kind::NotAnImage, "not a raster image");
-    const QSize size = reader.size();
+    const QSize size = decodedSize(reader, format, bytes);
     if (!size.isValid() || qint64(size.width()) * size.height() > maxPixels)
         throw ImageLoadError(ImageLoadError::Kind::TooManyPixels, "image dimensions over the cap");
     QImage image = reader.read();
