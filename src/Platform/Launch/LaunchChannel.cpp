@@ -23,8 +23,7 @@ std::shared_ptr<LaunchChannel> LaunchChannel::make(std::unique_ptr<QLocalSocket>
     channel->take(firstLine);
     if (channel->socket_->state() != QLocalSocket::ConnectedState)
         channel->end();
-    else
-        channel->receive();
+    channel->receive();
     return channel;
 }
 
@@ -104,6 +103,11 @@ bool LaunchChannel::holdsEnough() const {
 }
 
 void LaunchChannel::receive() {
+    takeWhatArrived();
+    countUnread();
+}
+
+void LaunchChannel::takeWhatArrived() {
     // While the run has a message to read and the channel holds a message's worth, the rest stays in
     // the socket, whose buffer is full then, so the peer's writes wait. Not even a peek: it would
     // move what the socket buffered into the device's own buffer, which has no bound, and let the
@@ -125,6 +129,12 @@ void LaunchChannel::receive() {
         socket_->abort();
         end();
     }
+}
+
+void LaunchChannel::countUnread() {
+    const qsizetype unread = held_ + reader_.pending();
+    if (unread != unread_.get())
+        unread_.set(unread);
 }
 
 void LaunchChannel::wakeReader() {

@@ -7,9 +7,11 @@
 // LaunchMessages::maxToInstance is refused, and the channel holds at most about that much of what
 // the run has not read yet, leaving the rest in the socket; a peer that sends more waits. A line over
 // LaunchMessages::maxLine closes the channel. The peer hanging up, or close(), ends it: waiting
-// readers get nothing and closed() fires once. Main thread.
+// readers get nothing and closed() fires once. How much a channel holds is told (unreadBytes()), so
+// that a server of many channels can bound what they hold together. Main thread.
 #include "Platform/Launch/LaunchMessages.h"
 #include "Platform/Reactive/EventStream.h"
+#include "Platform/Reactive/SyncPublished.h"
 
 #include <QByteArray>
 #include <qcoro/qcorotask.h>
@@ -47,10 +49,17 @@ public:
     // Hangs up once what is queued has gone out.
     void close();
     Publisher<std::monostate> closed() const { return closed_.publisher(); }
+    // The bytes of what the peer sent that the run has not read: the messages held and the one begun.
+    // Told before the call that changed them returns, each time at most one socket buffer
+    // (LaunchMessages::maxLine) more, so that a subscriber may close this channel or others before
+    // more is read.
+    Publisher<qsizetype> unreadBytes() const { return unread_.publisher(); }
 
 private:
     void take(const QByteArray &line);
     void receive();
+    void takeWhatArrived();
+    void countUnread();
     // The channel holds a message for its run and about LaunchMessages::maxToInstance in all.
     bool holdsEnough() const;
     void wakeReader();
@@ -64,6 +73,7 @@ private:
     std::shared_ptr<Wakeup> waiter_;
     bool ended_ = false;
     EventStream<std::monostate> closed_;
+    SyncPublished<qsizetype> unread_;
 };
 
 } // namespace Platform

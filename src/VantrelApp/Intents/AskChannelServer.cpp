@@ -1,7 +1,9 @@
 #include "VantrelApp/Intents/AskChannelServer.h"
 
 #include "Platform/Async/Spawn.h"
+#include "Platform/Async/TaskHandle.h"
 #include "Platform/Intents/IntentRunner.h"
+#include "Vantrel/SharedServices.h"
 #include "VantrelApp/Intents/AskIntent.h"
 #include "VantrelApp/Intents/AskProtocol.h"
 
@@ -13,10 +15,8 @@ using Platform::LaunchChannel;
 using Platform::Intents::IntentParameter;
 using Platform::Intents::IntentResult;
 
-// Tells the start why its channel is refused, then hangs up.
 void refuse(const std::shared_ptr<LaunchChannel> &channel, const Platform::Error &error) {
-    channel->send(encodeReply(AskFailure{QString::fromUtf8(error.what())}));
-    channel->close();
+    refuseAsk(*channel, QString::fromUtf8(error.what()));
 }
 
 // The host of a run whose user sits at the other end of a channel.
@@ -53,6 +53,29 @@ struct ChannelCloser {
     ~ChannelCloser() { channel->close(); }
 };
 
+QCoro::Task<void> stopWhenDue(std::shared_ptr<Platform::Clock> clock, std::chrono::milliseconds due,
+                              std::stop_source late, std::stop_token stop) {
+    co_await clock->sleep(due, std::move(stop));
+    late.request_stop();
+}
+
+// The request, or nothing once the start hung up or was refused: the time limit runs from the
+// hand-over until the request is whole, so a start that sends part of it and then waits holds its
+// place and its bytes only so long.
+QCoro::Task<std::optional<QByteArray>> receiveRequest(std::shared_ptr<LaunchChannel> channel,
+                                                      std::shared_ptr<Platform::Clock> clock, int requestMs) {
+    std::stop_source late;
+    const auto deadline = Platform::TaskHandle::start([clock, requestMs, late](std::stop_token stop) {
+        return stopWhenDue(clock, std::chrono::milliseconds(requestMs), late, std::move(stop));
+    });
+    try {
+        co_return co_await channel->nextMessage(late.get_token());
+    } catch (const Platform::CancelledError &) {
+        refuseAsk(*channel, QStringLiteral("The ask took too long to reach the running Vantrel."));
+    }
+    co_return std::nullopt;
+}
+
 QCoro::Task<void> answerModels(std::shared_ptr<LaunchChannel> channel,
                                std::shared_ptr<Vantrel::IntentService> service) {
     try {
@@ -81,9 +104,12 @@ QCoro::Task<void> runAsk(std::shared_ptr<LaunchChannel> channel, AskRequest requ
 
 } // namespace
 
-AskChannelServer::AskChannelServer(Platform::Container &container)
+AskChannelServer::AskChannelServer(Platform::Container &container, AskChannelLimits limits)
     : container_(container.weak())
-    , log_(*container.resolve(Vantrel::intentsLogKey)) {}
+    , log_(*container.resolve(Vantrel::intentsLogKey))
+    , clock_(container.resolve(Vantrel::clockKey))
+    , requestMs_(limits.requestMs)
+    , channels_(OpenAskChannels::make(limits)) {}
 
 void AskChannelServer::follow(const Platform::Publisher<std::shared_ptr<LaunchChannel>> &requests) {
     subscriptions_ += requests.subscribe(
@@ -95,11 +121,16 @@ QCoro::Task<void> AskChannelServer::serve(std::shared_ptr<LaunchChannel> channel
     const ChannelCloser closer{channel};
     const Platform::WeakContainer container = container_;
     const Logging::Log log = log_;
+    const std::unique_ptr<OpenAskChannels::Place> place = channels_->enter(channel);
+    if (!place)
+        co_return;
     try {
-        const std::optional<QByteArray> message = co_await channel->nextMessage();
-        if (!message)
+        const std::optional<QByteArray> message = co_await receiveRequest(channel, clock_, requestMs_);
+        // A channel refused while its request came keeps what it had taken: that request is not run.
+        if (!message || place->isRefused())
             co_return;
         const LaunchRequest request = decodeRequest(*message);
+        place->accept();
         channel->send(encodeReply(AskAccepted{}));
         const auto service = container.resolve(Vantrel::intentServiceKey);
         if (std::holds_alternative<ModelsRequest>(request)) {

@@ -14,6 +14,7 @@
 #include "Vantrel/ConversationContext.h"
 #include "VantrelApp/Intents/AskChannelServer.h"
 #include "VantrelApp/Intents/AskProcess.h"
+#include "VantrelApp/Intents/AskProtocol.h"
 
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -29,7 +30,7 @@ using AskTest::Ask;
 using AskTest::waitMs;
 
 // The app's services on the emulator, signed in, listening on a launch socket in a runtime folder
-// of their own; peerAllowed stands in for the peer's user check.
+// of their own; peerAllowed stands in for the peer's user check, limits bound the ask channels.
 struct RunningApp {
     Emulator::Server &server;
     QTemporaryDir folder;
@@ -38,7 +39,12 @@ struct RunningApp {
     std::unique_ptr<Platform::OpenUrlHandler> handler;
     std::unique_ptr<VantrelApp::AskChannelServer> asks;
 
-    explicit RunningApp(Emulator::Server &server, std::function<bool(qintptr)> peerAllowed = {})
+    // Channels handed to the ask server so far.
+    int handedOver = 0;
+    Platform::Subscription counting;
+
+    explicit RunningApp(Emulator::Server &server, std::function<bool(qintptr)> peerAllowed = {},
+                        VantrelApp::AskChannelLimits limits = {})
         : server(server) {
         Vantrel::AppServicesOptions options = TestSupport::emulatorAppOptions(server.deployment());
         options.authKeychain = std::make_shared<Platform::InMemorySecureStore>();
@@ -53,7 +59,7 @@ struct RunningApp {
         handlerOptions.runtimeDirectory = runtime.path();
         handlerOptions.peerAllowed = std::move(peerAllowed);
         handler = std::make_unique<Platform::OpenUrlHandler>(handlerOptions);
-        asks = std::make_unique<VantrelApp::AskChannelServer>(shell->container());
+        asks = std::make_unique<VantrelApp::AskChannelServer>(shell->container(), limits);
     }
     ~RunningApp() {
         asks.reset();
@@ -66,6 +72,8 @@ struct RunningApp {
         if (handler->start({}) != Platform::OpenUrlHandler::Role::primary)
             return false;
         asks->follow(handler->requests());
+        // After the server's: a channel counted here is served already.
+        counting = handler->requests().subscribe(handler.get(), [this](const auto &) { ++handedOver; });
         return true;
     }
     void signIn() {
@@ -75,6 +83,57 @@ struct RunningApp {
         return shell->container().resolve(Vantrel::conversationContextKey);
     }
 };
+
+// A start of the test's own on the launch socket: it sends what it is given and reads the app's
+// messages, one line each here.
+struct Peer {
+    QLocalSocket socket;
+
+    // Sends bytes and waits until the app has handed the channel they open to its ask server.
+    bool open(RunningApp &app, const QByteArray &bytes) {
+        const int before = app.handedOver;
+        socket.connectToServer(app.handler->socketPath());
+        if (!socket.waitForConnected(waitMs))
+            return false;
+        socket.write(bytes);
+        return TestSupport::runUntil([&] { return app.handedOver > before; }, waitMs);
+    }
+    // The app's next message; nothing when it hung up first.
+    std::optional<VantrelApp::AskReply> next() {
+        TestSupport::runUntil(
+            [&] { return socket.canReadLine() || socket.state() == QLocalSocket::UnconnectedState; }, waitMs);
+        if (!socket.canReadLine())
+            return std::nullopt;
+        return VantrelApp::decodeReply(socket.readLine().chopped(1));
+    }
+    bool isRefused() const { return socket.canReadLine(); }
+    bool hungUp() {
+        return TestSupport::runUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; },
+                                     waitMs);
+    }
+};
+
+// The lines of a request of more than size bytes but its last one, which never comes.
+QByteArray unfinishedRequest(qsizetype size) {
+    const QByteArray lines = Platform::LaunchMessages::frame("{\"ask\": " + QByteArray(size, ' ') + '}');
+    return lines.left(lines.lastIndexOf("\\\n") + 2);
+}
+
+// A request for an ask whose prompt the app asks for, on a channel then left waiting on the person's
+// answer.
+bool openWaitingOnAnAnswer(Peer &peer, RunningApp &app) {
+    if (!peer.open(app, VantrelApp::encodeRequest(VantrelApp::AskRequest{}) + '\n') ||
+        peer.next() != VantrelApp::AskReply(VantrelApp::AskAccepted{}))
+        return false;
+    const std::optional<VantrelApp::AskReply> question = peer.next();
+    return question && std::holds_alternative<VantrelApp::AskQuestion>(*question);
+}
+
+// The value of a result; nothing for any other reply.
+QString valueOf(const std::optional<VantrelApp::AskReply> &reply) {
+    const auto *result = reply ? std::get_if<Platform::Intents::IntentResult>(&*reply) : nullptr;
+    return result ? result->value : QString();
+}
 
 QString promptsOf(const Tarvik::MessageList &messages) {
     QStringList texts;
@@ -381,6 +440,108 @@ private slots:
         QVERIFY(socket.readLine().startsWith("{\"error\":"));
         QVERIFY(
             TestSupport::runUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; }, waitMs));
+    }
+
+    // Channels whose request never ends hold a place and bytes: past the number or the bytes the app
+    // refuses one, with the reason, and an ordinary ask still gets its reply.
+    void unfinishedRequestsLeaveRoomForAnAsk_data() {
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<qint64>("unreadBytes");
+        QTest::addColumn<QByteArray>("unfinished");
+        QTest::addColumn<QString>("refusal");
+        const VantrelApp::AskChannelLimits limits;
+        QTest::newRow("past the number")
+            << 2 << qint64(limits.unreadBytes) << QByteArrayLiteral("{\"ask\": \\\n")
+            << QStringLiteral(
+                   "The running Vantrel has too many asks open at once. Try again when one has ended.");
+        // Two hold about 384 KiB, one of them about 192 KiB.
+        QTest::newRow("past the bytes")
+            << limits.channels << qint64(256 * 1024) << unfinishedRequest(200'000)
+            << QStringLiteral(
+                   "The asks sent to the running Vantrel are too long all together. Try again when "
+                   "one has ended.");
+    }
+    void unfinishedRequestsLeaveRoomForAnAsk() {
+        QFETCH(int, channels);
+        QFETCH(qint64, unreadBytes);
+        QFETCH(QByteArray, unfinished);
+        QFETCH(QString, refusal);
+        Emulator::Server server;
+        // No time limit within the test's waits.
+        RunningApp app(server, {}, {channels, unreadBytes, 10 * waitMs});
+        QVERIFY(app.listen());
+        app.signIn();
+        Peer first;
+        Peer second;
+        QVERIFY(first.open(app, unfinished));
+        QVERIFY(second.open(app, unfinished));
+        QTemporaryDir profile;
+        server.queueReply(QStringLiteral("Still here."));
+        Ask ask(server, app.runtime.path(), {QStringLiteral("--ask"), QStringLiteral("hi")}, {},
+                profile.path());
+        QVERIFY2(ask.finish(), qPrintable(ask.err));
+        QCOMPARE(ask.out, QStringLiteral("Still here.\n"));
+        QVERIFY(TestSupport::runUntil([&] { return first.isRefused() || second.isRefused(); }, waitMs));
+        // One made room; once it went, the other fits and stays.
+        Peer &refused = first.isRefused() ? first : second;
+        Peer &kept = first.isRefused() ? second : first;
+        QVERIFY(refused.next() == VantrelApp::AskReply(VantrelApp::AskFailure{refusal}));
+        QVERIFY(refused.hungUp());
+        QVERIFY(!kept.isRefused());
+        QCOMPARE(kept.socket.state(), QLocalSocket::ConnectedState);
+    }
+
+    // When every open channel runs its ask, one more is refused with the reason, and served once a run
+    // has ended.
+    void pastTheNumberAnAskWaitsForARunToEnd() {
+        Emulator::Server server;
+        RunningApp app(server, {}, {1, VantrelApp::AskChannelLimits::defaultUnreadBytes, 10 * waitMs});
+        QVERIFY(app.listen());
+        app.signIn();
+        Peer running;
+        QVERIFY(openWaitingOnAnAnswer(running, app));
+        QTemporaryDir profile;
+        const auto ask = [&] {
+            return std::make_unique<Ask>(server, app.runtime.path(),
+                                         QStringList{QStringLiteral("--ask"), QStringLiteral("hi")},
+                                         QByteArray(), profile.path());
+        };
+        const auto refused = ask();
+        QVERIFY(refused->finish());
+        QCOMPARE(refused->process.exitCode(), 1);
+        QVERIFY2(
+            refused->err.contains(QStringLiteral("vantrel: The running Vantrel has too many asks open at "
+                                                 "once. Try again when one has ended.\n")),
+            qPrintable(refused->err));
+        server.queueReply(QStringLiteral("First."));
+        running.socket.write(VantrelApp::encodeAnswer(QStringLiteral("hello")) + '\n');
+        QCOMPARE(valueOf(running.next()), QStringLiteral("First."));
+        QVERIFY(running.hungUp());
+        server.queueReply(QStringLiteral("Second."));
+        const auto served = ask();
+        QVERIFY2(served->finish(), qPrintable(served->err));
+        QCOMPARE(served->out, QStringLiteral("Second.\n"));
+    }
+
+    // The time limit ends a request that does not arrive whole, never a run that waits on its person.
+    void theTimeLimitEndsOnlyUnfinishedRequests() {
+        Emulator::Server server;
+        VantrelApp::AskChannelLimits limits;
+        limits.requestMs = 200;
+        RunningApp app(server, {}, limits);
+        QVERIFY(app.listen());
+        app.signIn();
+        Peer waiting;
+        QVERIFY(openWaitingOnAnAnswer(waiting, app));
+        // Handed over after the run began: once it is refused, the run has waited longer.
+        Peer late;
+        QVERIFY(late.open(app, QByteArrayLiteral("{\"ask\": \\\n")));
+        QVERIFY(late.next() == VantrelApp::AskReply(VantrelApp::AskFailure{
+                                   QStringLiteral("The ask took too long to reach the running Vantrel.")}));
+        QVERIFY(late.hungUp());
+        server.queueReply(QStringLiteral("Answered late."));
+        waiting.socket.write(VantrelApp::encodeAnswer(QStringLiteral("hello")) + '\n');
+        QCOMPARE(valueOf(waiting.next()), QStringLiteral("Answered late."));
     }
 
     void desktopEntriesValidate() {
