@@ -1,6 +1,7 @@
 #pragma once
 // Replies for the Markdown benchmarks, made to a size: a realistic mix of the blocks replies use,
-// one long list and one long table. Deterministic, so figures compare across runs.
+// one long list, one long table, and a run without break opportunities. Deterministic, so figures
+// compare across runs.
 #include <QString>
 #include <QStringList>
 
@@ -69,6 +70,20 @@ inline QString longTable(int rows) {
     QString text = QStringLiteral("| Name | Size | Notes |\n|---|--:|---|\n");
     for (int n = 1; n <= rows; ++n)
         text += QStringLiteral("| file-%1.txt | %2 KB | *generated* by `make` |\n").arg(n).arg(n * 7);
+    return text;
+}
+
+// Letters and digits (deterministic), between which a line may not break: one unbroken run, as a
+// base64 string or a minified line, or the same characters as ten-letter words. Markdown reads none
+// of them.
+inline QString lettersAndDigits(qsizetype bytes, bool unbroken) {
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString text(bytes, Qt::Uninitialized);
+    quint32 state = 12345;
+    for (qsizetype i = 0; i < bytes; ++i) {
+        state = state * 1103515245 + 12345;
+        text[i] = !unbroken && i % 11 == 10 ? QLatin1Char(' ') : QLatin1Char(alphabet[(state >> 16) % 62]);
+    }
     return text;
 }
 

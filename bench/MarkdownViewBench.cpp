@@ -14,6 +14,8 @@
 // with the phases it spent its time in, and whether an event came in it.
 // itemViewScriptObjects/<kind> counts the script objects the QML engine's garbage collection marks
 // per item view of a kind (0 text, 1 code, 2 table), which does not depend on the machine's load.
+// runLayout/<shape>/<KB> lays a reply of letters and digits out whole in the same page, as ten-letter
+// words or as one unbroken run, then again at a new width.
 #include "BenchMain.h"
 #include "FramePhases.h"
 #include "MarkdownCorpus.h"
@@ -264,6 +266,45 @@ void markdownViewReplay(benchmark::State &state) {
     }
 }
 
+// Lays a reply out whole: the GUI-thread time from the text to the first frame that shows it (the
+// compile runs on its worker, whose time is not counted), then that of the frame after the window
+// widens from 390 to 700 px, which lays every line out again. <shape>/<KB>: 0 ten-letter words, 1 one
+// unbroken run of the same characters. The run should cost at most half as much again as the words:
+// the line breaker looks ahead of each line for a break opportunity, which in the run is its end,
+// unless the text view gives it opportunities of its own.
+void runLayout(benchmark::State &state) {
+    const bool unbroken = state.range(0) == 1;
+    const QString reply = MarkdownCorpus::lettersAndDigits(state.range(1) * 1024, unbroken);
+    state.SetLabel(unbroken ? "unbroken" : "words");
+    for (auto _ : state) {
+        QQuickView window;
+        window.setResizeMode(QQuickView::SizeRootObjectToView);
+        window.resize(390, 844);
+        QQmlComponent page(window.engine());
+        page.setData(kPage, QUrl());
+        window.setContent(QUrl(), &page, page.create());
+        auto *root = window.rootObject()->property("reply").value<QQuickItem *>();
+        auto *view = root->property("viewModel").value<MarkdownViewModel *>();
+        auto *column = root->property("itemViews").value<QQuickItem *>();
+        window.show();
+        benchmark::DoNotOptimize(window.grabWindow());
+
+        const qint64 start = Bench::threadCpuNanoseconds();
+        view->setText(reply);
+        while (!view->isSettled() || column->property("count").toInt() < 1)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        benchmark::DoNotOptimize(window.grabWindow());
+        const qint64 shown = Bench::threadCpuNanoseconds();
+        window.resize(700, 844);
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(window.grabWindow());
+        const qint64 widened = Bench::threadCpuNanoseconds();
+        state.counters["layout_ms"] = double(shown - start) / 1e6;
+        state.counters["widen_ms"] = double(widened - shown) / 1e6;
+        state.counters["height"] = root->height();
+    }
+}
+
 // Replies of `count` code blocks, tables, and paragraphs each followed by a code block (text runs
 // between other items make one item view each).
 QString codeBlocks(int count) {
@@ -345,6 +386,12 @@ void itemViewScriptObjects(benchmark::State &state) {
 }
 
 BENCHMARK(itemViewScriptObjects)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(runLayout)
+    ->ArgsProduct({{0, 1}, {32, 100, 1024}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 // 4 KB: the smoke run of the test build.
 BENCHMARK(markdownViewReplay)

@@ -8,17 +8,19 @@
 // the window (polish, sync, render); the slot's GUI-thread CPU time is measured without sleeping,
 // and the Markdown compile the slot started is waited for outside the measured time.
 //
-// Two pages: messageListFrames, the messages view alone, and mainScreenFrames, the whole main screen
-// (top bar, banner, conversation area) over the app's services on an in-process emulator, the
-// coordinator's conversation its current one. <page>/<reply KB> (1 KB: the smoke run of the test
-// build): slot p50 / p99 / max, slots over 16 ms, the p99 of the stream's last quarter over that of its
-// first (the streaming stays incremental when near 1), the most content updates of the reply's
-// Markdown view in one frame, row items made while the reply streams (once the prompt's and the
-// reply's rows are in; a row the list re-binds from its reuse pool is not made), and the frames where the
-// lock did not hold within 1 px (last-item-top: the reply's top at the visible area's top; bottom: the end at
-// the visible area's end). The software rasteriser makes the 16 ms threshold indicative only. Each
-// slot over 16 ms is printed with the phases it spent its time in, whether an event came in it, and
-// the reply's Markdown updates in it.
+// Two pages: messageListFrames, the messages view alone, and mainScreenFrames, the whole main screen (top
+// bar, banner, conversation area) over the app's services on an in-process emulator, the coordinator's
+// conversation its current one. lettersReplyFrames/<reply KB>/<shape> streams a reply of letters and digits
+// (1 or 100 KB) into the messages view alone, as ten-letter words (0) or one unbroken run (1, as a base64
+// string): its slot_max_ms is the worst frame while a paragraph without break opportunities grows.
+// <page>/<reply KB> (1 KB: the smoke run of the test build): slot p50 / p99 / max, slots over 16 ms, the p99
+// of the stream's last quarter over that of its first (the streaming stays incremental when near 1), the most
+// content updates of the reply's Markdown view in one frame, row items made while the reply streams (once the
+// prompt's and the reply's rows are in; a row the list re-binds from its reuse pool is not made), and the
+// frames where the lock did not hold within 1 px (last-item-top: the reply's top at the visible area's top;
+// bottom: the end at the visible area's end). The software rasteriser makes the 16 ms threshold indicative
+// only. Each slot over 16 ms is printed with the phases it spent its time in, whether an event came in it,
+// and the reply's Markdown updates in it.
 //
 // messageListGarbage and mainScreenGarbage replay the same pages with the QML engine's collection
 // statistics on (their slot times are not the figures): the collections the engine ran while the reply
@@ -70,9 +72,8 @@ double quantileMs(const QList<qint64> &values, double p) {
 
 // The emulator's event stream of one reply of the corpus, as the real transport receives it, cut
 // into its events.
-QList<QByteArray> recordReply(qsizetype bytes) {
+QList<QByteArray> recordReply(const QString &reply) {
     Emulator::Server server;
-    const QString reply = MarkdownCorpus::mixed(bytes);
     server.updateKnobs([&](Emulator::Knobs &knobs) {
         knobs.stream.chunkChars = int(std::max<qsizetype>(24, reply.size() / maxEvents + 1));
     });
@@ -255,9 +256,12 @@ QSet<QQuickItem *> itemsMadeBy(QQuickItem *list) {
     return QSet<QQuickItem *>(children.cbegin(), children.cend());
 }
 
-void messageListFrames(benchmark::State &state, const char *name, const Page &page, bool countGarbage) {
+void messageListFrames(benchmark::State &state, const char *name, const Page &page, bool countGarbage,
+                       bool letters) {
     const auto streams = std::make_shared<RecordedStreams>();
-    streams->events = recordReply(state.range(0) * 1024);
+    const qsizetype bytes = state.range(0) * 1024;
+    streams->events = recordReply(letters ? MarkdownCorpus::lettersAndDigits(bytes, state.range(1) == 1)
+                                          : MarkdownCorpus::mixed(bytes));
     const CoordinatorBench::Services services(streams);
     for (auto _ : state) {
         // Before the page's engine, which writes statistics only if they were asked for when it was made.
@@ -376,7 +380,8 @@ void messageListFrames(benchmark::State &state, const char *name, const Page &pa
             state.SkipWithError("the page showed no reply");
             return;
         }
-        const QByteArray label = QByteArray(name) + ", " + QByteArray::number(state.range(0)) + " KB";
+        const QByteArray label = QByteArray(name) + ", " + QByteArray::number(state.range(0)) + " KB" +
+                                 (letters ? (state.range(1) == 1 ? " unbroken" : " words") : "");
         for (qsizetype i = 0; i < frameTimes.size(); ++i)
             if (frameTimes.at(i) > 16'000'000)
                 Bench::printSlowSlot(
@@ -421,18 +426,21 @@ VANTREL_BENCH_GROUP(message_list_frame)(int argc, char **argv) {
         const char *name;
         Page page;
         bool countGarbage;
+        bool letters;
+        std::vector<std::vector<int64_t>> args;
     };
-    for (const auto &[name, page, countGarbage] :
-         {Case{"messageListFrames", messagesView(), false}, Case{"mainScreenFrames", mainScreen(), false},
-          Case{"messageListGarbage", messagesView(), true}, Case{"mainScreenGarbage", mainScreen(), true}})
+    const std::vector<std::vector<int64_t>> sizes{{1, 32, 128, 512}};
+    for (const auto &[name, page, countGarbage, letters, args] :
+         {Case{"messageListFrames", messagesView(), false, false, sizes},
+          Case{"mainScreenFrames", mainScreen(), false, false, sizes},
+          Case{"messageListGarbage", messagesView(), true, false, sizes},
+          Case{"mainScreenGarbage", mainScreen(), true, false, sizes},
+          Case{"lettersReplyFrames", messagesView(), false, true, {{1, 100}, {0, 1}}}})
         benchmark::RegisterBenchmark(name,
-                                     [name, page, countGarbage](benchmark::State &state) {
-                                         messageListFrames(state, name, page, countGarbage);
+                                     [name, page, countGarbage, letters](benchmark::State &state) {
+                                         messageListFrames(state, name, page, countGarbage, letters);
                                      })
-            ->Arg(1)
-            ->Arg(32)
-            ->Arg(128)
-            ->Arg(512)
+            ->ArgsProduct(args)
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
     return Bench::runBenchmarks<QGuiApplication>(

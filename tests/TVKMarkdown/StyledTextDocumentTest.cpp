@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -59,6 +60,35 @@ const char quotesAndLists[] = "> - a\n> - b\n>   more\n\n- > quoted item\n  > se
 StyledText compiled(const QString &markdown) {
     const MarkdownItems items = MarkdownCompiler({}).result(markdown, {}).items();
     return items.isEmpty() || !items.first().isText() ? StyledText() : *items.first().text();
+}
+
+// `count` code units of `unit` repeated (letters and digits by default, between which no line may
+// break).
+QString unbroken(qsizetype count, QStringView unit = u"abcdefghijklmnopqrstuvwxyz0123456789") {
+    QString text;
+    while (text.size() < count)
+        text += unit;
+    return text.left(count);
+}
+
+qsizetype graphemes(const QString &text) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() >= 0)
+        ++count;
+    return count;
+}
+
+// The most characters the line breaker reads ahead of a line for its next break: the longest stretch
+// of the text without a break opportunity.
+qsizetype longestUnbroken(const QString &text) {
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
+    qsizetype longest = 0, from = 0;
+    for (qsizetype at = lines.toNextBoundary(); at >= 0; at = lines.toNextBoundary()) {
+        longest = std::max(longest, at - from);
+        from = at;
+    }
+    return longest;
 }
 
 // Where the text of a top-level bullet list's item starts.
@@ -341,6 +371,109 @@ private slots:
         for (const QuoteBar &bar : TVKMarkdown::quoteBars(document))
             bars.append(bar.indent);
         QCOMPARE(bars, sums(barIndents));
+    }
+
+    // A run without a break opportunity longer than kLongRunLength gets a zero-width space before
+    // every second grapheme past its head, and only such a run: the line breaker then never reads
+    // further ahead than that, no grapheme is split and the characters stay the text's, in order.
+    // A no-break space does not end a run; ideographs, which break anywhere, get nothing. Written
+    // as they are, the characters are the text's alone.
+    void longRunsBreakPastTheirHead_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("breakable");
+        QTest::addColumn<qsizetype>("inserted");
+        const qsizetype head = kLongRunLength;
+        QTest::newRow("run as long as the head") << unbroken(head) << true << qsizetype(0);
+        QTest::newRow("one past the head") << unbroken(head + 1) << true << qsizetype(1);
+        QTest::newRow("long run") << unbroken(3000) << true << qsizetype(988);
+        QTest::newRow("long run as it is") << unbroken(3000) << false << qsizetype(0);
+        QTest::newRow("runs between words")
+            << QStringLiteral("Two keys: ") + unbroken(1500) + QStringLiteral(" and ") + unbroken(1500) +
+                   QStringLiteral(" then words.")
+            << true << qsizetype(2 * 238);
+        QTest::newRow("no-break space inside")
+            << unbroken(800) + QChar(QChar::Nbsp) + unbroken(800) << true << qsizetype(289);
+        QTest::newRow("combining marks") << unbroken(2000, u"e\u0301") << true << qsizetype(244);
+        QTest::newRow("two code units each") << unbroken(2000, u"\U0001D400") << true << qsizetype(244);
+        QTest::newRow("a zero-width space of its own")
+            << unbroken(1300) + QChar(0x200B) + unbroken(199) << true << qsizetype(139);
+        QTest::newRow("ideographs") << unbroken(3000, u"\u6C34\u706B\u6728") << true << qsizetype(0);
+    }
+    void longRunsBreakPastTheirHead() {
+        QFETCH(QString, text);
+        QFETCH(bool, breakable);
+        QFETCH(qsizetype, inserted);
+        QTextDocument document;
+        writeStyledText(document, {}, plain(text), kLook,
+                        breakable ? LongRuns::Breakable : LongRuns::AsTheyAre);
+        const QString written = document.toRawText();
+        QCOMPARE(written.count(QChar(0x200B)) - text.count(QChar(0x200B)), inserted);
+        QCOMPARE(QString(written).remove(QChar(0x200B)), QString(text).remove(QChar(0x200B)));
+        QCOMPARE(graphemes(written), graphemes(text) + inserted);
+        if (breakable)
+            QVERIFY2(longestUnbroken(written) <= kLongRunLength + 1,
+                     qPrintable(QString::number(longestUnbroken(written))));
+    }
+
+    // A long run wraps anywhere, given breaks or not: it starts on a line of its own after the words
+    // before it and fills each of its lines but the last to within a grapheme of the edge.
+    void aLongRunWrapsAnywhere_data() {
+        QTest::addColumn<bool>("breakable");
+        QTest::newRow("as it is") << false;
+        QTest::newRow("breakable") << true;
+    }
+    void aLongRunWrapsAnywhere() {
+        QFETCH(bool, breakable);
+        QTextDocument document;
+        document.setTextWidth(300);
+        const QString text = QStringLiteral("Words first ") + unbroken(3000) + QStringLiteral(" and after");
+        writeStyledText(document, {}, plain(text), kLook,
+                        breakable ? LongRuns::Breakable : LongRuns::AsTheyAre);
+        QVERIFY(document.size().height() > 0); // laid out
+        const QTextLayout &layout = *document.begin().layout();
+        QVERIFY(layout.lineCount() > 10);
+        QCOMPARE(layout.lineAt(0).textLength(), 12);
+        const QFontMetricsF metrics(document.defaultFont());
+        qreal widest = 0;
+        for (const QChar c : unbroken(36))
+            widest = std::max(widest, metrics.horizontalAdvance(c));
+        const qsizetype runEnd = document.begin().text().indexOf(u" and after");
+        for (int i = 1; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            QVERIFY(line.naturalTextWidth() <= 300);
+            if (line.textStart() + line.textLength() < runEnd)
+                QVERIFY2(line.naturalTextWidth() > 300 - 2 * widest,
+                         qPrintable(QStringLiteral("line %1: %2").arg(i).arg(line.naturalTextWidth())));
+        }
+    }
+
+    // Written prefix by prefix, a document whose long runs take breaks equals one written at once and
+    // holds the text's characters: as a run crosses its head's length, as each write starts at either
+    // parity inside its breaks, across a change of format inside the run, past characters of two code
+    // units and combining marks, and beside a zero-width space of the text's own.
+    void growingLongRunsEqualAFreshWrite() {
+        StyledText text =
+            plain(QStringLiteral("Keys: ") + unbroken(900) + unbroken(40, u"e\u0301\U0001D400") +
+                  unbroken(200) + QChar(0x200B) + unbroken(100));
+        text.append(bold(unbroken(1200)));
+        text.append(plain(QStringLiteral(" end.\n") + unbroken(1500) + QStringLiteral("\nlast")));
+        QTextDocument growing;
+        StyledText shown;
+        for (qsizetype length = 1;; length = std::min(length + 7, text.length())) {
+            const StyledText prefix = text.mid(0, length);
+            writeStyledText(growing, shown, prefix, kLook, LongRuns::Breakable);
+            shown = prefix;
+            QTextDocument fresh;
+            writeStyledText(fresh, {}, prefix, kLook, LongRuns::Breakable);
+            QCOMPARE(growing.toPlainText().remove(QChar(0x200B)), prefix.plainText().remove(QChar(0x200B)));
+            if (dump(growing) != dump(fresh))
+                QFAIL(qPrintable(QStringLiteral("differs after %1 characters").arg(length)));
+            if (length == text.length())
+                break;
+        }
+        // The first paragraph's run ends after the text's own zero-width space, the next one runs
+        // into the bold: 59 and 138 breaks, and 238 in the second paragraph.
+        QCOMPARE(growing.toPlainText().count(QChar(0x200B)), 1 + 59 + 138 + 238);
     }
 
     // An inline image with an image: source is written as one image per character, named by the

@@ -90,7 +90,8 @@ void MarkdownCodeFeeder::show(const StyledText &text) {
         return;
     highlighted_ = highlightedCode_ == code_ && highlightedTheme_ == theme_ && !highlightedText_.isEmpty();
     if (!(text == shown_)) {
-        writeStyledText(*document_->textDocument(), shown_, text, {});
+        // A drag or a copy takes the code, never the document: long runs may take breaks of their own.
+        writeStyledText(*document_->textDocument(), shown_, text, {}, LongRuns::Breakable);
         shown_ = text;
     }
     emit written();

@@ -69,7 +69,8 @@ void MarkdownTextFeeder::refresh() {
     }
     if (next == shown_)
         return;
-    lastUpdate_ = writeStyledText(document, shown_, next, look);
+    // The document's characters go nowhere but to the screen: long runs may take breaks of their own.
+    lastUpdate_ = writeStyledText(document, shown_, next, look, LongRuns::Breakable);
     writtenCharacters_ += lastUpdate_.inserted;
     shown_ = next;
     // Accessibility reads the text's characters.

@@ -3,8 +3,10 @@
 #include "TVKMarkdown/TextDirection.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBitArray>
 #include <QFontMetricsF>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -222,15 +224,97 @@ void insertItalicText(QTextCursor &cursor, QStringView text, const QTextCharForm
     cursor.insertText(text.mid(start).toString(), startUpright ? uprightFormat : format);
 }
 
-// Writes characters of one run and one paragraph: each as an image for an inline image the views
-// may draw, else as text.
-void insertCharacters(QTextCursor &cursor, QStringView text, const TextAttributes &a,
-                      const QTextCharFormat &format) {
+constexpr QChar kZeroWidthSpace(0x200B);
+// A long run gets a break before every second grapheme past its head: one before each would make the
+// layout's text twice as long, and its lines end at most one grapheme short of the edge.
+constexpr qsizetype kLongRunBreakEvery = 2;
+
+// Qt's line breaker looks ahead for a break until a break opportunity or a space it may break at
+// (not a no-break space).
+bool isBreakableSpace(QChar c) {
+    return c.isSpace() && c.decompositionTag() != QChar::NoBreak;
+}
+
+// Marks the characters of paragraph[start, end), a stretch without spaces, that get a zero-width
+// space before them: in each run between its break opportunities longer than kLongRunLength, every
+// second grapheme after the run's first kLongRunLength characters. `marks` takes the paragraph's size
+// when the first one is marked.
+void markLongRuns(QStringView paragraph, qsizetype start, qsizetype end, QBitArray &marks) {
+    const QStringView stretch = paragraph.sliced(start, end - start);
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, stretch.data(), stretch.size());
+    for (qsizetype from = 0, to = 0; from < stretch.size(); from = to) {
+        to = lines.toNextBoundary();
+        if (to < 0)
+            to = stretch.size();
+        if (to - from <= kLongRunLength)
+            continue;
+        if (marks.isEmpty())
+            marks.resize(paragraph.size());
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, stretch.data() + from, to - from);
+        graphemes.setPosition(kLongRunLength);
+        qsizetype counted = 0;
+        for (qsizetype g = graphemes.isAtBoundary() ? kLongRunLength : graphemes.toNextBoundary();
+             g > 0 && g < to - from; g = graphemes.toNextBoundary())
+            if (counted++ % kLongRunBreakEvery == 0)
+                marks.setBit(start + from + g);
+    }
+}
+
+// The characters of a paragraph that get a zero-width space before them; empty when none do. A
+// function of the paragraph's characters up to each mark (and the few after it that decide whether a
+// break may come there), so a paragraph that grows keeps the marks it had.
+QBitArray longRunBreaks(QStringView paragraph) {
+    QBitArray marks;
+    if (paragraph.size() <= kLongRunLength)
+        return marks;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= paragraph.size(); ++i) {
+        if (i < paragraph.size() && !isBreakableSpace(paragraph[i]))
+            continue;
+        if (i - start > kLongRunLength)
+            markLongRuns(paragraph, start, i, marks);
+        start = i + 1;
+    }
+    return marks;
+}
+
+// The characters paragraph[offset, offset + text.size()), `text`, as the document holds them: a
+// zero-width space before each marked one.
+QString withBreaks(QStringView text, const QBitArray &marks, qsizetype offset) {
+    if (marks.isEmpty())
+        return text.toString();
+    QString written;
+    written.reserve(text.size() * 2);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (marks.testBit(offset + i))
+            written += kZeroWidthSpace;
+        written += text[i];
+    }
+    return written;
+}
+
+// How many characters of a paragraph's written text (`written`) hold the paragraph's first
+// `source.size()` characters: each character once, and each zero-width space the document put
+// before one of them. A zero-width space of the text's own is read as the text's.
+qsizetype writtenLength(QStringView written, QStringView source) {
+    qsizetype w = 0;
+    for (qsizetype s = 0; s < source.size() && w < written.size(); ++s, ++w) {
+        while (w + 1 < written.size() && written[w] == kZeroWidthSpace && source[s] != kZeroWidthSpace)
+            ++w;
+    }
+    return w;
+}
+
+// Writes characters of one run and one paragraph, at `offset` in their paragraph whose long runs'
+// breaks are `breaks`: each as an image for an inline image the views may draw, else as text.
+void insertCharacters(QTextCursor &cursor, QStringView text, qsizetype offset, const QBitArray &breaks,
+                      const TextAttributes &a, const QTextCharFormat &format) {
     if (!a.inlineImage || a.inlineImage->source.scheme() != QLatin1String("image")) {
+        const QString written = withBreaks(text, breaks, offset);
         if (format.fontItalic())
-            insertItalicText(cursor, text, format);
+            insertItalicText(cursor, written, format);
         else
-            cursor.insertText(text.toString(), format);
+            cursor.insertText(written, format);
         return;
     }
     const QTextImageFormat image = imageFormat(*a.inlineImage, format, cursor.document()->defaultFont());
@@ -291,49 +375,81 @@ qsizetype firstDifference(const StyledText &a, const StyledText &b) {
 }
 
 DocumentUpdate writeStyledText(QTextDocument &document, const StyledText &shown, const StyledText &text,
-                               const LinkLook &look) {
+                               const LinkLook &look, LongRuns longRuns) {
     document.setUndoRedoEnabled(false);
-    DocumentUpdate update;
-    update.from = firstDifference(shown, text);
-    update.removed = shown.length() - update.from;
-    update.inserted = text.length() - update.from;
-    if (update.isEmpty())
-        return update;
+    const qsizetype from = firstDifference(shown, text);
+    if (from == shown.length() && from == text.length())
+        return {document.characterCount() - 1, 0, 0};
 
+    const QList<TextRun> runs = text.runs();
+    const QString plain = text.plainText();
+    // The paragraph the rewrite starts in, and where in the document the rewrite starts: a long run
+    // before it in its paragraph holds the zero-width spaces it was given.
+    qsizetype paragraphStart = from > 0 ? plain.lastIndexOf(QLatin1Char('\n'), from - 1) + 1 : 0;
+    qsizetype documentFrom = from;
+    if (longRuns == LongRuns::Breakable) {
+        const QTextBlock block = document.findBlockByNumber(
+            int(QStringView(plain).first(paragraphStart).count(QLatin1Char('\n'))));
+        documentFrom =
+            block.position() +
+            writtenLength(block.text(), QStringView(plain).sliced(paragraphStart, from - paragraphStart));
+    }
+
+    const int charactersBefore = document.characterCount();
     QTextCursor cursor(&document);
     cursor.beginEditBlock();
-    cursor.setPosition(int(update.from));
+    cursor.setPosition(int(documentFrom));
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
 
-    const QList<TextRun> runs = text.runs();
+    // The breaks of the paragraph that starts at `start`, the cursor's. A paragraph with a long run
+    // keeps its shaped glyphs from its layout to its drawing: Qt drops them at the end of a layout and
+    // shapes the paragraph again for the next frame, as long again as the layout, and then keeps them
+    // anyway.
+    const auto breaksOf = [&](qsizetype start) {
+        if (longRuns == LongRuns::AsTheyAre)
+            return QBitArray();
+        const qsizetype end = plain.indexOf(QLatin1Char('\n'), start);
+        QBitArray breaks =
+            longRunBreaks(QStringView(plain).sliced(start, (end < 0 ? plain.size() : end) - start));
+        if (!breaks.isEmpty())
+            cursor.block().layout()->setCacheEnabled(true);
+        return breaks;
+    };
+    QBitArray breaks = breaksOf(paragraphStart);
+
     // The paragraph the rewrite starts in takes its layout from the new text: its markers and quote
     // tabs may have only just come.
-    cursor.setBlockFormat(blockFormat(paragraphLayout(runs, runPosition(runs, cursor.block().position()))));
+    cursor.setBlockFormat(blockFormat(paragraphLayout(runs, runPosition(runs, paragraphStart))));
     qsizetype at = 0;
     for (qsizetype r = 0; r < runs.size(); ++r) {
         const TextRun &run = runs.at(r);
         const qsizetype end = at + run.text.size();
-        if (end <= update.from) {
+        if (end <= from) {
             at = end;
             continue;
         }
         const QTextCharFormat format = charFormat(*run.attributes, look);
-        QStringView rest = QStringView(run.text).mid(std::max<qsizetype>(0, update.from - at));
+        qsizetype position = std::max(at, from);
+        QStringView rest = QStringView(run.text).sliced(position - at);
         at = end;
         while (!rest.isEmpty()) {
             const qsizetype lineEnd = rest.indexOf(QLatin1Char('\n'));
-            insertCharacters(cursor, lineEnd < 0 ? rest : rest.left(lineEnd), *run.attributes, format);
+            insertCharacters(cursor, lineEnd < 0 ? rest : rest.first(lineEnd), position - paragraphStart,
+                             breaks, *run.attributes, format);
             if (lineEnd < 0)
                 break;
-            rest = rest.mid(lineEnd + 1);
+            rest = rest.sliced(lineEnd + 1);
+            position += lineEnd + 1;
             const RunPosition next =
                 rest.isEmpty() ? RunPosition{r + 1, 0} : RunPosition{r, run.text.size() - rest.size()};
             cursor.insertBlock(blockFormat(paragraphLayout(runs, next)), format);
+            paragraphStart = position;
+            breaks = breaksOf(paragraphStart);
         }
     }
     cursor.endEditBlock();
-    return update;
+    return {documentFrom, charactersBefore - 1 - documentFrom, document.characterCount() - 1 - documentFrom};
 }
 
 } // namespace TVKMarkdown

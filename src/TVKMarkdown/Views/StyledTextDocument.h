@@ -40,7 +40,22 @@ struct QuoteBar {
 // with that quote's indent where it was (empty paragraphs between them do not break a bar).
 QList<QuoteBar> quoteBars(const QTextDocument &document);
 
-// What a write changed, in document positions (one per character, one per paragraph break).
+// Whether runs without a break opportunity get break opportunities of their own where they run long.
+// Qt lays each line out by first looking ahead for the next break opportunity, which in such a run is
+// its end: every line of a 100,000-letter run (a base64 string, a hash list, a minified line) reads
+// the rest of it, and laying out its paragraph takes seconds. Breakable: in such a run longer than
+// kLongRunLength characters, a zero-width space goes before every second grapheme after the first
+// kLongRunLength characters, and the line breaker may break there. Wrapping breaks such a run
+// anywhere, and its head, longer than a line, still starts it on a line of its own, so its lines end
+// where they did or one grapheme earlier (a break before every grapheme would double the characters
+// to lay out); such a paragraph keeps its shaped glyphs for the frame that draws it. The document's
+// characters are then not the text's: only for a view that never hands them on (no selection, no copy
+// from the document).
+enum class LongRuns { AsTheyAre, Breakable };
+inline constexpr qsizetype kLongRunLength = 1024;
+
+// What a write changed, in document positions (one per character, one per paragraph break, one per
+// zero-width space given to a long run).
 struct DocumentUpdate {
     qsizetype from = 0;
     qsizetype removed = 0;
@@ -52,8 +67,8 @@ struct DocumentUpdate {
 // shorter length when one begins with the other.
 qsizetype firstDifference(const StyledText &a, const StyledText &b);
 
-// Brings `document`, which holds `shown` written with `look`, to `text`.
+// Brings `document`, which holds `shown` written with `look` and `longRuns`, to `text`.
 DocumentUpdate writeStyledText(QTextDocument &document, const StyledText &shown, const StyledText &text,
-                               const LinkLook &look);
+                               const LinkLook &look, LongRuns longRuns = LongRuns::AsTheyAre);
 
 } // namespace TVKMarkdown

@@ -424,6 +424,9 @@ private slots:
                                     << QString() << QStringLiteral("Hel");
         QTest::newRow("blocked") << MessageSample{.id = "a1", .text = "secret", .isBlocked = true}
                                  << QString() << MessageDisplay::blockedNotice();
+        // A run without a break opportunity, which its view lays out with breaks of its own.
+        const QString run = QStringLiteral("Zm9vYmFy").repeated(400);
+        QTest::newRow("unbroken run") << MessageSample{.id = "a1", .text = run} << QString() << run;
     }
     void copyPutsCodeOrTheWholeText() {
         QFETCH(MessageSample, message);

@@ -12,9 +12,15 @@
 #include "Vantrel/UI/MessageRows/MessageHeaderLook.h"
 
 #include <QAccessible>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QJSValue>
+#include <QQuickTextDocument>
 #include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextDocument>
+#include <QTextLayout>
 
 #include <cstring>
 
@@ -45,6 +51,31 @@ int firstDifferentRow(const QImage &a, const QImage &b) {
             return y;
     }
     return -1;
+}
+
+// The document of the text or code the first item view of a row's Markdown shows; null before it
+// is made.
+QTextDocument *firstItemDocument(QQuickItem *row) {
+    auto *markdown = row ? row->property("markdownView").value<QQuickItem *>() : nullptr;
+    QObject *itemViews = markdown ? markdown->property("itemViews").value<QObject *>() : nullptr;
+    QQuickItem *itemView = nullptr;
+    if (itemViews)
+        QMetaObject::invokeMethod(itemViews, "itemAt", Q_RETURN_ARG(QQuickItem *, itemView), Q_ARG(int, 0));
+    auto *edit = itemView ? itemView->property("textEdit").value<QQuickItem *>() : nullptr;
+    auto *document = edit ? edit->property("textDocument").value<QQuickTextDocument *>() : nullptr;
+    return document ? document->textDocument() : nullptr;
+}
+
+// The longest stretch of a text without a break opportunity: how far the line breaker reads ahead
+// for the next break.
+qsizetype longestUnbroken(const QString &text) {
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
+    qsizetype longest = 0, from = 0;
+    for (qsizetype at = lines.toNextBoundary(); at >= 0; at = lines.toNextBoundary()) {
+        longest = std::max(longest, at - from);
+        from = at;
+    }
+    return longest;
 }
 
 } // namespace
@@ -206,6 +237,66 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(isShown(count / 2), TestSupport::eventWaitMs);
         QVERIFY(!isShown(count - 1));
         QCOMPARE(reply->height(), height);
+    }
+
+    // A reply, a code block or a prompt that is one run without a break opportunity (a base64 string,
+    // a minified line), a reply streamed in: laid out, the line breaker never reads more than 2,048
+    // characters ahead for a break (without one it reads the rest of the run for every line, which
+    // held the window for seconds at 100,000 characters); the run wraps anywhere, each of its lines
+    // full to within a character or two; the text view holds the run's characters in order, and a
+    // drag carries the message as it was written.
+    void anUnbrokenRunWrapsAnywhere_data() {
+        QTest::addColumn<Message::Role>("role");
+        QTest::addColumn<QString>("markdown"); // around the run, %1
+        QTest::newRow("reply") << Message::Role::assistant << QStringLiteral("%1");
+        QTest::newRow("code") << Message::Role::assistant << QStringLiteral("```\n%1\n```");
+        QTest::newRow("prompt") << Message::Role::user << QStringLiteral("%1");
+    }
+    void anUnbrokenRunWrapsAnywhere() {
+        QFETCH(Message::Role, role);
+        QFETCH(QString, markdown);
+        QString run;
+        for (int i = 0; run.size() < 4000; ++i)
+            run += QStringLiteral("Zm9vYmFy%1").arg(i, 4, 10, QLatin1Char('0'));
+        Fixture f;
+        QVERIFY(f.view);
+        auto list = conversation(2);
+        if (role == Message::Role::assistant) {
+            list << message("p", Message::Role::user, "Send me the key");
+            for (qsizetype length = 1000; length < run.size(); length += 1000) {
+                f.show(list + QList<Message>{message("r", role, markdown.arg(run.left(length)), false)},
+                       ConversationState::receivingResponse());
+            }
+        }
+        list << message("r", role, markdown.arg(run));
+        f.show(list);
+        QQuickItem *row = f.row(int(list.size()) - 1);
+        QVERIFY(row);
+        QTextDocument *document = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((document = firstItemDocument(row)) &&
+                                     document->toRawText().remove(QChar(0x200B)) == run,
+                                 TestSupport::eventWaitMs);
+        QVERIFY(document->size().height() > 0); // laid out
+        const QTextLayout &layout = *document->begin().layout();
+        QVERIFY(layout.lineCount() > 10);
+        const QFont font =
+            document->begin().begin().fragment().charFormat().font().resolve(document->defaultFont());
+        const QFontMetricsF metrics(font);
+        qreal widest = 0;
+        for (const QChar c : run.left(12))
+            widest = std::max(widest, metrics.horizontalAdvance(c));
+        for (int i = 0; i + 1 < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            QVERIFY2(line.naturalTextWidth() <= line.width() &&
+                         line.naturalTextWidth() > line.width() - 2 * widest,
+                     qPrintable(QStringLiteral("line %1: %2 of %3")
+                                    .arg(i)
+                                    .arg(line.naturalTextWidth())
+                                    .arg(line.width())));
+        }
+        QCOMPARE(row->property("dragTextOf").value<QJSValue>().call().toString(), markdown.arg(run));
+        QVERIFY2(longestUnbroken(document->toRawText()) <= 2048,
+                 qPrintable(QString::number(longestUnbroken(document->toRawText()))));
     }
 
     // The awaited reply's plain-text typing dot gives way to its first Markdown in the row it held,

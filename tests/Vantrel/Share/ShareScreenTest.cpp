@@ -465,11 +465,24 @@ private slots:
         QVERIFY(!QFile::exists(s.file()));
     }
 
+    // The sheet selects the message's text as its items show it, and the keyboard copies that; a run
+    // without a break opportunity (a base64 string) is copied as it was written.
+    void selectTextSheetSelectsEverything_data() {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("paragraph and table")
+            << QStringLiteral("First *paragraph*.\n\n| A | B |\n|---|---|\n| 1 | 2 |\n")
+            << QStringLiteral("First paragraph.\n\nA\tB\n1\t2");
+        QString run;
+        for (int i = 0; run.size() < 3000; ++i)
+            run += QStringLiteral("Zm9vYmFy%1").arg(i, 4, 10, QLatin1Char('0'));
+        QTest::newRow("unbroken run") << run << run;
+    }
     void selectTextSheetSelectsEverything() {
-        SelectTextSheetModel model(
-            SelectTextSheetModel::MessageSource{"m1",
-                                                {TVKMarkdown::MarkdownContent::Kind::Markdown,
-                                                 "First *paragraph*.\n\n| A | B |\n|---|---|\n| 1 | 2 |\n"}});
+        QFETCH(QString, markdown);
+        QFETCH(QString, selected);
+        SelectTextSheetModel model(SelectTextSheetModel::MessageSource{
+            "m1", {TVKMarkdown::MarkdownContent::Kind::Markdown, markdown}});
         QQmlEngine engine;
         QQuickWindow window;
         window.resize(390, 600);
@@ -484,14 +497,13 @@ private slots:
         auto *edit = sheet->findChild<QQuickItem *>(QStringLiteral("selectableText"));
         QVERIFY(edit);
         QCOMPARE(edit->property("selectedText").toString().replace(QChar::ParagraphSeparator, '\n'),
-                 QStringLiteral("First paragraph.\n\nA\tB\n1\t2"));
+                 selected);
         QCOMPARE(edit->property("readOnly").toBool(), true);
         // What shows selected is what the keyboard copies, before any click into the text.
         QVERIFY(edit->hasActiveFocus());
         QGuiApplication::clipboard()->clear();
         QTest::keyClick(&window, Qt::Key_C, Qt::ControlModifier);
-        QCOMPARE(QGuiApplication::clipboard()->text().replace(QChar::ParagraphSeparator, '\n'),
-                 QStringLiteral("First paragraph.\n\nA\tB\n1\t2"));
+        QCOMPARE(QGuiApplication::clipboard()->text().replace(QChar::ParagraphSeparator, '\n'), selected);
 
         model.setSource(SelectTextSheetModel::MessageSource{
             "m1", {TVKMarkdown::MarkdownContent::Kind::PlainText, "Now *this*"}});
