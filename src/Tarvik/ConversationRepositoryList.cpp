@@ -126,10 +126,12 @@ QCoro::Task<void> ConversationRepository::merge(ConversationPage page, Conversat
     // last page) up to where the previous page ended. The backend may list other conversations of the
     // page's oldest date on the next page, so that date is in the window of the last page only: an
     // unlisted one of exactly that date is kept until a later refresh rather than deleted while listed.
-    Instant upper = syncedToModificationDate_.value_or(distantFuture());
+    // A page that reaches no further back than the previous one (a whole page of the date that page
+    // ended on, as when many conversations changed at once) covers no dates of its own and removes
+    // nothing: the conversations listed before stay, and what the backend dropped goes at the next
+    // refresh.
+    const Instant upper = syncedToModificationDate_.value_or(distantFuture());
     const Instant lower = hasMoreItems ? page.conversations.last().modificationDate : Instant::distantPast();
-    if (!(lower < upper))
-        upper = distantFuture();
     const auto withinWindow = [&](Instant date) {
         return (hasMoreItems ? lower < date : lower <= date) && date < upper;
     };

@@ -7,9 +7,11 @@
 #include "Support/TestMain.h"
 #include "Tarvik/FileConversationCache.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
 #include <QUrlQuery>
@@ -54,6 +56,14 @@ QList<Item> firstTwenty() {
     for (int index = 0; index < 20; ++index)
         items.append({QStringLiteral("p%1").arg(index), 1000.0 - index});
     return items;
+}
+
+// Dates newest first: count of them from newest down by step (0: all of one date).
+QList<double> dated(int count, double newest, double step) {
+    QList<double> dates;
+    for (int index = 0; index < count; ++index)
+        dates.append(newest - index * step);
+    return dates;
 }
 
 QCoro::Task<void> refreshList(ConversationRepository *repository, std::shared_ptr<bool> done) {
@@ -152,6 +162,52 @@ private slots:
         QCOMPARE(listed.size(), 22);
         QVERIFY(listed.contains("tie") && !listed.contains("lastTie"));
         QCOMPARE(f.cache->calls.filter(QStringLiteral("delete:")), QStringList{"delete:lastTie"});
+    }
+
+    // Many conversations of one date (a bulk change, an import) fill pages that reach no further back
+    // than where the previous page ended. Such a page covers no dates of its own and removes nothing:
+    // the conversations listed on earlier pages stay, files included. What the backend no longer lists
+    // goes at the next refresh from the top.
+    void pagesOfOneDateKeepTheEarlierPages_data() {
+        QTest::addColumn<QList<double>>("dates"); // the backend's list, newest first
+        QTest::newRow("a page of the date the previous one ended on")
+            << dated(20, 1000, 1) + dated(20, 981, 0) + dated(5, 900, 1);
+        QTest::newRow("two such pages in a row") << dated(20, 1000, 1) + dated(40, 981, 0) + dated(5, 900, 1);
+        QTest::newRow("the last page of that date") << dated(20, 1000, 1) + dated(10, 981, 0);
+        QTest::newRow("one date under the newest") << dated(1, 501, 0) + dated(44, 500, 0);
+    }
+    void pagesOfOneDateKeepTheEarlierPages() {
+        QFETCH(QList<double>, dates);
+        QTemporaryDir folder;
+        Fixture f(true, std::make_shared<FileConversationCache>(folder.path()));
+        const auto files = [&] { return QDir(folder.path()).entryList({"*.json"}, QDir::Files).size(); };
+        QList<Item> backend;
+        for (int index = 0; index < dates.size(); ++index)
+            backend.append({QStringLiteral("c%1").arg(index), dates[index]});
+        const auto answerPage = [&](qsizetype offset) {
+            f.backend.transport->answer(200, listBody(backend.mid(offset, 20), backend.size()));
+        };
+
+        answerPage(0);
+        awaitTask(f.repository.refreshConversationList());
+        for (qsizetype offset = 20; f.repository.hasMoreItems().get(); offset += 20) {
+            answerPage(offset);
+            awaitTask(f.repository.fetchMoreItems());
+            const qsizetype listedSoFar = std::min(offset + 20, backend.size());
+            QCOMPARE(f.repository.conversations().get().size(), listedSoFar);
+            QCOMPARE(files(), listedSoFar);
+        }
+        QCOMPARE(f.backend.transport->requests.size(), (backend.size() + 19) / 20);
+        f.deliver();
+        QCOMPARE(eventLog(f.events).filter(QStringLiteral("remove:")), QStringList());
+
+        backend.removeFirst();
+        answerPage(0);
+        awaitTask(f.repository.refreshConversationList());
+        const QStringList listed = ids(f.repository.conversations().get());
+        QCOMPARE(listed.size(), backend.size());
+        QVERIFY(!listed.contains(QStringLiteral("c0")));
+        QCOMPARE(files(), backend.size());
     }
 
     // A refresh that finds the list as it was is done; a later page that adds nothing stops the
