@@ -175,8 +175,10 @@ private slots:
     }
 
     void theRecordFollowsHttpResponsesOnly() {
+        // Long enough for the answers that must come on a loaded machine; the delayed one below comes
+        // only after the test, so that its request times out however slowly the machine runs.
         ClientOptions options;
-        options.requestTimeout = std::chrono::milliseconds(300);
+        options.requestTimeout = std::chrono::milliseconds(3000);
         auto api = makeClient(options);
         server_->setFault(QStringLiteral("serverStatus"), fault([&](Emulator::Fault &f) {
                               f.geoBlocked = true;
@@ -192,7 +194,7 @@ private slots:
         server_->setFault(QStringLiteral("me"),
                           fault([&](Emulator::Fault &f) { f.dropBeforeResponse = true; }));
         QVERIFY(as<TransportError>(get(*api, api->url({"me"}))));
-        server_->setFault(QStringLiteral("me"), fault([&](Emulator::Fault &f) { f.delayMs = 3000; }));
+        server_->setFault(QStringLiteral("me"), fault([&](Emulator::Fault &f) { f.delayMs = 600'000; }));
         QVERIFY(as<TransportError>(get(*api, api->url({"me"}))));
         record = api->lastAPIResponse().get();
         QVERIFY(std::holds_alternative<APIResponse::FailWhale>(record->requestType));

@@ -62,9 +62,9 @@ private slots:
     void initTestCase() {
         bus_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
                                                    QStringLiteral("--print-address")});
-        if (!bus_.waitForStarted(5000))
+        if (!bus_.waitForStarted(TestSupport::eventWaitMs))
             QSKIP("no dbus-daemon to stand in for the system bus");
-        QVERIFY(bus_.waitForReadyRead(5000));
+        QVERIFY(bus_.waitForReadyRead(TestSupport::eventWaitMs));
         address_ = QString::fromUtf8(bus_.readLine()).trimmed();
         QVERIFY(!address_.isEmpty());
         // Before the first use of the system bus in this process.

@@ -125,7 +125,7 @@ ChildResult runDeathScenario(const QString &name, const QProcessEnvironment &ext
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), testClassArguments());
     ChildResult result;
-    if (!child.waitForFinished(30000)) {
+    if (!child.waitForFinished(eventWaitMs)) {
         child.kill();
         child.waitForFinished();
         result.crashed = true;

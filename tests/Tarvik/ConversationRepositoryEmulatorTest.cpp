@@ -2,6 +2,7 @@
 // then hidden on the backend and forgotten on the device; the list paged and merged; and the
 // repository of a signed-in user as the container makes it, replaced at logout with its files gone.
 #include "SignedInServices.h"
+#include "Support/Await.h"
 #include "Support/TestMain.h"
 #include "Tarvik/ConversationRepository.h"
 #include "Tarvik/DomainServices.h"
@@ -103,7 +104,7 @@ private slots:
         emulator_.settings->setHistoryEnabled(false);
         QCoreApplication::processEvents(); // the change is read when it is delivered
         emulator_.settings->setHistoryEnabled(true);
-        const auto deadline = QDeadlineTimer(10000);
+        const auto deadline = QDeadlineTimer(TestSupport::eventWaitMs);
         while (next->conversations().get().isEmpty() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QCOMPARE(next->conversations().get().size(), 1);

@@ -27,7 +27,7 @@ std::unique_ptr<QProcess> playSine(int seconds) {
     player->start(QStringLiteral("pacat"),
                   {"--raw", "--format=s16le", "--rate=16000", "--channels=1",
                    "--device=" + qEnvironmentVariable("VANTREL_TEST_AUDIO_SINK", "vsink")});
-    if (!player->waitForStarted(3000))
+    if (!player->waitForStarted(TestSupport::eventWaitMs))
         return nullptr;
     QByteArray pcm(seconds * 16000 * 2, Qt::Uninitialized);
     auto *samples = reinterpret_cast<std::int16_t *>(pcm.data());
@@ -116,13 +116,15 @@ private slots:
     }
 
     void aSecondStartKeepsTheFirstFile() {
-        const auto player = playSine(2);
+        // The tone outlasts both takes however slowly a loaded machine starts them; the player is
+        // stopped at the end.
+        const auto player = playSine(30);
         QVERIFY(player);
         // Each start records real sound for a while, so that each file has some.
         awaitTask(recorder_->startRecording());
-        QTest::qWait(300);
+        QVERIFY(VeliskTest::recordFor(*recorder_, 0.3));
         awaitTask(recorder_->startRecording());
-        QTest::qWait(300);
+        QVERIFY(VeliskTest::recordFor(*recorder_, 0.3));
         awaitTask(recorder_->stopRecording());
         const QStringList files = QDir(RecorderTools::recordingsFolder()).entryList(QDir::Files);
         QCOMPARE(files.size(), 2);

@@ -1,8 +1,11 @@
 // The desktop recorder when its first try hears nothing: a start that shows no progress is stopped
 // and made once more, and that try records. The test runs a sound server of its own whose only input
 // (a virtual microphone hearing a silent sink) is suspended until the recorder gives up on its first
-// try; suspending the input of the server the other recording tests share would stall them too.
-// Skips where the sound server cannot be run.
+// try; suspending the input of the server the other recording tests share would stall them too. A
+// reader on the sink's monitor keeps the sink running in blocks of half a second (see scripts/test),
+// so the input, once resumed, is heard within one: left unread, the sink runs in blocks of two
+// seconds, and on a loaded machine the second try could miss its limit too. Skips where the sound
+// server cannot be run.
 #include "DesktopRecorder.h"
 #include "Support/Await.h"
 #include "Support/Errors.h"
@@ -17,6 +20,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 using namespace Velisk;
 
@@ -27,13 +31,26 @@ constexpr const char *retryWarning = "the recording showed no progress; starting
 QString serverAddress;
 QtMessageHandler testHandler = nullptr;
 
-bool suspendInput(bool suspended) {
-    QProcess pactl;
+// A client of the test's sound server.
+void useServer(QProcess &client) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("PULSE_SERVER"), serverAddress);
-    pactl.setProcessEnvironment(environment);
-    pactl.start(QStringLiteral("pactl"), {"suspend-source", "mic", suspended ? "1" : "0"});
-    return pactl.waitForFinished(5000) && pactl.exitStatus() == QProcess::NormalExit && pactl.exitCode() == 0;
+    client.setProcessEnvironment(environment);
+}
+
+// What pactl prints, or nothing when it failed.
+std::optional<QByteArray> pactl(const QStringList &arguments) {
+    QProcess process;
+    useServer(process);
+    process.start(QStringLiteral("pactl"), arguments);
+    if (!process.waitForFinished(TestSupport::eventWaitMs) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return std::nullopt;
+    return process.readAllStandardOutput();
+}
+
+bool suspendInput(bool suspended) {
+    return pactl({"suspend-source", "mic", suspended ? "1" : "0"}).has_value();
 }
 
 // Lets the input go the moment the recorder gives up on its first try, so that only the next try
@@ -51,12 +68,14 @@ class StalledCaptureTest : public QObject {
 
     QTemporaryDir dir_;
     std::unique_ptr<QProcess> server_;
+    std::unique_ptr<QProcess> reader_;
 
 private slots:
     void initTestCase() {
-        if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty())
-            QSKIP("needs pulseaudio and pactl (scripts/test installs them)");
+        for (const char *program : {"pulseaudio", "pactl", "parec"}) {
+            if (QStandardPaths::findExecutable(QLatin1String(program)).isEmpty())
+                QSKIP("needs pulseaudio, pactl and parec (scripts/test installs them)");
+        }
         QVERIFY(dir_.isValid());
         const QString socket = dir_.filePath(QStringLiteral("pulse.socket"));
         serverAddress = QStringLiteral("unix:") + socket;
@@ -67,18 +86,32 @@ private slots:
                         "module-native-protocol-unix socket=" + socket, "-L",
                         "module-null-sink sink_name=silence", "-L",
                         "module-remap-source master=silence.monitor source_name=mic"});
-        QVERIFY(server_->waitForStarted(5000));
-        QTRY_VERIFY2_WITH_TIMEOUT(suspendInput(false), server_->readAll().constData(), 10000);
+        QVERIFY(server_->waitForStarted(TestSupport::eventWaitMs));
+        QTRY_VERIFY2_WITH_TIMEOUT(suspendInput(false), server_->readAll().constData(),
+                                  TestSupport::eventWaitMs);
+        // The sink's steady reader, there before the recorder's first try: its stream is listed once
+        // it reads.
+        reader_ = std::make_unique<QProcess>();
+        useServer(*reader_);
+        reader_->setStandardOutputFile(QProcess::nullDevice());
+        reader_->start(QStringLiteral("parec"), {"--latency-msec=500", "-d", "silence.monitor"});
+        QVERIFY(reader_->waitForStarted(TestSupport::eventWaitMs));
+        const QByteArray reading =
+            "application.process.id = \"" + QByteArray::number(reader_->processId()) + '"';
+        QTRY_VERIFY_WITH_TIMEOUT(pactl({"list", "source-outputs"}).value_or(QByteArray()).contains(reading),
+                                 TestSupport::eventWaitMs);
         // Before the first connection of the process: every client of it asks this server.
         qputenv("PULSE_SERVER", serverAddress.toUtf8());
         QVERIFY(!TestSupport::soundInputs().isEmpty());
     }
 
     void cleanupTestCase() {
-        if (!server_)
-            return;
-        server_->terminate();
-        server_->waitForFinished(5000);
+        for (QProcess *process : {reader_.get(), server_.get()}) {
+            if (!process)
+                continue;
+            process->terminate();
+            process->waitForFinished(TestSupport::eventWaitMs);
+        }
     }
 
     void aStartThatHearsNothingIsMadeOnceMore() {
@@ -91,11 +124,10 @@ private slots:
         const std::exception_ptr failure =
             TestSupport::failureOf([&] { TestSupport::awaitTask(recorder->startRecording()); });
         qInstallMessageHandler(testHandler);
-        // Under a heavy load the second try, too, may show no progress within its limit.
         const auto *error = TestSupport::as<std::exception>(failure);
         QVERIFY2(!failure, error ? error->what() : "not a std::exception");
         QVERIFY(recorder->isRecording());
-        QTest::qWait(300);
+        QVERIFY(VeliskTest::recordFor(*recorder, 0.3));
         QVERIFY(TestSupport::awaitTask(recorder->stopRecording()) > 0);
         // The second try wrote the take into the file the first one had begun: one file.
         QCOMPARE(QDir(RecorderTools::recordingsFolder()).entryList(QDir::Files).size(), 1);

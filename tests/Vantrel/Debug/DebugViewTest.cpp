@@ -113,7 +113,7 @@ class DebugViewTest : public QObject {
     bool pushed(int depth) {
         return QTest::qWaitFor(
             [&] { return stack->property("depth").toInt() == depth && !stack->property("busy").toBool(); },
-            3000);
+            TestSupport::eventWaitMs);
     }
 
 private slots:

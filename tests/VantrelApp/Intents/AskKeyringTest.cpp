@@ -71,21 +71,23 @@ private slots:
     }
     void anInterruptStopsTheReplyAndKeepsIt() {
         QFETCH(int, signal);
-        server_->updateKnobs([](Emulator::Knobs &knobs) {
-            knobs.stream.chunkChars = 8;
+        // One sentence an event, so that the first event applied holds one whole.
+        const QString sentence = QStringLiteral("A slow reply. ");
+        server_->updateKnobs([&sentence](Emulator::Knobs &knobs) {
+            knobs.stream.chunkChars = int(sentence.size());
             knobs.stream.paceMs = 50;
         });
         // About 20 seconds of reply.
-        const QString reply = QStringLiteral("A slow reply. ").repeated(240);
+        const QString reply = sentence.repeated(400);
         server_->queueReply(reply);
         const QString prompt =
             QStringLiteral("Tell me slowly, %1.").arg(QLatin1String(QTest::currentDataTag()));
-        const qsizetype streams = server_->requests(QStringLiteral("stream")).size();
         AskTest::Ask ask(*server_, runtime_.path(), {QStringLiteral("--ask"), prompt}, {}, profile_.path());
-        QVERIFY(TestSupport::runUntil(
-            [&] { return server_->requests(QStringLiteral("stream")).size() > streams; }, AskTest::waitMs));
-        // Some of the reply arrives.
-        QTest::qWait(1000);
+        // The signal comes once reply text has been applied: the new conversation is stored with it when
+        // the backend has named it, at the first event (stored before that, it holds the prompt only).
+        QTRY_VERIFY_WITH_TIMEOUT(
+            storedConversationsWith(profile_.path(), prompt).value(0).contains(sentence.trimmed().toUtf8()),
+            AskTest::waitMs);
         QCOMPARE(::kill(pid_t(ask.process.processId()), signal), 0);
         ask.finish();
         server_->updateKnobs([](Emulator::Knobs &knobs) { knobs.stream = {}; });
@@ -95,7 +97,8 @@ private slots:
 
         const QList<QByteArray> stored = storedConversationsWith(profile_.path(), prompt);
         QCOMPARE(stored.size(), 1);
-        QVERIFY2(stored.first().contains("A slow reply.") && !stored.first().contains(reply.toUtf8()),
+        QVERIFY2(stored.first().contains(sentence.trimmed().toUtf8()) &&
+                     !stored.first().contains(reply.toUtf8()),
                  stored.first().constData());
     }
 };

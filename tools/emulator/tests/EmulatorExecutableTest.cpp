@@ -1,5 +1,6 @@
 // The vantrel-emulator program: it starts on the given port, prints where it serves, applies a scenario
 // file, keeps its state file across runs, stops cleanly on SIGTERM and refuses bad options.
+#include "Support/Await.h"
 #include "Support/TestMain.h"
 #include "TestClient.h"
 
@@ -20,7 +21,7 @@ class EmulatorExecutableTest : public QObject {
     static QUrl start(QProcess &process, const QStringList &arguments, QString *banner = nullptr) {
         process.start(QStringLiteral(EMULATOR_EXECUTABLE), arguments);
         QString output;
-        while (!output.contains(u"user-id claim") && process.waitForReadyRead(15000))
+        while (!output.contains(u"user-id claim") && process.waitForReadyRead(TestSupport::eventWaitMs))
             output += QString::fromUtf8(process.readAllStandardOutput());
         if (banner)
             *banner = output;
@@ -30,7 +31,7 @@ class EmulatorExecutableTest : public QObject {
     }
     static void stop(QProcess &process) {
         process.terminate();
-        QVERIFY(process.waitForFinished(15000));
+        QVERIFY(process.waitForFinished(TestSupport::eventWaitMs));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0); // also fails on a leak report at exit
     }
@@ -146,7 +147,7 @@ private slots:
         arguments.replaceInStrings("taken", QString::number(occupant.port()));
         QProcess process;
         process.start(QStringLiteral(EMULATOR_EXECUTABLE), arguments);
-        QVERIFY(process.waitForFinished(15000));
+        QVERIFY(process.waitForFinished(TestSupport::eventWaitMs));
         QCOMPARE(process.exitCode(), 2);
         QVERIFY(process.readAllStandardError().startsWith("vantrel-emulator: "));
     }

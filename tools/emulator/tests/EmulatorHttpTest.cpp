@@ -18,11 +18,12 @@ const QByteArray statusPath = "/public-api/mobile/server_status/v1";
 QByteArray exchangeRaw(quint16 port, const QByteArray &bytes) {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
-    if (!socket.waitForConnected(5000))
+    if (!socket.waitForConnected(TestSupport::eventWaitMs))
         return "not connected";
     socket.write(bytes);
     QByteArray received;
-    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000))
+    while (socket.state() == QAbstractSocket::ConnectedState &&
+           socket.waitForReadyRead(TestSupport::eventWaitMs))
         received += socket.readAll();
     received += socket.readAll();
     return received;
