@@ -54,7 +54,7 @@ void AppShell::show(QQmlApplicationEngine &engine, QQuickWindow &window) {
     container_.resolve(appIconServiceKey);
     TVKMarkdown::ImageLoader::provide(engine, container_.resolve(imageLoaderKey));
     TVKMarkdown::LinkPolicy::provide(engine, container_.resolve(linkPolicyKey));
-    ImageShare::provide(engine);
+    ImageShare::provide(engine, {}, ShareTargets(container_.resolve(linkPolicyKey)));
     window.setProperty("scene", QVariant::fromValue(scene()));
 }
 

@@ -47,4 +47,13 @@ bool LinkPolicy::open(const QUrl &url) const {
     return false;
 }
 
+bool LinkPolicy::openFile(const QUrl &file) const {
+    if (!file.isLocalFile())
+        return false;
+    if (opener_(file))
+        return true;
+    unopened_.send(file);
+    return false;
+}
+
 } // namespace TVKMarkdown

@@ -4,7 +4,8 @@
 // URLs and the app's own scheme are never opened from reply text, and anything else stays text
 // without an action; each refusal is logged with the scheme alone (the rest may hold the user's data).
 // A link the rule allows but nothing on the desktop takes (no browser is set up) is published, so
-// that the window can show its address for the user to open by hand. Main thread.
+// that the window can show its address for the user to open by hand; so is a file of the app's own
+// that nothing opened (no image viewer), to show where it lies. Main thread.
 #include "Platform/Reactive/EventStream.h"
 
 #include <QUrl>
@@ -31,6 +32,10 @@ public:
     // Opens the URL when the rule allows it; true when the desktop took it, false when the rule
     // refused it or nothing on the desktop could open it (then it goes to unopenedLinks()).
     bool open(const QUrl &url) const;
+    // Opens a file the app wrote (a shared picture, for the image viewer) with the desktop's handler
+    // of its type; true when the desktop took it. When nothing did, it goes to unopenedLinks() too.
+    // Anything but a local file opens nothing.
+    bool openFile(const QUrl &file) const;
 
     // The views that engine shows open their links through policy (view models made in C++ are
     // given theirs).
@@ -38,7 +43,7 @@ public:
     // The policy of the engine that made object; null when it was given none, and then nothing opens.
     static std::shared_ptr<LinkPolicy> of(const QObject *object);
 
-    // The links the rule allowed that nothing on the desktop took, as they come.
+    // The links the rule allowed, and the app's files, that nothing on the desktop took, as they come.
     Platform::Publisher<QUrl> unopenedLinks() const { return unopened_.publisher(); }
 
 private:

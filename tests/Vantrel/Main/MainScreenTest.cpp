@@ -4,7 +4,8 @@
 // alert opening once the menu has closed), the history as a popover or a drawer by the window's
 // width, the history-off alert after its impact, both metric sets of the top bar, the disclosures
 // marking themselves seen once per dismissal, and the settings sheet: its language picker scrolling,
-// Escape closing the picker and then the sheet, its dimmer keeping the input from the screen behind.
+// Escape closing the picker and then the sheet, its dimmer keeping the input from the screen behind,
+// its first page whole again after a closing on an inner page.
 // The paging view's two-way index.
 #include "RenderedMainScreen.h"
 #include "Styleguide/Appearance.h"
@@ -471,6 +472,100 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(s.isShut(QStringLiteral("settings")), TestSupport::eventWaitMs);
         drainEvents();
         QVERIFY(s.isShut(QStringLiteral("menu")));
+    }
+
+    // The sheet closed on an inner page, by Escape or by a click on the dimmer, opens again on its
+    // first page, whole and working: after the data controls, the licences, and a page the debug
+    // screen pushed over itself (two deep), and after a page closed while it still slid in.
+    void theSheetClosedOnAnInnerPageOpensOnItsFirstPage_data() {
+        QTest::addColumn<QStringList>("rows"); // clicked in turn, each pushing a page
+        QTest::addColumn<bool>("settled");     // whether the last page ended its slide before closing
+        QTest::addColumn<bool>("byEscape");
+        const QList<std::pair<const char *, QStringList>> pages{
+            {"data controls", {QStringLiteral("dataControlsRow")}},
+            {"licences", {QStringLiteral("licensesRow")}},
+            {"debug page", {QStringLiteral("debugRow"), QStringLiteral("featureFlagsRow")}}};
+        for (const bool byEscape : {true, false}) {
+            for (const auto &[page, rows] : pages)
+                QTest::addRow("%s, %s", page, byEscape ? "Escape" : "click outside")
+                    << rows << true << byEscape;
+            QTest::addRow("still sliding in, %s", byEscape ? "Escape" : "click outside")
+                << QStringList{QStringLiteral("dataControlsRow")} << false << byEscape;
+        }
+    }
+    void theSheetClosedOnAnInnerPageOpensOnItsFirstPage() {
+        QFETCH(QStringList, rows);
+        QFETCH(bool, settled);
+        QFETCH(bool, byEscape);
+        RenderedMainScreen s;
+        // Staff, so that the sheet offers the debug screen.
+        Tarvik::User staff;
+        staff.id = QStringLiteral("user-1");
+        staff.email = QStringLiteral("ada@") + Platform::DeploymentConfig::defaults().staffEmailDomain;
+        s.f.services.override(Tarvik::userProviderKey,
+                              std::make_shared<TestSupport::FakeUserProvider>(staff));
+        QVERIFY(s.open());
+        openSettings(s);
+        if (QTest::currentTestFailed())
+            return;
+        QQuickItem *stack = s.item(QStringLiteral("settingsStack"));
+        QVERIFY(stack);
+        const auto top = [stack] { return stack->property("currentItem").value<QQuickItem *>(); };
+        const auto idle = [stack] { return !stack->property("busy").toBool(); };
+        // A row of the page on top, scrolled into view and clicked; the page it opens has come.
+        const auto open = [&](const QString &name, bool waitForSlide) {
+            QQuickItem *page = top();
+            QQuickItem *row = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((row = page->findChild<QQuickItem *>(name)) && row->isVisible(),
+                                     TestSupport::eventWaitMs);
+            auto *list = page->findChild<QQuickItem *>(QStringLiteral("settingsList"));
+            QVERIFY(list);
+            const qreal y = row->mapToItem(list->childItems().first(), QPointF()).y();
+            list->setProperty("contentY", std::max(0.0, y - 200));
+            QVERIFY(QQuickTest::qWaitForPolish(&s.window));
+            const int depth = stack->property("depth").toInt();
+            s.click(row);
+            QTRY_COMPARE_WITH_TIMEOUT(stack->property("depth").toInt(), depth + 1, TestSupport::eventWaitMs);
+            if (waitForSlide)
+                QTRY_VERIFY_WITH_TIMEOUT(idle(), TestSupport::eventWaitMs);
+        };
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            open(rows.at(i), settled || i + 1 < rows.size());
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QCOMPARE(stack->property("depth").toInt(), rows.size() + 1);
+
+        if (byEscape)
+            QTest::keyClick(&s.window, Qt::Key_Escape);
+        else
+            QTest::mouseClick(&s.window, Qt::LeftButton, {}, QPoint(s.window.width() / 2, 10));
+        QTRY_VERIFY_WITH_TIMEOUT(s.isShut(QStringLiteral("settings")), TestSupport::eventWaitMs);
+        openSettings(s);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), TestSupport::eventWaitMs);
+        QCOMPARE(stack->property("depth").toInt(), 1);
+        QQuickItem *first = top();
+        QCOMPARE(first->objectName(), QStringLiteral("settingsPage"));
+        // Shown whole, where the stack is, with its bar and rows.
+        QVERIFY(first->isVisible());
+        QCOMPARE(first->opacity(), 1.0);
+        QCOMPARE(first->position(), QPointF());
+        QCOMPARE(s.sceneRect(first), s.sceneRect(stack));
+        QVERIFY(first->findChild<QQuickItem *>(QStringLiteral("actionButton"))->isVisible());
+        auto *list = first->findChild<QQuickItem *>(QStringLiteral("settingsList"));
+        QVERIFY(list && s.sceneRect(stack).contains(s.sceneRect(list)) && list->height() > 0);
+        for (const char *name : {"emailRow", "dataControlsRow", "colorSchemeRow", "signOutRow"}) {
+            QQuickItem *row = first->findChild<QQuickItem *>(QLatin1String(name));
+            QVERIFY2(row && row->isVisible() && row->height() > 0, name);
+        }
+        // And it works: a row opens its page again.
+        open(QStringLiteral("dataControlsRow"), true);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(top()->position(), QPointF());
+        QVERIFY(top()->isVisible());
     }
 
     // A right click on a chat in the history opens the chat's menu over the history, which stays

@@ -1,18 +1,22 @@
 // A link no browser opened, from whichever screen, shows its address over the window, selectable,
-// until the user closes it; a refused link or one the desktop took shows nothing.
+// until the user closes it; a refused link or one the desktop took shows nothing. A shared picture
+// no image viewer opened shows its file the same way.
 #include "Vantrel/UI/Root/UnopenedLink.h"
 #include "Support/Await.h"
 #include "Support/TestMain.h"
+#include "Support/TestWorld.h"
 #include "TVKMarkdown/Views/LinkPolicy.h"
 #include "TVKMarkdown/Views/MarkdownViewModel.h"
 #include "Vantrel/UI/Blocking/ServiceLinks.h"
 #include "Vantrel/UI/Settings/BundledDocument.h"
+#include "Vantrel/UI/Share/ShareMessageViewModel.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -35,6 +39,7 @@ class UnopenedLinkTest : public QObject {
 
     QObject *alert() const { return view->findChild<QObject *>(QStringLiteral("unopenedLink")); }
     bool shown() const { return alert()->property("opened").toBool(); }
+    QString heading() const { return alert()->property("heading").toString(); }
     QQuickItem *address() const {
         auto *content = alert()->property("contentItem").value<QQuickItem *>();
         return content->findChild<QQuickItem *>(QStringLiteral("alertSelectableText"));
@@ -115,6 +120,46 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shown(), TestSupport::eventWaitMs);
         QCOMPARE(changes.count(), 1);
         QCOMPARE(link->address(), first.toString());
+    }
+
+    // "Open" of a shared picture, with the share screen's targets: with no image viewer, the alert
+    // names the viewer's copy of the picture, and the dialog stays up for another target; a viewer
+    // that takes it ends the dialog and shows nothing. A link after the file reads as a link again.
+    void aPictureNoViewerOpenedShowsItsFile() {
+        TestSupport::TestWorld world;
+        world.container.override(Vantrel::linkPolicyKey, policy);
+        QTemporaryDir folder;
+        SharedPicture picture({folder.filePath(QStringLiteral("share")), {}},
+                              ShareMessageViewModel::Dependencies::resolve(world.container).targets);
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        TestSupport::awaitTask(picture.present(image));
+        QVERIFY(picture.sheet()->isShowing());
+
+        picture.openImage();
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), TestSupport::eventWaitMs);
+        QCOMPARE(heading(), QStringLiteral("No image viewer opened"));
+        const QString path = address()->property("text").toString();
+        QVERIFY2(path.startsWith(folder.filePath(QStringLiteral("share")) + QLatin1Char('/')),
+                 qPrintable(path));
+        QCOMPARE(QImage(path).convertToFormat(QImage::Format_RGB32), image);
+        QVERIFY(address()->property("selectByMouse").toBool());
+        QVERIFY(picture.sheet()->isShowing());
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(), TestSupport::eventWaitMs);
+
+        desktopTakes = true;
+        picture.openImage();
+        QTRY_VERIFY_WITH_TIMEOUT(!picture.sheet()->isShowing(), TestSupport::eventWaitMs);
+        TestSupport::drainEvents();
+        QVERIFY(!shown());
+
+        desktopTakes = false;
+        const QUrl page(QStringLiteral("https://vantrel.example/terms"));
+        policy->open(page);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), TestSupport::eventWaitMs);
+        QCOMPARE(heading(), QStringLiteral("No browser opened"));
+        QCOMPARE(address()->property("text").toString(), page.toString());
     }
 };
 

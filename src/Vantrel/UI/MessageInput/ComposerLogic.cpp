@@ -71,7 +71,10 @@ void ComposerLogic::setScreenReaderRunning(bool running) {
     assign(screenReaderRunning_, running);
 }
 void ComposerLogic::setVisibleLines(int lines) {
-    assign(visibleLines_, lines);
+    if (visibleLines_ == lines)
+        return;
+    visibleLines_ = lines;
+    emit linesChanged();
 }
 void ComposerLogic::setHasTrailingItem(bool has) {
     assign(hasTrailingItem_, has);
@@ -115,6 +118,7 @@ void ComposerLogic::update(bool focusChanged) {
         }
     }
     emit changed();
+    emit linesChanged();
 }
 
 ComposerLogic::ReturnResult ComposerLogic::returnPressed(bool composing, bool modified) {

@@ -36,14 +36,17 @@ class ComposerLogic : public QObject {
                    changed)
     Q_PROPERTY(bool historyEnabled READ historyEnabled WRITE setHistoryEnabled NOTIFY changed)
     Q_PROPERTY(bool screenReaderRunning READ screenReaderRunning WRITE setScreenReaderRunning NOTIFY changed)
-    Q_PROPERTY(int visibleLines READ visibleLines WRITE setVisibleLines NOTIFY changed)
+    // The view writes the field's lines from its layout: they, and the button that follows them,
+    // have a signal of their own. Through changed() a new height would run again every binding of
+    // the view, among them the one whose change of layout gave that height (a binding loop).
+    Q_PROPERTY(int visibleLines READ visibleLines WRITE setVisibleLines NOTIFY linesChanged)
     Q_PROPERTY(bool hasTrailingItem READ hasTrailingItem WRITE setHasTrailingItem NOTIFY changed)
     Q_PROPERTY(bool rightToLeftKeyboard READ rightToLeftKeyboard NOTIFY changed)
 
     Q_PROPERTY(bool hasText READ hasText NOTIFY changed)
     Q_PROPERTY(bool sendEnabled READ sendEnabled NOTIFY changed)
     Q_PROPERTY(bool voiceButtonShown READ voiceButtonShown NOTIFY changed)
-    Q_PROPERTY(bool fullScreenButtonShown READ fullScreenButtonShown NOTIFY changed)
+    Q_PROPERTY(bool fullScreenButtonShown READ fullScreenButtonShown NOTIFY linesChanged)
     Q_PROPERTY(bool placeholderShown READ placeholderShown NOTIFY changed)
     Q_PROPERTY(bool progressShown READ progressShown NOTIFY changed)
     Q_PROPERTY(QString borderColor READ borderColor NOTIFY changed)
@@ -140,9 +143,11 @@ public:
                                      double lineHeight);
 
 signals:
-    // Every change of anything the view reads; the text has its own signal too, so that an editor
-    // copies the text back only when the text changed.
+    // Every change of anything the view reads but the lines; the text has its own signal too, so
+    // that an editor copies the text back only when the text changed.
     void changed();
+    // The lines changed; also with every changed(), as the full-screen button follows the text too.
+    void linesChanged();
     void lookAnimatesChanged();
     void textChanged();
     void sendRequested(const QString &text);

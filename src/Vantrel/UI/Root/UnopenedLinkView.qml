@@ -1,8 +1,8 @@
 import QtQuick
 import Vantrel
 
-// The address of a link no browser opened, over any screen, selectable to copy into a browser; OK
-// or Escape closes it.
+// The address of a link no browser opened, over any screen, selectable to copy into a browser, or
+// the path of a picture no image viewer opened; OK or Escape closes it.
 Item {
     id: view
 
@@ -14,8 +14,9 @@ Item {
         onWantedChanged: wanted ? open() : close()
         Component.onCompleted: if (wanted) open()
         onClosed: view.link.dismiss()
-        heading: qsTr("No browser opened")
-        message: qsTr("Open this address in a browser:")
+        heading: view.link.isFile ? qsTr("No image viewer opened") : qsTr("No browser opened")
+        message: view.link.isFile ? qsTr("Open this file in an image viewer:")
+                                  : qsTr("Open this address in a browser:")
         selectableText: view.link.address
         buttons: [{ text: qsTr("OK"), role: "cancel" }]
     }

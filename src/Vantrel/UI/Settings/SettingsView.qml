@@ -23,11 +23,19 @@ Rectangle {
         if (presented)
             viewModel?.appeared()
         else
-            stack.pop(null, StackView.Immediate)
+            backToList()
     }
     Component.onCompleted: {
         if (presented)
             viewModel?.appeared()
+    }
+
+    // Leaves the list alone on the stack, at once. The animated push of a page moved the list a
+    // width out of sight, and Qt 6.4's immediate pop does not move it back: the list is put in place.
+    function backToList() {
+        stack.pop(null, StackView.Immediate)
+        if (stack.currentItem)
+            stack.currentItem.x = 0
     }
 
     color: Scheme.colors.elevatedBackground

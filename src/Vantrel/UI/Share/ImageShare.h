@@ -13,7 +13,8 @@ namespace Vantrel {
 class ImageShare {
 public:
     // Makes the "Share" of an image in the Markdown views engine shows open the share dialog; files
-    // and targets as the share screen's unless given (tests).
+    // as the share screen's unless given (tests), targets the desktop's own unless given (the app
+    // gives the share screen's).
     static void provide(QQmlEngine &engine, ShareImageFiles::Options files = {},
                         ShareTargets targets = ShareTargets());
     // The picture of the dialog that is up; none when no image share shows.

@@ -20,7 +20,7 @@ ShareMessageViewModel::Dependencies::resolve(Platform::Container &container) {
         .currentUser = container.resolve(Tarvik::userProviderKey)->currentUserPublisher(),
         .clock = container.resolve(clockKey),
         .files = {},
-        .targets = ShareTargets(),
+        .targets = ShareTargets(container.resolve(linkPolicyKey)),
         .track = [tracker](const Analytics::AnalyticsEvent &event) { tracker(event, std::nullopt); },
     };
 }

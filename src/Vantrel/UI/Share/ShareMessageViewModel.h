@@ -55,7 +55,7 @@ public:
         Tracker track;
 
         // The user provider's current user, the clock and the tracker of the container; the
-        // desktop's own files and targets.
+        // desktop's own files, and its targets with the viewer through the container's link policy.
         static Dependencies resolve(Platform::Container &container);
     };
 

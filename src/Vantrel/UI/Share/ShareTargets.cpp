@@ -2,6 +2,7 @@
 
 #include "Platform/Async/Worker.h"
 #include "Platform/Storage/AppFiles.h"
+#include "TVKMarkdown/Views/LinkPolicy.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -14,6 +15,11 @@ ShareTargets::ShareTargets(Opener opener, std::optional<Logging::Log> log)
     : opener_(opener ? std::move(opener)
                      : Opener([](const QUrl &url) { return QDesktopServices::openUrl(url); }))
     , log_(log.value_or(Logging::Log::main())) {}
+
+ShareTargets::ShareTargets(std::shared_ptr<const TVKMarkdown::LinkPolicy> links,
+                           std::optional<Logging::Log> log)
+    : ShareTargets([links = std::move(links)](const QUrl &file) { return links->openFile(file); },
+                   std::move(log)) {}
 
 void ShareTargets::copyImage(const QImage &image) const {
     QGuiApplication::clipboard()->setImage(image);

@@ -9,6 +9,11 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
+
+namespace TVKMarkdown {
+class LinkPolicy;
+}
 
 namespace Vantrel {
 
@@ -18,6 +23,10 @@ public:
 
     // opener empty: the desktop's URL handler.
     explicit ShareTargets(Opener opener = {}, std::optional<Logging::Log> log = {});
+    // The viewer through the app's link policy, which shows where the picture lies when no viewer
+    // took it.
+    explicit ShareTargets(std::shared_ptr<const TVKMarkdown::LinkPolicy> links,
+                          std::optional<Logging::Log> log = {});
 
     void copyImage(const QImage &image) const;
     // Whether the PNG at file now also stands at target (a failure is logged).

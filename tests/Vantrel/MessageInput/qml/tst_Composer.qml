@@ -117,6 +117,30 @@ TestCase {
         verify(!fullScreen.visible)
     }
 
+    // Sending empties the text while the field still holds it, and the voice button comes back
+    // into the field: the text, squeezed by the button, takes more lines, and the composer's new
+    // height reaches the model. Nothing of it may feed back into the bindings being written.
+    function test_theVoiceButtonReturningLaysOutWithoutALoop() {
+        failOnWarning(/Binding loop/)
+        const composer = make()
+        const voice = find(composer, "voiceButton")
+        const field = find(composer, "composerField")
+        // A line the field fills to within a letter while the voice button is hidden.
+        let text = ""
+        do {
+            text += "x"
+            composer.logic.text = text
+        } while (composer.field.lineCount < 2)
+        composer.logic.text = text.slice(0, -1)
+        compare(composer.field.lineCount, 1)
+        verify(!voice.visible)
+        const oneLine = field.height
+        composer.logic.text = ""
+        verify(voice.visible)
+        compare(field.height, oneLine)
+        compare(composer.logic.visibleLines, 1)
+    }
+
     function test_longPressBeginsAndEndsVoiceInput() {
         const composer = make()
         const voice = find(composer, "voiceButton")
