@@ -1,3 +1,4 @@
+#include "Support/LineBreaks.h"
 #include "Support/TestMain.h"
 
 #include "TVKMarkdown/MarkdownCompiler.h"
@@ -77,18 +78,6 @@ qsizetype graphemes(const QString &text) {
     while (finder.toNextBoundary() >= 0)
         ++count;
     return count;
-}
-
-// The most characters the line breaker reads ahead of a line for its next break: the longest stretch
-// of the text without a break opportunity.
-qsizetype longestUnbroken(const QString &text) {
-    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
-    qsizetype longest = 0, from = 0;
-    for (qsizetype at = lines.toNextBoundary(); at >= 0; at = lines.toNextBoundary()) {
-        longest = std::max(longest, at - from);
-        from = at;
-    }
-    return longest;
 }
 
 // Where the text of a top-level bullet list's item starts.
@@ -411,8 +400,8 @@ private slots:
         QCOMPARE(QString(written).remove(QChar(0x200B)), QString(text).remove(QChar(0x200B)));
         QCOMPARE(graphemes(written), graphemes(text) + inserted);
         if (breakable)
-            QVERIFY2(longestUnbroken(written) <= kLongRunLength + 1,
-                     qPrintable(QString::number(longestUnbroken(written))));
+            QVERIFY2(TestSupport::longestUnbroken(written) <= kLongRunLength + 1,
+                     qPrintable(QString::number(TestSupport::longestUnbroken(written))));
     }
 
     // A long run wraps anywhere, given breaks or not: it starts on a line of its own after the words

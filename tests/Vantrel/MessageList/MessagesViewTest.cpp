@@ -5,6 +5,7 @@
 // composer, the focus request, requests going up, a scroll to a message.
 #include "MessagesViewFixture.h"
 #include "Styleguide/NamedColors.h"
+#include "Support/LineBreaks.h"
 #include "Support/TestMain.h"
 #include "TVKMarkdown/CodeHighlighter.h"
 #include "TVKMarkdown/Views/MarkdownViewModel.h"
@@ -64,18 +65,6 @@ QTextDocument *firstItemDocument(QQuickItem *row) {
     auto *edit = itemView ? itemView->property("textEdit").value<QQuickItem *>() : nullptr;
     auto *document = edit ? edit->property("textDocument").value<QQuickTextDocument *>() : nullptr;
     return document ? document->textDocument() : nullptr;
-}
-
-// The longest stretch of a text without a break opportunity: how far the line breaker reads ahead
-// for the next break.
-qsizetype longestUnbroken(const QString &text) {
-    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
-    qsizetype longest = 0, from = 0;
-    for (qsizetype at = lines.toNextBoundary(); at >= 0; at = lines.toNextBoundary()) {
-        longest = std::max(longest, at - from);
-        from = at;
-    }
-    return longest;
 }
 
 } // namespace
@@ -295,8 +284,8 @@ private slots:
                                     .arg(line.width())));
         }
         QCOMPARE(row->property("dragTextOf").value<QJSValue>().call().toString(), markdown.arg(run));
-        QVERIFY2(longestUnbroken(document->toRawText()) <= 2048,
-                 qPrintable(QString::number(longestUnbroken(document->toRawText()))));
+        QVERIFY2(TestSupport::longestUnbroken(document->toRawText()) <= 2048,
+                 qPrintable(QString::number(TestSupport::longestUnbroken(document->toRawText()))));
     }
 
     // The awaited reply's plain-text typing dot gives way to its first Markdown in the row it held,
