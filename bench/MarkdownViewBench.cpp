@@ -99,6 +99,26 @@ Flickable {
 }
 )";
 
+// kPage in a 390 x 844 window that sizes it, with its reply, the reply's view model and its column of
+// item views.
+struct ReplyPage {
+    ReplyPage() {
+        window.setResizeMode(QQuickView::SizeRootObjectToView);
+        window.resize(390, 844);
+        component.setData(kPage, QUrl());
+        window.setContent(QUrl(), &component, component.create());
+        reply = window.rootObject()->property("reply").value<QQuickItem *>();
+        view = reply->property("viewModel").value<MarkdownViewModel *>();
+        column = reply->property("itemViews").value<QQuickItem *>();
+    }
+
+    QQuickView window;
+    QQmlComponent component{window.engine()};
+    QQuickItem *reply = nullptr;
+    MarkdownViewModel *view = nullptr;
+    QQuickItem *column = nullptr;
+};
+
 // Waits until the shared pool runs no work, keeping its threads. QThreadPool::waitForDone would end
 // them too, so that every compile started on a new thread: a new parser, an empty allocator cache,
 // fresh pages, several times the compile itself, which the app never pays (its pool threads live on
@@ -141,15 +161,8 @@ void markdownViewReplay(benchmark::State &state) {
     const QString reply = MarkdownCorpus::mixed(state.range(0) * 1024);
     constexpr int kCharsPerEvent = 16;
     for (auto _ : state) {
-        QQuickView window;
-        window.setResizeMode(QQuickView::SizeRootObjectToView);
-        window.resize(390, 844);
-        QQmlComponent page(window.engine());
-        page.setData(kPage, QUrl());
-        window.setContent(QUrl(), &page, page.create());
-        auto *root = window.rootObject()->property("reply").value<QQuickItem *>();
-        auto *view = root->property("viewModel").value<MarkdownViewModel *>();
-        auto *column = root->property("itemViews").value<QQuickItem *>();
+        ReplyPage page;
+        auto &[window, component, root, view, column] = page;
         view->setStreaming(true);
 
         int inserts = 0, removes = 0, changes = 0;
@@ -277,15 +290,8 @@ void runLayout(benchmark::State &state) {
     const QString reply = MarkdownCorpus::lettersAndDigits(state.range(1) * 1024, unbroken);
     state.SetLabel(unbroken ? "unbroken" : "words");
     for (auto _ : state) {
-        QQuickView window;
-        window.setResizeMode(QQuickView::SizeRootObjectToView);
-        window.resize(390, 844);
-        QQmlComponent page(window.engine());
-        page.setData(kPage, QUrl());
-        window.setContent(QUrl(), &page, page.create());
-        auto *root = window.rootObject()->property("reply").value<QQuickItem *>();
-        auto *view = root->property("viewModel").value<MarkdownViewModel *>();
-        auto *column = root->property("itemViews").value<QQuickItem *>();
+        ReplyPage page;
+        auto &[window, component, root, view, column] = page;
         window.show();
         benchmark::DoNotOptimize(window.grabWindow());
 
