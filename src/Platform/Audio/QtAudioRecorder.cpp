@@ -24,13 +24,21 @@ namespace {
 // How long a start may take to show progress, and a stop to complete the file.
 constexpr int startLimitMs = 5000;
 constexpr int finaliseLimitMs = 10000;
-// Now and then the capture's source stops for good before its first sound: linking the encoder
-// while the source's streaming thread starts can make it skip negotiating its format, and it
-// pauses, never to resume. A start with no progress after this long is stopped and made once
-// more in a capture of its own. A microphone shows progress within a few tenths of a second; an
-// input that delivers its sound in large blocks (a virtual one) can take two seconds.
+// Now and then the capture's source stops for good before its first sound, in one of two ways
+// that Qt's start of a take can meet. Linked to the encoder after it started but before its
+// streaming thread negotiated a format, the source loses its request to negotiate (the link's
+// reconfigure event clears it) and reads from an input it never opened. Or its sound reaches the
+// encoder in the moment between the link and the encoder's start. Either way it pauses, never to
+// resume. A first try links at once, before any sound: on an idle machine the source has
+// negotiated by then. A busy machine starts the source's thread late, so a try that shows no
+// progress after stallLimitMs is stopped, and the next, in a capture of its own, first lets the
+// source run for a while (its sound goes nowhere meanwhile, and the take does not yet show as
+// listening): it then meets only the second way, whose moment is short.
+constexpr std::array<int, 3> inputSettleMs{0, 250, 1000};
+constexpr int startTries = int(inputSettleMs.size());
+// A microphone shows progress within a few tenths of a second; an input that delivers its sound in
+// large blocks (a virtual one) can take two seconds.
 constexpr int stallLimitMs = 3000;
-constexpr int startTries = 2;
 
 // Qt Multimedia starts GStreamer on the thread that first uses it, the main thread, and GStreamer's
 // first start in a profile scans every plug-in installed: seconds in which the window would stop
@@ -183,6 +191,16 @@ QCoro::Task<void> QtAudioRecorder::record() {
 
     phase_ = Phase::starting;
     for (int attempt = 1;; ++attempt) {
+        if (const int settleMs = inputSettleMs[std::size_t(attempt - 1)]) {
+            // A stop meanwhile wakes this wait too.
+            const auto settled = started_ = Wakeup::make();
+            QTimer::singleShot(settleMs, this, [settled] { settled->wake(); });
+            co_await settled->wait();
+            if (!self)
+                throw CancelledError();
+            if (phase_ != Phase::starting)
+                break;
+        }
         started_ = Wakeup::make();
         const auto started = started_;
         const bool lastTry = attempt == startTries;

@@ -1,10 +1,10 @@
 #pragma once
 // The desktop's recorder of one take: Qt Multimedia on the GStreamer backend records the default
 // audio input to AAC in MPEG-4, and a parallel audio source meters the input (the root mean square
-// of the latest 10 ms). A start that shows no progress for a while is tried once more in a new
-// capture; a take that cannot record (no AAC encoder, no input, still no progress) fails its start
-// instead of reporting success. While it records, losing the input or a failure of the capture is
-// posted as a began interruption. Main thread.
+// of the latest 10 ms). A start that shows no progress for a while is tried again in a new capture,
+// up to twice; a take that cannot record (no AAC encoder, no input, still no progress) fails its
+// start instead of reporting success. While it records, losing the input or a failure of the
+// capture is posted as a began interruption. Main thread.
 #include "Platform/Audio/AudioInterruptions.h"
 #include "Platform/Audio/AudioRecorder.h"
 
