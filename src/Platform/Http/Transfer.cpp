@@ -1,6 +1,7 @@
 #include "Platform/Http/Transfer.h"
 
 #include "Platform/Async/MainThread.h"
+#include "Platform/Http/RedirectHeads.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -108,6 +109,7 @@ void Transfer::onHead() {
     if (status && *status >= 300 && *status <= 399) {
         if (redirects_ == Redirects::none)
             return fail(TransportError::Kind::redirected);
+        redirectHeads_.append(reply_->rawHeaderPairs());
         // Not the answer yet: Qt follows this redirect (the answer's head comes next) or ends the
         // transfer, with its refusal or with this answer when it has nowhere to go.
         return onProgress();
@@ -162,10 +164,7 @@ std::optional<int> Transfer::statusCode() const {
 }
 
 HeaderList Transfer::headers() const {
-    HeaderList headers;
-    for (const auto &[name, value] : reply_->rawHeaderPairs())
-        headers.append({name, value});
-    return headers;
+    return withoutRedirectValues(reply_->rawHeaderPairs(), redirectHeads_);
 }
 
 qint64 Transfer::unreadBytes() const {

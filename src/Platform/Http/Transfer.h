@@ -90,7 +90,8 @@ private:
     qint64 readBufferBytes_;
     qint64 received_ = 0; // body bytes handed to the reader
     qint64 peakUnread_ = 0;
-    bool headSeen_ = false; // the answer's head, after any redirect Qt followed
+    bool headSeen_ = false;           // the answer's head, after any redirect Qt followed
+    QList<HeaderList> redirectHeads_; // the heads of the redirects Qt followed, as each arrived
     std::optional<Failure> failure_;
     bool cancelled_ = false;
 };
