@@ -14,7 +14,7 @@ namespace Styleguide {
 
 namespace {
 // Symbol name and the file of the set that draws it.
-constexpr std::array<std::pair<const char *, const char *>, 60> symbolFiles{{
+constexpr std::array<std::pair<const char *, const char *>, 63> symbolFiles{{
     {"app.dashed", "app-indicator"},
     {"arrow.clockwise", "arrow-clockwise"},
     {"arrow.down.right.and.arrow.up.left", "arrows-angle-contract"},
@@ -23,6 +23,7 @@ constexpr std::array<std::pair<const char *, const char *>, 60> symbolFiles{{
     {"arrow.up.left.and.arrow.down.right", "arrows-angle-expand"},
     {"binoculars.fill", "binoculars-fill"},
     {"book.closed.fill", "book-fill"},
+    {"bookmark", "bookmark"},
     {"bubble.left.and.bubble.right", "chat-left-text"},
     {"chart.bar.fill", "bar-chart-fill"},
     {"checkmark", "check-lg"},
@@ -40,6 +41,7 @@ constexpr std::array<std::pair<const char *, const char *>, 60> symbolFiles{{
     {"exclamationmark.bubble.fill", "exclamation-square-fill"},
     {"exclamationmark.circle.fill", "exclamation-circle-fill"},
     {"flag", "flag"},
+    {"forward", "fast-forward"},
     {"forward.circle.fill", "fast-forward-circle-fill"},
     {"gearshape", "gear"},
     {"gearshape.fill", "gear-fill"},
@@ -64,6 +66,7 @@ constexpr std::array<std::pair<const char *, const char *>, 60> symbolFiles{{
     {"selection.pin.in.out", "cursor-text"},
     {"sparkle", "stars"},
     {"square.and.arrow.up", "box-arrow-up"},
+    {"stop", "stop"},
     {"stop.circle", "stop-circle"},
     {"stop.circle.fill", "stop-circle-fill"},
     {"sun.min.fill", "sun-fill"},

@@ -18,11 +18,14 @@
 #include "Support/TestMain.h"
 #include "TVKMarkdown/MarkdownCompiler.h"
 
+#include <QDirIterator>
+#include <QFile>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -49,6 +52,72 @@ QPalette paletteWithWindow(const QColor &window) {
     QPalette palette = QGuiApplication::palette();
     palette.setColor(QPalette::Window, window);
     return palette;
+}
+
+// Every symbol name the app's sources ask for. In QML: each literal given to a symbol property
+// (symbol, symbolName, imageName, glyph, a SymbolIcon's name), on its line or on the lines of a
+// conditional that go on below it, but not one it is compared with; and every literal in the
+// symbols' dotted form ("doc.on.doc"). In the C++ of the screens: every dotted literal, and what
+// a function named for a symbol's or an icon's name returns. The table itself is not read.
+QStringList symbolNamesInSources(const QString &root) {
+    static const QRegularExpression literal(
+        QStringLiteral(R"re((===?|!==?)?\s*"([a-z][a-z0-9]*(?:\.[a-z0-9]+)*)")re"));
+    static const QRegularExpression dotted(QStringLiteral(R"re(()"([a-z][a-z0-9]*(?:\.[a-z0-9]+)+)")re"));
+    static const QRegularExpression qmlKey(
+        QStringLiteral(R"re(\b(symbol|symbolName|imageName|glyph)\s*:)re"));
+    static const QRegularExpression namingFunction(
+        QStringLiteral(R"re(^\S.*(symbolName|SymbolName|IconName)\(.*\{\s*$)re"));
+    static const QStringList screenFolders{QStringLiteral("/Vantrel/UI/"), QStringLiteral("/Styleguide/"),
+                                           QStringLiteral("/TVKMarkdown/Views/")};
+    QStringList names;
+    // From the given position on, leaving out literals that are compared with rather than given.
+    const auto collect = [&](const QRegularExpression &pattern, const QString &line, qsizetype from = 0) {
+        for (auto match = pattern.globalMatch(line, from); match.hasNext();) {
+            const auto found = match.next();
+            if (found.captured(1).isEmpty())
+                names << found.captured(2);
+        }
+    };
+    QDirIterator files(root, {QStringLiteral("*.qml"), QStringLiteral("*.cpp")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const bool qml = path.endsWith(QLatin1String(".qml"));
+        const bool screen = std::any_of(screenFolders.begin(), screenFolders.end(),
+                                        [&](const QString &folder) { return path.contains(folder); });
+        QFile file(path);
+        if (path.endsWith(QLatin1String("/Styleguide/Symbols.cpp")) || (!qml && !screen) ||
+            !file.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        int symbolIconLines = 0;    // lines after a SymbolIcon's opening, where its name is given
+        bool inSymbolValue = false; // the line before gave a symbol: a conditional may go on
+        bool inNamingFunction = false;
+        for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+            const QString trimmed = line.trimmed();
+            collect(dotted, line);
+            if (qml) {
+                if (trimmed.endsWith(QLatin1String("SymbolIcon {")))
+                    symbolIconLines = 8;
+                const auto key = qmlKey.match(line);
+                const bool iconName = symbolIconLines > 0 && trimmed.startsWith(QLatin1String("name:"));
+                const bool goesOn = inSymbolValue && (trimmed.startsWith(u'?') || trimmed.startsWith(u':'));
+                if (key.hasMatch())
+                    collect(literal, line, key.capturedEnd());
+                else if (iconName || goesOn)
+                    collect(literal, line);
+                inSymbolValue = key.hasMatch() || iconName || goesOn;
+                symbolIconLines = std::max(0, symbolIconLines - 1);
+            } else if (namingFunction.match(line).hasMatch()) {
+                inNamingFunction = true;
+            } else if (line.startsWith(u'}')) {
+                inNamingFunction = false;
+            } else if (inNamingFunction && trimmed.startsWith(QLatin1String("return "))) {
+                collect(literal, line);
+            }
+        }
+    }
+    names.removeDuplicates();
+    return names;
 }
 
 } // namespace
@@ -394,6 +463,19 @@ private slots:
             QVERIFY2(!symbols->image(image).value("paths").toList().isEmpty(), qPrintable(image));
         QVERIFY(symbols->image("NoSuchImage").isEmpty());
         delete symbols;
+    }
+
+    // A name missing from the table draws a red question mark where the symbol belongs, and only
+    // a look at that very screen would show it.
+    void everySymbolTheAppAsksForIsKnown() {
+        const QStringList names = symbolNamesInSources(QStringLiteral(VANTREL_SOURCE_DIR));
+        for (const char *sample : {"doc.on.doc", "xmark", "mic", "waveform", "stop", "forward", "bookmark"})
+            QVERIFY2(names.contains(QLatin1String(sample)), sample); // the scan reaches every kind of source
+        QStringList unknown;
+        for (const QString &name : names)
+            if (!knownSymbolNames().contains(name) && !circledNumber(name))
+                unknown << name;
+        QVERIFY2(unknown.isEmpty(), qPrintable(unknown.join(QStringLiteral(", "))));
     }
 
     void circledNumbers_data() {
