@@ -2,6 +2,7 @@
 
 #include "Platform/Async/Worker.h"
 #include "Platform/Http/Transfer.h"
+#include "TVKMarkdown/Views/JpegScans.h"
 #include "TVKMarkdown/Views/VectorLogo.h"
 
 #include <QBuffer>
@@ -50,6 +51,11 @@ QString vectorKey(const QUrl &url, QSize box, qreal devicePixelRatio) {
 
 const QList<QByteArray> kRasterFormats{"png", "jpeg", "jpg", "gif", "webp", "bmp"};
 
+// Encoders write about ten scans (libjpeg's progressive script: ten, six in grey). The decoder passes
+// over the whole image once per scan, so a body of scan headers, ten bytes each, costs minutes; at
+// this many, the largest image that decodes takes under a second more than with its own ten.
+constexpr int maxJpegScans = 100;
+
 // The size of the image the decoder will allocate for the first frame; invalid when the reader cannot
 // tell. Qt's GIF reader reports the first frame's extent in place of a logical screen (the header's
 // bytes 6..9, little-endian) over ten times larger, while its decoder draws the frame on the whole
@@ -76,6 +82,8 @@ QImage ImageLoader::decode(const QByteArray &bytes, qint64 maxPixels) {
     const QSize size = decodedSize(reader, format, bytes);
     if (!size.isValid() || qint64(size.width()) * size.height() > maxPixels)
         throw ImageLoadError(ImageLoadError::Kind::TooManyPixels, "image dimensions over the cap");
+    if ((format == "jpeg" || format == "jpg") && JpegScans::count(bytes, maxJpegScans) > maxJpegScans)
+        throw ImageLoadError(ImageLoadError::Kind::TooManyScans, "progressive image of too many scans");
     QImage image = reader.read();
     if (image.isNull())
         throw ImageLoadError(ImageLoadError::Kind::NotAnImage, "image does not decode");
