@@ -11,9 +11,12 @@
 #include <QDir>
 #include <QImageWriter>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QtEndian>
 
 using namespace TVKMarkdown;
@@ -218,6 +221,27 @@ private slots:
         QCOMPARE(outcome(loader, image(u"later.png"_qs)), u"status"_qs);
         put(u"later.png"_qs, {encoded({5, 5}, "PNG"), "image/png", {}});
         QCOMPARE(outcome(loader, image(u"later.png"_qs)), u"5x5"_qs);
+    }
+
+    // Images decode on threads of their own: with every thread of the shared pool busy, pictures
+    // and logos still load, so no image can keep the shared pool from its work either.
+    void decodesApartFromTheSharedPool() {
+        put(u"logo.svg"_qs,
+            {"<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'/>", "image/svg+xml", {}});
+        QThreadPool *shared = QThreadPool::globalInstance();
+        const int threads = shared->maxThreadCount();
+        shared->setMaxThreadCount(1);
+        QSemaphore gate;
+        shared->start([&gate] { gate.acquire(); });
+        const auto release = qScopeGuard([&] {
+            gate.release();
+            shared->waitForDone();
+            shared->setMaxThreadCount(threads);
+        });
+        ImageLoader loader;
+        QCOMPARE(outcome(loader, image(u"photo.jpg"_qs)), u"64x32"_qs);
+        const QImage logo = TestSupport::awaitTask(loader.loadLogo(image(u"logo.svg"_qs), {16, 16}, 1));
+        QCOMPARE(logo.size(), QSize(16, 16));
     }
 
     // A load writes the image to disk under a name of ours, and a loader started later (the next run

@@ -6,11 +6,14 @@
 #include "TVKMarkdown/Views/VectorLogo.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
+#include <QPointer>
 #include <QQmlEngine>
+#include <QThreadPool>
 #include <QtEndian>
 
 namespace TVKMarkdown {
@@ -55,6 +58,19 @@ const QList<QByteArray> kRasterFormats{"png", "jpeg", "jpg", "gif", "webp", "bmp
 // over the whole image once per scan, so a body of scan headers, ten bytes each, costs minutes; at
 // this many, the largest image that decodes takes under a second more than with its own ten.
 constexpr int maxJpegScans = 100;
+
+// Images decode on threads of their own: a picture that takes long to decode makes other pictures
+// wait, never the shared pool's work (Markdown, the service's answers). Two threads, as images come
+// a few at a time. Gone with the application object, as Qt's own pool is: threads that outlive it
+// keep the fonts a logo's text was drawn with. Main thread.
+QThreadPool *decoders() {
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(2);
+    }
+    return pool;
+}
 
 // The size of the image the decoder will allocate for the first frame; invalid when the reader cannot
 // tell. Qt's GIF reader reports the first frame's extent in place of a logical screen (the header's
@@ -193,7 +209,7 @@ QCoro::Task<QImage> ImageLoader::fetch(QUrl url, std::stop_token stop) {
             return ImageLoader::decode(bytes, maxPixels);
         };
         try {
-            QImage image = co_await Platform::onWorker(std::move(work));
+            QImage image = co_await Platform::onPool(decoders(), std::move(work));
             if (alive.expired())
                 throw Platform::CancelledError();
             if (epoch == epoch_)
@@ -222,7 +238,7 @@ QCoro::Task<QImage> ImageLoader::fetch(QUrl url, std::stop_token stop) {
     auto work = [bytes = response.body, maxPixels = limits_.maxPixels] {
         return ImageLoader::decode(bytes, maxPixels);
     };
-    QImage image = co_await Platform::onWorker(std::move(work));
+    QImage image = co_await Platform::onPool(decoders(), std::move(work));
     if (alive.expired())
         throw Platform::CancelledError();
     if (epoch == epoch_) {
@@ -252,7 +268,7 @@ QCoro::Task<QImage> ImageLoader::fetchVector(QUrl url, QString key, QSize box, q
     auto work = [bytes = std::move(response.body), box, devicePixelRatio] {
         return VectorLogo::rasterise(bytes, box, devicePixelRatio);
     };
-    QImage image = co_await Platform::onWorker(std::move(work));
+    QImage image = co_await Platform::onPool(decoders(), std::move(work));
     if (alive.expired())
         throw Platform::CancelledError();
     if (epoch == epoch_)

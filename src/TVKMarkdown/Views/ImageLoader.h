@@ -5,8 +5,8 @@
 // schemes fail at once, without a request); redirects followed within the image's origin only; a
 // byte cap, raster
 // formats only (no SVG, no format the decoder guesses from bytes that claim another type), a pixel
-// cap and, for a JPEG, a cap on its scans, checked before decoding; decoding off the GUI thread; a
-// time-out; a few downloads at a time
+// cap and, for a JPEG, a cap on its scans, checked before decoding; decoding on threads of its own,
+// off the GUI thread and apart from the shared pool; a time-out; a few downloads at a time
 // and one load per URL. A logo may also be a vector document (VectorLogo): under a smaller byte cap,
 // answered with an SVG or XML type, drawn once off the GUI thread at the size it is shown at, and
 // kept in memory by URL, size and pixel ratio. A memory cache, emptied by a memory warning, and a bounded
