@@ -223,6 +223,22 @@ private slots:
         QCOMPARE(outcome(loader, image(u"later.png"_qs)), u"5x5"_qs);
     }
 
+    // An image refused for what decoding it would cost is refused again when shown again, without a
+    // request; after clear() the host is asked again.
+    void refusalsForCostAreKept() {
+        ImageLoader loader({.maxPixels = 1'000'000});
+        for (const auto &[name, refusal] : {std::pair{u"many-scans.jpg"_qs, u"too many scans"_qs},
+                                            std::pair{u"tall.png"_qs, u"too many pixels"_qs}}) {
+            QCOMPARE(outcome(loader, image(name)), refusal);
+            QCOMPARE(outcome(loader, image(name)), refusal);
+            QCOMPARE(server->requests(u"image"_qs).size(), 1);
+            loader.clear();
+            QCOMPARE(outcome(loader, image(name)), refusal);
+            QCOMPARE(server->requests(u"image"_qs).size(), 2);
+            server->clearRequests();
+        }
+    }
+
     // Images decode on threads of their own: with every thread of the shared pool busy, pictures
     // and logos still load, so no image can keep the shared pool from its work either.
     void decodesApartFromTheSharedPool() {

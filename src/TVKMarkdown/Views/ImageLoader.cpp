@@ -113,6 +113,7 @@ ImageLoader::ImageLoader(Limits limits, QString diskFolder,
     , disk_(std::move(diskFolder), limits.diskCacheBytes, limits.maxBytes) {
     manager_->setCookieJar(new NoCookies);
     cache_.setMaxCost(limits_.memoryCacheBytes);
+    refused_.setMaxCost(maxRefusedKept);
     // The decoded images are what memory holds; the disk keeps them for the next load.
     if (memoryWarnings)
         memoryWarnings_ = memoryWarnings->subscribe(std::weak_ptr<void>(lifetime_),
@@ -142,6 +143,7 @@ std::shared_ptr<ImageLoader> ImageLoader::of(const QObject *object) {
 
 void ImageLoader::clear() {
     cache_.clear();
+    refused_.clear();
     disk_.clear();
     ++epoch_;
 }
@@ -152,6 +154,8 @@ QCoro::Task<QImage> ImageLoader::load(QUrl url) {
     const QString key = rasterKey(url);
     if (const QImage *cached = cache_.object(key))
         co_return *cached;
+    if (const ImageLoadError::Kind *kind = refused_.object(key))
+        throw ImageLoadError(*kind, "image refused before for what it would cost");
     auto task = running_.join(key, [this, url](std::stop_token stop) { return fetch(url, std::move(stop)); });
     co_return co_await task.wait();
 }
@@ -238,7 +242,17 @@ QCoro::Task<QImage> ImageLoader::fetch(QUrl url, std::stop_token stop) {
     auto work = [bytes = response.body, maxPixels = limits_.maxPixels] {
         return ImageLoader::decode(bytes, maxPixels);
     };
-    QImage image = co_await Platform::onPool(decoders(), std::move(work));
+    QImage image;
+    try {
+        image = co_await Platform::onPool(decoders(), std::move(work));
+    } catch (const ImageLoadError &e) {
+        // The host would send the same bytes the next time the image is shown.
+        const bool forItsCost =
+            e.kind() == ImageLoadError::Kind::TooManyPixels || e.kind() == ImageLoadError::Kind::TooManyScans;
+        if (forItsCost && !alive.expired() && epoch == epoch_)
+            refused_.insert(rasterKey(url), new ImageLoadError::Kind(e.kind()));
+        throw;
+    }
     if (alive.expired())
         throw Platform::CancelledError();
     if (epoch == epoch_) {

@@ -10,7 +10,8 @@
 // and one load per URL. A logo may also be a vector document (VectorLogo): under a smaller byte cap,
 // answered with an SVG or XML type, drawn once off the GUI thread at the size it is shown at, and
 // kept in memory by URL, size and pixel ratio. A memory cache, emptied by a memory warning, and a bounded
-// disk cache under the user's cache folder; clear() (sign-out) empties both. The app holds one;
+// disk cache under the user's cache folder; an image refused for what it would cost is refused again
+// without a download; clear() (sign-out) empties both and forgets the refusals. The app holds one;
 // the image views that QML makes load through the one their engine was given (provide). Main thread.
 #include "Platform/Async/Error.h"
 #include "Platform/Async/KeyedSharedTasks.h"
@@ -110,6 +111,10 @@ private:
     // By key(): a raster image by its URL, a vector logo also by the size it was drawn at.
     Platform::KeyedSharedTasks<QString, QImage> running_;
     QCache<QString, QImage> cache_;
+    // The kind of refusal of images refused for what decoding them would cost (too many pixels or
+    // scans), by URL: they are not downloaded again each time they are shown. The latest ones.
+    static constexpr int maxRefusedKept = 256;
+    QCache<QString, ImageLoadError::Kind> refused_;
     ImageDiskCache disk_;
     Platform::Subscription memoryWarnings_;
     quint64 epoch_ = 0; // counted up by clear(): loads begun before do not fill the cache
