@@ -9,23 +9,39 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
+#include <QImageWriter>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QtEndian>
 
 using namespace TVKMarkdown;
 
 namespace {
 
-QByteArray encoded(QSize size, const char *format) {
+QByteArray encoded(QSize size, const char *format, bool progressive = false) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
+    QImageWriter writer(&buffer, format);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
+    return bytes;
+}
+
+// A progressive JPEG of size with count more scans before its end, each a scan header (the first DC
+// scan of one component) without data, with filler before each: bytes the decoder skips up to the
+// next marker.
+QByteArray withEmptyScans(QSize size, int count, QByteArray filler = {}) {
+    QByteArray bytes = encoded(size, "JPEG", true);
+    const QByteArray scan = filler + QByteArray::fromHex("ffda0008010100000001");
+    bytes.insert(bytes.size() - 2, scan.repeated(count));
     return bytes;
 }
 
@@ -43,9 +59,9 @@ QString outcome(ImageLoader &loader, const QUrl &url) {
         const QImage image = TestSupport::awaitTask(loader.load(url));
         return QStringLiteral("%1x%2").arg(image.width()).arg(image.height());
     } catch (const ImageLoadError &e) {
-        static const char *const kinds[] = {"blocked scheme", "blocked redirect",  "status",
-                                            "too large",      "not an image",      "too many pixels",
-                                            "network",        "external reference"};
+        static const char *const kinds[] = {"blocked scheme", "blocked redirect",   "status",
+                                            "too large",      "not an image",       "too many pixels",
+                                            "network",        "external reference", "too many scans"};
         return QString::fromLatin1(kinds[int(e.kind())]);
     }
 }
@@ -80,6 +96,13 @@ private slots:
         QVERIFY(server->isListening());
         put(u"wide.png"_qs, {encoded({800, 400}, "PNG"), "image/png", {}});
         put(u"photo.jpg"_qs, {encoded({64, 32}, "JPEG"), "image/jpeg", {}});
+        // Qt writes libjpeg's progressive script of ten scans.
+        put(u"progressive.jpg"_qs, {encoded({64, 32}, "JPEG", true), "image/jpeg", {}});
+        put(u"scan-cap.jpg"_qs, {withEmptyScans({8, 8}, 90), "image/jpeg", {}});
+        put(u"over-scan-cap.jpg"_qs, {withEmptyScans({8, 8}, 91), "image/jpeg", {}});
+        put(u"many-scans.jpg"_qs, {withEmptyScans({8, 8}, 10'000), "image/jpeg", {}});
+        put(u"scans-in-filler.jpg"_qs,
+            {withEmptyScans({8, 8}, 1'000, QByteArray::fromHex("00ff00ffd7ffff")), "image/jpeg", {}});
         put(u"pic.webp"_qs, {encoded({40, 20}, "WEBP"), "image/webp", {}});
         put(u"capitals.WEBP"_qs, {encoded({40, 20}, "WEBP"), "image/webp", {}});
         put(u"fake.png"_qs, {"plain words, not pixels", "image/png", {}});
@@ -106,6 +129,18 @@ private slots:
                              << "800x400";
         QTest::newRow("jpeg") << "photo.jpg"
                               << "64x32";
+        QTest::newRow("progressive jpeg") << "progressive.jpg"
+                                          << "64x32";
+        // Each scan is a pass of the decoder over the whole image: the scans are counted before it
+        // starts.
+        QTest::newRow("jpeg at the scan cap") << "scan-cap.jpg"
+                                              << "8x8";
+        QTest::newRow("jpeg over the scan cap") << "over-scan-cap.jpg"
+                                                << "too many scans";
+        QTest::newRow("jpeg of many empty scans") << "many-scans.jpg"
+                                                  << "too many scans";
+        QTest::newRow("scans behind stuffed bytes and restarts") << "scans-in-filler.jpg"
+                                                                 << "too many scans";
         QTest::newRow("webp") << "pic.webp"
                               << "40x20";
         QTest::newRow("webp in capitals") << "capitals.WEBP"
@@ -186,6 +221,43 @@ private slots:
         QCOMPARE(outcome(loader, image(u"later.png"_qs)), u"status"_qs);
         put(u"later.png"_qs, {encoded({5, 5}, "PNG"), "image/png", {}});
         QCOMPARE(outcome(loader, image(u"later.png"_qs)), u"5x5"_qs);
+    }
+
+    // An image refused for what decoding it would cost is refused again when shown again, without a
+    // request; after clear() the host is asked again.
+    void refusalsForCostAreKept() {
+        ImageLoader loader({.maxPixels = 1'000'000});
+        for (const auto &[name, refusal] : {std::pair{u"many-scans.jpg"_qs, u"too many scans"_qs},
+                                            std::pair{u"tall.png"_qs, u"too many pixels"_qs}}) {
+            QCOMPARE(outcome(loader, image(name)), refusal);
+            QCOMPARE(outcome(loader, image(name)), refusal);
+            QCOMPARE(server->requests(u"image"_qs).size(), 1);
+            loader.clear();
+            QCOMPARE(outcome(loader, image(name)), refusal);
+            QCOMPARE(server->requests(u"image"_qs).size(), 2);
+            server->clearRequests();
+        }
+    }
+
+    // Images decode on threads of their own: with every thread of the shared pool busy, pictures
+    // and logos still load, so no image can keep the shared pool from its work either.
+    void decodesApartFromTheSharedPool() {
+        put(u"logo.svg"_qs,
+            {"<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'/>", "image/svg+xml", {}});
+        QThreadPool *shared = QThreadPool::globalInstance();
+        const int threads = shared->maxThreadCount();
+        shared->setMaxThreadCount(1);
+        QSemaphore gate;
+        shared->start([&gate] { gate.acquire(); });
+        const auto release = qScopeGuard([&] {
+            gate.release();
+            shared->waitForDone();
+            shared->setMaxThreadCount(threads);
+        });
+        ImageLoader loader;
+        QCOMPARE(outcome(loader, image(u"photo.jpg"_qs)), u"64x32"_qs);
+        const QImage logo = TestSupport::awaitTask(loader.loadLogo(image(u"logo.svg"_qs), {16, 16}, 1));
+        QCOMPARE(logo.size(), QSize(16, 16));
     }
 
     // A load writes the image to disk under a name of ours, and a loader started later (the next run

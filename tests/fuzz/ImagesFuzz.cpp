@@ -2,7 +2,8 @@
 // readers under a pixel cap, and plug-in logos drawn from vector documents. The first byte picks the
 // decoder and its cap or box, the rest is the body. Invariants: an image or ImageLoadError and
 // nothing else; a raster image holds at most the cap's pixels and a logo fits its box, so what a
-// body may cost in memory is bounded before it is decoded.
+// body may cost in memory is bounded before it is decoded (and in time: a JPEG of more scans than
+// encoders write, each a pass over the image, is refused).
 #include "FuzzSupport.h"
 
 #include "TVKMarkdown/Views/ImageLoader.h"
@@ -25,7 +26,8 @@ void checkRaster(const QByteArray &bytes, qint64 maxPixels) {
         image = TVKMarkdown::ImageLoader::decode(bytes, maxPixels);
     } catch (const ImageLoadError &e) {
         FUZZ_CHECK(e.kind() == ImageLoadError::Kind::NotAnImage ||
-                   e.kind() == ImageLoadError::Kind::TooManyPixels);
+                   e.kind() == ImageLoadError::Kind::TooManyPixels ||
+                   e.kind() == ImageLoadError::Kind::TooManyScans);
         return;
     }
     FUZZ_CHECK(!image.isNull());

@@ -9,9 +9,9 @@
 namespace Platform {
 
 // Gives posted calls and deferred deletes their turns, and values released on the main thread a job
-// of their own (releaseOnWorker), until Qt's global pool and every serial executor are idle, or
-// until bound has passed (a job that never ends cannot hang the caller); a warning names the work
-// still under way when it gives up.
+// of their own (releaseOnWorker), until Qt's global pool, every serial executor and every other pool
+// (onPool) are idle, or until bound has passed (a job that never ends cannot hang the caller); a
+// warning names the work still under way when it gives up.
 // Main thread, outside any running event loop.
 void finishPendingWork(std::chrono::milliseconds bound = std::chrono::seconds(10));
 

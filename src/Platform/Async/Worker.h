@@ -3,7 +3,9 @@
 // resumes the coroutine on the main thread with fn's value, or rethrows fn's exception as it was
 // thrown. fn takes copies (never `this` or a shared mutable value) and returns a value. The work is
 // not cancellable once started: cancel by checking a token inside fn. Large values the main thread
-// lets go are destroyed on the pool as well (releaseOnWorker), riding with the next job.
+// lets go are destroyed on the pool as well (releaseOnWorker), riding with the next job. Work that may
+// take long for reasons outside the app (decoding what a remote host sent) goes to a pool of its own
+// (onPool), so that it never keeps the shared pool from the app's own work.
 // SerialExecutor runs its work on one thread in submission order, so a later write never lands
 // before an earlier one.
 #include "Platform/Async/MainThread.h"
@@ -114,6 +116,13 @@ QCoro::Task<std::invoke_result_t<F &>> onWorker(F fn) {
                                               detail::takeLeftovers());
 }
 
+// Runs fn on pool, as onWorker does on the shared one; values released on the main thread stay for
+// the shared pool's next job.
+template <typename F>
+QCoro::Task<std::invoke_result_t<F &>> onPool(QThreadPool *pool, F fn) {
+    co_return co_await detail::PoolAwaiter<F>(pool, std::move(fn));
+}
+
 // Destroys value on the shared pool, so that freeing a large one (thousands of strings in lists) does
 // not hold the main thread. It waits for the next job the main thread gives the pool (onWorker),
 // which destroys it once its result is on its way: waking a pool thread costs the main thread tens
@@ -142,7 +151,7 @@ public:
 
     template <typename F>
     QCoro::Task<std::invoke_result_t<F &>> run(F fn) {
-        return runOn(&pool_, std::move(fn));
+        return onPool(&pool_, std::move(fn));
     }
 
     // Submits fn without waiting for it; its exception is logged.
@@ -162,11 +171,6 @@ public:
     void waitForDone() { pool_.waitForDone(); }
 
 private:
-    template <typename F>
-    static QCoro::Task<std::invoke_result_t<F &>> runOn(QThreadPool *pool, F fn) {
-        co_return co_await detail::PoolAwaiter<F>(pool, std::move(fn));
-    }
-
     QThreadPool pool_;
 };
 

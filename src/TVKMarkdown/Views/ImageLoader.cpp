@@ -2,14 +2,18 @@
 
 #include "Platform/Async/Worker.h"
 #include "Platform/Http/Transfer.h"
+#include "TVKMarkdown/Views/JpegScans.h"
 #include "TVKMarkdown/Views/VectorLogo.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
+#include <QPointer>
 #include <QQmlEngine>
+#include <QThreadPool>
 #include <QtEndian>
 
 namespace TVKMarkdown {
@@ -50,6 +54,24 @@ QString vectorKey(const QUrl &url, QSize box, qreal devicePixelRatio) {
 
 const QList<QByteArray> kRasterFormats{"png", "jpeg", "jpg", "gif", "webp", "bmp"};
 
+// Encoders write about ten scans (libjpeg's progressive script: ten, six in grey). The decoder passes
+// over the whole image once per scan, so a body of scan headers, ten bytes each, costs minutes; at
+// this many, the largest image that decodes takes under a second more than with its own ten.
+constexpr int maxJpegScans = 100;
+
+// Images decode on threads of their own: a picture that takes long to decode makes other pictures
+// wait, never the shared pool's work (Markdown, the service's answers). Two threads, as images come
+// a few at a time. Gone with the application object, as Qt's own pool is: threads that outlive it
+// keep the fonts a logo's text was drawn with. Main thread.
+QThreadPool *decoders() {
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(2);
+    }
+    return pool;
+}
+
 // The size of the image the decoder will allocate for the first frame; invalid when the reader cannot
 // tell. Qt's GIF reader reports the first frame's extent in place of a logical screen (the header's
 // bytes 6..9, little-endian) over ten times larger, while its decoder draws the frame on the whole
@@ -76,6 +98,8 @@ QImage ImageLoader::decode(const QByteArray &bytes, qint64 maxPixels) {
     const QSize size = decodedSize(reader, format, bytes);
     if (!size.isValid() || qint64(size.width()) * size.height() > maxPixels)
         throw ImageLoadError(ImageLoadError::Kind::TooManyPixels, "image dimensions over the cap");
+    if ((format == "jpeg" || format == "jpg") && JpegScans::count(bytes, maxJpegScans) > maxJpegScans)
+        throw ImageLoadError(ImageLoadError::Kind::TooManyScans, "progressive image of too many scans");
     QImage image = reader.read();
     if (image.isNull())
         throw ImageLoadError(ImageLoadError::Kind::NotAnImage, "image does not decode");
@@ -89,6 +113,7 @@ ImageLoader::ImageLoader(Limits limits, QString diskFolder,
     , disk_(std::move(diskFolder), limits.diskCacheBytes, limits.maxBytes) {
     manager_->setCookieJar(new NoCookies);
     cache_.setMaxCost(limits_.memoryCacheBytes);
+    refused_.setMaxCost(maxRefusedKept);
     // The decoded images are what memory holds; the disk keeps them for the next load.
     if (memoryWarnings)
         memoryWarnings_ = memoryWarnings->subscribe(std::weak_ptr<void>(lifetime_),
@@ -118,6 +143,7 @@ std::shared_ptr<ImageLoader> ImageLoader::of(const QObject *object) {
 
 void ImageLoader::clear() {
     cache_.clear();
+    refused_.clear();
     disk_.clear();
     ++epoch_;
 }
@@ -128,6 +154,8 @@ QCoro::Task<QImage> ImageLoader::load(QUrl url) {
     const QString key = rasterKey(url);
     if (const QImage *cached = cache_.object(key))
         co_return *cached;
+    if (const ImageLoadError::Kind *kind = refused_.object(key))
+        throw ImageLoadError(*kind, "image refused before for what it would cost");
     auto task = running_.join(key, [this, url](std::stop_token stop) { return fetch(url, std::move(stop)); });
     co_return co_await task.wait();
 }
@@ -185,7 +213,7 @@ QCoro::Task<QImage> ImageLoader::fetch(QUrl url, std::stop_token stop) {
             return ImageLoader::decode(bytes, maxPixels);
         };
         try {
-            QImage image = co_await Platform::onWorker(std::move(work));
+            QImage image = co_await Platform::onPool(decoders(), std::move(work));
             if (alive.expired())
                 throw Platform::CancelledError();
             if (epoch == epoch_)
@@ -214,7 +242,17 @@ QCoro::Task<QImage> ImageLoader::fetch(QUrl url, std::stop_token stop) {
     auto work = [bytes = response.body, maxPixels = limits_.maxPixels] {
         return ImageLoader::decode(bytes, maxPixels);
     };
-    QImage image = co_await Platform::onWorker(std::move(work));
+    QImage image;
+    try {
+        image = co_await Platform::onPool(decoders(), std::move(work));
+    } catch (const ImageLoadError &e) {
+        // The host would send the same bytes the next time the image is shown.
+        const bool forItsCost =
+            e.kind() == ImageLoadError::Kind::TooManyPixels || e.kind() == ImageLoadError::Kind::TooManyScans;
+        if (forItsCost && !alive.expired() && epoch == epoch_)
+            refused_.insert(rasterKey(url), new ImageLoadError::Kind(e.kind()));
+        throw;
+    }
     if (alive.expired())
         throw Platform::CancelledError();
     if (epoch == epoch_) {
@@ -244,7 +282,7 @@ QCoro::Task<QImage> ImageLoader::fetchVector(QUrl url, QString key, QSize box, q
     auto work = [bytes = std::move(response.body), box, devicePixelRatio] {
         return VectorLogo::rasterise(bytes, box, devicePixelRatio);
     };
-    QImage image = co_await Platform::onWorker(std::move(work));
+    QImage image = co_await Platform::onPool(decoders(), std::move(work));
     if (alive.expired())
         throw Platform::CancelledError();
     if (epoch == epoch_)

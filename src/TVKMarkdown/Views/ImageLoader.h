@@ -5,12 +5,14 @@
 // schemes fail at once, without a request); redirects followed within the image's origin only; a
 // byte cap, raster
 // formats only (no SVG, no format the decoder guesses from bytes that claim another type), a pixel
-// cap checked before decoding, decoding off the GUI thread; a time-out; a few downloads at a time
+// cap and, for a JPEG, a cap on its scans, checked before decoding; decoding on threads of its own,
+// off the GUI thread and apart from the shared pool; a time-out; a few downloads at a time
 // and one load per URL. A logo may also be a vector document (VectorLogo): under a smaller byte cap,
 // answered with an SVG or XML type, drawn once off the GUI thread at the size it is shown at, and
 // kept in memory by URL, size and pixel ratio. A memory cache, emptied by a memory warning, and a bounded
-// disk cache under the user's cache folder; clear() (sign-out) empties both. The app holds one; the image
-// views that QML makes load through the one their engine was given (provide). Main thread.
+// disk cache under the user's cache folder; an image refused for what it would cost is refused again
+// without a download; clear() (sign-out) empties both and forgets the refusals. The app holds one;
+// the image views that QML makes load through the one their engine was given (provide). Main thread.
 #include "Platform/Async/Error.h"
 #include "Platform/Async/KeyedSharedTasks.h"
 #include "Platform/Async/Wakeup.h"
@@ -44,7 +46,8 @@ public:
         NotAnImage,
         TooManyPixels,
         Network,
-        ExternalReference
+        ExternalReference,
+        TooManyScans
     };
     ImageLoadError(Kind kind, std::string message)
         : Error(std::move(message))
@@ -84,8 +87,8 @@ public:
     qsizetype cachedCount() const { return cache_.count(); }
 
     // Any thread: the image that bytes from the network or the disk hold. The format must be a raster
-    // one and the size within maxPixels before any pixel is decoded; ImageLoadError (NotAnImage,
-    // TooManyPixels) otherwise.
+    // one, the size within maxPixels and a JPEG's scans within what encoders write before any pixel is
+    // decoded; ImageLoadError (NotAnImage, TooManyPixels, TooManyScans) otherwise.
     static QImage decode(const QByteArray &bytes, qint64 maxPixels);
 
     // The views that engine shows load through loader.
@@ -108,6 +111,10 @@ private:
     // By key(): a raster image by its URL, a vector logo also by the size it was drawn at.
     Platform::KeyedSharedTasks<QString, QImage> running_;
     QCache<QString, QImage> cache_;
+    // The kind of refusal of images refused for what decoding them would cost (too many pixels or
+    // scans), by URL: they are not downloaded again each time they are shown. The latest ones.
+    static constexpr int maxRefusedKept = 256;
+    QCache<QString, ImageLoadError::Kind> refused_;
     ImageDiskCache disk_;
     Platform::Subscription memoryWarnings_;
     quint64 epoch_ = 0; // counted up by clear(): loads begun before do not fill the cache
