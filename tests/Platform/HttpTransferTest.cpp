@@ -85,6 +85,7 @@ private slots:
         QTest::addColumn<bool>("toSameOrigin");
         QTest::addColumn<bool>("followed");
         QTest::newRow("same origin only: 307 within it") << Redirects::sameOrigin << 307 << true << true;
+        QTest::newRow("same origin only: 308 within it") << Redirects::sameOrigin << 308 << true << true;
         QTest::newRow("same origin only: 302 within it") << Redirects::sameOrigin << 302 << true << true;
         QTest::newRow("same origin only: 307 elsewhere") << Redirects::sameOrigin << 307 << false << false;
         QTest::newRow("same origin only: 308 elsewhere") << Redirects::sameOrigin << 308 << false << false;
@@ -122,7 +123,17 @@ private slots:
             QCOMPARE(outcome.body, QByteArray("landed"));
             QVERIFY(!outcome.failure);
             QCOMPARE(origin.requests().size(), 2);
-            QCOMPARE(origin.requests().at(1).path, QByteArray("/landed"));
+            const TestSupport::ReceivedRequest landed = origin.requests().at(1);
+            QCOMPARE(landed.path, QByteArray("/landed"));
+            // A 307 or 308 sends the request again; any other asks for the place it names.
+            const bool again = status == 307 || status == 308;
+            QCOMPARE(landed.method, again ? QByteArray("POST") : QByteArray("GET"));
+            QCOMPARE(landed.body, again ? request.body : QByteArray());
+            const bool typed =
+                std::any_of(landed.headers.cbegin(), landed.headers.cend(), [](const auto &header) {
+                    return header.first.compare("Content-Type", Qt::CaseInsensitive) == 0;
+                });
+            QCOMPARE(typed, again);
         } else {
             QCOMPARE(transportKind(failure), Kind::redirected);
             QCOMPARE(origin.requests().size(), 1);

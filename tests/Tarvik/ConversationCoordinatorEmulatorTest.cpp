@@ -1,9 +1,11 @@
 // A reply streamed by the emulated backend through the real client into a coordinator: the whole
 // reply in the tree with the conversation stored and followed up, a stop mid-reply that ends the
 // stream and keeps the partial reply, a reply cut short that keeps what arrived and shows the error,
-// and a refused stream shown with the backend's text.
+// a refused stream shown with the backend's text, and messages behind a backend that redirects
+// every request.
 #include "API/EmulatorClient.h"
 #include "InMemoryConversationCache.h"
+#include "Support/RecordingLogger.h"
 #include "Support/TestMain.h"
 #include "Tarvik/ConversationCoordinator.h"
 #include "Tarvik/ModelsProvider.h"
@@ -11,6 +13,7 @@
 #include "Tarvik/PluginManager.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,7 +36,8 @@ class ConversationCoordinatorEmulatorTest : public QObject {
     std::shared_ptr<PluginManager> plugins_;
     Platform::EventStream<std::monostate> historySwitched_;
 
-    std::shared_ptr<ConversationCoordinator> makeCoordinator() {
+    std::shared_ptr<ConversationCoordinator>
+    makeCoordinator(std::shared_ptr<Logging::LoggerProtocol> logger = nullptr) {
         ConversationCoordinator::Dependencies d;
         d.api = api_;
         d.modelsProvider = models_;
@@ -42,6 +46,7 @@ class ConversationCoordinatorEmulatorTest : public QObject {
         d.remoteFeatureFlagManager = flags_;
         d.settings = emulator_.settings;
         d.track = [](const auto &, const auto &) {};
+        d.logger = std::move(logger);
         Conversation conversation(QStringLiteral("C-1"),
                                   ConversationConfig{QStringLiteral("qrm-3.5"), QList<QString>{}});
         return std::make_shared<ConversationCoordinator>(conversation, repository_, d);
@@ -171,6 +176,41 @@ private slots:
         awaitTask(coordinator->singleShotSubmit(QStringLiteral("Hello")));
         QCOMPARE(coordinator->state(), ConversationState::erroredOut(ConversationCoordinatorError(
                                            ConversationCoordinatorError::Kind::httpError, text)));
+    }
+
+    // Every request, the message's own and its follow-ups alike, is first sent back to the same
+    // URL with a 307, so each body goes out twice. Re-sent by Qt within one reply, a message or its
+    // moderation now and then failed after the backend had taken it (about one request in ten, less
+    // under the sanitizers); 30 messages, each with two moderations, nearly always meet that.
+    void messagesBehindARedirectEachReachTheBackendOnce() {
+        emulator_.server->setFault(QStringLiteral("*"), fault([](Emulator::Fault &f) { f.redirect = 307; }));
+        const auto logger = std::make_shared<TestSupport::RecordingLogger>();
+        auto coordinator = makeCoordinator(logger);
+        const int count = 30;
+        QStringList prompts;
+        for (int i = 1; i <= count; ++i) {
+            prompts.append(QStringLiteral("Lighthouse number %1: how tall is it?").arg(i));
+            awaitTask(coordinator->singleShotSubmit(prompts.last()));
+            QCOMPARE(coordinator->state(), ConversationState::ready());
+            QCOMPARE(coordinator->messages().size(), 2 * i);
+        }
+        // The message and the reply of each are moderated, each request redirected once.
+        QVERIFY(runUntil(
+            [&] { return emulator_.server->requests(QStringLiteral("moderation")).size() >= 4 * count; }));
+        QCOMPARE(logger->lines().filter(QStringLiteral("error: ")), QStringList());
+
+        QStringList stored;
+        const QJsonArray conversations = emulator_.server->state().value("conversations").toArray();
+        QCOMPARE(conversations.size(), 1);
+        for (const QJsonValue &node : conversations.first().toObject().value("mapping").toObject()) {
+            const QJsonObject message = node.toObject().value("message").toObject();
+            if (message.value("author").toObject().value("role").toString() == u"user")
+                stored.append(
+                    message.value("content").toObject().value("parts").toArray().first().toString());
+        }
+        stored.sort(Qt::CaseSensitive);
+        prompts.sort(Qt::CaseSensitive);
+        QCOMPARE(stored, prompts);
     }
 };
 

@@ -50,54 +50,79 @@ TransportError::Kind kindOf(QNetworkReply::NetworkError error) {
     }
 }
 
+bool sameOrigin(const QUrl &a, const QUrl &b) {
+    const auto port = [](const QUrl &url) { return url.port(url.scheme() == u"https" ? 443 : 80); };
+    return a.scheme() == b.scheme() && a.host() == b.host() && port(a) == port(b);
+}
+
 } // namespace
 
 Transfer::Transfer(std::shared_ptr<QNetworkAccessManager> manager, const Request &request)
     : manager_(std::move(manager))
     , reply_(nullptr, &deleteLater)
+    , networkRequest_(request.url)
+    , method_(request.method)
+    , body_(request.body)
     , redirects_(request.redirects)
     , idleTimeout_(request.idleTimeout)
     , maxBodyBytes_(request.maxBodyBytes)
     , readBufferBytes_(request.readBufferBytes) {
-    QNetworkRequest networkRequest(request.url);
     for (const auto &[name, value] : request.headers)
-        networkRequest.setRawHeader(name, value);
-    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                                redirects_ == Redirects::sameOrigin
-                                    ? QNetworkRequest::SameOriginRedirectPolicy
-                                    : QNetworkRequest::ManualRedirectPolicy);
+        networkRequest_.setRawHeader(name, value);
+    // Qt, following a redirect of a request with a body, sends the body again within the same reply
+    // and now and then fails that reply afterwards with UnknownNetworkError (its count of the bytes
+    // sent still holds the first leg's), though the answer had arrived whole. Such a request follows
+    // its redirects here instead, each leg a reply of its own.
+    followsItself_ = redirects_ == Redirects::sameOrigin && !sendsWithoutBody();
+    networkRequest_.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                 redirects_ == Redirects::sameOrigin && !followsItself_
+                                     ? QNetworkRequest::SameOriginRedirectPolicy
+                                     : QNetworkRequest::ManualRedirectPolicy);
     // No transfer time-out of Qt's own: ours are told apart from a cancel.
-    networkRequest.setTransferTimeout(0);
-    reply_.reset(request.body.isEmpty() && request.method == "GET"
-                     ? manager_->get(networkRequest)
-                     : manager_->sendCustomRequest(networkRequest, request.method, request.body));
-    reply_->setReadBufferSize(readBufferBytes_);
-    // Qt 6.4 starts a request with a body on a later turn and loses a read buffer size set before
-    // that, so the connection would never pause for a reader that pauses. Set again on the turn after
-    // the start, it reaches the connection before the first byte of the answer.
-    QMetaObject::invokeMethod(
-        &context_, [this] { reply_->setReadBufferSize(readBufferBytes_); }, Qt::QueuedConnection);
+    networkRequest_.setTransferTimeout(0);
+    redirectsLeft_ = networkRequest_.maximumRedirectsAllowed();
 
     idleTimer_ = new QTimer(&context_);
     idleTimer_->setSingleShot(true);
     QObject::connect(idleTimer_, &QTimer::timeout, &context_,
                      [this] { fail(TransportError::Kind::timedOut); });
+    if (request.deadline) {
+        deadline_ = new QTimer(&context_);
+        deadline_->setSingleShot(true);
+        QObject::connect(deadline_, &QTimer::timeout, &context_,
+                         [this] { fail(TransportError::Kind::timedOut); });
+        deadline_->start(*request.deadline);
+    }
+    start();
+}
+
+bool Transfer::sendsWithoutBody() const {
+    return body_.isEmpty() && method_ == "GET";
+}
+
+void Transfer::start() {
+    reply_.reset(sendsWithoutBody() ? manager_->get(networkRequest_)
+                                    : manager_->sendCustomRequest(networkRequest_, method_, body_));
+    reply_->setReadBufferSize(readBufferBytes_);
+    // Qt 6.4 starts a request with a body on a later turn and loses a read buffer size set before
+    // that, so the connection would never pause for a reader that pauses. Set again on the turn after
+    // the start, it reaches the connection before the first byte of the answer.
+    QMetaObject::invokeMethod(
+        reply_.get(), [reply = reply_.get(), bytes = readBufferBytes_] { reply->setReadBufferSize(bytes); },
+        Qt::QueuedConnection);
+
     QObject::connect(reply_.get(), &QNetworkReply::metaDataChanged, &context_, [this] { onHead(); });
     QObject::connect(reply_.get(), &QNetworkReply::readyRead, &context_, [this] { onBytes(); });
     QObject::connect(reply_.get(), &QNetworkReply::uploadProgress, &context_, [this] { onProgress(); });
     QObject::connect(reply_.get(), &QNetworkReply::finished, &context_, [this] {
+        if (nextLeg_)
+            return followRedirect();
         // A whole response is never failed afterwards by a timer that was already due.
         idleTimer_->stop();
+        if (deadline_)
+            deadline_->stop();
         wake();
     });
-    if (request.deadline) {
-        auto *deadline = new QTimer(&context_);
-        deadline->setSingleShot(true);
-        QObject::connect(deadline, &QTimer::timeout, &context_,
-                         [this] { fail(TransportError::Kind::timedOut); });
-        QObject::connect(reply_.get(), &QNetworkReply::finished, deadline, &QTimer::stop);
-        deadline->start(*request.deadline);
-    }
 }
 
 Transfer::~Transfer() {
@@ -109,10 +134,14 @@ void Transfer::onHead() {
     if (status && *status >= 300 && *status <= 399) {
         if (redirects_ == Redirects::none)
             return fail(TransportError::Kind::redirected);
-        redirectHeads_.append(reply_->rawHeaderPairs());
-        // Not the answer yet: Qt follows this redirect (the answer's head comes next) or ends the
-        // transfer, with its refusal or with this answer when it has nowhere to go.
-        return onProgress();
+        if (!followsItself_) {
+            redirectHeads_.append(reply_->rawHeaderPairs());
+            // Not the answer yet: Qt follows this redirect (the answer's head comes next) or ends the
+            // transfer, with its refusal or with this answer when it has nowhere to go.
+            return onProgress();
+        }
+        if (takeRedirect(*status))
+            return onProgress();
     }
     headSeen_ = true;
     if (maxBodyBytes_) {
@@ -124,12 +153,48 @@ void Transfer::onHead() {
 }
 
 void Transfer::onBytes() {
+    // The body of a redirect being followed is nobody's: dropped, so that it never fills the buffer.
+    if (nextLeg_) {
+        reply_->readAll();
+        return onProgress();
+    }
     // Checked as the bytes arrive, not when the reader comes for them: the reader may be slow or
     // paused, and the connection must stop at the cap, not after it.
     const qint64 unread = unreadBytes();
     peakUnread_ = std::max(peakUnread_, unread);
     if (maxBodyBytes_ && received_ + unread > *maxBodyBytes_)
         return fail(TransportError::Kind::bodyTooLarge, *maxBodyBytes_);
+    onProgress();
+}
+
+bool Transfer::takeRedirect(int status) {
+    // Followed as Qt follows them: a 307 or 308 sends the request again, a 301, 302 or 303 asks with
+    // a GET. Any other 3xx, or one without a place to go, is the answer.
+    const QUrl location = QUrl::fromEncoded(reply_->rawHeader("Location"));
+    const bool again = status == 307 || status == 308;
+    if (!(again || status == 301 || status == 302 || status == 303) || !location.isValid())
+        return false;
+    const QUrl target = reply_->url().resolved(location);
+    if (!sameOrigin(target, reply_->url()) || redirectsLeft_ <= 0) {
+        fail(TransportError::Kind::redirected);
+        return true;
+    }
+    networkRequest_.setUrl(target);
+    if (!again && method_ != "HEAD") {
+        method_ = QByteArrayLiteral("GET");
+        body_.clear();
+        networkRequest_.setRawHeader("Content-Type", QByteArray());
+    }
+    // The next leg starts when this answer has ended, so that its connection can carry the next.
+    nextLeg_ = true;
+    --redirectsLeft_;
+    return true;
+}
+
+void Transfer::followRedirect() {
+    nextLeg_ = false;
+    QObject::disconnect(reply_.get(), nullptr, &context_, nullptr);
+    start();
     onProgress();
 }
 
@@ -146,6 +211,8 @@ void Transfer::fail(TransportError::Kind kind, qint64 limit) {
 }
 
 void Transfer::abort() {
+    // A redirect being followed ends here too: its reply's end starts no further leg.
+    nextLeg_ = false;
     idleTimer_->stop();
     if (!reply_->isFinished())
         reply_->abort();

@@ -15,6 +15,7 @@
 #include "Platform/Http/Request.h"
 #include "Platform/Http/TransportError.h"
 
+#include <QNetworkRequest>
 #include <QObject>
 #include <qcoro/qcorotask.h>
 
@@ -64,7 +65,16 @@ private:
         qint64 limit = 0;
     };
 
+    // A plain GET, whose redirects Qt follows; any other request follows them here (see the
+    // constructor).
+    bool sendsWithoutBody() const;
+    // Sends the request as it now stands, as a reply of its own.
+    void start();
     void onHead();
+    // Takes a redirect of the answer now in: to be followed, or refused (the transfer then fails);
+    // false when it is the answer itself.
+    bool takeRedirect(int status);
+    void followRedirect();
     void onBytes();
     void onProgress();
     void fail(TransportError::Kind kind, qint64 limit = 0);
@@ -83,6 +93,14 @@ private:
     // reply is deleted later.
     QObject context_;
     QTimer *idleTimer_ = nullptr;
+    QTimer *deadline_ = nullptr;
+    // The request as the next leg sends it: the place, method and body change with a redirect.
+    QNetworkRequest networkRequest_;
+    QByteArray method_;
+    QByteArray body_;
+    bool followsItself_ = false;
+    bool nextLeg_ = false; // the answer is a redirect that is followed when it has ended
+    int redirectsLeft_ = 0;
     std::shared_ptr<Wakeup> wakeup_;
     Redirects redirects_;
     std::chrono::milliseconds idleTimeout_;

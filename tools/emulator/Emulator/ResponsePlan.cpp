@@ -30,9 +30,9 @@ ResponsePlan ResponsePlan::empty(int status) {
     return bytes(status, {}, {});
 }
 
-ResponsePlan ResponsePlan::redirect(const QUrl &location) {
-    ResponsePlan plan =
-        bytes(302, "Found. Redirecting to " + location.toEncoded(), "text/plain; charset=utf-8");
+ResponsePlan ResponsePlan::redirect(const QUrl &location, int status) {
+    ResponsePlan plan = bytes(status, reasonPhrase(status) + ". Redirecting to " + location.toEncoded(),
+                              "text/plain; charset=utf-8");
     plan.setHeader("Location", location.toEncoded());
     return plan;
 }
@@ -116,8 +116,16 @@ QByteArray reasonPhrase(int status) {
         return "Accepted";
     case 204:
         return "No Content";
+    case 301:
+        return "Moved Permanently";
     case 302:
         return "Found";
+    case 303:
+        return "See Other";
+    case 307:
+        return "Temporary Redirect";
+    case 308:
+        return "Permanent Redirect";
     case 400:
         return "Bad Request";
     case 401:

@@ -32,7 +32,7 @@ struct ResponsePlan {
     // The error shape of the backend: {"detail": text}.
     static ResponsePlan detail(int status, const QString &text);
     static ResponsePlan empty(int status);
-    static ResponsePlan redirect(const QUrl &location);
+    static ResponsePlan redirect(const QUrl &location, int status = 302);
     // 403 with the edge network's body for requests from an unsupported region.
     static ResponsePlan geoBlocked();
     // The forced answer of a fault, or nothing when the fault forces none.

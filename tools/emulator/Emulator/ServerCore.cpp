@@ -8,6 +8,23 @@
 
 namespace Emulator {
 
+namespace {
+
+// Marks the request that follows a fault's redirect, so that it is answered as if it had come first.
+const QString redirectedMark = QStringLiteral("emulator_redirected");
+
+// The URL the request was sent to, on the origin it named, marked as redirected.
+QUrl redirectedTarget(const HttpRequest &request) {
+    QUrlQuery query(request.query);
+    query.addQueryItem(redirectedMark, QStringLiteral("1"));
+    QUrl target(QStringLiteral("http://") + QString::fromLatin1(request.header("Host")));
+    target.setPath(request.path, QUrl::TolerantMode);
+    target.setQuery(query);
+    return target;
+}
+
+} // namespace
+
 ServerCore::ServerCore(const Options &options, Controls &controls)
     : m_controls(controls)
     , m_statePath(options.statePath) {
@@ -63,11 +80,15 @@ ResponsePlan ServerCore::handle(HttpRequest &request) {
     request.route = route.name;
     m_controls.record(request);
 
-    std::optional<Fault> fault = m_controls.takeFault(route.name);
+    // The fault of a redirected request was its redirect.
+    std::optional<Fault> fault =
+        request.queryItems().hasQueryItem(redirectedMark) ? std::nullopt : m_controls.takeFault(route.name);
     if (fault && route.service != Service::Backend)
         fault->geoBlocked = false; // the edge network's block sits in front of the backend only
     std::optional<ResponsePlan> plan;
-    if (fault && fault->dropBeforeResponse)
+    if (fault && fault->redirect)
+        plan = ResponsePlan::redirect(redirectedTarget(request), *fault->redirect);
+    else if (fault && fault->dropBeforeResponse)
         plan = ResponsePlan::empty(200); // never sent; the request is not handled either
     else if (fault)
         plan = ResponsePlan::forced(*fault);

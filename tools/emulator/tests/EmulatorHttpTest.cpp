@@ -1,5 +1,6 @@
 // The emulator's HTTP layer over real sockets: framing, keep-alive, refused requests, the request log,
-// and the route faults (forced answers, delays, drops, held responses, the geo block).
+// and the route faults (forced answers, delays, drops, held responses, the geo block, redirects to
+// the request's own URL).
 #include "Support/Await.h"
 #include "Support/TestMain.h"
 #include "TestClient.h"
@@ -200,6 +201,24 @@ private slots:
         const Response response = client->get(client->api("/me"));
         QCOMPARE(response.status, 0);
         QCOMPARE(response.error, QNetworkReply::RemoteHostClosedError);
+    }
+
+    // A redirect fault sends the request back to its own URL; the request that follows is answered
+    // as usual and does not use the fault up.
+    void redirectToItself() {
+        Fault redirect;
+        redirect.redirect = 307;
+        redirect.times = 2;
+        server->setFault("me", redirect);
+        QNetworkRequest request = client->request(client->api("/me"));
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        const Response first = client->send(request, "GET");
+        QCOMPARE(first.status, 307);
+        const QUrl location(QString::fromUtf8(first.header("Location")));
+        QCOMPARE(location.adjusted(QUrl::RemoveQuery), client->api("/me"));
+        request.setUrl(location);
+        QCOMPARE(client->send(request, "GET").status, 200);
+        QCOMPARE(server->knobs().faults.value("me").times, 1);
     }
 
     void dropAfterBytes_data() {
