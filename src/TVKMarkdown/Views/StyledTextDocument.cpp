@@ -10,6 +10,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace TVKMarkdown {
 
 namespace {
@@ -323,6 +325,35 @@ void insertCharacters(QTextCursor &cursor, QStringView text, qsizetype offset, c
 }
 
 } // namespace
+
+bool hasLongRun(QStringView paragraph) {
+    return !longRunBreaks(paragraph).isEmpty();
+}
+
+qsizetype textPosition(QStringView text, qsizetype position) {
+    qsizetype written = 0; // the document position of the paragraph's next character
+    for (qsizetype start = 0;;) {
+        const qsizetype newline = text.indexOf(QLatin1Char('\n'), start);
+        const qsizetype end = newline < 0 ? text.size() : newline;
+        const QBitArray marks = longRunBreaks(text.sliced(start, end - start));
+        if (marks.isEmpty()) {
+            if (position <= written + end - start)
+                return start + std::max<qsizetype>(position - written, 0);
+            written += end - start;
+        }
+        for (qsizetype i = start; i < end && !marks.isEmpty(); ++i) {
+            if (marks.testBit(i - start))
+                ++written; // its zero-width space
+            if (position <= written)
+                return i;
+            ++written;
+        }
+        if (position <= written || newline < 0)
+            return end;
+        ++written; // the paragraph break
+        start = end + 1;
+    }
+}
 
 QList<QuoteBar> quoteBars(const QTextDocument &document) {
     QList<QuoteBar> bars;
