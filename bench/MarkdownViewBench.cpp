@@ -16,7 +16,7 @@
 // per item view of a kind (0 text, 1 code, 2 table), which does not depend on the machine's load.
 // runLayout/<shape>/<KB> lays a reply of letters and digits out whole in the same page, as ten-letter
 // words or as one unbroken run, then again at a new width; tableCellLayout/<shape>/<KB> the same
-// characters in a table's cell.
+// characters in a table's cell; emojiLayout/<script> a reply of colour emoji or ideographs.
 #include "BenchMain.h"
 #include "FramePhases.h"
 #include "MarkdownCorpus.h"
@@ -315,6 +315,23 @@ void runLayout(benchmark::State &state) {
     layOutWhole(state, MarkdownCorpus::lettersAndDigits(state.range(1) * 1024, unbroken));
 }
 
+// A reply of 100,000 code units: <script> 0 thumbs up with a skin tone (two surrogate pairs each), 1
+// the same with a space after every fifth, 2 ideographs. Colour emoji cost Qt a decoded bitmap for
+// each glyph's advance, again at every shaping of their paragraph.
+void emojiLayout(benchmark::State &state) {
+    const char *const labels[] = {"skin tones", "skin tones and spaces", "ideographs"};
+    const QStringView units[] = {u"\U0001F44D\U0001F3FD", u"\U0001F44D\U0001F3FD",
+                                 u"\u6C34\u706B\u6728\u91D1"};
+    state.SetLabel(labels[state.range(0)]);
+    QString reply;
+    for (int n = 1; reply.size() < 100'000; ++n) {
+        reply += units[state.range(0)];
+        if (state.range(0) == 1 && n % 5 == 0)
+            reply += QLatin1Char(' ');
+    }
+    layOutWhole(state, reply);
+}
+
 // The same characters in the one body cell of a table, whose view is a plain Text of its own.
 void tableCellLayout(benchmark::State &state) {
     const bool unbroken = state.range(0) == 1;
@@ -411,6 +428,8 @@ BENCHMARK(runLayout)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
+
+BENCHMARK(emojiLayout)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 BENCHMARK(tableCellLayout)
     ->ArgsProduct({{0, 1}, {100, 400}})

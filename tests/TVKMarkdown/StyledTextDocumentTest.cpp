@@ -465,6 +465,26 @@ private slots:
         QCOMPARE(growing.toPlainText().count(QChar(0x200B)), 1 + 59 + 138 + 238);
     }
 
+    // A paragraph that costs Qt dear to shape, a long run or colour emoji (whose glyphs' advances Qt
+    // reads by decoding their bitmaps), keeps its shaped glyphs from its layout to its drawing
+    // instead of shaping again for it; other paragraphs do as Qt does.
+    void dearParagraphsKeepTheirShapedGlyphs_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("words") << QStringLiteral("Plain words, \u6C34\u706B and \u00E9t\u00E9.") << false;
+        QTest::newRow("long run") << unbroken(3000) << true;
+        QTest::newRow("skin tones") << QStringLiteral("Thanks \U0001F44D\U0001F3FD") << true;
+        QTest::newRow("mathematical letters") << unbroken(20, u"\U0001D400") << false;
+    }
+    void dearParagraphsKeepTheirShapedGlyphs() {
+        QFETCH(QString, text);
+        QFETCH(bool, kept);
+        QTextDocument document;
+        writeStyledText(document, {}, plain(QStringLiteral("First.\n") + text), kLook, LongRuns::Breakable);
+        QCOMPARE(document.begin().layout()->cacheEnabled(), false);
+        QCOMPARE(document.lastBlock().layout()->cacheEnabled(), kept);
+    }
+
     // Qt shapes a paragraph in items of at most 4,096 code units, cut where the count runs out. A
     // paragraph of ZWJ sequences of surrogate pairs (a family, then a woman technologist) shows as
     // many glyphs as its clusters laid out alone, whichever code unit of a cluster the count runs out

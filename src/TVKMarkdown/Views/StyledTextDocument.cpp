@@ -318,6 +318,14 @@ constexpr int kShapingCutProperty = QTextFormat::UserProperty + 2;
 constexpr qsizetype kShapingCutEvery = 2048;
 constexpr qsizetype kShapingCutSlack = 256;
 
+// Colour emoji lie past the Basic Multilingual Plane, from U+1F000 (high surrogates D83C to D83E).
+// Qt reads the advance of each of their glyphs by decoding its bitmap, at every shaping of their
+// paragraph: 100,000 characters of them take seconds to shape.
+bool holdsColourEmoji(QStringView paragraph) {
+    return std::any_of(paragraph.begin(), paragraph.end(),
+                       [](QChar c) { return c.unicode() >= 0xD83C && c.unicode() <= 0xD83E; });
+}
+
 // Where a paragraph's stretches between cuts start, after its first.
 QList<qsizetype> shapingCuts(QStringView paragraph) {
     QList<qsizetype> cuts;
@@ -487,19 +495,18 @@ DocumentUpdate writeStyledText(QTextDocument &document, const StyledText &shown,
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
 
-    // The cuts of the paragraph that starts at `start`, the cursor's. A paragraph with a long run
-    // keeps its shaped glyphs from its layout to its drawing: Qt drops them at the end of a layout and
-    // shapes the paragraph again for the next frame, as long again as the layout, and then keeps them
-    // anyway.
+    // The cuts of the paragraph that starts at `start`, the cursor's. A paragraph with a long run or
+    // colour emoji keeps its shaped glyphs from its layout to its drawing: Qt drops them at the end of
+    // a layout and shapes the paragraph again for the next frame, as long again as the layout, and
+    // then keeps them anyway.
     const auto cutsOf = [&](qsizetype start) {
         const qsizetype end = plain.indexOf(QLatin1Char('\n'), start);
         const QStringView paragraph =
             QStringView(plain).sliced(start, (end < 0 ? plain.size() : end) - start);
         ParagraphCuts cuts{QBitArray(), shapingCuts(paragraph)};
-        if (longRuns == LongRuns::AsTheyAre)
-            return cuts;
-        cuts.breaks = longRunBreaks(paragraph);
-        if (!cuts.breaks.isEmpty())
+        if (longRuns == LongRuns::Breakable)
+            cuts.breaks = longRunBreaks(paragraph);
+        if (!cuts.breaks.isEmpty() || holdsColourEmoji(paragraph))
             cursor.block().layout()->setCacheEnabled(true);
         return cuts;
     };
