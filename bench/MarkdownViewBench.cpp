@@ -15,7 +15,8 @@
 // itemViewScriptObjects/<kind> counts the script objects the QML engine's garbage collection marks
 // per item view of a kind (0 text, 1 code, 2 table), which does not depend on the machine's load.
 // runLayout/<shape>/<KB> lays a reply of letters and digits out whole in the same page, as ten-letter
-// words or as one unbroken run, then again at a new width.
+// words or as one unbroken run, then again at a new width; tableCellLayout/<shape>/<KB> the same
+// characters in a table's cell; emojiLayout/<script> a reply of colour emoji or ideographs.
 #include "BenchMain.h"
 #include "FramePhases.h"
 #include "MarkdownCorpus.h"
@@ -281,14 +282,8 @@ void markdownViewReplay(benchmark::State &state) {
 
 // Lays a reply out whole: the GUI-thread time from the text to the first frame that shows it (the
 // compile runs on its worker, whose time is not counted), then that of the frame after the window
-// widens from 390 to 700 px, which lays every line out again. <shape>/<KB>: 0 ten-letter words, 1 one
-// unbroken run of the same characters. The run should cost at most half as much again as the words:
-// the line breaker looks ahead of each line for a break opportunity, which in the run is its end,
-// unless the text view gives it opportunities of its own.
-void runLayout(benchmark::State &state) {
-    const bool unbroken = state.range(0) == 1;
-    const QString reply = MarkdownCorpus::lettersAndDigits(state.range(1) * 1024, unbroken);
-    state.SetLabel(unbroken ? "unbroken" : "words");
+// widens from 390 to 700 px, which lays every line out again.
+void layOutWhole(benchmark::State &state, const QString &reply) {
     for (auto _ : state) {
         ReplyPage page;
         auto &[window, component, root, view, column] = page;
@@ -309,6 +304,41 @@ void runLayout(benchmark::State &state) {
         state.counters["widen_ms"] = double(widened - shown) / 1e6;
         state.counters["height"] = root->height();
     }
+}
+
+// <shape>/<KB>: 0 ten-letter words, 1 one unbroken run of the same characters. The run should cost
+// at most half as much again as the words: the line breaker looks ahead of each line for a break
+// opportunity, which in the run is its end, unless the text view gives it opportunities of its own.
+void runLayout(benchmark::State &state) {
+    const bool unbroken = state.range(0) == 1;
+    state.SetLabel(unbroken ? "unbroken" : "words");
+    layOutWhole(state, MarkdownCorpus::lettersAndDigits(state.range(1) * 1024, unbroken));
+}
+
+// A reply of 100,000 code units: <script> 0 thumbs up with a skin tone (two surrogate pairs each), 1
+// the same with a space after every fifth, 2 ideographs. Colour emoji cost Qt a decoded bitmap for
+// each glyph's advance, again at every shaping of their paragraph.
+void emojiLayout(benchmark::State &state) {
+    const char *const labels[] = {"skin tones", "skin tones and spaces", "ideographs"};
+    const QStringView units[] = {u"\U0001F44D\U0001F3FD", u"\U0001F44D\U0001F3FD",
+                                 u"\u6C34\u706B\u6728\u91D1"};
+    state.SetLabel(labels[state.range(0)]);
+    QString reply;
+    for (int n = 1; reply.size() < 100'000; ++n) {
+        reply += units[state.range(0)];
+        if (state.range(0) == 1 && n % 5 == 0)
+            reply += QLatin1Char(' ');
+    }
+    layOutWhole(state, reply);
+}
+
+// The same characters in the one body cell of a table, whose view is a plain Text of its own.
+void tableCellLayout(benchmark::State &state) {
+    const bool unbroken = state.range(0) == 1;
+    state.SetLabel(unbroken ? "unbroken" : "words");
+    layOutWhole(state, QStringLiteral("| Cell |\n|---|\n| ") +
+                           MarkdownCorpus::lettersAndDigits(state.range(1) * 1024, unbroken) +
+                           QStringLiteral(" |\n"));
 }
 
 // Replies of `count` code blocks, tables, and paragraphs each followed by a code block (text runs
@@ -395,6 +425,14 @@ BENCHMARK(itemViewScriptObjects)->DenseRange(0, 2)->Iterations(1)->Unit(benchmar
 
 BENCHMARK(runLayout)
     ->ArgsProduct({{0, 1}, {32, 100, 1024}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+BENCHMARK(emojiLayout)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+BENCHMARK(tableCellLayout)
+    ->ArgsProduct({{0, 1}, {100, 400}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -7,9 +7,13 @@
 // time until the picture's content is laid out ahead and the longest block of that opening.
 // selectTextDocument/KB: the select-text sheet's text for a Markdown message of KB kilobytes, compiled
 // again, flattened and written into a document.
+// selectTextSheetOpen/<shape>/<KB>: the select-text sheet opening over a reply of letters and digits
+// of KB kilobytes, as words or as one unbroken run.
 #include "BenchMain.h"
+#include "MarkdownCorpus.h"
 
 #include "Platform/Reactive/Published.h"
+#include "Vantrel/UI/Share/SelectTextSheetModel.h"
 #include "Vantrel/UI/Share/SelectableText.h"
 #include "Vantrel/UI/Share/ShareMessageViewModel.h"
 
@@ -24,6 +28,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -157,6 +162,43 @@ void selectTextDocument(benchmark::State &state) {
     }
 }
 BENCHMARK(selectTextDocument)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// Opens the select-text sheet over a reply of letters and digits in an offscreen window 390 px wide:
+// the time from making the sheet to its first frame, its text laid out whole. <shape>/<KB>: 0
+// ten-letter words, 1 one unbroken run of the same characters, which should cost at most half as
+// much again as the words.
+void selectTextSheetOpen(benchmark::State &state) {
+    const bool unbroken = state.range(0) == 1;
+    state.SetLabel(unbroken ? "unbroken" : "words");
+    const TVKMarkdown::MarkdownContent content{
+        TVKMarkdown::MarkdownContent::Kind::Markdown,
+        MarkdownCorpus::lettersAndDigits(state.range(1) * 1024, unbroken)};
+    QQmlEngine engine;
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Vantrel/SelectTextSheet.qml")));
+    for (auto _ : state) {
+        Vantrel::SelectTextSheetModel model(Vantrel::SelectTextSheetModel::MessageSource{"m1", content});
+        QQuickWindow window;
+        window.resize(390, 844);
+        window.show();
+        QElapsedTimer opening;
+        opening.start();
+        std::unique_ptr<QQuickItem> sheet(qobject_cast<QQuickItem *>(
+            component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue(&model)}})));
+        if (!sheet) {
+            state.SkipWithError(qPrintable(component.errorString()));
+            break;
+        }
+        sheet->setParentItem(window.contentItem());
+        sheet->setSize(window.size());
+        benchmark::DoNotOptimize(window.grabWindow());
+        state.counters["open_ms"] = double(opening.nsecsElapsed()) / 1e6;
+    }
+}
+BENCHMARK(selectTextSheetOpen)
+    ->ArgsProduct({{0, 1}, {100, 400}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 } // namespace
 

@@ -465,6 +465,71 @@ private slots:
         QCOMPARE(growing.toPlainText().count(QChar(0x200B)), 1 + 59 + 138 + 238);
     }
 
+    // A paragraph that costs Qt dear to shape, a long run or colour emoji (whose glyphs' advances Qt
+    // reads by decoding their bitmaps), keeps its shaped glyphs from its layout to its drawing
+    // instead of shaping again for it; other paragraphs do as Qt does.
+    void dearParagraphsKeepTheirShapedGlyphs_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("words") << QStringLiteral("Plain words, \u6C34\u706B and \u00E9t\u00E9.") << false;
+        QTest::newRow("long run") << unbroken(3000) << true;
+        QTest::newRow("skin tones") << QStringLiteral("Thanks \U0001F44D\U0001F3FD") << true;
+        QTest::newRow("mathematical letters") << unbroken(20, u"\U0001D400") << false;
+    }
+    void dearParagraphsKeepTheirShapedGlyphs() {
+        QFETCH(QString, text);
+        QFETCH(bool, kept);
+        QTextDocument document;
+        writeStyledText(document, {}, plain(QStringLiteral("First.\n") + text), kLook, LongRuns::Breakable);
+        QCOMPARE(document.begin().layout()->cacheEnabled(), false);
+        QCOMPARE(document.lastBlock().layout()->cacheEnabled(), kept);
+    }
+
+    // Qt shapes a paragraph in items of at most 4,096 code units, cut where the count runs out. A
+    // paragraph of ZWJ sequences of surrogate pairs (a family, then a woman technologist) shows as
+    // many glyphs as its clusters laid out alone, whichever code unit of a cluster the count runs out
+    // at, as it is and with its long runs' breaks.
+    void longParagraphsShapeWholeClusters_data() {
+        QTest::addColumn<qsizetype>("lead");
+        QTest::addColumn<bool>("breakable");
+        // 16 code units a repetition: the count runs out inside the technologist's first pair, inside
+        // its second, after a joiner of the family, after a joiner of the technologist.
+        for (const qsizetype lead : {4, 1, 13, 3}) {
+            QTest::addRow("lead %lld", qlonglong(lead)) << lead << false;
+            QTest::addRow("lead %lld, breakable", qlonglong(lead)) << lead << true;
+        }
+    }
+    void longParagraphsShapeWholeClusters() {
+        QFETCH(qsizetype, lead);
+        QFETCH(bool, breakable);
+        const QString family =
+            QString::fromUtf16(u"\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466"
+                               u"\U0001F469\u200D\U0001F4BB");
+        const qsizetype repetitions = 400;
+        QTextDocument document;
+        document.setTextWidth(390);
+        writeStyledText(document, {}, plain(unbroken(lead) + family.repeated(repetitions)), kLook,
+                        breakable ? LongRuns::Breakable : LongRuns::AsTheyAre);
+        const auto glyphsOf = [&](const QString &text) {
+            QTextLayout layout(text, document.defaultFont());
+            layout.beginLayout();
+            while (layout.createLine().isValid()) {
+            }
+            layout.endLayout();
+            qsizetype glyphs = 0;
+            for (const QGlyphRun &run : layout.glyphRuns())
+                glyphs += run.glyphIndexes().size();
+            return glyphs;
+        };
+        document.documentLayout()->blockBoundingRect(document.begin());
+        const QTextLayout &layout = *document.begin().layout();
+        qsizetype shown = 0;
+        for (int i = 0; i < layout.lineCount(); ++i)
+            for (const QGlyphRun &run : layout.lineAt(i).glyphRuns())
+                shown += run.glyphIndexes().size();
+        QCOMPARE(shown, glyphsOf(unbroken(lead)) + repetitions * glyphsOf(family));
+    }
+
     // An inline image with an image: source is written as one image per character, named by the
     // source, as tall as the font's cap height and a third more, keeping the run's link. Other
     // schemes are never handed to the document's image loading: their characters stay text.

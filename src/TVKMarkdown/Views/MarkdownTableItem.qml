@@ -48,6 +48,7 @@ Rectangle {
                     id: row
                     required property var cells
                     required property bool header
+                    required property var wrapsAnywhere
                     required property int index
                     readonly property alias innerLine: innerLine
                     width: column.width
@@ -56,9 +57,10 @@ Rectangle {
                         model: row.cells
                         delegate: Text {
                             required property string modelData
+                            required property int index
                             width: row.width / row.cells.length
                             padding: 6
-                            wrapMode: Text.Wrap
+                            wrapMode: row.wrapsAnywhere[index] ? Text.WrapAnywhere : Text.Wrap
                             textFormat: Text.PlainText
                             text: modelData
                             color: root.view ? root.view.textColor : "black"

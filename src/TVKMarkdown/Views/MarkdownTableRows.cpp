@@ -1,5 +1,7 @@
 #include "TVKMarkdown/Views/MarkdownTableRows.h"
 
+#include "TVKMarkdown/Views/StyledTextDocument.h"
+
 namespace TVKMarkdown {
 
 namespace {
@@ -50,7 +52,7 @@ void MarkdownTableRows::reload() {
     for (qsizetype i = 0; i < kept; ++i) {
         if (rows_.at(i) != rows.at(i)) {
             rows_[i] = rows.at(i);
-            emit dataChanged(index(int(i)), index(int(i)), {CellsRole});
+            emit dataChanged(index(int(i)), index(int(i)), {CellsRole, WrapsAnywhereRole});
         }
     }
     if (rows.size() > rows_.size()) {
@@ -76,11 +78,17 @@ QVariant MarkdownTableRows::data(const QModelIndex &index, int role) const {
         return rows_.at(index.row());
     if (role == HeaderRole)
         return index.row() == 0;
+    if (role == WrapsAnywhereRole) {
+        QVariantList anywhere;
+        for (const QString &cell : rows_.at(index.row()))
+            anywhere.append(hasLongRun(cell));
+        return anywhere;
+    }
     return {};
 }
 
 QHash<int, QByteArray> MarkdownTableRows::roleNames() const {
-    return {{CellsRole, "cells"}, {HeaderRole, "header"}};
+    return {{CellsRole, "cells"}, {HeaderRole, "header"}, {WrapsAnywhereRole, "wrapsAnywhere"}};
 }
 
 } // namespace TVKMarkdown

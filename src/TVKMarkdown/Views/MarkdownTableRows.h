@@ -1,8 +1,8 @@
 #pragma once
 // The rows a table item view shows, as a list model: the header, then the body rows, capped by
-// maxLines rows in all (0: no cap). A new table updates the rows that differ in place, appends rows
-// and removes rows from the end, so a table that grows while it streams keeps its row views and an
-// equal table changes nothing. Main thread.
+// maxLines rows in all (0: no cap). A new
+// table updates the rows that differ in place, appends rows and removes rows from the end, so a table that
+// grows while it streams keeps its row views and an equal table changes nothing. Main thread.
 #include "TVKMarkdown/MarkdownResult.h"
 
 #include <QAbstractListModel>
@@ -20,7 +20,11 @@ class MarkdownTableRows : public QAbstractListModel {
     Q_PROPERTY(int columnCount READ columnCount NOTIFY changed)
 
 public:
-    enum Role { CellsRole = Qt::UserRole + 1, HeaderRole };
+    // WrapsAnywhereRole: per cell, whether its view wraps it anywhere, not at word boundaries. A
+    // cell's view lays its text out line by line, each line looking ahead for a break opportunity,
+    // which in a long run is the run's end: a cell holding one (hasLongRun) costs time quadratic in
+    // its length unless it may break anywhere. Its words may then break too.
+    enum Role { CellsRole = Qt::UserRole + 1, HeaderRole, WrapsAnywhereRole };
 
     explicit MarkdownTableRows(QObject *parent = nullptr);
 

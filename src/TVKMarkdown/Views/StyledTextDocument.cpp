@@ -10,6 +10,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace TVKMarkdown {
 
 namespace {
@@ -305,16 +307,78 @@ qsizetype writtenLength(QStringView written, QStringView source) {
     return w;
 }
 
-// Writes characters of one run and one paragraph, at `offset` in their paragraph whose long runs'
-// breaks are `breaks`: each as an image for an inline image the views may draw, else as text.
-void insertCharacters(QTextCursor &cursor, QStringView text, qsizetype offset, const QBitArray &breaks,
+// Qt shapes a paragraph in items of at most 4,096 code units, cut where the count runs out: inside a
+// surrogate pair or a grapheme cluster (a family emoji), whose pieces then show as replacement
+// glyphs. A change of format starts a new item, so a longer paragraph alternates between its formats
+// and the same marked with kShapingCutProperty, cut every kShapingCutEvery characters or a little
+// after: after a space within kShapingCutSlack characters, else at the next grapheme boundary. No
+// item then reaches Qt's length (a long run's zero-width spaces make a stretch at most half as long
+// again). Each cut depends only on the characters before it, so a paragraph that grows keeps its cuts.
+constexpr int kShapingCutProperty = QTextFormat::UserProperty + 2;
+constexpr qsizetype kShapingCutEvery = 2048;
+constexpr qsizetype kShapingCutSlack = 256;
+
+// Colour emoji lie past the Basic Multilingual Plane, from U+1F000 (high surrogates D83C to D83E).
+// Qt reads the advance of each of their glyphs by decoding its bitmap, at every shaping of their
+// paragraph: 100,000 characters of them take seconds to shape.
+bool holdsColourEmoji(QStringView paragraph) {
+    return std::any_of(paragraph.begin(), paragraph.end(),
+                       [](QChar c) { return c.unicode() >= 0xD83C && c.unicode() <= 0xD83E; });
+}
+
+// Where a paragraph's stretches between cuts start, after its first.
+QList<qsizetype> shapingCuts(QStringView paragraph) {
+    QList<qsizetype> cuts;
+    if (paragraph.size() <= kShapingCutEvery)
+        return cuts;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, paragraph.data(), paragraph.size());
+    for (qsizetype from = kShapingCutEvery; from < paragraph.size(); from = cuts.last() + kShapingCutEvery) {
+        graphemes.setPosition(from);
+        qsizetype cut = graphemes.isAtBoundary() ? from : graphemes.toNextBoundary();
+        while (cut > 0 && cut < paragraph.size() && !paragraph[cut - 1].isSpace() &&
+               cut < from + kShapingCutSlack)
+            cut = graphemes.toNextBoundary();
+        if (cut <= 0 || cut >= paragraph.size())
+            break;
+        cuts.append(cut);
+    }
+    return cuts;
+}
+
+// How a paragraph is written besides its characters: the characters that get a zero-width space
+// before them, and its shaping cuts.
+struct ParagraphCuts {
+    QBitArray breaks;
+    QList<qsizetype> shaping;
+};
+
+// Writes text at `offset` in its paragraph, with its breaks, each stretch between shaping cuts in its
+// format.
+void insertText(QTextCursor &cursor, QStringView text, qsizetype offset, const ParagraphCuts &cuts,
+                const QTextCharFormat &format) {
+    auto next = std::upper_bound(cuts.shaping.begin(), cuts.shaping.end(), offset);
+    for (qsizetype from = offset, end = offset + text.size(); from < end;) {
+        const qsizetype to = next == cuts.shaping.end() ? end : std::min(*next, end);
+        QTextCharFormat stretchFormat = format;
+        if ((next - cuts.shaping.begin()) % 2 == 1)
+            stretchFormat.setProperty(kShapingCutProperty, true);
+        const QString written = withBreaks(text.sliced(from - offset, to - from), cuts.breaks, from);
+        if (format.fontItalic())
+            insertItalicText(cursor, written, stretchFormat);
+        else
+            cursor.insertText(written, stretchFormat);
+        if (next != cuts.shaping.end() && *next == to)
+            ++next;
+        from = to;
+    }
+}
+
+// Writes characters of one run and one paragraph, at `offset` in their paragraph cut by `cuts`: each
+// as an image for an inline image the views may draw, else as text.
+void insertCharacters(QTextCursor &cursor, QStringView text, qsizetype offset, const ParagraphCuts &cuts,
                       const TextAttributes &a, const QTextCharFormat &format) {
     if (!a.inlineImage || a.inlineImage->source.scheme() != QLatin1String("image")) {
-        const QString written = withBreaks(text, breaks, offset);
-        if (format.fontItalic())
-            insertItalicText(cursor, written, format);
-        else
-            cursor.insertText(written, format);
+        insertText(cursor, text, offset, cuts, format);
         return;
     }
     const QTextImageFormat image = imageFormat(*a.inlineImage, format, cursor.document()->defaultFont());
@@ -323,6 +387,35 @@ void insertCharacters(QTextCursor &cursor, QStringView text, qsizetype offset, c
 }
 
 } // namespace
+
+bool hasLongRun(QStringView paragraph) {
+    return !longRunBreaks(paragraph).isEmpty();
+}
+
+qsizetype textPosition(QStringView text, qsizetype position) {
+    qsizetype written = 0; // the document position of the paragraph's next character
+    for (qsizetype start = 0;;) {
+        const qsizetype newline = text.indexOf(QLatin1Char('\n'), start);
+        const qsizetype end = newline < 0 ? text.size() : newline;
+        const QBitArray marks = longRunBreaks(text.sliced(start, end - start));
+        if (marks.isEmpty()) {
+            if (position <= written + end - start)
+                return start + std::max<qsizetype>(position - written, 0);
+            written += end - start;
+        }
+        for (qsizetype i = start; i < end && !marks.isEmpty(); ++i) {
+            if (marks.testBit(i - start))
+                ++written; // its zero-width space
+            if (position <= written)
+                return i;
+            ++written;
+        }
+        if (position <= written || newline < 0)
+            return end;
+        ++written; // the paragraph break
+        start = end + 1;
+    }
+}
 
 QList<QuoteBar> quoteBars(const QTextDocument &document) {
     QList<QuoteBar> bars;
@@ -402,21 +495,22 @@ DocumentUpdate writeStyledText(QTextDocument &document, const StyledText &shown,
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
 
-    // The breaks of the paragraph that starts at `start`, the cursor's. A paragraph with a long run
-    // keeps its shaped glyphs from its layout to its drawing: Qt drops them at the end of a layout and
-    // shapes the paragraph again for the next frame, as long again as the layout, and then keeps them
-    // anyway.
-    const auto breaksOf = [&](qsizetype start) {
-        if (longRuns == LongRuns::AsTheyAre)
-            return QBitArray();
+    // The cuts of the paragraph that starts at `start`, the cursor's. A paragraph with a long run or
+    // colour emoji keeps its shaped glyphs from its layout to its drawing: Qt drops them at the end of
+    // a layout and shapes the paragraph again for the next frame, as long again as the layout, and
+    // then keeps them anyway.
+    const auto cutsOf = [&](qsizetype start) {
         const qsizetype end = plain.indexOf(QLatin1Char('\n'), start);
-        QBitArray breaks =
-            longRunBreaks(QStringView(plain).sliced(start, (end < 0 ? plain.size() : end) - start));
-        if (!breaks.isEmpty())
+        const QStringView paragraph =
+            QStringView(plain).sliced(start, (end < 0 ? plain.size() : end) - start);
+        ParagraphCuts cuts{QBitArray(), shapingCuts(paragraph)};
+        if (longRuns == LongRuns::Breakable)
+            cuts.breaks = longRunBreaks(paragraph);
+        if (!cuts.breaks.isEmpty() || holdsColourEmoji(paragraph))
             cursor.block().layout()->setCacheEnabled(true);
-        return breaks;
+        return cuts;
     };
-    QBitArray breaks = breaksOf(paragraphStart);
+    ParagraphCuts cuts = cutsOf(paragraphStart);
 
     // The paragraph the rewrite starts in takes its layout from the new text: its markers and quote
     // tabs may have only just come.
@@ -436,7 +530,7 @@ DocumentUpdate writeStyledText(QTextDocument &document, const StyledText &shown,
         while (!rest.isEmpty()) {
             const qsizetype lineEnd = rest.indexOf(QLatin1Char('\n'));
             insertCharacters(cursor, lineEnd < 0 ? rest : rest.first(lineEnd), position - paragraphStart,
-                             breaks, *run.attributes, format);
+                             cuts, *run.attributes, format);
             if (lineEnd < 0)
                 break;
             rest = rest.sliced(lineEnd + 1);
@@ -445,7 +539,7 @@ DocumentUpdate writeStyledText(QTextDocument &document, const StyledText &shown,
                 rest.isEmpty() ? RunPosition{r + 1, 0} : RunPosition{r, run.text.size() - rest.size()};
             cursor.insertBlock(blockFormat(paragraphLayout(runs, next)), format);
             paragraphStart = position;
-            breaks = breaksOf(paragraphStart);
+            cuts = cutsOf(paragraphStart);
         }
     }
     cursor.endEditBlock();

@@ -49,10 +49,18 @@ QList<QuoteBar> quoteBars(const QTextDocument &document);
 // anywhere, and its head, longer than a line, still starts it on a line of its own, so its lines end
 // where they did or one grapheme earlier (a break before every grapheme would double the characters
 // to lay out); such a paragraph keeps its shaped glyphs for the frame that draws it. The document's
-// characters are then not the text's: only for a view that never hands them on (no selection, no copy
-// from the document).
+// characters are then not the text's: only for a view that never hands them on (no copy from the
+// document; a selection copies the text's characters at textPosition).
 enum class LongRuns { AsTheyAre, Breakable };
 inline constexpr qsizetype kLongRunLength = 1024;
+
+// Whether a paragraph holds a long run, one that a Breakable write gives break opportunities.
+bool hasLongRun(QStringView paragraph);
+
+// The position in `text` of `position` in a document that holds `text` written Breakable: the
+// zero-width spaces the write gave long runs hold none of the text's characters, so a selection of
+// the document copies the text's own.
+qsizetype textPosition(QStringView text, qsizetype position);
 
 // What a write changed, in document positions (one per character, one per paragraph break, one per
 // zero-width space given to a long run).

@@ -71,6 +71,17 @@ Item {
             compare(body[1].text, "the id of a row")
         }
 
+        // A cell holding a long run wraps anywhere and shows the run as it is; one of words wraps at
+        // word boundaries.
+        function test_longRunWrapsAnywhere() {
+            const run = "Zm9vYmFy".repeat(300)
+            const table = tableOf(makeView("| A | B |\n|---|---|\n| " + run + " | two words |\n"))
+            const body = cellsOf(table.rowViews.itemAt(1))
+            compare(body[0].wrapMode, Text.WrapAnywhere)
+            compare(body[0].text, run)
+            compare(body[1].wrapMode, Text.Wrap)
+        }
+
         // A growing table keeps its row views and adds rows; an equal table keeps them all.
         function test_growingTableKeepsRows() {
             const view = makeView("| A | B |\n|---|---|\n| 1 | 2 |\n")

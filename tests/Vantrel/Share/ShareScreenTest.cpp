@@ -8,10 +8,12 @@
 #include "Support/Await.h"
 #include "Support/Frames.h"
 #include "Support/HostileServer.h"
+#include "Support/LineBreaks.h"
 #include "Support/TestMain.h"
 #include "TVKMarkdown/CodeHighlighter.h"
 #include "TVKMarkdown/Views/ImageLoader.h"
 #include "TVKMarkdown/Views/MarkdownCodeFeeder.h"
+#include "TVKMarkdown/Views/StyledTextDocument.h"
 #include "Vantrel/UI/Blocking/ServiceLinks.h"
 #include "Vantrel/UI/MessageRows/MessageDisplayContent.h"
 #include "Vantrel/UI/MessageRows/RemoteIconView.h"
@@ -28,11 +30,13 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickTextDocument>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QtMath>
 
 using namespace Vantrel;
@@ -477,6 +481,8 @@ private slots:
         for (int i = 0; run.size() < 3000; ++i)
             run += QStringLiteral("Zm9vYmFy%1").arg(i, 4, 10, QLatin1Char('0'));
         QTest::newRow("unbroken run") << run << run;
+        const QString ownBreak = run + QChar(0x200B) + run;
+        QTest::newRow("unbroken run with a zero-width space of its own") << ownBreak << ownBreak;
     }
     void selectTextSheetSelectsEverything() {
         QFETCH(QString, markdown);
@@ -496,14 +502,27 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto *edit = sheet->findChild<QQuickItem *>(QStringLiteral("selectableText"));
         QVERIFY(edit);
-        QCOMPARE(edit->property("selectedText").toString().replace(QChar::ParagraphSeparator, '\n'),
-                 selected);
+        // A long run shows with break opportunities of its own, so the view lays it out without
+        // reading ahead to the run's end at each line.
+        const QString shown =
+            edit->property("textDocument").value<QQuickTextDocument *>()->textDocument()->toRawText();
+        QVERIFY2(TestSupport::longestUnbroken(shown) <= TVKMarkdown::kLongRunLength + 1,
+                 qPrintable(QString::number(TestSupport::longestUnbroken(shown))));
+        QCOMPARE(edit->property("selectionStart").toInt(), 0);
+        QCOMPARE(edit->property("selectionEnd").toInt(), shown.size());
         QCOMPARE(edit->property("readOnly").toBool(), true);
-        // What shows selected is what the keyboard copies, before any click into the text.
+        // The keyboard copies what shows selected as the text's own characters, before any click into
+        // the text.
         QVERIFY(edit->hasActiveFocus());
         QGuiApplication::clipboard()->clear();
         QTest::keyClick(&window, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text().replace(QChar::ParagraphSeparator, '\n'), selected);
+        // And so does a selection inside a long run, past zero-width spaces of the view's own.
+        if (shown.size() > 2500) {
+            QVERIFY(QMetaObject::invokeMethod(edit, "select", Q_ARG(int, 2000), Q_ARG(int, 2500)));
+            QTest::keyClick(&window, Qt::Key_C, Qt::ControlModifier);
+            QCOMPARE(QGuiApplication::clipboard()->text(), shown.mid(2000, 500).remove(QChar(0x200B)));
+        }
 
         model.setSource(SelectTextSheetModel::MessageSource{
             "m1", {TVKMarkdown::MarkdownContent::Kind::PlainText, "Now *this*"}});

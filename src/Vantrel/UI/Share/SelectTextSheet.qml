@@ -62,6 +62,14 @@ Rectangle {
             selectionColor: Scheme.colors.accentColor
             selectedTextColor: "white"
             font.pixelSize: Typography.body
+            // The document holds break opportunities of its own in long runs: a copy takes the
+            // text's characters from the model.
+            Keys.onPressed: (event) => {
+                if (event.matches(StandardKey.Copy)) {
+                    sheet.model.copy(edit.selectionStart, edit.selectionEnd)
+                    event.accepted = true
+                }
+            }
         }
     }
 }

@@ -5,6 +5,8 @@
 #include "Vantrel/UI/MessageRows/MessageDisplayContent.h"
 #include "Vantrel/UI/Share/SelectableText.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QQuickTextDocument>
 
 namespace Vantrel {
@@ -44,7 +46,7 @@ void SelectTextSheetModel::setTextScale(qreal scale) {
     emit sourceChanged();
 }
 
-void SelectTextSheetModel::fill(QQuickTextDocument *document) const {
+void SelectTextSheetModel::fill(QQuickTextDocument *document) {
     if (!document || !document->textDocument())
         return;
     const SelectableTextLook look{Styleguide::namedColor(u"Label", dark_), textScale_,
@@ -55,6 +57,12 @@ void SelectTextSheetModel::fill(QQuickTextDocument *document) const {
     else
         text = selectableText(std::get<ItemSource>(source_).item, look).value_or(TVKMarkdown::StyledText());
     fillDocument(*document->textDocument(), text);
+    shown_ = std::move(text);
+}
+
+void SelectTextSheetModel::copy(int from, int to) const {
+    if (from != to)
+        QGuiApplication::clipboard()->setMimeData(copiedSelection(shown_, from, to).release());
 }
 
 } // namespace Vantrel

@@ -51,7 +51,10 @@ public:
     void setTextScale(qreal scale);
 
     // Replaces the view's text by the source's.
-    Q_INVOKABLE void fill(QQuickTextDocument *document) const;
+    Q_INVOKABLE void fill(QQuickTextDocument *document);
+    // Puts the source's characters that the view's selection [from, to) shows on the clipboard: the
+    // view's document holds break opportunities of its own in long runs.
+    Q_INVOKABLE void copy(int from, int to) const;
 
 signals:
     void sourceChanged();
@@ -61,6 +64,7 @@ private:
     std::function<bool()> disableRTLDetection_;
     bool dark_ = false;
     qreal textScale_ = 1.0;
+    TVKMarkdown::StyledText shown_; // what the view's document holds
 };
 
 } // namespace Vantrel

@@ -3,7 +3,10 @@
 #include "TVKMarkdown/Views/StyledTextDocument.h"
 
 #include <QFontMetricsF>
+#include <QMimeData>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 
 #include <algorithm>
 
@@ -14,6 +17,8 @@ using TVKMarkdown::FontSpec;
 using TVKMarkdown::StyledText;
 using TVKMarkdown::TextAttributes;
 using TVKMarkdown::TextStyle;
+
+const TVKMarkdown::LinkLook kLinkLook{TVKMarkdown::systemBlue(), std::nullopt};
 
 TextAttributes attributes(FontSpec font, const QColor &color) {
     TextAttributes result;
@@ -132,7 +137,22 @@ StyledText selectableText(const TVKMarkdown::MarkdownContent &content, const Sel
 
 void fillDocument(QTextDocument &document, const StyledText &text) {
     document.clear();
-    TVKMarkdown::writeStyledText(document, StyledText(), text, {TVKMarkdown::systemBlue(), std::nullopt});
+    TVKMarkdown::writeStyledText(document, StyledText(), text, kLinkLook, TVKMarkdown::LongRuns::Breakable);
+}
+
+std::unique_ptr<QMimeData> copiedSelection(const StyledText &text, qsizetype from, qsizetype to) {
+    const QString plain = text.plainText();
+    const qsizetype start = TVKMarkdown::textPosition(plain, std::min(from, to));
+    const qsizetype end = TVKMarkdown::textPosition(plain, std::max(from, to));
+    QTextDocument exact;
+    TVKMarkdown::writeStyledText(exact, StyledText(), text, kLinkLook);
+    QTextCursor selection(&exact);
+    selection.setPosition(int(start));
+    selection.setPosition(int(end), QTextCursor::KeepAnchor);
+    auto data = std::make_unique<QMimeData>();
+    data->setHtml(QTextDocumentFragment(selection).toHtml());
+    data->setText(plain.sliced(start, end - start));
+    return data;
 }
 
 } // namespace Vantrel

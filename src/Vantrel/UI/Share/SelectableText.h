@@ -10,8 +10,10 @@
 
 #include <QColor>
 
+#include <memory>
 #include <optional>
 
+class QMimeData;
 class QTextDocument;
 
 namespace Vantrel {
@@ -31,7 +33,11 @@ std::optional<TVKMarkdown::StyledText> selectableText(const TVKMarkdown::Markdow
                                                       const SelectableTextLook &look);
 
 // Replaces what document holds by text (through the document's own cursor, so a view's document keeps
-// its identity).
+// its identity). Its long runs get break opportunities of their own, so copy with copiedSelection.
 void fillDocument(QTextDocument &document, const TVKMarkdown::StyledText &text);
+
+// What the selection [from, to) of a document that fillDocument filled with text copies: the text's
+// own characters, as plain text and as HTML with their formats.
+std::unique_ptr<QMimeData> copiedSelection(const TVKMarkdown::StyledText &text, qsizetype from, qsizetype to);
 
 } // namespace Vantrel
