@@ -62,8 +62,10 @@ Rectangle {
             selectionColor: Scheme.colors.accentColor
             selectedTextColor: "white"
             font.pixelSize: Typography.body
-            // The document holds break opportunities of its own in long runs: a copy takes the
-            // text's characters from the model.
+            // The document holds break opportunities of its own in long runs: a copy, and the
+            // platform's selection, take the text's characters from the model.
+            onSelectionStartChanged: sheet.model.setSelection(selectionStart, selectionEnd)
+            onSelectionEndChanged: sheet.model.setSelection(selectionStart, selectionEnd)
             Keys.onPressed: (event) => {
                 if (event.matches(StandardKey.Copy)) {
                     sheet.model.copy(edit.selectionStart, edit.selectionEnd)

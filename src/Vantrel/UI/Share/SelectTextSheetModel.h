@@ -9,7 +9,9 @@
 #include "Tarvik/Message.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QQuickTextDocument>
+#include <QTextDocument>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -55,16 +57,24 @@ public:
     // Puts the source's characters that the view's selection [from, to) shows on the clipboard: the
     // view's document holds break opportunities of its own in long runs.
     Q_INVOKABLE void copy(int from, int to) const;
+    // The view's selection [from, to), at each change. Where the platform keeps a selection of its own
+    // (X11's primary), the view puts its document's characters there; the source's replace them.
+    Q_INVOKABLE void setSelection(int from, int to);
 
 signals:
     void sourceChanged();
 
 private:
+    void keepPlatformSelectionExact();
+
     Source source_;
     std::function<bool()> disableRTLDetection_;
     bool dark_ = false;
     qreal textScale_ = 1.0;
     TVKMarkdown::StyledText shown_; // what the view's document holds
+    QPointer<QTextDocument> document_;
+    int selectionFrom_ = 0;
+    int selectionTo_ = 0;
 };
 
 } // namespace Vantrel
