@@ -16,7 +16,8 @@
 // per item view of a kind (0 text, 1 code, 2 table), which does not depend on the machine's load.
 // runLayout/<shape>/<KB> lays a reply of letters and digits out whole in the same page, as ten-letter
 // words or as one unbroken run, then again at a new width; tableCellLayout/<shape>/<KB> the same
-// characters in a table's cell; emojiLayout/<script> a reply of colour emoji or ideographs.
+// characters in a table's cell; emojiLayout/<script> a reply of colour emoji or ideographs;
+// madeWithText/<shape>/<KB> shows the reply in an item view made with the text in it.
 #include "BenchMain.h"
 #include "FramePhases.h"
 #include "MarkdownCorpus.h"
@@ -341,6 +342,29 @@ void tableCellLayout(benchmark::State &state) {
                            QStringLiteral(" |\n"));
 }
 
+// Shows a reply in a view that showed a code block, as a list row rebound to another message does:
+// its text item view is made with the whole text in it. The GUI-thread time from the text to the
+// first frame that shows it; <shape>/<KB> as for runLayout (977 KB: a million characters). The run
+// should cost at most twice as much as the words.
+void madeWithText(benchmark::State &state) {
+    const bool unbroken = state.range(0) == 1;
+    const QString reply = MarkdownCorpus::lettersAndDigits(state.range(1) * 1024, unbroken);
+    state.SetLabel(unbroken ? "unbroken" : "words");
+    for (auto _ : state) {
+        ReplyPage page;
+        auto &[window, component, root, view, column] = page;
+        window.show();
+        view->showContent({MarkdownContent::Kind::Markdown, QStringLiteral("```\nx = 1\n```\n")});
+        benchmark::DoNotOptimize(window.grabWindow());
+
+        const qint64 start = Bench::threadCpuNanoseconds();
+        view->showContent({MarkdownContent::Kind::Markdown, reply});
+        benchmark::DoNotOptimize(window.grabWindow());
+        state.counters["shown_ms"] = double(Bench::threadCpuNanoseconds() - start) / 1e6;
+        state.counters["height"] = root->height();
+    }
+}
+
 // Replies of `count` code blocks, tables, and paragraphs each followed by a code block (text runs
 // between other items make one item view each).
 QString codeBlocks(int count) {
@@ -422,6 +446,12 @@ void itemViewScriptObjects(benchmark::State &state) {
 }
 
 BENCHMARK(itemViewScriptObjects)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(madeWithText)
+    ->ArgsProduct({{0, 1}, {100, 977}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 BENCHMARK(runLayout)
     ->ArgsProduct({{0, 1}, {32, 100, 1024}})

@@ -2,6 +2,8 @@
 // it, the Basic style, offscreen.
 #include "Support/MarkdownQuickSetup.h"
 
+#include <QQuickTextDocument>
+#include <QTextDocument>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 
@@ -24,6 +26,32 @@ signals:
     void openedChanged();
 };
 
+// Records the text width and wrap mode of a TextEdit's document at each write that adds characters,
+// from the moment it is given the document (import TVKMarkdownTest).
+class DocumentWrites : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QQuickTextDocument *document MEMBER document_ WRITE setDocument)
+    Q_PROPERTY(QList<qreal> textWidths MEMBER textWidths_ CONSTANT)
+    Q_PROPERTY(QList<bool> wrapped MEMBER wrapped_ CONSTANT)
+
+public:
+    void setDocument(QQuickTextDocument *document) {
+        document_ = document;
+        QTextDocument *text = document->textDocument();
+        connect(text, &QTextDocument::contentsChange, this, [this, text](int, int, int added) {
+            if (added <= 0)
+                return;
+            textWidths_.append(text->textWidth());
+            wrapped_.append(text->defaultTextOption().wrapMode() != QTextOption::NoWrap);
+        });
+    }
+
+private:
+    QQuickTextDocument *document_ = nullptr;
+    QList<qreal> textWidths_;
+    QList<bool> wrapped_;
+};
+
 class Setup : public QObject {
     Q_OBJECT
 
@@ -34,6 +62,7 @@ public slots:
             emit recorder_.openedChanged();
         });
         qmlRegisterSingletonInstance("TVKMarkdownTest", 1, 0, "LinkRecorder", &recorder_);
+        qmlRegisterType<DocumentWrites>("TVKMarkdownTest", 1, 0, "DocumentWrites");
     }
     void qmlEngineAvailable(QQmlEngine *engine) { markdown_.qmlEngineAvailable(engine); }
     void cleanupTestCase() { markdown_.cleanupTestCase(); }

@@ -161,8 +161,12 @@ bool ItemViewColumn::makeView(qsizetype row) {
     QQmlComponent *delegate = delegateFor(int(row));
     QObject *made = delegate ? delegate->beginCreate(delegate->creationContext()) : nullptr;
     if (made) {
+        // The width before the item view's bindings run: its TextEdit takes its wrapping width from
+        // it when it is completed, and one completed at width 0 would lay its text out a line per
+        // break opportunity once the feeder writes it.
         delegate->setInitialProperties(made, {{QStringLiteral("view"), QVariant::fromValue(view_.get())},
-                                              {QStringLiteral("source"), QVariant::fromValue(source.get())}});
+                                              {QStringLiteral("source"), QVariant::fromValue(source.get())},
+                                              {QStringLiteral("width"), width()}});
         delegate->completeCreate();
         if (delegate->isError()) {
             delete made;

@@ -41,7 +41,7 @@ void MarkdownCodeFeeder::takeItem(const MarkdownItem &item) {
 }
 
 void MarkdownCodeFeeder::refresh() {
-    if (!document_ || !view_)
+    if (!canWrite())
         return;
     theme_ = view_->isDark() ? CodeHighlighterTheme::Dark : CodeHighlighterTheme::Light;
     if (highlightedCode_ == code_ && highlightedTheme_ == theme_) {

@@ -22,6 +22,16 @@ Rectangle {
     // The feeder gives the name.
     Accessible.role: Accessible.StaticText
 
+    // Before the TextEdit, as in the text item: it writes once the TextEdit has its wrap mode and
+    // width.
+    MarkdownCodeFeeder {
+        id: feeder
+        document: edit.textDocument
+        source: root.source
+        view: root.view
+        accessible: root.Accessible
+    }
+
     Rectangle {
         id: block
         width: parent.width
@@ -57,14 +67,6 @@ Rectangle {
             id: codeMetrics
             font: edit.font
         }
-    }
-
-    MarkdownCodeFeeder {
-        id: feeder
-        document: edit.textDocument
-        source: root.source
-        view: root.view
-        accessible: root.Accessible
     }
 
     ItemMenu {

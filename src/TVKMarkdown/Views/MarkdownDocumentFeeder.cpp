@@ -5,6 +5,15 @@ namespace TVKMarkdown {
 MarkdownDocumentFeeder::MarkdownDocumentFeeder(QObject *parent)
     : QObject(parent) {}
 
+void MarkdownDocumentFeeder::classBegin() {
+    beingMade_ = true;
+}
+
+void MarkdownDocumentFeeder::componentComplete() {
+    beingMade_ = false;
+    refresh();
+}
+
 void MarkdownDocumentFeeder::setSource(MarkdownItemSource *source) {
     if (source == source_)
         return;

@@ -1,18 +1,23 @@
 #pragma once
 // What the text and code feeders share: the source of their item, the TextEdit's document they
 // write, the view whose look they write with, and the item's accessible name. A new document, a new
-// view or a new look of the view brings the document to the item again. Main thread.
+// view or a new look of the view brings the document to the item again. Made in QML, a feeder writes
+// nothing before its component is complete: until then its TextEdit may still lack the wrap mode and
+// width that its bindings give it, and a text written then is laid out at the wrong width first (at
+// width 0, a line per break opportunity: minutes for a million letters without a space). Main thread.
 #include "TVKMarkdown/Views/MarkdownItemSource.h"
 #include "TVKMarkdown/Views/MarkdownViewModel.h"
 
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QQuickTextDocument>
 #include <QtQml/qqmlregistration.h>
 
 namespace TVKMarkdown {
 
-class MarkdownDocumentFeeder : public QObject {
+class MarkdownDocumentFeeder : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ANONYMOUS
     Q_PROPERTY(TVKMarkdown::MarkdownItemSource *source READ source WRITE setSource NOTIFY inputChanged)
     Q_PROPERTY(QQuickTextDocument *document READ document WRITE setDocument NOTIFY inputChanged)
@@ -35,6 +40,9 @@ public:
     void setAccessible(QObject *accessible);
     QString accessibleText() const { return accessibleText_; }
 
+    void classBegin() override;
+    void componentComplete() override;
+
 signals:
     void inputChanged();
     void accessibleTextChanged();
@@ -50,6 +58,9 @@ protected:
     virtual void refresh() = 0;
     // Gives the item this accessible name.
     void setAccessibleText(QString text);
+    // Whether the document may be written: it and the view are there, and the component the feeder
+    // is made in (if any) is complete.
+    bool canWrite() const { return document_ && view_ && !beingMade_; }
 
     QPointer<QQuickTextDocument> document_;
     QPointer<MarkdownViewModel> view_;
@@ -58,6 +69,7 @@ private:
     QPointer<MarkdownItemSource> source_;
     QPointer<QObject> accessible_;
     QString accessibleText_;
+    bool beingMade_ = false;
 };
 
 } // namespace TVKMarkdown

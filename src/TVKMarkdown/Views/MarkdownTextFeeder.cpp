@@ -55,7 +55,7 @@ void MarkdownTextFeeder::measureQuoteBars() {
 }
 
 void MarkdownTextFeeder::refresh() {
-    if (!document_ || !view_)
+    if (!canWrite())
         return;
     const StyledText *text = item_.text();
     const StyledText next = text ? *text : StyledText();

@@ -31,6 +31,18 @@ Rectangle {
     // The feeder gives the name.
     Accessible.role: Accessible.StaticText
 
+    // Declared before the TextEdit, so made before it: the feeder writes the text when it is
+    // completed, and QML completes the objects of a component in the reverse order it made them, so
+    // the TextEdit has its wrap mode and width by then. A text written into it earlier would be laid
+    // out at width 0, a line per break opportunity, and again once the width comes.
+    MarkdownTextFeeder {
+        id: feeder
+        document: edit.textDocument
+        source: root.source
+        view: root.view
+        accessible: root.Accessible
+    }
+
     TextEdit {
         id: edit
         width: parent.width
@@ -63,13 +75,5 @@ Rectangle {
             color: edit.color
             opacity: 0.3
         }
-    }
-
-    MarkdownTextFeeder {
-        id: feeder
-        document: edit.textDocument
-        source: root.source
-        view: root.view
-        accessible: root.Accessible
     }
 }

@@ -15,6 +15,35 @@ Item {
         }
     }
 
+    // A view's items in a column whose text item views record what their documents were like at
+    // each write.
+    Component {
+        id: recordingColumnComponent
+        Item {
+            property alias viewModel: markdown
+            property alias itemViews: column
+            MarkdownViewModel {
+                id: markdown
+            }
+            ItemViewColumn {
+                id: column
+                width: 390
+                model: markdown.items
+                view: markdown
+                textDelegate: Component {
+                    MarkdownTextItem {
+                        property alias writes: writes
+                        DocumentWrites {
+                            id: writes
+                            document: textEdit.textDocument
+                        }
+                    }
+                }
+                codeDelegate: Component { MarkdownCodeItem {} }
+            }
+        }
+    }
+
     TestCase {
         name: "MarkdownView"
         when: windowShown
@@ -33,6 +62,26 @@ Item {
         function showArea(view, top, height) {
             view.shownTop = top
             view.shownHeight = height
+        }
+
+        // A text item view made for text that is already there (a row that was code before) gets it
+        // once it wraps at its width: written earlier, Qt lays the text out a line per break
+        // opportunity at width 0, which for a reply of a million letters without a space takes
+        // minutes, and again at the width.
+        function test_textArrivesAtTheItemWidth() {
+            const page = createTemporaryObject(recordingColumnComponent, window)
+            page.viewModel.text = "```\nx\n```"
+            tryVerify(() => page.viewModel.settled && page.itemViews.kindAt(0) === "code", 2000)
+            page.viewModel.text = "abcdefghij".repeat(300)
+            tryVerify(() => page.viewModel.settled && page.itemViews.kindAt(0) === "text", 10000)
+            const item = page.itemViews.itemAt(0)
+            const edit = item.textEdit
+            verify(item.writes.textWidths.length > 0)
+            for (let i = 0; i < item.writes.textWidths.length; ++i) {
+                compare(item.writes.textWidths[i], edit.width - edit.leftPadding - edit.rightPadding)
+                verify(item.writes.wrapped[i])
+            }
+            compare(edit.width, 390)
         }
 
         // A streamed reply keeps the item view at index 0 and adds the code's view after it.
