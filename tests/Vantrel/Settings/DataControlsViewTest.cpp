@@ -1,11 +1,12 @@
 // The data controls screen over its real model: the switch, the confirmations before each
 // destructive step (which a click outside dismisses), the outcome alerts with their texts, the rows that wait
 // while a request runs, the "Learn more" and "Help" links, and the licences page read from the app's
-// resources.
+// resources, shown without laying out its whole text.
 #include "SettingsFixture.h"
 #include "Support/Await.h"
 #include "Support/TestMain.h"
 #include "Vantrel/UI/Settings/BundledDocument.h"
+#include "Vantrel/UI/Settings/DocumentBlocks.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -13,6 +14,7 @@
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QtQuickTest/quicktest.h>
+#include <optional>
 
 class DataControlsViewTest : public QObject {
     Q_OBJECT
@@ -251,11 +253,98 @@ private slots:
         show("qrc:/Vantrel/LicensesView.qml");
         auto *page = item("licensesDocument");
         QVERIFY(page);
-        const QString licences = page->property("text").toString();
+        QString licences;
+        for (const QVariant &block : page->property("model").toList())
+            licences += block.toMap().value(QStringLiteral("text")).toString();
         for (const char *name : {"Qt 6", "QCoro", "QtKeychain", "cmark-gfm", "simdjson", "highlight.js",
                                  "ICU", "The icon set", "Inter", "Charis SIL", "Noto Color Emoji",
                                  "GStreamer", "FFmpeg", "PulseAudio", "GNU LESSER GENERAL PUBLIC LICENSE"})
             QVERIFY2(licences.contains(QLatin1String(name)), name);
+    }
+
+    // The page shows at once: its list lays out the blocks in view only, the heading at its top, and
+    // the others as they scroll in; the last block is there at the end.
+    void theLicencesShowWithoutLayingOutTheirWholeText() {
+        model.reset();
+        window.resize(540, 620);
+        show("qrc:/Vantrel/LicensesView.qml");
+        QVERIFY(QQuickTest::qWaitForPolish(&window));
+        Vantrel::BundledDocument document;
+        document.setUrl(QUrl(QStringLiteral("qrc:/Vantrel/Licenses.html")));
+        const auto texts = [this] {
+            QList<QQuickItem *> found;
+            QList<QQuickItem *> pending{screen.get()};
+            while (!pending.isEmpty()) {
+                QQuickItem *it = pending.takeFirst();
+                if (it->inherits("QQuickText") && it->isVisible())
+                    found << it;
+                pending += it->childItems();
+            }
+            return found;
+        };
+        qsizetype laidOut = 0;
+        QQuickItem *heading = nullptr;
+        for (QQuickItem *text : texts()) {
+            const QString shown = text->property("text").toString();
+            laidOut += shown.size();
+            if (shown.contains(QLatin1String("<h2>Licenses</h2>")))
+                heading = text;
+        }
+        QVERIFY2(laidOut * 20 < document.text().size(), qPrintable(QString::number(laidOut)));
+        QVERIFY(heading);
+        QVERIFY(heading->mapToScene(QPointF(0, 0)).y() < 100);
+
+        auto *list = item("licensesDocument");
+        const QString last = document.blocks().constLast().text;
+        const auto lastBottom = [&]() -> std::optional<qreal> {
+            for (QQuickItem *text : texts()) {
+                if (text->property("text").toString() == last)
+                    return text->mapToItem(list, QPointF(0, text->height())).y();
+            }
+            return std::nullopt;
+        };
+        // The list places its end by the heights of the blocks it has laid out so far: placed again,
+        // it finds the blocks it laid out there.
+        for (int i = 0; i < 10 && !(lastBottom() && *lastBottom() <= list->height()); ++i) {
+            QVERIFY(QMetaObject::invokeMethod(list, "positionViewAtEnd"));
+            QVERIFY(QQuickTest::qWaitForPolish(&window));
+        }
+        QVERIFY(lastBottom());
+        QVERIFY2(*lastBottom() > 0 && *lastBottom() <= list->height(),
+                 qPrintable(QStringLiteral("%1 in %2").arg(*lastBottom()).arg(list->height())));
+        window.resize(390, 844);
+    }
+
+    // A paragraph kept as written is cut between two lines that are not blank, in pieces of about
+    // forty lines, each after the first continuing the one before: read in order, the pieces give its
+    // lines back, and no piece begins or ends with a blank line, which a piece's edge would lose.
+    // Headings and other paragraphs stay whole.
+    void aLongParagraphIsCutBetweenItsLines() {
+        QStringList lines;
+        for (int i = 0; i < 130; ++i)
+            lines << (i % 40 == 39 || i == 80 ? QString() : QStringLiteral(" line %1 &lt;x&gt;").arg(i));
+        const QString paragraph = lines.join(QLatin1Char('\n'));
+        const QString page = QStringLiteral("<html><head><title>T</title></head><body>\n<h3>Name</h3>\n"
+                                            "<p>Used by: all.</p>\n<p style=\"white-space: pre-wrap\">") +
+                             paragraph + QStringLiteral("</p>\n</body></html>\n");
+        const QList<Vantrel::DocumentBlock> blocks = Vantrel::documentBlocks(page);
+        QCOMPARE(blocks.mid(0, 2), (QList<Vantrel::DocumentBlock>{{QStringLiteral("<h3>Name</h3>")},
+                                                                  {QStringLiteral("<p>Used by: all.</p>")}}));
+        const QRegularExpression piece(QStringLiteral("^<p style=\"white-space: pre-wrap\">(.*)</p>$"),
+                                       QRegularExpression::DotMatchesEverythingOption);
+        QStringList texts;
+        for (const Vantrel::DocumentBlock &block : blocks.mid(2)) {
+            const QRegularExpressionMatch match = piece.match(block.text);
+            QVERIFY2(match.hasMatch(), qPrintable(block.text));
+            // Only the first piece starts a block of its own.
+            QCOMPARE(block.continues, !texts.isEmpty());
+            const QStringList pieceLines = match.captured(1).split(QLatin1Char('\n'));
+            QVERIFY(!pieceLines.constFirst().isEmpty() && !pieceLines.constLast().isEmpty());
+            QVERIFY(pieceLines.size() <= 42);
+            texts << match.captured(1);
+        }
+        QVERIFY(texts.size() >= 3);
+        QCOMPARE(texts.join(QLatin1Char('\n')), paragraph);
     }
 
     // A licence text that several components share shows once, under the names of those that use it;

@@ -157,6 +157,35 @@ private slots:
         QVERIFY(qAbs((drawn(items.first()).left() + drawn(caret()).right()) / 2 - side / 2.0) < 2);
     }
 
+    // A greeting typed to its end, then the label resized as a window is widened or narrowed: with no
+    // frame of its own to come (nothing moves), the caret stays its gap after the last letter, on the
+    // letters' line, and the two stay centred together.
+    void theCaretStaysAfterTheGreetingAtEveryWidth_data() {
+        QTest::addColumn<int>("width");
+        for (const int width : {320, 389, 391, 480, 600, 844, 1024, 1280})
+            QTest::newRow(qPrintable(QString::number(width))) << width;
+    }
+    void theCaretStaysAfterTheGreetingAtEveryWidth() {
+        QFETCH(int, width);
+        label->setProperty("pixelSize", 26);
+        show(QStringLiteral("Vantrel"));
+        QVERIFY(!label->property("moving").toBool());
+        label->setSize(QSizeF(width, side));
+        QCoreApplication::processEvents();
+        const QList<QQuickItem *> items = units();
+        QCOMPARE(items.size(), 7);
+        const QRectF last = drawn(items.last());
+        const QRectF dot = drawn(caret());
+        const qreal gap = Vantrel::CaretMetrics::of(typing->font()).gap;
+        QVERIFY2(qAbs(dot.left() - last.right() - gap) < 0.5,
+                 qPrintable(QStringLiteral("the last letter ends at %1, the dot starts at %2")
+                                .arg(last.right())
+                                .arg(dot.left())));
+        QVERIFY(qAbs(dot.center().y() - last.center().y()) < 0.5);
+        QVERIFY(qAbs((drawn(items.first()).left() + dot.right()) / 2 - width / 2.0) < 2);
+        label->setSize(QSizeF(side, side));
+    }
+
     // A new colour reaches the caret and the units typed after it; the units already shown keep
     // theirs, or, where the label says so, take it too.
     void shownUnitsKeepTheirColour_data() {

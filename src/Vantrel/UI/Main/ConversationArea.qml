@@ -48,6 +48,18 @@ Item {
             // The loader's item is the MessagesView below; qmllint knows it only as an object.
             messages.item.scrollToTop() // qmllint disable type
     }
+    // The conversation's composer takes the keyboard when nothing holds it and no presentation is
+    // up: on no item, on the window's own, or on the list's loader, which keeps the focus of a list
+    // it replaced (as when an ask opens another chat), and which the next list does not take.
+    function takeKeyboardIfNowhere() {
+        const window = area.Window.window
+        if (!window || !messages.item || (presenter && presenter.current))
+            return
+        const holder = window.activeFocusItem
+        if (!holder || holder === window.contentItem || holder === messages)
+            // The loader's item is the MessagesView below; qmllint knows it only as an object.
+            messages.item.focusComposer() // qmllint disable type
+    }
     function present(sheet) {
         if (presenter)
             presenter.present(sheet)
@@ -153,8 +165,11 @@ Item {
         // A new list for each conversation.
         property string conversationId: area.viewModel?.conversationId ?? ""
         function remake() {
+            const replacing = item !== null
             active = false
             active = conversationId.length > 0 && area.viewModel.messagesViewModel !== null
+            if (replacing)
+                area.takeKeyboardIfNowhere()
         }
         onConversationIdChanged: remake()
         Component.onCompleted: remake()

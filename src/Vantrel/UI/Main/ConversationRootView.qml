@@ -37,7 +37,12 @@ Rectangle {
             layer.present(disclosures)
     }
 
-    PresentationLayer { id: layer }
+    // A presentation that takes the keyboard (the menu, History, the sheets, the alerts) leaves it
+    // nowhere as it closes: the composer takes it back.
+    PresentationLayer {
+        id: layer
+        onAllClosed: area.takeKeyboardIfNowhere()
+    }
 
     ConversationArea {
         id: area
@@ -113,6 +118,8 @@ Rectangle {
 
         parent: T.Overlay.overlay
         modal: true
+        // Escape closes it however it was opened: the keyboard may have been nowhere before.
+        focus: true
         padding: 0
         width: screen.compact ? screen.width : 400
         // Neither depends on the other (a window resized across the compact width would loop).

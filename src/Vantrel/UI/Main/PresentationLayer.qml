@@ -11,6 +11,9 @@ QtObject {
     property T.Popup current: null
     property T.Popup pending: null
 
+    // The last presentation has closed and none follows it.
+    signal allClosed()
+
     function present(popup) {
         if (current && current.opened && current !== popup) {
             dismissThenPresent(popup)
@@ -45,6 +48,8 @@ QtObject {
             const next = pending
             pending = null
             present(next)
+        } else {
+            allClosed()
         }
     }
 }

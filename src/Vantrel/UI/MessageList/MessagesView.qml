@@ -50,6 +50,9 @@ Item {
     function dismissKeyboard() {
         composer.composer.field.focus = false
     }
+    function focusComposer() {
+        composer.composer.field.forceActiveFocus()
+    }
 
     // Changes after creation; the first values are served on completion.
     onScrollToMessageIdChanged: if (messages) messages.controller.scrollToMessage(scrollToMessageId)

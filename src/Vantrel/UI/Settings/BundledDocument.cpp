@@ -22,7 +22,17 @@ void BundledDocument::setUrl(const QUrl &url) {
     if (text == text_)
         return;
     text_ = text;
+    blocks_ = documentBlocks(text_);
     emit textChanged();
+}
+
+QVariantList BundledDocument::blockList() const {
+    QVariantList list;
+    list.reserve(blocks_.size());
+    for (const DocumentBlock &block : blocks_)
+        list.append(QVariantMap{{QStringLiteral("text"), block.text},
+                                {QStringLiteral("continues"), block.continues}});
+    return list;
 }
 
 bool BundledDocument::openLink(const QString &link) const {

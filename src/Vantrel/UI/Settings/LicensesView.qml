@@ -5,7 +5,7 @@ import Vantrel
 SettingsPage {
     title: "Licenses"
 
-    WebView {
+    ownList: WebView {
         objectName: "licensesDocument"
         url: "qrc:/Vantrel/Licenses.html"
     }

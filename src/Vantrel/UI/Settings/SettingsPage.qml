@@ -1,6 +1,6 @@
 // A screen of the settings' navigation stack: a bar with the title, a back button when a screen lies
 // below it on the stack and an optional action at the trailing end, over a scrolling column of
-// sections.
+// sections, or over a list of the page's own that scrolls itself.
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -13,6 +13,9 @@ Rectangle {
     // The bar's trailing button; none when empty.
     property string actionTitle
     default property alias sections: column.data
+    // In place of the column: a page of many rows gives a view that lays out only the rows it shows
+    // (the column lays out every section as the page opens).
+    property Component ownList
 
     signal actionClicked()
 
@@ -72,6 +75,7 @@ Rectangle {
         id: list
         objectName: "settingsList"
         anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom }
+        visible: !page.ownList
         contentHeight: column.implicitHeight + 32
         clip: true
         boundsBehavior: Flickable.StopAtBounds
@@ -82,5 +86,9 @@ Rectangle {
             width: list.width
             spacing: 24
         }
+    }
+    Loader {
+        anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom }
+        sourceComponent: page.ownList
     }
 }

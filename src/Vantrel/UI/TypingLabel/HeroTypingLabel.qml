@@ -45,21 +45,23 @@ Item {
     readonly property real textTop: (height - lineHeight) / 2
     property bool flying: false
 
-    function endOf(i) {
-        return i < 0 ? textLeft : units[i].x + units[i].width
-    }
     // The ease-in-out of a removed unit's way out.
     function eased(t) {
         return t * t * (3 - 2 * t)
     }
+    // Read from the units themselves, not from the bindings over them: a new layout calls it as the
+    // units change, when those bindings may not have followed yet.
     function step() {
+        const list = units
+        const left = list.length > 0 ? list[0].x : width / 2
+        const endOf = i => i < 0 ? left : list[i].x + list[i].width
         let springs = []
         let gone = []
         let before = []
-        let shown = textLeft
+        let shown = left
         let given = 0
         let moving = false
-        for (let i = 0; i < count; ++i) {
+        for (let i = 0; i < list.length; ++i) {
             const p = typing.progress(i)
             const r = typing.removal(i)
             const advance = endOf(i) - endOf(i - 1)
@@ -101,6 +103,9 @@ Item {
     }
 
     onGreetingChanged: typing.setGreeting(greeting, deletionSeconds)
+    // A new width lays the units out again, elsewhere: where the shown part ends moves with them,
+    // also when no unit is moving and no frame would follow.
+    onUnitsChanged: step()
     Component.onCompleted: {
         typing.setGreeting(greeting, deletionSeconds)
         step()
