@@ -119,6 +119,16 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(s.window.activeFocusItem(), composerText(s), TestSupport::eventWaitMs);
         }
     }
+
+    // In a new chat the menu hides the thread's entries; the keys pass them by, as the pointer does.
+    void theMenuKeysSkipHiddenEntries() {
+        RenderedMainScreen s;
+        s.f.loadModels();
+        QVERIFY(s.open());
+        s.openMenu();
+        QTest::keyClick(&s.window, Qt::Key_Down);
+        QVERIFY(isHistoryItem(s.window.activeFocusItem()));
+    }
 };
 
 VANTREL_GUI_TEST_CLASS(MainKeyboardTest)

@@ -50,6 +50,8 @@ StyledMenu {
     StyledMenuItem {
         objectName: "renameItem"
         visible: menu.viewModel.allowsThreadActions
+        // The menu's keys pass over disabled entries only, hidden or not.
+        enabled: visible
         text: "Rename"
         symbol: "pencil"
         onTriggered: menu.renameChosen()
@@ -57,6 +59,8 @@ StyledMenu {
     StyledMenuItem {
         objectName: "deleteItem"
         visible: menu.viewModel.allowsThreadActions
+        // The menu's keys pass over disabled entries only, hidden or not.
+        enabled: visible
         text: "Delete"
         symbol: "trash"
         destructive: true
