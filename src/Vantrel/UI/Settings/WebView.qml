@@ -25,6 +25,8 @@ ListView {
         // A gap between blocks, none between the pieces of one paragraph: they read as it did.
         topPadding: index > 0 && !modelData.continues ? 12 : 0
         text: modelData.text
+        // Markup of the app's own: BundledDocument reads qrc resources only, and the texts of others
+        // in them (the licence notices) were escaped when the page was written (scripts/make-licenses).
         textFormat: Text.RichText
         wrapMode: Text.Wrap
         color: Scheme.colors.label
