@@ -2,6 +2,7 @@
 // it, the Basic style, offscreen.
 #include "Support/MarkdownQuickSetup.h"
 
+#include <QQuickItem>
 #include <QQuickTextDocument>
 #include <QTextDocument>
 #include <QtQml/qqmlextensionplugin.h>
@@ -52,6 +53,16 @@ private:
     QList<bool> wrapped_;
 };
 
+// Whether an item builds the scene for only the part of it in view (import TVKMarkdownTest).
+class ItemFlags : public QObject {
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE bool observesViewport(QQuickItem *item) const {
+        return item && item->flags().testFlag(QQuickItem::ItemObservesViewport);
+    }
+};
+
 class Setup : public QObject {
     Q_OBJECT
 
@@ -63,12 +74,14 @@ public slots:
         });
         qmlRegisterSingletonInstance("TVKMarkdownTest", 1, 0, "LinkRecorder", &recorder_);
         qmlRegisterType<DocumentWrites>("TVKMarkdownTest", 1, 0, "DocumentWrites");
+        qmlRegisterSingletonInstance("TVKMarkdownTest", 1, 0, "ItemFlags", &itemFlags_);
     }
     void qmlEngineAvailable(QQmlEngine *engine) { markdown_.qmlEngineAvailable(engine); }
     void cleanupTestCase() { markdown_.cleanupTestCase(); }
 
 private:
     LinkRecorder recorder_;
+    ItemFlags itemFlags_;
     TestSupport::MarkdownQuickSetup markdown_;
 };
 

@@ -1,4 +1,5 @@
 #include "TVKMarkdown/Views/MarkdownCodeFeeder.h"
+#include "TVKMarkdown/Views/ViewportCulling.h"
 
 #include "TVKMarkdown/Views/StyledTextDocument.h"
 
@@ -93,6 +94,7 @@ void MarkdownCodeFeeder::show(const StyledText &text) {
         // A drag or a copy takes the code, never the document: long runs may take breaks of their own.
         writeStyledText(*document_->textDocument(), shown_, text, {}, LongRuns::Breakable);
         shown_ = text;
+        cullToViewportWhenLarge(document_);
     }
     emit written();
 }

@@ -1,4 +1,5 @@
 #include "TVKMarkdown/Views/MarkdownTextFeeder.h"
+#include "TVKMarkdown/Views/ViewportCulling.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
@@ -72,6 +73,7 @@ void MarkdownTextFeeder::refresh() {
     // The document's characters go nowhere but to the screen: long runs may take breaks of their own.
     lastUpdate_ = writeStyledText(document, shown_, next, look, LongRuns::Breakable);
     writtenCharacters_ += lastUpdate_.inserted;
+    cullToViewportWhenLarge(document_);
     shown_ = next;
     // Accessibility reads the text's characters.
     setAccessibleText(next.readableText());

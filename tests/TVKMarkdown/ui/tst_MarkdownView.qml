@@ -84,6 +84,23 @@ Item {
             compare(edit.width, 390)
         }
 
+        // A long text or code builds the scene only for what is in view, as Qt's TextEdit does for a
+        // long text set on it: else a reply of a million characters keeps all of its glyphs in the
+        // scene. Short again, it is built whole.
+        function test_longTextsAreBuiltOnlyInView() {
+            const view = makeView()
+            view.text = "A paragraph of words.\n\n".repeat(500)
+            tryVerify(() => view.viewModel.settled, 10000)
+            verify(ItemFlags.observesViewport(itemView(view, 0).textEdit))
+            view.text = "A paragraph of words."
+            tryVerify(() => view.viewModel.settled && itemView(view, 0).feeder.accessibleText
+                      === "A paragraph of words.", 10000)
+            verify(!ItemFlags.observesViewport(itemView(view, 0).textEdit))
+            view.text = "```\n" + "let x = 1\n".repeat(1200) + "```"
+            tryVerify(() => view.viewModel.settled && view.itemViews.kindAt(0) === "code", 10000)
+            verify(ItemFlags.observesViewport(itemView(view, 0).textEdit))
+        }
+
         // A streamed reply keeps the item view at index 0 and adds the code's view after it.
         function test_streamedUpdateKeepsTheFirstItemView() {
             const view = makeView()

@@ -1,6 +1,7 @@
 #include "Vantrel/UI/Share/SelectTextSheetModel.h"
 
 #include "Styleguide/NamedColors.h"
+#include "TVKMarkdown/Views/ViewportCulling.h"
 #include "Vantrel/UI/MessageRows/CitationLinks.h"
 #include "Vantrel/UI/MessageRows/MessageDisplayContent.h"
 #include "Vantrel/UI/Share/SelectableText.h"
@@ -65,6 +66,7 @@ void SelectTextSheetModel::fill(QQuickTextDocument *document) {
     else
         text = selectableText(std::get<ItemSource>(source_).item, look).value_or(TVKMarkdown::StyledText());
     fillDocument(*document->textDocument(), text);
+    TVKMarkdown::cullToViewportWhenLarge(document);
     shown_ = std::move(text);
     document_ = document->textDocument();
 }
