@@ -30,6 +30,7 @@
 #include "VantrelApp/Intents/AskIntent.h"
 #include "VantrelApp/Intents/AskProtocol.h"
 #include "VantrelApp/Intents/AskTerminal.h"
+#include "VantrelApp/SceneGraph/SceneGraphChoice.h"
 #include "VantrelApp/WebPages/WebEnginePagePresenter.h"
 
 #include <QCommandLineParser>
@@ -382,6 +383,12 @@ int run(int argc, char **argv) {
         Logging::Log::main().info(QStringLiteral("Dropped the arguments after the first URL."));
     const std::optional<QUrl> launchUrl =
         arguments.url.isEmpty() ? std::nullopt : handler.launchUrl(arguments.url);
+
+    if (!withoutWindow) {
+        if (const std::optional<QString> renderer = VantrelApp::chooseSceneGraph())
+            Logging::Log::main().info(
+                QStringLiteral("Drawing with the software scene graph: OpenGL here is %1.").arg(*renderer));
+    }
 
     Running running;
     if (withoutWindow)
