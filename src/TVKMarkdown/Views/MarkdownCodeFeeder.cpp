@@ -1,7 +1,7 @@
 #include "TVKMarkdown/Views/MarkdownCodeFeeder.h"
-#include "TVKMarkdown/Views/ViewportCulling.h"
 
 #include "TVKMarkdown/Views/StyledTextDocument.h"
+#include "TVKMarkdown/Views/ViewportCulling.h"
 
 #include <QTextDocument>
 

@@ -1,4 +1,5 @@
 #include "TVKMarkdown/Views/MarkdownTextFeeder.h"
+
 #include "TVKMarkdown/Views/ViewportCulling.h"
 
 #include <QAbstractTextDocumentLayout>
