@@ -384,9 +384,10 @@ int run(int argc, char **argv) {
     const std::optional<QUrl> launchUrl =
         arguments.url.isEmpty() ? std::nullopt : handler.launchUrl(arguments.url);
 
+    // A notice, so the local log keeps it for anyone asking why the app draws as it does.
     if (!withoutWindow) {
         if (const std::optional<QString> renderer = VantrelApp::chooseSceneGraph())
-            Logging::Log::main().info(
+            Logging::Log::main().notice(
                 QStringLiteral("Drawing with the software scene graph: OpenGL here is %1.").arg(*renderer));
     }
 
