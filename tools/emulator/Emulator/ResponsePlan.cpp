@@ -29,6 +29,18 @@ BodySource upToEvent(BodySource all, int last) {
     };
 }
 
+// The pieces of `body` over and over; nothing only when the body is empty.
+BodySource repeated(const BodySource &body) {
+    return [first = body, current = body]() mutable -> std::optional<BodyPiece> {
+        std::optional<BodyPiece> piece = current();
+        if (!piece) {
+            current = first;
+            piece = current();
+        }
+        return piece;
+    };
+}
+
 } // namespace
 
 ResponsePlan ResponsePlan::bytes(int status, const QByteArray &body, const QByteArray &contentType) {
@@ -124,6 +136,11 @@ void ResponsePlan::applyTransportFaults(const Fault &fault) {
     dropBeforeResponse = dropBeforeResponse || fault.dropBeforeResponse;
     if (fault.dropAfterBytes)
         dropAfterBytes = fault.dropAfterBytes;
+    if (fault.endlessBody) {
+        morePieces = repeated(bodySource());
+        pieces.clear();
+        chunked = true; // a body without end has no length
+    }
     if (fault.dropAfterEvents) {
         morePieces = upToEvent(bodySource(), *fault.dropAfterEvents);
         pieces.clear();

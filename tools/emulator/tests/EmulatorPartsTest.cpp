@@ -247,7 +247,7 @@ private slots:
         Knobs knobs;
         const QJsonObject scenario = QJsonDocument::fromJson(R"({
             "faults": {"me": {"status": 503, "body": {"detail": "down"}, "times": 2},
-                       "*": {"geoBlocked": true, "dropAfterEvents": 3, "redirect": 307}},
+                       "*": {"geoBlocked": true, "dropAfterEvents": 3, "redirect": 307, "endlessBody": true}},
             "stream": {"paceMs": 5, "crlf": true, "errorAfter": 2},
             "identity": {"tokenLifetime": 30, "rotateRefreshTokens": false, "includeUserIdClaim": false},
             "profile": {"email": "x@example.com"},
@@ -263,6 +263,7 @@ private slots:
         QVERIFY(knobs.faults.value("*").geoBlocked);
         QCOMPARE(knobs.faults.value("*").dropAfterEvents, std::optional<int>(3));
         QCOMPARE(knobs.faults.value("*").redirect, std::optional<int>(307));
+        QVERIFY(knobs.faults.value("*").endlessBody);
         QVERIFY(!knobs.faults.value("*").status);
         QCOMPARE(knobs.stream.paceMs, 5);
         QVERIFY(knobs.stream.crlf);
