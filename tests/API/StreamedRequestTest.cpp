@@ -1,6 +1,7 @@
 // Streamed replies through the client against the emulator: the request as sent, values while the
 // reply is written, refusals mapped to the client's errors, a token that cannot be had, a dropped
-// connection, and the consumer's cancel before the head and while the body streams. Against a
+// connection, a redirect whose own body never ends, and the consumer's cancel before the head and
+// while the body streams. Against a
 // hostile server: a consumer that stops pulling pauses the server, and a body that stops
 // decompressing fails the stream.
 #include "API/ConversationStreamBodies.h"
@@ -237,6 +238,23 @@ private slots:
         QCOMPARE(values.size(), 1);
         QCOMPARE(values.first().conversationId, QStringLiteral("c1"));
         QCOMPARE(server.requests().size(), 2);
+    }
+
+    // A redirect's own body is nobody's: the request goes where the redirect points as soon as its
+    // head is in, so a body that never ends, each byte of it news to an idle time-out, cannot hold
+    // the request.
+    void aRedirectWhoseBodyNeverEndsIsFollowedAtItsHead() {
+        emulator_.server->setFault(QStringLiteral("stream"), fault([](Emulator::Fault &f) {
+                                       f.redirect = 307;
+                                       f.endlessBody = true;
+                                   }));
+        emulator_.server->queueReply(QStringLiteral("Landed after the redirect."));
+        auto api = emulator_.client();
+        auto stream = open(*api, QStringLiteral("Hello"));
+        const auto values = drain(stream);
+        QVERIFY(!values.isEmpty());
+        QCOMPARE(textOf(values.last()), QStringLiteral("Landed after the redirect."));
+        QCOMPARE(emulator_.server->requests(QStringLiteral("stream")).size(), 2);
     }
 
     // The reply's bytes wait in the read buffer and then in the server, not in this process: the

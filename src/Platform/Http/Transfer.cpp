@@ -115,8 +115,6 @@ void Transfer::start() {
     QObject::connect(reply_.get(), &QNetworkReply::readyRead, &context_, [this] { onBytes(); });
     QObject::connect(reply_.get(), &QNetworkReply::uploadProgress, &context_, [this] { onProgress(); });
     QObject::connect(reply_.get(), &QNetworkReply::finished, &context_, [this] {
-        if (nextLeg_)
-            return followRedirect();
         // A whole response is never failed afterwards by a timer that was already due.
         idleTimer_->stop();
         if (deadline_)
@@ -153,11 +151,6 @@ void Transfer::onHead() {
 }
 
 void Transfer::onBytes() {
-    // The body of a redirect being followed is nobody's: dropped, so that it never fills the buffer.
-    if (nextLeg_) {
-        reply_->readAll();
-        return onProgress();
-    }
     // Checked as the bytes arrive, not when the reader comes for them: the reader may be slow or
     // paused, and the connection must stop at the cap, not after it.
     const qint64 unread = unreadBytes();
@@ -185,17 +178,18 @@ bool Transfer::takeRedirect(int status) {
         body_.clear();
         networkRequest_.setRawHeader("Content-Type", QByteArray());
     }
-    // The next leg starts when this answer has ended, so that its connection can carry the next.
-    nextLeg_ = true;
     --redirectsLeft_;
+    followRedirect();
     return true;
 }
 
 void Transfer::followRedirect() {
-    nextLeg_ = false;
+    // The redirect's own body is nobody's, and it may never end: its reply ends at its head, so that
+    // such a body can neither hold the request nor, arriving byte by byte, keep its idle time-out
+    // from ever running out. Its connection closes with it; the next leg takes another.
     QObject::disconnect(reply_.get(), nullptr, &context_, nullptr);
+    reply_->abort();
     start();
-    onProgress();
 }
 
 void Transfer::onProgress() {
@@ -211,8 +205,6 @@ void Transfer::fail(TransportError::Kind kind, qint64 limit) {
 }
 
 void Transfer::abort() {
-    // A redirect being followed ends here too: its reply's end starts no further leg.
-    nextLeg_ = false;
     idleTimer_->stop();
     if (!reply_->isFinished())
         reply_->abort();

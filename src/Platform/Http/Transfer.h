@@ -71,9 +71,10 @@ private:
     // Sends the request as it now stands, as a reply of its own.
     void start();
     void onHead();
-    // Takes a redirect of the answer now in: to be followed, or refused (the transfer then fails);
+    // Takes a redirect of the answer now in: followed at once, or refused (the transfer then fails);
     // false when it is the answer itself.
     bool takeRedirect(int status);
+    // Sends the next leg in place of the redirect whose head is in.
     void followRedirect();
     void onBytes();
     void onProgress();
@@ -99,7 +100,6 @@ private:
     QByteArray method_;
     QByteArray body_;
     bool followsItself_ = false;
-    bool nextLeg_ = false; // the answer is a redirect that is followed when it has ended
     int redirectsLeft_ = 0;
     std::shared_ptr<Wakeup> wakeup_;
     Redirects redirects_;

@@ -256,19 +256,24 @@ ResponsePlan ConversationApi::stream(const HttpRequest &request) {
             Assistant::reply(conversation->text(replyParent), assistantChildren(*conversation, replyParent)));
     }
 
-    const StreamKnobs knobs = m_controls.knobs().stream;
-    const QStringList prefixes = EventStreamBuilder::prefixes(reply, earlier.size(), knobs.chunkChars);
-    QList<QJsonObject> snapshots;
-    for (qsizetype i = 0; i < prefixes.size(); ++i)
-        snapshots.append(
-            assistantMessage(replyId, prefixes[i], model, action, now, i + 1 == prefixes.size()));
     // The service keeps the whole reply even when the client stops reading early.
+    const QJsonObject whole = assistantMessage(replyId, reply, model, action, now, true);
     if (action == u"continue")
-        conversation->replace(replyId, snapshots.last(), now);
+        conversation->replace(replyId, whole, now);
     else
-        conversation->add(replyParent, snapshots.last(), now);
+        conversation->add(replyParent, whole, now);
     m_stateChanged();
-    return EventStreamBuilder::build(conversation->id, snapshots, knobs);
+    const StreamKnobs knobs = m_controls.knobs().stream;
+    EventStreamBuilder::Snapshots snapshots =
+        [replyId, model, action, now,
+         prefixes =
+             ReplyPrefixes(reply, earlier.size(), knobs.chunkChars)]() mutable -> std::optional<QJsonObject> {
+        const std::optional<QString> prefix = prefixes.next();
+        if (!prefix)
+            return std::nullopt;
+        return assistantMessage(replyId, *prefix, model, action, now, prefixes.whole());
+    };
+    return EventStreamBuilder::build(conversation->id, std::move(snapshots), knobs);
 }
 
 ResponsePlan ConversationApi::conversation(const RouteMatch &match) {

@@ -30,6 +30,7 @@ HttpConnection::HttpConnection(QTcpSocket *socket, Handler handler, QObject *par
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &HttpConnection::step);
     connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::readRequests);
+    connect(m_socket, &QTcpSocket::bytesWritten, this, &HttpConnection::socketDrained);
     connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
     // Bytes may already be waiting when the connection is accepted.
     QMetaObject::invokeMethod(this, &HttpConnection::readRequests, Qt::QueuedConnection);
@@ -123,49 +124,64 @@ void HttpConnection::refuse(int status, const QString &text) {
 
 void HttpConnection::start(ResponsePlan plan) {
     m_plan = std::move(plan);
-    m_nextPiece = -1;
+    m_body = m_plan.bodySource();
+    m_headWritten = false;
+    m_nextPiece.reset();
     m_bodyBytes = 0;
     m_noBody = m_plan.status == 204 || m_plan.status == 304 || m_plan.status < 200;
     m_timer.start(m_plan.delayMs);
 }
 
 void HttpConnection::step() {
-    const auto writeUpTo = [this](qsizetype index) {
-        const QByteArray &bytes = m_plan.pieces[index].bytes;
+    if (m_headWritten) {
+        m_nextDue = true; // the timer was the next piece's delay
+        writePieces();
+        return;
+    }
+    if (m_plan.dropBeforeResponse) {
+        close();
+        return;
+    }
+    writeHead();
+    m_headWritten = true;
+    if (m_plan.dropAfterBytes && *m_plan.dropAfterBytes <= 0 && !m_noBody) {
+        close();
+        return;
+    }
+    m_nextPiece = m_body();
+    m_nextDue = false;
+    writePieces();
+}
+
+void HttpConnection::writePieces() {
+    while (m_nextPiece) {
+        if (!m_nextDue && m_nextPiece->delayMs > 0) {
+            m_timer.start(m_nextPiece->delayMs);
+            return;
+        }
+        if (m_socket->bytesToWrite() > maxQueuedBytes) {
+            m_nextDue = true;
+            m_waitingForRoom = true;
+            return;
+        }
+        const QByteArray &bytes = m_nextPiece->bytes;
         if (m_plan.dropAfterBytes && m_bodyBytes + bytes.size() > *m_plan.dropAfterBytes) {
             writePiece(bytes.left(*m_plan.dropAfterBytes - m_bodyBytes), bytes.size());
             close();
-            return false;
+            return;
         }
         writePiece(bytes, bytes.size());
-        return true;
-    };
-    if (m_nextPiece < 0) {
-        if (m_plan.dropBeforeResponse) {
-            close();
-            return;
-        }
-        writeHead();
-        m_nextPiece = 0;
-        if (m_plan.dropAfterBytes && *m_plan.dropAfterBytes <= 0 && !m_noBody) {
-            close();
-            return;
-        }
-    } else {
-        if (!writeUpTo(m_nextPiece))
-            return;
-        ++m_nextPiece;
-    }
-    while (m_nextPiece < m_plan.pieces.size() && m_plan.pieces[m_nextPiece].delayMs <= 0) {
-        if (!writeUpTo(m_nextPiece))
-            return;
-        ++m_nextPiece;
-    }
-    if (m_nextPiece < m_plan.pieces.size()) {
-        m_timer.start(m_plan.pieces[m_nextPiece].delayMs);
-        return;
+        m_nextPiece = m_body();
+        m_nextDue = false;
     }
     finish();
+}
+
+void HttpConnection::socketDrained() {
+    if (m_waitingForRoom && m_socket->bytesToWrite() <= maxQueuedBytes) {
+        m_waitingForRoom = false;
+        writePieces();
+    }
 }
 
 void HttpConnection::writeHead() {
@@ -217,6 +233,8 @@ void HttpConnection::finish() {
 
 void HttpConnection::close() {
     m_timer.stop();
+    m_waitingForRoom = false;
+    m_nextPiece.reset();
     m_busy = true; // nothing more is read or answered
     // Writes what is queued, then closes: the client sees exactly the bytes planned before the cut.
     m_socket->disconnectFromHost();

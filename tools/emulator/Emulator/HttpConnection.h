@@ -26,6 +26,9 @@ public:
 
     static constexpr qsizetype maxHeaderBytes = 64 * 1024;
     static constexpr qsizetype maxBodyBytes = 64 * 1024 * 1024;
+    // The socket keeps whatever is written to it until the client takes it; the next piece waits
+    // while more than this is queued, so a slow reader slows the stream instead of filling memory.
+    static constexpr qint64 maxQueuedBytes = 256 * 1024;
 
 private:
     enum class Parse { Incomplete, Ready, Failed };
@@ -34,7 +37,12 @@ private:
     Parse parseRequest(HttpRequest &request);
     void refuse(int status, const QString &text);
     void start(ResponsePlan plan);
+    // The head once its delay has passed, then the pieces as they become due.
     void step();
+    // Writes the next pieces while they are due and the socket has room; then waits for the next
+    // piece's delay, or for the socket to drain, or finishes.
+    void writePieces();
+    void socketDrained();
     void writeHead();
     // Writes body bytes; for a chunked body "announced" is the size the chunk header promises, so a cut
     // piece leaves an incomplete chunk on the wire.
@@ -51,7 +59,11 @@ private:
     bool m_busy = false;
     bool m_closeAfter = false;
     ResponsePlan m_plan;
-    qsizetype m_nextPiece = -1; // -1: the head is not written yet
+    BodySource m_body;
+    bool m_headWritten = false;
+    std::optional<BodyPiece> m_nextPiece;
+    bool m_nextDue = false; // the next piece's delay has passed
+    bool m_waitingForRoom = false;
     qint64 m_bodyBytes = 0;
     bool m_noBody = false;
 };

@@ -26,6 +26,7 @@ struct Fault {
     std::optional<qint64> dropAfterBytes = {}; // close after this many body bytes
     std::optional<int> dropAfterEvents = {};   // close after this many reply events of an event stream
     bool holdOpen = false;                     // send what there is, then never end the body
+    bool endlessBody = false;                  // send the body over and over, never ending it
     // A redirect of this status (301-308) to the same URL on the same origin, before anything else;
     // the request that follows it is answered as if it had come first. The route's work is skipped.
     std::optional<int> redirect = {};

@@ -5,6 +5,43 @@
 #include <QJsonObject>
 
 namespace Emulator {
+namespace {
+
+// The pieces of a body up to the last one of reply event `last`: what comes after it, the pieces of
+// no event included (a broken line, an error event, "[DONE]"), is never sent. Those are held until an
+// event of the kept ones follows them.
+BodySource upToEvent(BodySource all, int last) {
+    return [all = std::move(all), last, held = QList<BodyPiece>(), ready = qsizetype(0),
+            ended = false]() mutable -> std::optional<BodyPiece> {
+        while (ready == 0 && !ended) {
+            std::optional<BodyPiece> piece = all();
+            ended = !piece || piece->event > last;
+            if (ended)
+                break;
+            held.append(std::move(*piece));
+            if (held.last().event > 0)
+                ready = held.size();
+        }
+        if (ready == 0)
+            return std::nullopt;
+        --ready;
+        return held.takeFirst();
+    };
+}
+
+// The pieces of `body` over and over; nothing only when the body is empty.
+BodySource repeated(const BodySource &body) {
+    return [first = body, current = body]() mutable -> std::optional<BodyPiece> {
+        std::optional<BodyPiece> piece = current();
+        if (!piece) {
+            current = first;
+            piece = current();
+        }
+        return piece;
+    };
+}
+
+} // namespace
 
 ResponsePlan ResponsePlan::bytes(int status, const QByteArray &body, const QByteArray &contentType) {
     ResponsePlan plan;
@@ -78,10 +115,19 @@ QByteArray ResponsePlan::header(QByteArrayView name) const {
     return {};
 }
 
+BodySource ResponsePlan::bodySource() const {
+    return [pieces = pieces, more = morePieces, next = qsizetype(0)]() mutable -> std::optional<BodyPiece> {
+        if (next < pieces.size())
+            return pieces.at(next++);
+        return more ? more() : std::nullopt;
+    };
+}
+
 QByteArray ResponsePlan::body() const {
     QByteArray all;
-    for (const BodyPiece &piece : pieces)
-        all += piece.bytes;
+    BodySource source = bodySource();
+    while (const std::optional<BodyPiece> piece = source())
+        all += piece->bytes;
     return all;
 }
 
@@ -90,13 +136,14 @@ void ResponsePlan::applyTransportFaults(const Fault &fault) {
     dropBeforeResponse = dropBeforeResponse || fault.dropBeforeResponse;
     if (fault.dropAfterBytes)
         dropAfterBytes = fault.dropAfterBytes;
+    if (fault.endlessBody) {
+        morePieces = repeated(bodySource());
+        pieces.clear();
+        chunked = true; // a body without end has no length
+    }
     if (fault.dropAfterEvents) {
-        qsizetype keep = 0;
-        for (qsizetype i = 0; i < pieces.size(); ++i) {
-            if (pieces[i].event > 0 && pieces[i].event <= *fault.dropAfterEvents)
-                keep = i + 1;
-        }
-        pieces.resize(keep);
+        morePieces = upToEvent(bodySource(), *fault.dropAfterEvents);
+        pieces.clear();
         dropAtEnd = true;
     }
     if (fault.holdOpen) {

@@ -8,6 +8,8 @@
 #include <QJsonValue>
 #include <QUrl>
 
+#include <functional>
+
 namespace Emulator {
 
 struct BodyPiece {
@@ -16,10 +18,17 @@ struct BodyPiece {
     int event = 0;   // ordinal of the reply event this piece belongs to; 0 for anything else
 };
 
+// Pieces of a body made one at a time, as the connection can send them: the next one, or nothing at
+// the end. A copy goes on from where the original stood, on its own.
+using BodySource = std::function<std::optional<BodyPiece>()>;
+
 struct ResponsePlan {
     int status = 200;
     HeaderList headers;
     QList<BodyPiece> pieces;
+    // The pieces after those, made as they are sent: a long event stream is never whole in memory,
+    // as every event carries the whole reply so far. Empty: none.
+    BodySource morePieces;
     bool chunked = false; // Transfer-Encoding: chunked, each piece its own chunk
     int delayMs = 0;
     bool dropBeforeResponse = false;
@@ -40,6 +49,9 @@ struct ResponsePlan {
 
     void setHeader(const QByteArray &name, const QByteArray &value);
     QByteArray header(QByteArrayView name) const;
+    // Every piece of the body in order, the made ones from the start.
+    BodySource bodySource() const;
+    // The whole body at once, made through bodySource(): for a length, and for tests.
     QByteArray body() const;
     // Applies the transport faults (delay, drops, hold) to this answer.
     void applyTransportFaults(const Fault &fault);

@@ -118,6 +118,7 @@ void readFault(const QJsonObject &object, const QString &path, Fault &fault, QSt
     reader.optionalNumber(QStringLiteral("dropAfterBytes"), fault.dropAfterBytes);
     reader.optionalNumber(QStringLiteral("dropAfterEvents"), fault.dropAfterEvents);
     reader.boolean(QStringLiteral("holdOpen"), fault.holdOpen);
+    reader.boolean(QStringLiteral("endlessBody"), fault.endlessBody);
     reader.optionalNumber(QStringLiteral("redirect"), fault.redirect);
     reader.number(QStringLiteral("times"), fault.times);
     reader.finish();

@@ -1,6 +1,6 @@
 // The emulator's HTTP layer over real sockets: framing, keep-alive, refused requests, the request log,
-// and the route faults (forced answers, delays, drops, held responses, the geo block, redirects to
-// the request's own URL).
+// and the route faults (forced answers, delays, drops, held and endless responses, the geo block,
+// redirects to the request's own URL).
 #include "Support/Await.h"
 #include "Support/TestMain.h"
 #include "TestClient.h"
@@ -191,6 +191,20 @@ private slots:
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
         QVERIFY(!reply->isFinished());
         QCOMPARE(reply->readAll(), whole);
+        reply->abort();
+    }
+
+    void endlessBodyRepeatsTheAnswer() {
+        const QByteArray whole = client->get(client->api("/models")).body;
+        Fault endless;
+        endless.endlessBody = true;
+        server->setFault("models", endless);
+        std::unique_ptr<QNetworkReply> reply(client->manager.get(client->request(client->api("/models"))));
+        QByteArray received;
+        QObject::connect(reply.get(), &QNetworkReply::readyRead, [&] { received += reply->readAll(); });
+        QTRY_VERIFY_WITH_TIMEOUT(received.size() >= 3 * whole.size(), TestSupport::eventWaitMs);
+        QVERIFY(!reply->isFinished());
+        QVERIFY(received.startsWith(whole + whole + whole));
         reply->abort();
     }
 

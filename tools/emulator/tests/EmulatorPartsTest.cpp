@@ -20,6 +20,15 @@ QJsonObject message(const QString &text) {
                        {QStringLiteral("content"), QJsonObject{{QStringLiteral("parts"), QJsonArray{text}}}}};
 }
 
+// The snapshots of a list, one at a time, as the conversation endpoint makes them.
+EventStreamBuilder::Snapshots snapshotsOf(const QList<QJsonObject> &snapshots) {
+    return [snapshots, next = qsizetype(0)]() mutable -> std::optional<QJsonObject> {
+        if (next == snapshots.size())
+            return std::nullopt;
+        return snapshots.at(next++);
+    };
+}
+
 // One token per line of a stream body, so a whole stream reads as one short line in a table.
 QString signature(const QByteArray &body) {
     QStringList tokens;
@@ -129,7 +138,7 @@ private slots:
         Knobs knobs;
         QCOMPARE(Scenario::apply({{"stream", scenario}}, knobs), QString());
         const ResponsePlan plan =
-            EventStreamBuilder::build("c1", {message("Hel"), message("Hello")}, knobs.stream);
+            EventStreamBuilder::build("c1", snapshotsOf({message("Hel"), message("Hello")}), knobs.stream);
         const QString layout = signature(plan.body());
         // The ping's data line is the one after "event"; it decodes as an error so a client that keeps
         // it would show an error.
@@ -141,13 +150,16 @@ private slots:
         StreamKnobs knobs;
         knobs.crlf = true;
         knobs.pingEvery = 1;
-        const QByteArray whole = EventStreamBuilder::build("c1", {message("a"), message("ab")}, knobs).body();
+        const QByteArray whole =
+            EventStreamBuilder::build("c1", snapshotsOf({message("a"), message("ab")}), knobs).body();
         QCOMPARE(whole.count('\n'), whole.count("\r\n"));
         knobs.splitBytes = 5;
-        const ResponsePlan split = EventStreamBuilder::build("c1", {message("a"), message("ab")}, knobs);
+        const ResponsePlan split =
+            EventStreamBuilder::build("c1", snapshotsOf({message("a"), message("ab")}), knobs);
         QCOMPARE(split.body(), whole);
-        for (const BodyPiece &piece : split.pieces)
-            QVERIFY(piece.bytes.size() <= 5);
+        BodySource pieces = split.bodySource();
+        while (const std::optional<BodyPiece> piece = pieces())
+            QVERIFY(piece->bytes.size() <= 5);
     }
 
     void prefixesNeverSplitASurrogatePair() {
@@ -235,7 +247,7 @@ private slots:
         Knobs knobs;
         const QJsonObject scenario = QJsonDocument::fromJson(R"({
             "faults": {"me": {"status": 503, "body": {"detail": "down"}, "times": 2},
-                       "*": {"geoBlocked": true, "dropAfterEvents": 3, "redirect": 307}},
+                       "*": {"geoBlocked": true, "dropAfterEvents": 3, "redirect": 307, "endlessBody": true}},
             "stream": {"paceMs": 5, "crlf": true, "errorAfter": 2},
             "identity": {"tokenLifetime": 30, "rotateRefreshTokens": false, "includeUserIdClaim": false},
             "profile": {"email": "x@example.com"},
@@ -251,6 +263,7 @@ private slots:
         QVERIFY(knobs.faults.value("*").geoBlocked);
         QCOMPARE(knobs.faults.value("*").dropAfterEvents, std::optional<int>(3));
         QCOMPARE(knobs.faults.value("*").redirect, std::optional<int>(307));
+        QVERIFY(knobs.faults.value("*").endlessBody);
         QVERIFY(!knobs.faults.value("*").status);
         QCOMPARE(knobs.stream.paceMs, 5);
         QVERIFY(knobs.stream.crlf);
