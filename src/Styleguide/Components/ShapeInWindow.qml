@@ -1,4 +1,5 @@
 import QtQuick
+import Styleguide
 
 // Shows its shape (a Shape, placed at this item's origin) only while it is in a window, made afresh
 // each time it enters one. Qt 6.4's Shape remembers its scene-graph node by address: when the shape
@@ -11,6 +12,11 @@ import QtQuick
 // window, which changes after this item's children have had theirs, so the new shape joins an item
 // whose children are no longer being walked (made while they were, it would be counted into the
 // window twice and never leave it).
+// Under the software scene graph the shape is drawn through a layer. There Qt 6.4 hands a shape that
+// lies wholly outside a clip (a row scrolled out of a sheet) an empty clip region, which the shape
+// takes for none: it drew its symbol over whatever lay outside, and the pixels stayed until the
+// screen was drawn again. A layer is an image, which the clip cuts like any other. It holds the
+// pixels the window shows, or more while a picture is rendered at a larger scale (PictureScale).
 Item {
     id: holder
 
@@ -19,5 +25,16 @@ Item {
     Repeater {
         id: shapes
         model: holder.Window.window ? 1 : 0
+        onItemAdded: (index, shape) => {
+            if (holder.GraphicsInfo.api !== GraphicsInfo.Software)
+                return
+            const pixels = Qt.binding(() => {
+                const scale = Math.max(holder.Screen.devicePixelRatio, PictureScale.value)
+                return Qt.size(Math.ceil(shape.width * scale), Math.ceil(shape.height * scale))
+            })
+            shape.layer.textureSize = pixels
+            shape.layer.smooth = true
+            shape.layer.enabled = true
+        }
     }
 }
