@@ -396,7 +396,7 @@ private slots:
     }
 
     // A picture of a reply with a table holds only what the view draws: along each of the table's
-    // inner lines, the line's grey, the table's background and blends of the two. A pixel nothing
+    // inner lines, the line's grey, the background and blends of the two. A pixel nothing
     // drew would keep whatever the memory held (black where it was cleared).
     void aTablesLinesArePicturedWithNothingUndrawn() {
         Screen s({message("u1", Message::Role::user, "A table, please."),
@@ -417,8 +417,10 @@ private slots:
         const qreal scale = picture.width() / s.shot()->width();
         QCOMPARE(s.shot()->scale(), 1.0); // given back as it was
 
-        const QColor background = table->property("color").value<QColor>();
-        const QColor line(Qt::gray);
+        // The table has no background of its own in the picture: the card's shows through it.
+        QCOMPARE(table->property("color").value<QColor>().alpha(), 0);
+        const QColor background = picture.pixelColor(0, 0);
+        const QColor line(QStringLiteral("grey")); // the table's lines
         const auto between = [](int value, int a, int b) {
             return value >= qMin(a, b) - 2 && value <= qMax(a, b) + 2;
         };
