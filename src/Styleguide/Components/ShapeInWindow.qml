@@ -17,16 +17,27 @@ import Styleguide
 // takes for none: it drew its symbol over whatever lay outside, and the pixels stayed until the
 // screen was drawn again. A layer is an image, which the clip cuts like any other. It holds the
 // pixels the window shows, or more while a picture is rendered at a larger scale (PictureScale).
+// A shape in an item view (a list) goes without: the view culls the delegates outside it, so none of
+// its shapes lies wholly outside its clip, and a new layer is drawn a frame late, which would show
+// the rows of a list without their symbols for a frame after a jump.
 Item {
     id: holder
 
     property alias shape: shapes.delegate
 
+    function inItemView(): bool {
+        for (let item = holder.parent; item; item = item.parent) {
+            if ("cacheBuffer" in item)
+                return true
+        }
+        return false
+    }
+
     Repeater {
         id: shapes
         model: holder.Window.window ? 1 : 0
         onItemAdded: (index, shape) => {
-            if (holder.GraphicsInfo.api !== GraphicsInfo.Software)
+            if (holder.GraphicsInfo.api !== GraphicsInfo.Software || holder.inItemView())
                 return
             const pixels = Qt.binding(() => {
                 const scale = Math.max(holder.Screen.devicePixelRatio, PictureScale.value)
