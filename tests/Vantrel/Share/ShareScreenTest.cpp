@@ -399,11 +399,14 @@ private slots:
     // inner lines, the line's grey, the background and blends of the two. A pixel nothing
     // drew would keep whatever the memory held (black where it was cleared).
     void aTablesLinesArePicturedWithNothingUndrawn() {
+        // A long reply, which the picture shrinks to fit: its lines lie between whole pixels.
         Screen s({message("u1", Message::Role::user, "A table, please."),
                   message("a1", Message::Role::assistant,
-                          "| Day | Plan |\n|---|---|\n| Mon | rest |\n| Tue | run |\n| Wed | swim |")});
+                          "| Day | Plan |\n|---|---|\n| Mon | rest |\n| Tue | run |\n| Wed | swim |\n\n" +
+                              longReply())});
         QVERIFY(s.open());
         QTRY_VERIFY_WITH_TIMEOUT(s.shotPreview() && s.shotPreview()->isReady(), TestSupport::eventWaitMs);
+        QVERIFY(s.shotPreview()->contentScale() < 1);
         QQuickItem *table = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(table = tableIn(s.shot()), TestSupport::eventWaitMs);
         QVERIFY(TestSupport::renderFrame(s.window));
