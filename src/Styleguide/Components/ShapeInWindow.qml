@@ -1,4 +1,5 @@
 import QtQuick
+import Styleguide
 
 // Shows its shape (a Shape, placed at this item's origin) only while it is in a window, made afresh
 // each time it enters one. Qt 6.4's Shape remembers its scene-graph node by address: when the shape
@@ -11,13 +12,40 @@ import QtQuick
 // window, which changes after this item's children have had theirs, so the new shape joins an item
 // whose children are no longer being walked (made while they were, it would be counted into the
 // window twice and never leave it).
+// Under the software scene graph the shape is drawn through a layer. There Qt 6.4 hands a shape that
+// lies wholly outside a clip (a row scrolled out of a sheet) an empty clip region, which the shape
+// takes for none: it drew its symbol over whatever lay outside, and the pixels stayed until the
+// screen was drawn again. A layer is an image, which the clip cuts like any other. It holds the
+// pixels the window shows, or more while a picture is rendered at a larger scale (PictureScale).
+// A shape in an item view (a list) goes without: the view culls the delegates outside it, so none of
+// its shapes lies wholly outside its clip, and a new layer is drawn a frame late, which would show
+// the rows of a list without their symbols for a frame after a jump.
 Item {
     id: holder
 
     property alias shape: shapes.delegate
 
+    function inItemView(): bool {
+        for (let item = holder.parent; item; item = item.parent) {
+            if ("cacheBuffer" in item)
+                return true
+        }
+        return false
+    }
+
     Repeater {
         id: shapes
         model: holder.Window.window ? 1 : 0
+        onItemAdded: (index, shape) => {
+            if (holder.GraphicsInfo.api !== GraphicsInfo.Software || holder.inItemView())
+                return
+            const pixels = Qt.binding(() => {
+                const scale = Math.max(holder.Screen.devicePixelRatio, PictureScale.value)
+                return Qt.size(Math.ceil(shape.width * scale), Math.ceil(shape.height * scale))
+            })
+            shape.layer.textureSize = pixels
+            shape.layer.smooth = true
+            shape.layer.enabled = true
+        }
     }
 }

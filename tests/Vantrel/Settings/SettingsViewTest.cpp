@@ -2,9 +2,10 @@
 // haptics row while the device saves power, the maker's pages handed to the link policy, the close
 // button, Sign out, which signs out at once and closes the sheet, and the language picker, which
 // opens with the chosen language in view, takes a choice at once and scrolls wherever its menu cuts
-// it.
+// it; at a desktop's size nothing of the list shows outside the sheet.
 #include "SettingsFixture.h"
 #include "Support/Await.h"
+#include "Support/Frames.h"
 #include "Support/TestMain.h"
 
 #include <QGuiApplication>
@@ -248,6 +249,28 @@ private slots:
                           Qt::NoScrollPhase, false);
         QGuiApplication::sendEvent(&window, &wheel);
         QTRY_VERIFY_WITH_TIMEOUT(list->property("atYEnd").toBool(), TestSupport::eventWaitMs);
+    }
+
+    // At a desktop's size the sheet is a dialog in the middle of the window, shorter than its list:
+    // the rows below its edge, their symbols too, leave the window around it as it was.
+    void nothingOfTheListShowsOutsideTheSheetAtADesktopSize() {
+        show(QSize(1280, 860));
+        const QRectF dialog(370, 120, 540, 620);
+        sheet->setPosition(dialog.topLeft());
+        sheet->setSize(dialog.size());
+        QVERIFY(QQuickTest::qWaitForPolish(&window));
+        QVERIFY(sceneRect(item("signOutRow")).top() > dialog.bottom()); // a row out of the sheet
+        QVERIFY(TestSupport::renderFrame(window));
+
+        const QImage picture = window.grabWindow();
+        const qreal ratio = window.devicePixelRatio();
+        const QRect inside = QRectF(dialog.topLeft() * ratio, dialog.size() * ratio).toAlignedRect();
+        const QRgb around = picture.pixel(0, 0);
+        int drawnOutside = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                drawnOutside += !inside.contains(x, y) && picture.pixel(x, y) != around;
+        QCOMPARE(drawnOutside, 0);
     }
 };
 

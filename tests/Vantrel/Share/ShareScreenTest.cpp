@@ -134,6 +134,16 @@ QStringList shownContents(const ConversationPreview *preview) {
     return contents;
 }
 
+// The first table drawn under item: the item with the table's rows.
+QQuickItem *tableIn(QQuickItem *item) {
+    if (item->property("rowViews").isValid())
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = tableIn(child))
+            return found;
+    return nullptr;
+}
+
 // The pixels within area (in item units) that differ from the picture's top-left corner, its background.
 int inkWithin(const QImage &image, const QRectF &area, qreal ratio) {
     const QRect pixels = QRectF(area.topLeft() * ratio, area.size() * ratio).toRect() & image.rect();
@@ -383,6 +393,65 @@ private slots:
         QFETCH(qreal, ratio);
         QFETCH(qreal, scale);
         QCOMPARE(ItemGrab::scaleFor(size, ratio, 3), scale);
+    }
+
+    // A picture of a reply with a table holds only what the view draws: along each of the table's
+    // inner lines, the line's grey, the background and blends of the two. A pixel nothing
+    // drew would keep whatever the memory held (black where it was cleared).
+    void aTablesLinesArePicturedWithNothingUndrawn() {
+        // A long reply, which the picture shrinks to fit: its lines lie between whole pixels.
+        Screen s({message("u1", Message::Role::user, "A table, please."),
+                  message("a1", Message::Role::assistant,
+                          "| Day | Plan |\n|---|---|\n| Mon | rest |\n| Tue | run |\n| Wed | swim |\n\n" +
+                              longReply())});
+        QVERIFY(s.open());
+        QTRY_VERIFY_WITH_TIMEOUT(s.shotPreview() && s.shotPreview()->isReady(), TestSupport::eventWaitMs);
+        QVERIFY(s.shotPreview()->contentScale() < 1);
+        QQuickItem *table = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(table = tableIn(s.shot()), TestSupport::eventWaitMs);
+        QVERIFY(TestSupport::renderFrame(s.window));
+
+        ItemGrab grab;
+        grab.setProperty("minimumScale", 3);
+        QSignalSpy grabbed(&grab, &ItemGrab::grabbed);
+        QVERIFY(grab.grab(s.shot()));
+        QVERIFY(grabbed.wait(TestSupport::eventWaitMs));
+        const QImage picture = grabbed.first().first().value<QImage>();
+        const qreal scale = picture.width() / s.shot()->width();
+        QCOMPARE(s.shot()->scale(), 1.0); // given back as it was
+
+        // The table has no background of its own in the picture: the card's shows through it.
+        QCOMPARE(table->property("color").value<QColor>().alpha(), 0);
+        const QColor background = picture.pixelColor(0, 0);
+        const QColor line(QStringLiteral("grey")); // the table's lines
+        const auto between = [](int value, int a, int b) {
+            return value >= qMin(a, b) - 2 && value <= qMax(a, b) + 2;
+        };
+        auto *rowViews = table->property("rowViews").value<QQuickItem *>();
+        QVERIFY(rowViews && rowViews->property("count").toInt() == 4);
+        int checked = 0, undrawn = 0;
+        for (int row = 0; row < 3; ++row) {
+            QQuickItem *rowView = nullptr;
+            QMetaObject::invokeMethod(rowViews, "itemAt", Q_RETURN_ARG(QQuickItem *, rowView),
+                                      Q_ARG(int, row));
+            QVERIFY(rowView);
+            auto *innerLine = rowView->property("innerLine").value<QQuickItem *>();
+            const QRectF onShot =
+                innerLine->mapRectToItem(s.shot(), QRectF(0, 0, innerLine->width(), innerLine->height()));
+            const QRect pixels = QRectF(onShot.topLeft() * scale, onShot.size() * scale).toAlignedRect();
+            // Within the table's padding above and below the line, away from its ends and the text.
+            for (int y = pixels.top() - 3; y <= pixels.bottom() + 3; ++y)
+                for (int x = pixels.left() + 4; x <= pixels.right() - 4; ++x) {
+                    const QColor drawn = picture.pixelColor(x, y);
+                    ++checked;
+                    undrawn +=
+                        !(between(drawn.red(), line.red(), background.red()) &&
+                          between(drawn.green(), line.green(), background.green()) &&
+                          between(drawn.blue(), line.blue(), background.blue()) && drawn.alpha() == 255);
+                }
+        }
+        QVERIFY(checked > 0);
+        QCOMPARE(undrawn, 0);
     }
 
     void pictureIsLaidOutAheadAndFollowsTheCard() {

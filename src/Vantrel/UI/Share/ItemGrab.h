@@ -5,6 +5,9 @@
 // there, on the render thread where there is one) and forgets it when the window goes first, so a
 // running grab is never deleted from here: when the grabber goes (its screen closed) or grabs again,
 // the grab it lets go of is kept until it ends or its window goes, and answers nobody.
+// Under the software scene graph the item is lent, until the grab has rendered or is let go of, to a
+// stage that is never drawn and that enlarges it to the picture's scale: it must not be anchored or
+// placed by its parent.
 // Main thread.
 #include <QImage>
 #include <QObject>

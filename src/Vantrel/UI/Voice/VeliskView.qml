@@ -62,17 +62,19 @@ Item {
         visible: !(panel.viewModel?.showOnlyErrorUI ?? true)
         color: panel.background
 
-        // The level circle, a third of the panel's height before scaling.
+        // The level circle, a third of the panel's height times the level's scale. It grows by its size,
+        // not by a scale transform: the software scene graph draws a rounded rectangle at its own size
+        // and enlarges that picture, which gives the circle jagged edges.
         Rectangle {
             objectName: "circle"
+            property real levelScale: panel.circleScale
+            Behavior on levelScale { NumberAnimation { duration: 50; easing.type: Easing.OutQuad } }
             visible: panel.panelState === "listening"
-            width: parent.height / 3
+            width: parent.height / 3 * levelScale
             height: width
             radius: width / 2
             anchors.centerIn: parent
             color: Qt.rgba(1, 1, 1, 0.4)
-            scale: panel.circleScale
-            Behavior on scale { NumberAnimation { duration: 50; easing.type: Easing.OutQuad } }
         }
 
         // A tap anywhere finishes the recording (the view model ignores it in any other state).
