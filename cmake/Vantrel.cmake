@@ -67,14 +67,17 @@ function(vantrel_module name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# vantrel_test(<name> LABEL unit|integration|ui|keyring SOURCES ... [LIBS ...] [TIMEOUT s] [OWN_PROGRAM])
+# vantrel_test(<name> LABEL unit|integration|ui|keyring SOURCES ... [LIBS ...] [TIMEOUT s] [OWN_PROGRAM]
+#              [OWN_X_DISPLAY])
 # One QtTest class registered with CTest as <name>, with a time-out so a hang fails. The
 # class (named after its first source) joins the test program of that source's module, <Module>Tests,
 # which is compiled in batches and linked once; CTest starts it with `--test-class <Class>`, so every
 # class still runs in a process of its own, with its own label, time-out and leak check. OWN_PROGRAM
-# builds a program of its own (a QuickTest runner, which brings its own main).
+# builds a program of its own (a QuickTest runner, which brings its own main). OWN_X_DISPLAY runs it on
+# the xcb platform against an X server of its own (tests/Support/on-own-x-display), for what the
+# offscreen platform lacks.
 function(vantrel_test name)
-  cmake_parse_arguments(ARG "OWN_PROGRAM" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_PROGRAM;OWN_X_DISPLAY" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_LABEL)
     message(FATAL_ERROR "vantrel_test(${name}) needs a LABEL")
   endif()
@@ -84,10 +87,14 @@ function(vantrel_test name)
   if(ARG_TIMEOUT)
     set(timeout ${ARG_TIMEOUT})
   endif()
+  set(launcher)
+  if(ARG_OWN_X_DISPLAY)
+    set(launcher ${PROJECT_SOURCE_DIR}/tests/Support/on-own-x-display)
+  endif()
   if(ARG_OWN_PROGRAM)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE TestSupport ${ARG_LIBS})
-    add_test(NAME ${name} COMMAND ${name})
+    add_test(NAME ${name} COMMAND ${launcher} $<TARGET_FILE:${name}>)
   else()
     list(GET ARG_SOURCES 0 first_source)
     get_filename_component(class ${first_source} NAME_WE)
@@ -95,7 +102,7 @@ function(vantrel_test name)
     vantrel_test_program(program ${folder})
     target_sources(${program} PRIVATE ${ARG_SOURCES})
     target_link_libraries(${program} PRIVATE ${ARG_LIBS})
-    add_test(NAME ${name} COMMAND ${program} --test-class ${class})
+    add_test(NAME ${name} COMMAND ${launcher} $<TARGET_FILE:${program}> --test-class ${class})
   endif()
   set_tests_properties(${name} PROPERTIES
     LABELS ${ARG_LABEL}

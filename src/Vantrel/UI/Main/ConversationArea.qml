@@ -33,6 +33,7 @@ Item {
     readonly property alias messagesView: messages.item
     readonly property alias shareSheet: shareSheet
     readonly property alias selectTextSheet: selectTextSheet
+    readonly property bool sheetShown: shareSheet.visible || selectTextSheet.visible
 
     signal focusServed()
 
@@ -145,7 +146,7 @@ Item {
             Binding {
                 target: area.viewModel.logo
                 property: "covered"
-                value: shareSheet.visible || selectTextSheet.visible
+                value: area.sheetShown
             }
             Accessible.ignored: true
         }
@@ -162,6 +163,12 @@ Item {
         id: messages
         objectName: "messages"
         anchors.fill: parent
+        // Nothing of the chat takes the pointer while a sheet covers it. Qt 6.4 still hands a press
+        // inside a modal sheet to the pointer handlers of the rows beneath, and the list, which then
+        // sees the drag, takes it over from the sheet's text: the selection stops where the list took
+        // it, the chat behind scrolls, and the text never sees the release that sets X11's primary
+        // selection.
+        enabled: !area.sheetShown
         // A new list for each conversation.
         property string conversationId: area.viewModel?.conversationId ?? ""
         function remake() {
