@@ -1,9 +1,11 @@
 #pragma once
 // Replies for the Markdown benchmarks, made to a size: a realistic mix of the blocks replies use,
-// one long list, one long table, and a run without break opportunities. Deterministic, so figures
-// compare across runs.
+// one long list, one long table, a run without break opportunities, Thai, inline code.
+// Deterministic, so figures compare across runs.
 #include <QString>
 #include <QStringList>
+
+#include <iterator>
 
 namespace MarkdownCorpus {
 
@@ -83,6 +85,35 @@ inline QString lettersAndDigits(qsizetype bytes, bool unbroken) {
     for (qsizetype i = 0; i < bytes; ++i) {
         state = state * 1103515245 + 12345;
         text[i] = !unbroken && i % 11 == 10 ? QLatin1Char(' ') : QLatin1Char(alphabet[(state >> 16) % 62]);
+    }
+    return text;
+}
+
+// Thai words written as Thai is, without spaces between them: the line breaker finds the words with
+// the system's Thai dictionary. About `characters` long.
+inline QString thai(qsizetype characters) {
+    static const QStringView words[] = {u"\u0E17\u0E30\u0E40\u0E25",                    // sea
+                                        u"\u0E41\u0E2A\u0E07",                          // light
+                                        u"\u0E40\u0E23\u0E37\u0E2D",                    // boat
+                                        u"\u0E04\u0E25\u0E37\u0E48\u0E19",              // wave
+                                        u"\u0E1D\u0E31\u0E48\u0E07",                    // shore
+                                        u"\u0E01\u0E25\u0E32\u0E07\u0E04\u0E37\u0E19"}; // night
+    QString text;
+    text.reserve(characters + 8);
+    for (quint32 state = 12345; text.size() < characters;) {
+        state = state * 1103515245 + 12345;
+        text += words[(state >> 16) % std::size(words)];
+    }
+    return text;
+}
+
+// One paragraph of short inline code spans ("`x123` "), about `characters` long.
+inline QString inlineCode(qsizetype characters) {
+    QString text;
+    text.reserve(characters + 8);
+    for (quint32 state = 12345; text.size() < characters;) {
+        state = state * 1103515245 + 12345;
+        text += QStringLiteral("`x%1` ").arg((state >> 16) % 1000);
     }
     return text;
 }

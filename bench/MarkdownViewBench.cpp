@@ -21,6 +21,7 @@
 #include "BenchMain.h"
 #include "FramePhases.h"
 #include "MarkdownCorpus.h"
+#include "ReplyPage.h"
 #include "ScriptCollections.h"
 
 #include "Logging/Log.h"
@@ -69,6 +70,8 @@ public slots:
 
 DefaultCodeHighlighter *highlighter = nullptr;
 
+using Bench::ReplyPage;
+
 // The feeders of the item views: each is an object of its item, found through the visual tree.
 template <typename Feeder>
 QList<Feeder *> feedersUnder(QQuickItem *item) {
@@ -80,46 +83,6 @@ QList<Feeder *> feedersUnder(QQuickItem *item) {
         found.append(feedersUnder<Feeder>(child));
     return found;
 }
-
-// The page: the reply in a clipping flickable that keeps its end in sight.
-const char kPage[] = R"(
-import QtQuick
-import TVKMarkdown
-Flickable {
-    id: page
-    property alias reply: reply
-    clip: true
-    contentWidth: width
-    contentHeight: reply.height
-    contentY: Math.max(0, contentHeight - height)
-    MarkdownView {
-        id: reply
-        width: page.width
-        shownTop: page.contentY
-        shownHeight: page.height
-    }
-}
-)";
-
-// kPage in a 390 x 844 window that sizes it, with its reply, the reply's view model and its column of
-// item views.
-struct ReplyPage {
-    ReplyPage() {
-        window.setResizeMode(QQuickView::SizeRootObjectToView);
-        window.resize(390, 844);
-        component.setData(kPage, QUrl());
-        window.setContent(QUrl(), &component, component.create());
-        reply = window.rootObject()->property("reply").value<QQuickItem *>();
-        view = reply->property("viewModel").value<MarkdownViewModel *>();
-        column = reply->property("itemViews").value<QQuickItem *>();
-    }
-
-    QQuickView window;
-    QQmlComponent component{window.engine()};
-    QQuickItem *reply = nullptr;
-    MarkdownViewModel *view = nullptr;
-    QQuickItem *column = nullptr;
-};
 
 // Waits until the shared pool runs no work, keeping its threads. QThreadPool::waitForDone would end
 // them too, so that every compile started on a new thread: a new parser, an empty allocator cache,

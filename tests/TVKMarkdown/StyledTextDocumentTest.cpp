@@ -465,6 +465,54 @@ private slots:
         QCOMPARE(growing.toPlainText().count(QChar(0x200B)), 1 + 59 + 138 + 238);
     }
 
+    // A long paragraph written as it streams in, in steps of either length, is cut for shaping as one
+    // written at once, whatever its characters: a growing paragraph keeps the cuts found before the
+    // first character that changed and looks for the rest from the last of them. Markdown's inline
+    // code changes the paragraph as its spans close: a long one's backquotes go once it closes.
+    void growingParagraphsCutAsAFreshWrite_data() {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<qsizetype>("step");
+        const QString thai =
+            QString::fromUtf16(u"\u0E17\u0E30\u0E40\u0E25\u0E41\u0E2A\u0E07\u0E40\u0E23\u0E37\u0E2D"
+                               u"\u0E04\u0E25\u0E37\u0E48\u0E19\u0E1D\u0E31\u0E48\u0E07");
+        QString code;
+        for (int n = 0; code.size() < 9000; ++n)
+            code += QStringLiteral("`x%1` ").arg(n * 37 % 1000);
+        const QList<std::pair<const char *, QString>> texts = {
+            {"Thai", thai.repeated(9000 / thai.size())},
+            {"inline code", code},
+            {"two code units each", unbroken(9000, u"\U0001D400\U0001D401 ")},
+            {"combining marks", unbroken(9000, u"e\u0301\u0323a\u0308 ")},
+            {"ZWJ emoji",
+             unbroken(9000, u"\U0001F469\u200D\U0001F4BB\U0001F468\u200D\U0001F469\u200D\U0001F467")},
+            {"long run", unbroken(9000)},
+            {"words and a long run",
+             QStringLiteral("Some words first, ") + unbroken(5000) + QStringLiteral(" then")},
+            {"a long code span that closes",
+             QStringLiteral("Call `") + unbroken(6000, u"ab cd ") + QStringLiteral("` now.")},
+        };
+        for (const auto &[name, text] : texts)
+            for (const qsizetype step : {qsizetype(997), qsizetype(2053)})
+                QTest::addRow("%s, %lld at a time", name, qlonglong(step)) << text << step;
+    }
+    void growingParagraphsCutAsAFreshWrite() {
+        QFETCH(QString, markdown);
+        QFETCH(qsizetype, step);
+        QTextDocument growing;
+        StyledText shown;
+        for (qsizetype length = step;; length = std::min(length + step, markdown.size())) {
+            const StyledText text = compiled(markdown.left(length));
+            writeStyledText(growing, shown, text, kLook, LongRuns::Breakable);
+            shown = text;
+            QTextDocument fresh;
+            writeStyledText(fresh, {}, text, kLook, LongRuns::Breakable);
+            if (dump(growing) != dump(fresh))
+                QFAIL(qPrintable(QStringLiteral("differs after %1 characters").arg(length)));
+            if (length == markdown.size())
+                break;
+        }
+    }
+
     // A paragraph that costs Qt dear to shape, a long run or colour emoji (whose glyphs' advances Qt
     // reads by decoding their bitmaps), keeps its shaped glyphs from its layout to its drawing
     // instead of shaping again for it; other paragraphs do as Qt does.

@@ -53,16 +53,19 @@ Rectangle {
                     readonly property alias innerLine: innerLine
                     width: column.width
 
+                    // By count, not by the cells: a new list of cells would make every cell view
+                    // again, and a streamed row gets one with each event. The cell growing in it
+                    // would be laid out anew at every event, and its old view once more at width 0
+                    // as it goes; with the count, each view keeps itself and takes its new text.
                     Repeater {
-                        model: row.cells
+                        model: row.cells.length
                         delegate: Text {
-                            required property string modelData
                             required property int index
                             width: row.width / row.cells.length
                             padding: 6
                             wrapMode: row.wrapsAnywhere[index] ? Text.WrapAnywhere : Text.Wrap
                             textFormat: Text.PlainText
-                            text: modelData
+                            text: row.cells[index]
                             color: root.view ? root.view.textColor : "black"
                             font.family: root.view ? root.view.tableFont.family : ""
                             font.pixelSize: root.view ? root.view.tableFont.pixelSize : 12

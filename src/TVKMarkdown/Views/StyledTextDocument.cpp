@@ -326,19 +326,52 @@ bool holdsColourEmoji(QStringView paragraph) {
                        [](QChar c) { return c.unicode() >= 0xD83C && c.unicode() <= 0xD83E; });
 }
 
-// Where a paragraph's stretches between cuts start, after its first.
-QList<qsizetype> shapingCuts(QStringView paragraph) {
+// A long paragraph's shaping cuts as last found, kept on its block with the paragraph they were
+// found for.
+struct FoundShapingCuts final : QTextBlockUserData {
+    FoundShapingCuts(QString paragraph, QList<qsizetype> cuts)
+        : paragraph(std::move(paragraph))
+        , cuts(std::move(cuts)) {}
+    QString paragraph;
+    QList<qsizetype> cuts;
+};
+
+// Where a paragraph's stretches between cuts start, after its first. `found`: the cuts found for
+// another paragraph, if any; each of them before the first character where that paragraph and this
+// one differ is this one's too (a cut depends only on the characters up to it), and the search goes
+// on from the last of those: a streamed paragraph that grows is searched again only from near its
+// old end. A cut starts a grapheme cluster, and clusters follow one another, so a finder that starts
+// at one finds the boundaries that one over the whole paragraph would; a finder's every pass runs
+// the system's Thai word breaker over all its text, whatever boundaries it is asked for.
+QList<qsizetype> shapingCuts(QStringView paragraph, const FoundShapingCuts *found) {
     QList<qsizetype> cuts;
     if (paragraph.size() <= kShapingCutEvery)
         return cuts;
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, paragraph.data(), paragraph.size());
-    for (qsizetype from = kShapingCutEvery; from < paragraph.size(); from = cuts.last() + kShapingCutEvery) {
-        graphemes.setPosition(from);
-        qsizetype cut = graphemes.isAtBoundary() ? from : graphemes.toNextBoundary();
-        while (cut > 0 && cut < paragraph.size() && !paragraph[cut - 1].isSpace() &&
-               cut < from + kShapingCutSlack)
-            cut = graphemes.toNextBoundary();
-        if (cut <= 0 || cut >= paragraph.size())
+    if (found) {
+        const QStringView before = found->paragraph;
+        const qsizetype common = std::min(before.size(), paragraph.size());
+        const qsizetype same =
+            std::mismatch(before.begin(), before.begin() + common, paragraph.begin()).first - before.begin();
+        for (const qsizetype cut : found->cuts) {
+            if (cut >= same)
+                break;
+            cuts.append(cut);
+        }
+    }
+    const qsizetype origin = cuts.isEmpty() ? 0 : cuts.last();
+    const QStringView rest = paragraph.sliced(origin);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, rest.data(), rest.size());
+    const auto nextBoundary = [&] {
+        const qsizetype boundary = graphemes.toNextBoundary();
+        return boundary < 0 ? paragraph.size() : origin + boundary;
+    };
+    for (qsizetype from = origin + kShapingCutEvery; from < paragraph.size();
+         from = cuts.last() + kShapingCutEvery) {
+        graphemes.setPosition(from - origin);
+        qsizetype cut = graphemes.isAtBoundary() ? from : nextBoundary();
+        while (cut < paragraph.size() && !paragraph[cut - 1].isSpace() && cut < from + kShapingCutSlack)
+            cut = nextBoundary();
+        if (cut >= paragraph.size())
             break;
         cuts.append(cut);
     }
@@ -503,7 +536,11 @@ DocumentUpdate writeStyledText(QTextDocument &document, const StyledText &shown,
         const qsizetype end = plain.indexOf(QLatin1Char('\n'), start);
         const QStringView paragraph =
             QStringView(plain).sliced(start, (end < 0 ? plain.size() : end) - start);
-        ParagraphCuts cuts{QBitArray(), shapingCuts(paragraph)};
+        QTextBlock block = cursor.block();
+        ParagraphCuts cuts{QBitArray(),
+                           shapingCuts(paragraph, dynamic_cast<FoundShapingCuts *>(block.userData()))};
+        block.setUserData(cuts.shaping.isEmpty() ? nullptr
+                                                 : new FoundShapingCuts(paragraph.toString(), cuts.shaping));
         if (longRuns == LongRuns::Breakable)
             cuts.breaks = longRunBreaks(paragraph);
         if (!cuts.breaks.isEmpty() || holdsColourEmoji(paragraph))

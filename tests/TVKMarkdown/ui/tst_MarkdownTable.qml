@@ -97,6 +97,30 @@ Item {
             verify(table.rowViews.itemAt(1) === first)
         }
 
+        // A streamed cell that grows keeps its view, which takes the new text (and wraps anywhere once
+        // it holds a long run); the row's other cells keep theirs. A view made again at every event
+        // would lay the whole cell out again each time, and its old view once more as it goes.
+        function test_growingCellKeepsItsView() {
+            const view = makeView("| A | B |\n|---|---|\n| one | 2 |\n")
+            view.streaming = true
+            const table = tableOf(view)
+            const cells = cellsOf(table.rowViews.itemAt(1))
+            const run = "Zm9vYmFy".repeat(300)
+            const texts = ["one two", "one two " + run]
+            for (const text of texts) {
+                view.text = "| A | B |\n|---|---|\n| " + text + " | 2 |\n"
+                tryVerify(() => view.viewModel.settled, 2000)
+                const now = cellsOf(table.rowViews.itemAt(1))
+                compare(now.length, 2)
+                verify(now[0] === cells[0], "the growing cell's view")
+                verify(now[1] === cells[1], "the other cell's view")
+                compare(now[0].text, text)
+                compare(now[1].text, "2")
+            }
+            compare(cells[0].wrapMode, Text.WrapAnywhere)
+            compare(cells[1].wrapMode, Text.Wrap)
+        }
+
         // A table of one row draws no inner horizontal line; one of one column no inner vertical
         // line.
         function test_innerLines() {
