@@ -101,6 +101,22 @@ Item {
             verify(ItemFlags.observesViewport(itemView(view, 0).textEdit))
         }
 
+        // A long text that is one paragraph is built whole: culling would build the paragraph again,
+        // every glyph of it, at each move of the list that takes the view past its edge, while it
+        // could leave nothing out. A long text in paragraphs is culled.
+        function test_aLongParagraphIsBuiltWhole() {
+            const view = makeView()
+            view.text = "abcdefghij ".repeat(1200)
+            tryVerify(() => view.viewModel.settled && itemView(view, 0).feeder.accessibleText.length > 10000, 10000)
+            verify(!ItemFlags.observesViewport(itemView(view, 0).textEdit))
+            view.text = "A paragraph of words.\n\n".repeat(20) + "abcdefghij ".repeat(1200)
+            tryVerify(() => view.viewModel.settled && itemView(view, 0).feeder.accessibleText.length > 10400, 10000)
+            verify(!ItemFlags.observesViewport(itemView(view, 0).textEdit))
+            view.text = "A paragraph of words.\n\n".repeat(500) + "abcdefghij ".repeat(1200)
+            tryVerify(() => view.viewModel.settled && itemView(view, 0).feeder.accessibleText.length > 20000, 10000)
+            verify(ItemFlags.observesViewport(itemView(view, 0).textEdit))
+        }
+
         // A streamed reply keeps the item view at index 0 and adds the code's view after it.
         function test_streamedUpdateKeepsTheFirstItemView() {
             const view = makeView()

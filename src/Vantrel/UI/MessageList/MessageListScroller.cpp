@@ -244,8 +244,11 @@ double MessageListScroller::offsetFor(int index, ScrollEdge edge) {
     if (!item) {
         // A row far from the view exists only once the list has been there: go and come back.
         const double contentY = list_->values().contentY;
-        list_->positionAtStart(index);
-        item = list_->itemAt(index);
+        item = walkTo(index);
+        if (!item) {
+            list_->positionAtStart(index);
+            item = list_->itemAt(index);
+        }
         const double itemTop = item ? item->y() - list_->values().originY : 0;
         const double itemHeight = item ? item->height() : 0;
         list_->setContentY(contentY);
@@ -265,6 +268,27 @@ double MessageListScroller::offsetFor(int index, ScrollEdge edge) {
     else if (edge == ScrollEdge::centre)
         y = itemTop + itemHeight / 2 - g.topInset - g.visibleHeight() / 2;
     return std::clamp(y, minOffset, maxOffset);
+}
+
+QQuickItem *MessageListScroller::walkTo(int index) {
+    // A handful of views: the rows a lock scrolls to come after the last made row, a prompt and its
+    // reply; a far row (a scroll to an old message) is left to the list's own jump.
+    constexpr int maxSteps = 4;
+    for (int step = 0; step < maxSteps; ++step) {
+        int last = index - 1;
+        while (last >= 0 && !list_->itemAt(last))
+            --last;
+        if (last < 0)
+            return nullptr;
+        // The made row's last pixel at the view's top: the list keeps it and makes the rows after it
+        // that the view now reaches.
+        const QQuickItem *made = list_->itemAt(last);
+        list_->setContentY(made->y() + made->height() - 1);
+        list_->layOut();
+        if (QQuickItem *item = list_->itemAt(index))
+            return item;
+    }
+    return nullptr;
 }
 
 void MessageListScroller::scrollTo(double offset, ScrollAnimation animation,

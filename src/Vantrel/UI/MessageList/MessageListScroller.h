@@ -86,6 +86,13 @@ private:
     void flashIndicators() override { emit flashRequested(); }
 
 private:
+    // Makes the row at index, below the rows the list holds, by moving the list down a view at a
+    // time from the last of them, which stays in the view at each step: a jump (the list's own
+    // positionViewAtIndex) lets go of every row in view and binds pooled rows to the rows around its
+    // estimate of where the row is, and coming back binds them again, each row laid out anew; a long
+    // reply above a new prompt took seconds of colour emoji or a million characters each time. Null
+    // when the row is not made within a few views (the list is left moved).
+    QQuickItem *walkTo(int index);
     void movingChanged();
     void hookModel();
     void followItem();
