@@ -118,4 +118,16 @@ inline QString inlineCode(qsizetype characters) {
     return text;
 }
 
+// Thumbs up with a skin tone (two surrogate pairs each), `units` UTF-16 code units at least; with
+// `spaced`, a space after every fifth. Colour emoji: Qt decodes a bitmap for each glyph it measures.
+inline QString skinTones(qsizetype units, bool spaced) {
+    QString text;
+    for (int n = 1; text.size() < units; ++n) {
+        text += QStringView(u"\U0001F44D\U0001F3FD");
+        if (spaced && n % 5 == 0)
+            text += QLatin1Char(' ');
+    }
+    return text;
+}
+
 } // namespace MarkdownCorpus

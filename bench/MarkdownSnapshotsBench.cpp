@@ -4,7 +4,8 @@
 // compiled, shown and drawn before the next comes; then the reply ends and is shown finished.
 // <reply>: 0 one unbroken run of letters and digits in a table's body cell, 1 the same characters as
 // ten-letter words in the cell, 2 Thai (words without spaces between them), 3 a paragraph of inline
-// code spans. Reported: the GUI thread's CPU time from the first event to the finished reply's frame
+// code spans, 4 colour emoji with skin tones (the same reply as emojiLayout/0, whose single layout it
+// compares with). Reported: the GUI thread's CPU time from the first event to the finished reply's frame
 // (the compiles run on a worker, as in the app), and the events. A streamed reply should cost little
 // more than the same reply in one event: a long run in a cell at most half as much again as words
 // there.
@@ -32,8 +33,10 @@ QString snapshotReply(int64_t kind) {
         return inCell(MarkdownCorpus::lettersAndDigits(kSnapshotReplyLength, kind == 0));
     case 2:
         return MarkdownCorpus::thai(kSnapshotReplyLength);
-    default:
+    case 3:
         return MarkdownCorpus::inlineCode(kSnapshotReplyLength);
+    default:
+        return MarkdownCorpus::skinTones(kSnapshotReplyLength, false);
     }
 }
 
@@ -45,7 +48,7 @@ void showAndDraw(Bench::ReplyPage &page) {
 }
 
 void streamedLayout(benchmark::State &state) {
-    const char *const labels[] = {"run in a cell", "words in a cell", "Thai", "inline code"};
+    const char *const labels[] = {"run in a cell", "words in a cell", "Thai", "inline code", "skin tones"};
     state.SetLabel(labels[state.range(0)]);
     const QString reply = snapshotReply(state.range(0));
     const qsizetype step = state.range(1) > 0 ? state.range(1) : reply.size();
@@ -71,7 +74,7 @@ void streamedLayout(benchmark::State &state) {
 }
 
 BENCHMARK(streamedLayout)
-    ->ArgsProduct({{0, 1, 2, 3}, {20'000, 0}})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {20'000, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -284,15 +284,13 @@ void runLayout(benchmark::State &state) {
 // each glyph's advance, again at every shaping of their paragraph.
 void emojiLayout(benchmark::State &state) {
     const char *const labels[] = {"skin tones", "skin tones and spaces", "ideographs"};
-    const QStringView units[] = {u"\U0001F44D\U0001F3FD", u"\U0001F44D\U0001F3FD",
-                                 u"\u6C34\u706B\u6728\u91D1"};
     state.SetLabel(labels[state.range(0)]);
     QString reply;
-    for (int n = 1; reply.size() < 100'000; ++n) {
-        reply += units[state.range(0)];
-        if (state.range(0) == 1 && n % 5 == 0)
-            reply += QLatin1Char(' ');
-    }
+    if (state.range(0) < 2)
+        reply = MarkdownCorpus::skinTones(100'000, state.range(0) == 1);
+    else
+        while (reply.size() < 100'000)
+            reply += u"\u6C34\u706B\u6728\u91D1";
     layOutWhole(state, reply);
 }
 
