@@ -101,12 +101,6 @@ private slots:
         const qint64 written = writes.count() - before;
         // The prompt, the dot and the reply, the reply's characters once or a few times over as its
         // row was made; the long reply once more would be its whole length again.
-        // Still so: the list estimates the rows it has not made at the mean height of those it has,
-        // which the long reply inflates, and the lock's moves that follow the new rows overshoot
-        // them; the list lets go of the long reply's row and binds it to another message, and again
-        // to the long reply on the way back.
-        QEXPECT_FAIL("", "the list's estimated heights still make it bind the long reply's row again",
-                     Continue);
         QVERIFY2(written < earlier.size(),
                  qPrintable(QStringLiteral("%1 characters written, the long reply has %2")
                                 .arg(written)

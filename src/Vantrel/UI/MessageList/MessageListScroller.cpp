@@ -237,37 +237,49 @@ ScrollGeometry MessageListScroller::geometry() {
 }
 
 double MessageListScroller::offsetFor(int index, ScrollEdge edge) {
-    const ScrollGeometry g = geometry();
-    const double minOffset = -g.topInset;
-    const double maxOffset = std::max(minOffset, g.contentHeight + g.bottomInset - g.viewHeight);
-    QQuickItem *item = list_->itemAt(index);
-    if (!item) {
+    ScrollGeometry g = geometry();
+    const auto inRange = [&g](double y) {
+        return std::clamp(y, -g.topInset,
+                          std::max(-g.topInset, g.contentHeight + g.bottomInset - g.viewHeight));
+    };
+    double itemTop = 0;
+    double itemHeight = 0;
+    if (const QQuickItem *item = list_->itemAt(index)) {
+        itemTop = item->y() - list_->values().originY;
+        itemHeight = item->height();
+    } else {
         // A row far from the view exists only once the list has been there: go and come back.
         const double contentY = list_->values().contentY;
         item = walkTo(index);
+        const bool walked = item;
         if (!item) {
             list_->positionAtStart(index);
             item = list_->itemAt(index);
         }
-        const double itemTop = item ? item->y() - list_->values().originY : 0;
-        const double itemHeight = item ? item->height() : 0;
+        const double itemY = item ? item->y() : 0;
+        itemHeight = item ? item->height() : 0;
+        const double thereOriginY = list_->values().originY;
         list_->setContentY(contentY);
         if (!item)
-            return std::clamp(g.offset, minOffset, maxOffset);
-        return std::clamp(edge == ScrollEdge::top ? itemTop - g.topInset
-                          : edge == ScrollEdge::bottom
-                              ? itemTop + itemHeight - (g.viewHeight - g.bottomInset)
-                              : itemTop + itemHeight / 2 - g.topInset - g.visibleHeight() / 2,
-                          minOffset, maxOffset);
+            return inRange(g.offset);
+        if (walked) {
+            // The walk left every row between where it lay, so the row's place holds on the way back;
+            // the origin does not: the list counts it from the rows it holds and its estimate of
+            // those above them, and it is from the origin here that the move runs. Counted from the
+            // origin at the row, a lock's move to a new reply below a long one overshot the end by
+            // the long reply's estimate, and the list let go of every row to land there.
+            g = geometry();
+            itemTop = itemY - list_->values().originY;
+        } else {
+            itemTop = itemY - thereOriginY;
+        }
     }
-    const double itemTop = item->y() - list_->values().originY;
-    const double itemHeight = item->height();
     double y = itemTop - g.topInset;
     if (edge == ScrollEdge::bottom)
         y = itemTop + itemHeight - (g.viewHeight - g.bottomInset);
     else if (edge == ScrollEdge::centre)
         y = itemTop + itemHeight / 2 - g.topInset - g.visibleHeight() / 2;
-    return std::clamp(y, minOffset, maxOffset);
+    return inRange(y);
 }
 
 QQuickItem *MessageListScroller::walkTo(int index) {
