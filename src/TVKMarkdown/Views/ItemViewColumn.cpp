@@ -305,6 +305,20 @@ void ItemViewColumn::positionFrom(qsizetype first) {
     setImplicitHeight(slots_.isEmpty() ? 0 : slots_.last().y + slots_.last().height);
 }
 
+std::pair<qsizetype, qsizetype> ItemViewColumn::rowsIn(qreal top, qreal bottom) const {
+    const auto first = std::partition_point(slots_.cbegin(), slots_.cend(),
+                                            [top](const Slot &slot) { return slot.y + slot.height <= top; });
+    const auto last =
+        std::partition_point(first, slots_.cend(), [bottom](const Slot &slot) { return slot.y < bottom; });
+    return {first - slots_.cbegin(), last - slots_.cbegin()};
+}
+
+std::pair<qsizetype, qsizetype> ItemViewColumn::shownRows() const {
+    if (shownHeight_ <= 0)
+        return {0, slots_.size()};
+    return rowsIn(shownTop_, shownTop_ + shownHeight_);
+}
+
 void ItemViewColumn::updateShown() {
     // A made item view can change the heights, and so what is shown: again until nothing moves.
     if (updating_) {
@@ -312,24 +326,13 @@ void ItemViewColumn::updateShown() {
         return;
     }
     updating_ = true;
+    bool leaving = false;
     do {
         updateAgain_ = false;
-        // The rows that intersect [top, bottom), from a binary search.
-        const auto rowsIn = [this](qreal top, qreal bottom) {
-            const auto first = std::partition_point(slots_.cbegin(), slots_.cend(), [top](const Slot &slot) {
-                return slot.y + slot.height <= top;
-            });
-            const auto last = std::partition_point(first, slots_.cend(),
-                                                   [bottom](const Slot &slot) { return slot.y < bottom; });
-            return std::pair(first - slots_.cbegin(), last - slots_.cbegin());
-        };
-        const bool everyOne = shownHeight_ <= 0;
-        const qreal shownBottom = shownTop_ + shownHeight_;
-        const auto [shownFirst, shownLast] =
-            everyOne ? std::pair(qsizetype(0), slots_.size()) : rowsIn(shownTop_, shownBottom);
-        const auto [keptFirst, keptLast] = everyOne
-                                               ? std::pair(qsizetype(0), slots_.size())
-                                               : rowsIn(shownTop_ - shownHeight_, shownBottom + shownHeight_);
+        const auto [shownFirst, shownLast] = shownRows();
+        const auto [keptFirst, keptLast] =
+            shownHeight_ <= 0 ? std::pair(qsizetype(0), slots_.size())
+                              : rowsIn(shownTop_ - shownHeight_, shownTop_ + 2 * shownHeight_);
         const qsizetype lastRow = slots_.size() - 1;
         // Copied into the capture: clang before 16 cannot capture a structured binding itself.
         const auto kept = [first = keptFirst, last = keptLast, lastRow](qsizetype row) {
@@ -348,9 +351,11 @@ void ItemViewColumn::updateShown() {
             firstMoved = lastRow + 1;
         for (const qsizetype row : std::as_const(live_)) {
             QQuickItem *view = slots_.at(row).view;
-            QQuickItem *parent = row >= shownFirst && row < shownLast ? this : waiting_.get();
-            if (view->parentItem() != parent)
-                view->setParentItem(parent);
+            const bool shown = row >= shownFirst && row < shownLast;
+            if (shown && view->parentItem() != this)
+                view->setParentItem(this);
+            else if (!shown && view->parentItem() == this)
+                leaving = true;
         }
         if (firstMoved >= 0) {
             positionFrom(firstMoved);
@@ -358,6 +363,17 @@ void ItemViewColumn::updateShown() {
         }
     } while (updateAgain_);
     updating_ = false;
+    if (leaving)
+        polish();
+}
+
+void ItemViewColumn::updatePolish() {
+    const auto [shownFirst, shownLast] = shownRows();
+    for (const qsizetype row : QList<qsizetype>(live_)) {
+        QQuickItem *view = slots_.at(row).view;
+        if ((row < shownFirst || row >= shownLast) && view->parentItem() == this)
+            view->setParentItem(waiting_.get());
+    }
 }
 
 } // namespace TVKMarkdown

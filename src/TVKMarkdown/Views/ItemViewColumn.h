@@ -19,6 +19,10 @@
 //   changes is made again to measure it (after a change of width, a released row keeps its old
 //   height until it is made again). Rows are sorted by their y, so a binary search finds the
 //   shown and the kept ones. With an empty area every item view is in the scene.
+// - An item view comes into the scene at once, but leaves it only when the window polishes, before
+//   the frame: leaving drops its scene nodes, and a move out and back within one turn (the message
+//   list walking down to a row it has not made, and back) would make a reply of a million characters
+//   build all of them again.
 // Main thread.
 #include "TVKMarkdown/Views/MarkdownItemsModel.h"
 
@@ -94,6 +98,7 @@ signals:
 protected:
     void componentComplete() override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void updatePolish() override;
 
 private:
     struct Slot {
@@ -126,6 +131,10 @@ private:
     // Only sets the rows' y from `first` on and the column's height.
     void positionFrom(qsizetype first);
     void updateShown();
+    // The rows that intersect [top, bottom), from a binary search.
+    std::pair<qsizetype, qsizetype> rowsIn(qreal top, qreal bottom) const;
+    // The rows in the shown area: all of them when it is empty.
+    std::pair<qsizetype, qsizetype> shownRows() const;
 
     QPointer<MarkdownItemsModel> model_;
     QPointer<QObject> view_;

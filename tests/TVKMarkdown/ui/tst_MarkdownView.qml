@@ -413,9 +413,10 @@ Item {
             const inScene = () => [0, 1, 2].map(i => view.itemViews.isShown(i))
             compare(inScene(), [true, true, true])
             const heights = slots.map(slot => slot.height)
-            // The code block's height: the rows next to it stay made, outside the scene.
+            // The code block's height: the rows next to it stay made, and leave the scene when the
+            // window polishes.
             showArea(view, slots[1].y, slots[1].height)
-            compare(inScene(), [false, true, false])
+            tryCompareScene(inScene, [false, true, false])
             compare([0, 1, 2].map(i => view.itemViews.itemAt(i)), slots)
             compare(slots.map(slot => slot.height), heights)
             // A point of the view never falls in a slot that waits outside the scene (a hit test of
@@ -432,10 +433,39 @@ Item {
             tryVerify(() => view.itemViews.count === 4 && view.itemViews.itemAt(3).y > slots[2].y)
             showArea(view, view.itemViews.itemAt(3).y, 1)
             tryVerify(() => view.itemViews.isShown(3))
-            compare(inScene(), [false, false, false])
+            tryCompareScene(inScene, [false, false, false])
             showArea(view, 0, 0)
             compare(inScene(), [true, true, true])
             verify(view.itemViews.isShown(3))
+        }
+
+        // A move out of the shown area and back within one turn (a list walking down to a row it
+        // has not made, and back) keeps the item views in the scene with their nodes; a move that
+        // lasts to the frame takes them out.
+        function test_aMoveOutAndBackStaysInTheScene() {
+            const view = settledView("First.\n\n```\na\n```\n\nLast.")
+            const first = view.itemViews.itemAt(0)
+            // Out: just below the view, the rows within an area's height of it, so kept.
+            const height = view.implicitHeight
+            showArea(view, 0, height)
+            tryCompareScene(() => [0, 1, 2].map(i => view.itemViews.isShown(i)), [true, true, true])
+            let moves = 0
+            const counted = () => ++moves
+            first.parentChanged.connect(counted)
+            showArea(view, height + 1, height)
+            showArea(view, 0, height)
+            waitForRendering(view)
+            compare(moves, 0)
+            verify(view.itemViews.isShown(0))
+            showArea(view, height + 1, height)
+            tryVerify(() => !view.itemViews.isShown(0))
+            compare(view.itemViews.itemAt(0), first)
+            first.parentChanged.disconnect(counted)
+        }
+
+        function tryCompareScene(inScene, expected) {
+            tryVerify(() => JSON.stringify(inScene()) === JSON.stringify(expected), 5000,
+                      "in the scene: " + JSON.stringify(inScene()))
         }
 
         // Rows far from the shown area give up their item views and keep their place and height;

@@ -207,7 +207,7 @@ private slots:
             return shown;
         };
         QTRY_VERIFY_WITH_TIMEOUT(isShown(count - 1), TestSupport::eventWaitMs);
-        QVERIFY(!isShown(0));
+        QTRY_VERIFY_WITH_TIMEOUT(!isShown(0), TestSupport::eventWaitMs);
         int shown = 0;
         for (int i = 0; i < count; ++i)
             shown += isShown(i) ? 1 : 0;
@@ -224,7 +224,7 @@ private slots:
         const qreal height = reply->height();
         f.view->setProperty("scrollToMessageId", QStringLiteral("r"));
         QTRY_VERIFY_WITH_TIMEOUT(isShown(count / 2), TestSupport::eventWaitMs);
-        QVERIFY(!isShown(count - 1));
+        QTRY_VERIFY_WITH_TIMEOUT(!isShown(count - 1), TestSupport::eventWaitMs);
         QCOMPARE(reply->height(), height);
     }
 
