@@ -238,10 +238,8 @@ ScrollGeometry MessageListScroller::geometry() {
 
 double MessageListScroller::offsetFor(int index, ScrollEdge edge) {
     ScrollGeometry g = geometry();
-    const auto inRange = [&g](double y) {
-        return std::clamp(y, -g.topInset,
-                          std::max(-g.topInset, g.contentHeight + g.bottomInset - g.viewHeight));
-    };
+    // The content's end, counted like the offsets, from the list's origin.
+    double contentEnd = g.contentHeight;
     double itemTop = 0;
     double itemHeight = 0;
     if (const QQuickItem *item = list_->itemAt(index)) {
@@ -259,17 +257,23 @@ double MessageListScroller::offsetFor(int index, ScrollEdge edge) {
         const double itemY = item ? item->y() : 0;
         itemHeight = item ? item->height() : 0;
         const double thereOriginY = list_->values().originY;
+        const double thereEndY = thereOriginY + list_->values().contentHeight;
         list_->setContentY(contentY);
         if (!item)
-            return inRange(g.offset);
+            return std::clamp(g.offset, -g.topInset,
+                              std::max(-g.topInset, contentEnd + g.bottomInset - g.viewHeight));
         if (walked) {
-            // The walk left every row between where it lay, so the row's place holds on the way back;
-            // the origin does not: the list counts it from the rows it holds and its estimate of
-            // those above them, and it is from the origin here that the move runs. Counted from the
-            // origin at the row, a lock's move to a new reply below a long one overshot the end by
-            // the long reply's estimate, and the list let go of every row to land there.
+            // The walk left every row between where it lay, so the row's place, and the end of the
+            // rows the walk made, hold on the way back; the origin does not: the list counts it from
+            // the rows it holds and its estimate of those above them, and it is from the origin
+            // here that the move runs. Counted from the origin at the row, a lock's move to a new
+            // reply below a long one overshot the end by the long reply's estimate, and the list let
+            // go of every row to land there; bounded by the estimated end here, it overshot by less,
+            // took the long reply out of the scene and brought it back a frame later.
             g = geometry();
-            itemTop = itemY - list_->values().originY;
+            const double originY = list_->values().originY;
+            itemTop = itemY - originY;
+            contentEnd = thereEndY - originY;
         } else {
             itemTop = itemY - thereOriginY;
         }
@@ -279,7 +283,7 @@ double MessageListScroller::offsetFor(int index, ScrollEdge edge) {
         y = itemTop + itemHeight - (g.viewHeight - g.bottomInset);
     else if (edge == ScrollEdge::centre)
         y = itemTop + itemHeight / 2 - g.topInset - g.visibleHeight() / 2;
-    return inRange(y);
+    return std::clamp(y, -g.topInset, std::max(-g.topInset, contentEnd + g.bottomInset - g.viewHeight));
 }
 
 QQuickItem *MessageListScroller::walkTo(int index) {
