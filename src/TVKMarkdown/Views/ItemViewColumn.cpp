@@ -313,10 +313,10 @@ std::pair<qsizetype, qsizetype> ItemViewColumn::rowsIn(qreal top, qreal bottom) 
     return {first - slots_.cbegin(), last - slots_.cbegin()};
 }
 
-std::pair<qsizetype, qsizetype> ItemViewColumn::shownRows() const {
+std::pair<qsizetype, qsizetype> ItemViewColumn::rowsNearShown(qreal margin) const {
     if (shownHeight_ <= 0)
         return {0, slots_.size()};
-    return rowsIn(shownTop_, shownTop_ + shownHeight_);
+    return rowsIn(shownTop_ - margin, shownTop_ + shownHeight_ + margin);
 }
 
 void ItemViewColumn::updateShown() {
@@ -329,10 +329,8 @@ void ItemViewColumn::updateShown() {
     bool leaving = false;
     do {
         updateAgain_ = false;
-        const auto [shownFirst, shownLast] = shownRows();
-        const auto [keptFirst, keptLast] =
-            shownHeight_ <= 0 ? std::pair(qsizetype(0), slots_.size())
-                              : rowsIn(shownTop_ - shownHeight_, shownTop_ + 2 * shownHeight_);
+        const auto [shownFirst, shownLast] = rowsNearShown(0);
+        const auto [keptFirst, keptLast] = rowsNearShown(shownHeight_);
         const qsizetype lastRow = slots_.size() - 1;
         // Copied into the capture: clang before 16 cannot capture a structured binding itself.
         const auto kept = [first = keptFirst, last = keptLast, lastRow](qsizetype row) {
@@ -368,7 +366,7 @@ void ItemViewColumn::updateShown() {
 }
 
 void ItemViewColumn::updatePolish() {
-    const auto [shownFirst, shownLast] = shownRows();
+    const auto [shownFirst, shownLast] = rowsNearShown(0);
     for (const qsizetype row : QList<qsizetype>(live_)) {
         QQuickItem *view = slots_.at(row).view;
         if ((row < shownFirst || row >= shownLast) && view->parentItem() == this)

@@ -133,8 +133,8 @@ private:
     void updateShown();
     // The rows that intersect [top, bottom), from a binary search.
     std::pair<qsizetype, qsizetype> rowsIn(qreal top, qreal bottom) const;
-    // The rows in the shown area: all of them when it is empty.
-    std::pair<qsizetype, qsizetype> shownRows() const;
+    // The rows within `margin` of the shown area: all of them when it is empty.
+    std::pair<qsizetype, qsizetype> rowsNearShown(qreal margin) const;
 
     QPointer<MarkdownItemsModel> model_;
     QPointer<QObject> view_;

@@ -240,6 +240,9 @@ double MessageListScroller::offsetFor(int index, ScrollEdge edge) {
     ScrollGeometry g = geometry();
     // The content's end, counted like the offsets, from the list's origin.
     double contentEnd = g.contentHeight;
+    const auto inRange = [&](double y) {
+        return std::clamp(y, -g.topInset, std::max(-g.topInset, contentEnd + g.bottomInset - g.viewHeight));
+    };
     double itemTop = 0;
     double itemHeight = 0;
     if (const QQuickItem *item = list_->itemAt(index)) {
@@ -260,8 +263,7 @@ double MessageListScroller::offsetFor(int index, ScrollEdge edge) {
         const double thereEndY = thereOriginY + list_->values().contentHeight;
         list_->setContentY(contentY);
         if (!item)
-            return std::clamp(g.offset, -g.topInset,
-                              std::max(-g.topInset, contentEnd + g.bottomInset - g.viewHeight));
+            return inRange(g.offset);
         if (walked) {
             // The walk left every row between where it lay, so the row's place, and the end of the
             // rows the walk made, hold on the way back; the origin does not: the list counts it from
@@ -283,7 +285,7 @@ double MessageListScroller::offsetFor(int index, ScrollEdge edge) {
         y = itemTop + itemHeight - (g.viewHeight - g.bottomInset);
     else if (edge == ScrollEdge::centre)
         y = itemTop + itemHeight / 2 - g.topInset - g.visibleHeight() / 2;
-    return std::clamp(y, -g.topInset, std::max(-g.topInset, contentEnd + g.bottomInset - g.viewHeight));
+    return inRange(y);
 }
 
 QQuickItem *MessageListScroller::walkTo(int index) {
